@@ -1,0 +1,53 @@
+#pragma once
+// The one door from the page to the back end's commands.
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "app.h"
+#include "args.h"
+#include "task_pool.h"
+
+namespace pelmora {
+
+enum class CommandKind { Sync, Async };
+
+struct CommandSpec {
+  std::string_view name;
+  CommandKind kind;
+  // A synchronous command that may wait on I/O: the shell keeps the call order
+  // (nothing else is dispatched until it answers) but runs it off the main loop.
+  bool blocking;
+  Json (*run)(App& app, const Args& args);
+};
+
+// Exactly one per call: ok with a value, or a failure text.
+struct Outcome {
+  bool ok = true;
+  Json value;
+  std::string error;
+  static Outcome success(Json v) { return Outcome{true, std::move(v), {}}; }
+  static Outcome failure(std::string text) { return Outcome{false, nullptr, std::move(text)}; }
+};
+using ReplyFn = std::function<void(Outcome)>;
+
+std::span<const CommandSpec> command_table();
+const CommandSpec* find_command(std::string_view name);
+std::string command_not_found(std::string_view name);
+
+// Reads the arguments and runs the body; every failure becomes the outcome's text.
+Outcome run_command(App& app, const CommandSpec& spec, const Json& arguments);
+
+class Dispatcher {
+ public:
+  Dispatcher(App& app, TaskRunner& tasks) : app_(app), tasks_(tasks) {}
+  // False when the name is not a command (the caller answers "Command {} not found").
+  bool dispatch(std::string_view name, Json arguments, ReplyFn reply);
+
+ private:
+  App& app_;
+  TaskRunner& tasks_;
+};
+
+}  // namespace pelmora

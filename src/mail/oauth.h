@@ -1,0 +1,17 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app.h"
+#include "mail/export_message.h"
+#include "mail/folder_cursor.h"
+#include "mail/server_settings.h"
+
+namespace pelmora::mail {
+
+Json mail_oauth_start(App& app, const std::string& email, const std::string& provider, const std::string& client_id, const std::optional<std::string>& tenant, const std::optional<std::string>& client_secret, const std::optional<std::string>& language);
+Json mail_oauth_revoke(App& app, const std::string& reference);
+
+}  // namespace pelmora::mail

@@ -1,0 +1,13 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app.h"
+
+namespace pelmora {
+
+Json shell_presence(App& app);
+
+}  // namespace pelmora
