@@ -51,7 +51,7 @@ void create_private_dirs(const fs::path& dir) {
   for (fs::path p = dir.lexically_normal(); !p.empty(); p = p.parent_path()) {
     struct stat st {};
     if (::stat(p.c_str(), &st) == 0) {
-      if (!S_ISDIR(st.st_mode)) throw CommandError(std::generic_category().message(ENOTDIR) + ": " + p.string());
+      if (!S_ISDIR(st.st_mode)) throw CommandError(std::generic_category().message(ENOTDIR));
       break;
     }
     missing.push_back(p);
