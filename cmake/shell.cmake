@@ -13,9 +13,10 @@ target_link_libraries(pelmora_shell PUBLIC pelmora_core PkgConfig::SHELL_DEPS)
 # GLib's and WebKit's headers use GNU extensions that -Wpedantic dislikes.
 target_compile_options(pelmora_shell PRIVATE -Wno-pedantic)
 
-# The program needs the page packer and the shared services of the core.
-if(NOT EXISTS ${CMAKE_SOURCE_DIR}/tools/pack_page OR NOT EXISTS ${CMAKE_SOURCE_DIR}/src/page_files.h
-   OR NOT EXISTS ${CMAKE_SOURCE_DIR}/src/sql/sql_service.h)
-  message(STATUS "pelmora program: waiting for the page packer and the SQL service")
-  return()
+# The program: start-up, the shell, the core and the packed page (cmake/page.cmake
+# runs vite build and the packer, which refuses a page with an inline script).
+if(TARGET pelmora_page_files)
+  add_executable(pelmora ${CMAKE_SOURCE_DIR}/src/main.cpp ${CMAKE_SOURCE_DIR}/src/run.cpp)
+  target_link_libraries(pelmora PRIVATE pelmora_shell pelmora_page_files)
+  target_compile_options(pelmora PRIVATE -Wno-pedantic)
 endif()

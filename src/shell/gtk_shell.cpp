@@ -21,6 +21,7 @@
 #include "shell/notifications.h"
 #include "shell/tray.h"
 #include "shell/web_window.h"
+#include "support/paths.h"
 
 #ifdef PELMORA_TESTING
 #include "shell/testing_bus.h"
@@ -49,7 +50,7 @@ void on_page_request(WebKitURISchemeRequest* request, gpointer data) {
     }
   }
   while (!path.empty() && path.front() == '/') path.erase(path.begin());
-  std::optional<PageFile> file = shell->options().pages ? shell->options().pages(path) : std::nullopt;
+  std::optional<PageResponse> file = shell->options().pages ? shell->options().pages(path) : std::nullopt;
   if (!file) {
     GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "not found");
     webkit_uri_scheme_request_finish_error(request, error);
@@ -125,6 +126,10 @@ GtkShell::~GtkShell() {
 
 int GtkShell::run() {
   mark_main_thread();
+  if (!gtk_init_check(nullptr, nullptr)) {
+    std::cerr << "no se pudo iniciar Pelmora: no se pudo abrir la pantalla" << std::endl;
+    return 101;
+  }
   app_ = gtk_application_new(options_.app_id.c_str(), G_APPLICATION_DEFAULT_FLAGS);
   g_signal_connect(app_, "startup", G_CALLBACK(on_startup), this);
   g_signal_connect(app_, "activate", G_CALLBACK(on_activate), this);
@@ -179,7 +184,7 @@ bool GtkShell::claim_fallback_instance() {
 }
 
 void GtkShell::build_context() {
-  std::filesystem::path data = app_data_dir() / "webview";
+  std::filesystem::path data = std::filesystem::path(g_get_user_data_dir()) / options_.app_id / "webview";
   std::filesystem::path cache = std::filesystem::path(g_get_user_cache_dir()) / options_.app_id / "webview";
   WebKitWebsiteDataManager* manager = webkit_website_data_manager_new(
       "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr);
@@ -292,13 +297,9 @@ void GtkShell::show_main_window() {
   });
 }
 
-std::filesystem::path GtkShell::app_data_dir() {
-  return std::filesystem::path(g_get_user_data_dir()) / options_.app_id;
-}
+std::filesystem::path GtkShell::app_data_dir() { return paths::data_dir(); }
 
-std::filesystem::path GtkShell::app_config_dir() {
-  return std::filesystem::path(g_get_user_config_dir()) / options_.app_id;
-}
+std::filesystem::path GtkShell::app_config_dir() { return paths::config_dir(); }
 
 bool GtkShell::window_exists(const std::string& label) {
   bool exists = false;

@@ -19,13 +19,13 @@ typedef struct _WebKitWebView WebKitWebView;
 
 namespace pelmora::shell {
 
-struct PageFile {
+struct PageResponse {
   std::string bytes;  // unpacked
   std::string mime;
   std::string csp;  // empty: no policy header
 };
 // Answers a request path ("index.html", "assets/x.js"); none when nothing answers.
-using PageSource = std::function<std::optional<PageFile>(std::string_view path)>;
+using PageSource = std::function<std::optional<PageResponse>(std::string_view path)>;
 
 struct ShellOptions {
   std::string app_id = "app.pelmora.desktop";

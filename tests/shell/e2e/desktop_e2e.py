@@ -338,7 +338,10 @@ def run_without_tray(desktop, program_path):
     err = open(os.path.join(desktop.out, "trayless.err")).read()
     line = "Pelmora: no se pudo poner el icono en la barra del sistema: "
     check("without a StatusNotifier host the one line goes to stderr", line in err, err[-500:])
-    app.call("main", "window:close")
+    try:
+        app.call("main", "window:close")
+    except dbus.exceptions.DBusException:
+        pass  # the program may end before the script's answer comes back
     try:
         code = proc.wait(20)
     except subprocess.TimeoutExpired:
