@@ -57,6 +57,7 @@ class Desktop:
         self.env["NO_AT_BRIDGE"] = "1"
         self.env["GDK_BACKEND"] = "x11"
         self.env["WEBKIT_DISABLE_COMPOSITING_MODE"] = "1"
+        self.install_browser()
         self.procs = []
         read_fd, write_fd = os.pipe()
         self.xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1920x1080x24",
@@ -77,6 +78,28 @@ class Desktop:
                                                     capture_output=True, text=True).stdout.find("window id") >= 0)
         self.bus = dbus.SessionBus()
         self.services = None
+
+    def install_browser(self):
+        """A stand-in for the user's browser and mail program: it writes down what it is given."""
+        self.opened = os.path.join(self.root, "opened.txt")
+        recorder = os.path.join(self.root, "record-url")
+        with open(recorder, "w") as f:
+            f.write('#!/bin/sh\necho "$1" >> "%s"\n' % self.opened)
+        os.chmod(recorder, 0o755)
+        apps = os.path.join(self.env["XDG_DATA_HOME"], "applications")
+        os.makedirs(apps)
+        schemes = ["http", "https", "mailto", "tel", "ftp"]
+        with open(os.path.join(apps, "e2e-browser.desktop"), "w") as f:
+            f.write("[Desktop Entry]\nType=Application\nName=E2E browser\nNoDisplay=true\nExec=%s %%u\n"
+                    "MimeType=%s\n" % (recorder, "".join("x-scheme-handler/%s;" % x for x in schemes)))
+        with open(os.path.join(self.env["XDG_CONFIG_HOME"], "mimeapps.list"), "w") as f:
+            f.write("[Default Applications]\n" + "".join(
+                "x-scheme-handler/%s=e2e-browser.desktop\n" % x for x in schemes))
+
+    def opened_urls(self):
+        if not os.path.exists(self.opened):
+            return []
+        return open(self.opened).read().split()
 
     def start_services(self, host=True):
         ready = os.path.join(self.root, "services.ready")
@@ -214,6 +237,18 @@ def run_with_tray(desktop, program_path):
     answer = app.call("main", "app_close_behavior_set", {"behavior": "quit"}, key="A" * 20)
     check("a wrong channel key is refused", answer == {"ok": False, "error": "IPC refusado"}, answer)
     check("the refused call changed nothing", open(behavior_file).read() == "tray")
+    answer = app.call("main", "lock_read")
+    check("lock_read answers null without a lock", answer == {"ok": True, "value": None}, answer)
+    db = {"db": "sqlite:pelmora.db"}
+    steps = [app.call("main", "sql:load", db),
+             app.call("main", "sql:execute", dict(db, query="CREATE TABLE t (id INTEGER PRIMARY KEY, name TEXT)",
+                                                  values=[])),
+             app.call("main", "sql:execute", dict(db, query="INSERT INTO t (name) VALUES (?)", values=["Ana"])),
+             app.call("main", "sql:select", dict(db, query="SELECT id, name FROM t WHERE name = $1",
+                                                 values=["Ana"]))]
+    db_file = os.path.join(desktop.env["XDG_CONFIG_HOME"], APP, "pelmora.db")
+    check("the page's SQL goes through the bridge to pelmora.db", all(x.get("ok") for x in steps)
+          and steps[-1]["value"] == [{"id": 1, "name": "Ana"}] and os.path.exists(db_file), steps)
     answer = app.call("main", "app:version")
     check("app:version answers", answer.get("ok") is True and isinstance(answer.get("value"), str), answer)
 
@@ -256,8 +291,35 @@ def run_with_tray(desktop, program_path):
     answer = app.call("notify", "process:exit", {"code": 3})
     check("a notice window may not end the process", answer.get("ok") is False
           and "no tiene permiso" in answer.get("error", "") and proc.poll() is None, answer)
+    answer = app.call("notify", "sql:select", dict(db, query="SELECT 1", values=[]))
+    check("a notice window may not reach the database", answer.get("ok") is False
+          and "no tiene permiso" in answer.get("error", ""), answer)
     answer = app.call("main", "opener:open_url", {"url": "file:///etc/passwd"})
     check("the opener refuses a file address", answer.get("ok") is False, answer)
+
+    # The opener's link script: which clicks leave for the system.
+    clicks = [("https://example.com/blank", "_blank", {}), ("mailto:ana@example.com", "_blank", {}),
+              ("http://example.com/ctrl", "", {"ctrlKey": True}), ("https://example.com/shift", "", {"shiftKey": True}),
+              ("https://example.com/middle", "_blank", {"button": 1}), ("https://example.com/alt", "_blank",
+                                                                          {"altKey": True}),
+              ("https://example.com/plain", "", {}), ("ftp://example.com/file", "_blank", {})]
+    script = ("for (const [href, target, init] of %s) {"
+              " const a = document.createElement('a'); a.href = href; if (target) a.target = target;"
+              " a.textContent = 'x'; document.body.append(a);"
+              " a.dispatchEvent(new MouseEvent('click', Object.assign({bubbles: true, cancelable: true}, init)));"
+              " a.remove(); } return true;") % json.dumps(clicks)
+    app.eval("main", script)
+    app.eval("notify", script.replace("https://example.com/blank", "https://example.com/from-notice"))
+    expected = ["https://example.com/blank", "mailto:ana@example.com", "http://example.com/ctrl",
+                "https://example.com/shift"]
+    end = time.time() + 10
+    while len(desktop.opened_urls()) < len(expected) and time.time() < end:
+        time.sleep(0.1)
+    time.sleep(1.0)  # room for a wrong extra one to show up
+    opened = desktop.opened_urls()
+    check("the link script hands _blank, Ctrl and Shift web and mail links to the system, nothing else",
+          sorted(opened) == sorted(expected), opened)
+    check("the page stayed home after the clicks", app.windows()["main"]["uri"].startswith("pelmora://app/"))
 
     # Navigation and new windows stay home.
     app.eval("main", "location.href = 'https://example.com/'; return true;")
