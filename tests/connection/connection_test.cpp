@@ -171,7 +171,6 @@ TEST(WriteLine, SendsTextAndCrLfOnce) {
     write_line(c, "a1 NOOP");
     send_all(c, std::string("\0raw", 4));
   }
-  for (int i = 0; i < 200 && server.last_received().empty(); ++i) std::this_thread::sleep_for(5ms);
   EXPECT_EQ(server.last_received(), std::string("a1 NOOP\r\n\0raw", 13));
 }
 
