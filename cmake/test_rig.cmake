@@ -17,3 +17,16 @@ if(PELMORA_TESTING)
   endfunction()
   cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL pelmora_link_test_rig)
 endif()
+
+# The keyring tests run once more inside a private session with gnome-keyring.
+if(PELMORA_TESTING)
+  function(pelmora_add_keyring_test)
+    if(TARGET test_connection)
+      add_test(NAME connection.secret_service
+               COMMAND ${CMAKE_SOURCE_DIR}/tests/servers/with-keyring $<TARGET_FILE:test_connection>
+                       --gtest_filter=SecretKeyringTest.*)
+      set_tests_properties(connection.secret_service PROPERTIES TIMEOUT 120)
+    endif()
+  endfunction()
+  cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL pelmora_add_keyring_test)
+endif()

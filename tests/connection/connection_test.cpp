@@ -189,7 +189,6 @@ TEST(WriteLine, ClosedPeerIsAFailureNotASignal) {
 class Tls : public ::testing::Test {
  protected:
   const testing::TestCa& ca = testing::test_ca("trusted");
-  const testing::TestCa& foreign = testing::test_ca("foreign");
 };
 
 TEST_F(Tls, TlsAtOnceInAnyCaseWithTrustedRoots) {
@@ -228,7 +227,7 @@ TEST_F(Tls, NoRootsIsTls) {
 
 TEST_F(Tls, ForeignAuthorityFailsAtFirstRead) {
   testing::ScopedCertFile roots(ca.ca_file);
-  LoopbackServer server(sends("* OK\r\n"), foreign.server);
+  LoopbackServer server(sends("* OK\r\n"), testing::test_ca("foreign").server);
   Connection c = connect_server({"localhost", server.port(), "tls"});
   MailError e = failure_of([&] { read_reply_line(c); });
   EXPECT_EQ(e.code, "unreachable");
