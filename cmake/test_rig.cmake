@@ -4,7 +4,7 @@ if(PELMORA_TESTING)
   file(GLOB TEST_RIG_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/servers/*.cpp)
   add_library(pelmora_test_rig STATIC ${TEST_RIG_SOURCES})
   target_include_directories(pelmora_test_rig PUBLIC ${CMAKE_SOURCE_DIR}/tests)
-  target_link_libraries(pelmora_test_rig PUBLIC pelmora_core GTest::gtest)
+  target_link_libraries(pelmora_test_rig PUBLIC pelmora_core)
 
   # The test programs are made after this file is read: link them at the end.
   function(pelmora_link_test_rig)

@@ -214,6 +214,18 @@ TEST_F(Tls, RootsComeFromTheFolderToo) {
   if (!old_file.empty()) setenv("SSL_CERT_FILE", old_file.c_str(), 1);
 }
 
+TEST_F(Tls, SystemRootsDoNotTrustTheTestAuthority) {
+  std::string old_file = getenv("SSL_CERT_FILE") ? getenv("SSL_CERT_FILE") : "";
+  unsetenv("SSL_CERT_FILE");
+  unsetenv("SSL_CERT_DIR");
+  LoopbackServer server(sends("* OK\r\n"), ca.server);
+  Connection c = connect_server({"localhost", server.port(), "tls"});  // the system store has roots
+  MailError e = failure_of([&] { read_reply_line(c); });
+  EXPECT_EQ(e.code, "unreachable");
+  EXPECT_NE(e.detail.find("certificate verify failed"), std::string::npos) << e.detail;
+  if (!old_file.empty()) setenv("SSL_CERT_FILE", old_file.c_str(), 1);
+}
+
 TEST_F(Tls, NoRootsIsTls) {
   testing::TempDir folder;
   std::string empty = (folder.path() / "none.pem").string();
@@ -277,6 +289,18 @@ TEST_F(Tls, StarttlsDiscardsBytesPipelinedBeforeTheHandshake) {
   MailError again = failure_of([&] { starttls_upgrade(std::move(c)); });
   EXPECT_EQ(again.code, "config");
   EXPECT_EQ(again.detail, "la conexión ya estaba cifrada");
+}
+
+TEST_F(Tls, ClosedPeerIsAFailureNotASignal) {
+  testing::ScopedCertFile roots(ca.ca_file);
+  LoopbackServer server([](ServerPeer& peer) { peer.send("hola\r\n"); }, ca.server);  // then closes
+  Connection c = connect_server({"localhost", server.port(), "tls"});
+  EXPECT_EQ(read_reply_line(c), "hola");
+  std::this_thread::sleep_for(50ms);
+  MailError e = failure_of([&] {
+    for (int i = 0; i < 1000; ++i) send_all(c, std::string(64 * 1024, 'x'));
+  });
+  EXPECT_EQ(e.code, "unreachable");
 }
 
 TEST_F(Tls, CloseWithoutAlertIsAFailureOfReadUntilClose) {

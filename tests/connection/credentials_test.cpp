@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "dispatcher.h"
 #include "fakes/fake_app.h"
 #include "mail/oauth_tokens.h"
 #include "servers/loopback_server.h"
@@ -119,6 +120,32 @@ TEST(CredentialCommands, StoreFailuresNameTheStore) {
                         +[](App& a) { mail_credential_delete(a, "r"); }}) {
     EXPECT_EQ(command_failure([&] { command(app); }).rfind("No se pudo abrir el llavero del sistema: ", 0), 0u);
   }
+}
+
+class InlineRunner : public TaskRunner {
+ public:
+  void spawn(std::function<void()> task) override { task(); }
+};
+
+TEST(CredentialCommands, ThroughTheDispatcherNoSecretComesBack) {
+  TempDir dir;
+  FakeApp fake(dir.path());
+  InlineRunner runner;
+  Dispatcher dispatcher(fake.app, runner);
+  auto call = [&](const char* name, Json args) {
+    Outcome out;
+    EXPECT_TRUE(dispatcher.dispatch(name, std::move(args), [&](Outcome o) { out = std::move(o); }));
+    return out;
+  };
+  Outcome saved = call("mail_credential_save", {{"reference", "account:ana@example.org"}, {"secret", "s3cret"}});
+  EXPECT_TRUE(saved.ok);
+  EXPECT_EQ(saved.value, nullptr);
+  EXPECT_EQ(call("mail_credential_has", {{"reference", "account:ana@example.org"}}).value, true);
+  Outcome empty = call("mail_credential_save", {{"reference", "x"}, {"secret", ""}});
+  EXPECT_FALSE(empty.ok);
+  EXPECT_EQ(empty.error, "La credencial está vacía: no se guarda un secreto en blanco.");
+  EXPECT_EQ(call("mail_credential_delete", {{"reference", "account:ana@example.org"}}).value, nullptr);
+  EXPECT_EQ(call("mail_credential_has", {{"reference", "account:ana@example.org"}}).value, false);
 }
 
 // ----- resolve_credential -----
