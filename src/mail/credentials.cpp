@@ -102,7 +102,7 @@ Credential resolve_credential(Keyring& keyring, const std::string& reference, ui
   if (auto missing = scope_covers_mail(tokens))
     throw mail_error("scope", "el permiso guardado no incluye el acceso al correo (" + *missing +
                                   "): volvé a conectar la cuenta y dejá tildado el permiso del buzón");
-  if (tokens.access_token && tokens.expires_at > now + 60) return {Credential::Kind::access_token, *tokens.access_token};
+  if (tokens.access_token && !tokens.access_token->empty() && tokens.expires_at > now + 60) return {Credential::Kind::access_token, *tokens.access_token};
 
   Provider provider = token_provider(tokens);
   if (!tokens.refresh_token || tokens.refresh_token->empty())

@@ -201,6 +201,16 @@ TEST_F(Tls, TlsAtOnceInAnyCaseWithTrustedRoots) {
   }
 }
 
+TEST_F(Tls, SilenceAfterTheHandshakeTimesOut) {
+  ShortTimeouts fast(200ms);
+  testing::ScopedCertFile roots(ca.ca_file);
+  LoopbackServer silent([](ServerPeer& peer) { peer.wait_for_close(); }, ca.server);
+  Connection c = connect_server({"localhost", silent.port(), "tls"});
+  MailError e = failure_of([&] { read_reply_line(c); });
+  EXPECT_EQ(e.code, "timeout");
+  EXPECT_EQ(e.detail, "el servidor no contestó en 15 s");
+}
+
 TEST_F(Tls, RootsComeFromTheFolderToo) {
   testing::TempDir folder;
   std::filesystem::copy_file(ca.ca_file, folder.path() / "ca.pem");

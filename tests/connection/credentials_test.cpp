@@ -253,8 +253,10 @@ TEST_F(WithTokenEndpoint, RefreshesWhenExpiringWithinSixtySeconds) {
   std::string request = endpoint.last_received();
   EXPECT_EQ(request.substr(0, request.find("\r\n")), "POST /contoso/oauth2/v2.0/token HTTP/1.1");
 
-  store(grant(std::nullopt, kNow + 9999));  // no access token at all
-  EXPECT_EQ(resolve_credential(keyring, kRef, kNow).text, "fresh");
+  for (std::optional<std::string> none : {std::optional<std::string>(), std::optional<std::string>("")}) {
+    store(grant(none, kNow + 9999));  // no access token at all
+    EXPECT_EQ(resolve_credential(keyring, kRef, kNow).text, "fresh");
+  }
 }
 
 TEST_F(WithTokenEndpoint, RefusedRefreshAndUnstorableGrant) {
