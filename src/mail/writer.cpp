@@ -137,7 +137,10 @@ std::string attachment_part(const ExportAttachment& a) {
     size_t s = 0, e = cid.size();
     while (s < e && (cid[s] == '<' || cid[s] == '>')) ++s;
     while (e > s && (cid[e - 1] == '<' || cid[e - 1] == '>')) --e;
-    out += write_header("Content-ID", "<" + cid.substr(s, e - s) + ">");
+    std::string id = "<";
+    id.append(cid, s, e - s);
+    id += '>';
+    out += write_header("Content-ID", id);
   }
   out += write_header("Content-Transfer-Encoding", "base64");
   out += "\r\n";
