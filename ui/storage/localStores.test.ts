@@ -4,6 +4,7 @@ import { message, mailboxWith } from '../model/testkit';
 import type { ShellWindow } from '../bridge/globals';
 import { LocalMailboxStore, LocalQueueStore, mailboxStorageKey, queueStorageKey } from './localStores';
 import { openMailboxStore, openQueueStore } from './open';
+import type { MailboxStore } from './types';
 
 afterEach(() => {
   localStorage.clear();
@@ -14,7 +15,7 @@ afterEach(() => {
 describe('web storage stores', () => {
   it('keeps the mailbox under its key and filters threads for loadOnly', async () => {
     const store = new LocalMailboxStore();
-    expect(store.searchMessages).toBeUndefined();
+    expect((store as MailboxStore).searchMessages).toBeUndefined();
     expect(await store.load()).toBeNull();
     const mb = mailboxWith([message('a', { threadId: 't' }), message('b', { threadId: 't' }), message('c')]);
     await store.save(mb);
