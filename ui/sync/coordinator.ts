@@ -48,17 +48,43 @@ export class SyncCoordinator {
     return this.acknowledged ? diffMailboxes(this.acknowledged, mailbox) : [];
   }
 
+  /**
+   * Pushes the pending operations. Changes that push nothing (a draft's later paragraphs,
+   * a scan verdict, a send back-off) are still written to the local store.
+   */
   async persist(mailbox: Mailbox): Promise<void> {
-    const ops = this.pending(mailbox);
-    if (ops.length === 0) return;
-    try {
-      await this.transport.push(ops);
-    } catch (error) {
-      await this.queue.save(ops).catch(() => undefined);
-      throw error;
+    const before = this.acknowledged;
+    if (!before) return;
+    const ops = diffMailboxes(before, mailbox);
+    const unsynced = this.hasUnsyncedChanges(before, mailbox, ops);
+    if (ops.length === 0 && !unsynced) return;
+    if (ops.length) {
+      try {
+        await this.transport.push(ops);
+      } catch (error) {
+        await this.queue.save(ops).catch(() => undefined);
+        throw error;
+      }
+    }
+    if (unsynced) {
+      try {
+        await this.persistLocal(mailbox);
+      } catch (error) {
+        if (ops.length === 0) throw error;
+      }
     }
     this.acknowledged = mailbox;
-    await this.queue.save([]);
+    if (ops.length) await this.queue.save([]);
+  }
+
+  /** Some message changed only in fields no server keeps. */
+  private hasUnsyncedChanges(before: Mailbox, after: Mailbox, ops: readonly PendingOp[]): boolean {
+    const put = new Set(ops.flatMap((op) => (op.kind === 'put' ? [op.message.id] : [])));
+    const known = new Map(before.messages.map((m) => [m.id, m]));
+    return after.messages.some((m) => {
+      const was = known.get(m.id);
+      return was !== undefined && was !== m && !put.has(m.id);
+    });
   }
 
   adopt(mailbox: Mailbox): void {
