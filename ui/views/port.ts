@@ -101,21 +101,5 @@ export function useMail<T>(selector: (s: ViewState) => T): T {
   return useStore(useMailApi(), selector);
 }
 
-export interface Texts {
-  language: string;
-  t(key: string, vars?: Record<string, string | number>): string;
-}
-
-/** Fills single-brace placeholders, each once. */
-export function fill(text: string, vars?: Record<string, string | number>): string {
-  if (!vars) return text;
-  let out = text;
-  for (const [k, v] of Object.entries(vars)) out = out.replace(`{${k}}`, String(v));
-  return out;
-}
-
-export const TextsContext = createContext<Texts>({ language: 'es', t: (key, vars) => fill(key, vars) });
-
-export function useTexts(): Texts {
-  return useContext(TextsContext);
-}
+/** The window's language and dictionary lookup. */
+export { useI18n as useTexts } from '../i18n';

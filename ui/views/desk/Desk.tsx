@@ -14,7 +14,8 @@ import { sideStrips } from './boxes';
 import { DeskBoxes } from './DeskBoxes';
 import { groupByPeriod, groupLimit, mailboxStats, periodCells, railLabel, type DeskGroup } from './grouping';
 import { BundlePile, ThreadPile, useUntie } from './Piles';
-import { labelChips, visibleMessages } from './visible';
+import { folderMessages, type FolderView } from '../../model/operations';
+import { labelChips } from './visible';
 import './desk.css';
 
 const capital = (s: string) => s.charAt(0).toUpperCase() + s.slice(1);
@@ -82,7 +83,11 @@ export function Desk() {
 
   const all = mailbox?.messages;
   const stats = useMemo(() => mailboxStats(all ?? []), [all]);
-  const unfiltered = useMemo(() => visibleMessages(all ?? [], { folder, query, accountId, labelFilter: null }), [all, folder, query, accountId]);
+  const unfiltered = useMemo(
+    () => (mailbox ? folderMessages(mailbox, folder as FolderView, query, accountId) : []),
+    // the folder view depends on the messages only, not on the rest of the mailbox
+    [all, folder, query, accountId],
+  );
   const messages = useMemo(
     () => (labelFilter ? unfiltered.filter((m) => m.labels.includes(labelFilter)) : unfiltered),
     [unfiltered, labelFilter],
