@@ -7,7 +7,7 @@
 //   dovecot.doveadm({"kick", DovecotServer::kUser});
 //
 // Everything lives in one temporary folder: configuration, test CA and server
-// certificate (for 127.0.0.1 and localhost), passwd-file, Maildir, logs, sockets.
+// certificate (the rig's test CA, for 127.0.0.1 and localhost), passwd-file, Maildir, logs, sockets.
 // Ports are free ones picked at start. Runs as root (mail owned by the "dovecot"
 // user, login processes as "dovenull") or as an ordinary user (everything as that
 // user). See README.md beside this file.
@@ -32,6 +32,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "servers/test_ca.h"
 
 namespace pelmora::testing {
 
@@ -174,15 +176,12 @@ class DovecotServer {
     return out;
   }
 
+  // The rig's test CA: clients trust it through SSL_CERT_FILE (ca_file()).
   void make_certificates() {
-    const std::string dir = quoted(root_);
-    const std::string ec = " -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes";
-    std::ofstream(root_ / "san.ext") << "subjectAltName=DNS:localhost,IP:127.0.0.1\n";
-    run("cd " + dir + " && openssl req -x509" + ec +
-        " -keyout ca.key -out ca.crt -days 2 -subj /CN=Pelmora-Test-CA >/dev/null" +
-        " && openssl req" + ec + " -keyout server.key -out server.csr -subj /CN=localhost >/dev/null" +
-        " && openssl x509 -req -in server.csr -CA ca.crt -CAkey ca.key -CAcreateserial -out server.crt" +
-        " -days 2 -extfile san.ext >/dev/null");
+    const TestCa& ca = test_ca("trusted");
+    std::filesystem::copy_file(ca.ca_file, root_ / "ca.crt");
+    std::filesystem::copy_file(ca.server.certificate_file, root_ / "server.crt");
+    std::filesystem::copy_file(ca.server.key_file, root_ / "server.key");
     ::chmod((root_ / "server.key").c_str(), 0644);
   }
 
