@@ -190,10 +190,16 @@ void Watchers::forget(const std::string& account_id, const StopFlag& flag) {
   if (it != flags_.end() && it->second == flag) flags_.erase(it);
 }
 
+WatchTiming Watchers::timing() const { return timing_; }
+
+#ifdef PELMORA_TESTING
+void Watchers::set_timing_for_tests(WatchTiming timing) { timing_ = std::move(timing); }
+
 bool Watchers::wait_all_ended(std::chrono::milliseconds timeout) {
   std::unique_lock lock(liveness_->mutex);
   return liveness_->changed.wait_for(lock, timeout, [&] { return liveness_->running == 0; });
 }
+#endif
 
 Json mail_watch_start(App& app, const std::string& account_id, const MailServerArgs& m) {
   if (trimmed(m.reference).empty()) throw CommandError("config: el buzón no tiene credencial guardada");
@@ -205,7 +211,7 @@ Json mail_watch_start(App& app, const std::string& account_id, const MailServerA
   }
   Watchers& watchers = app.states.watchers;
   auto w = std::make_shared<Watcher>(Watcher{app, account_id, m.server, m.username, m.reference, credential,
-                                             is_oauth_credential_reference(m.reference), nullptr, watchers.timing});
+                                             is_oauth_credential_reference(m.reference), nullptr, watchers.timing()});
   w->stop = watchers.replace(account_id);
   auto liveness = watchers.liveness();
   {

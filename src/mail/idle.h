@@ -68,12 +68,17 @@ class Watchers {
   };
   std::shared_ptr<Liveness> liveness() const { return liveness_; }
 
+  // What new watchers wait.
+  WatchTiming timing() const;
+
+#ifdef PELMORA_TESTING
+  void set_timing_for_tests(WatchTiming timing);
   // Waits until every watcher thread has ended; false when the time ran out.
   bool wait_all_ended(std::chrono::milliseconds timeout);
-
-  WatchTiming timing;  // what new watchers use
+#endif
 
  private:
+  WatchTiming timing_;
   std::mutex mutex_;
   std::map<std::string, StopFlag> flags_;
   std::shared_ptr<Liveness> liveness_;

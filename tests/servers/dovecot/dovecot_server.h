@@ -126,7 +126,8 @@ class DovecotServer {
 
   void stop() {
     if (pid_ <= 0) return;
-    ::kill(pid_, SIGTERM);
+    // The whole process group at once: nothing of a throw-away server needs a clean shutdown.
+    ::kill(-pid_, SIGKILL);
     int status = 0;
     ::waitpid(pid_, &status, 0);
     pid_ = -1;
