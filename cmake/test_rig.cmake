@@ -1,0 +1,19 @@
+# The reusable test rig of tests/servers/ (scripted loopback servers, test CA,
+# keyring session), linked into every test program.
+if(PELMORA_TESTING)
+  file(GLOB TEST_RIG_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/servers/*.cpp)
+  add_library(pelmora_test_rig STATIC ${TEST_RIG_SOURCES})
+  target_include_directories(pelmora_test_rig PUBLIC ${CMAKE_SOURCE_DIR}/tests)
+  target_link_libraries(pelmora_test_rig PUBLIC pelmora_core GTest::gtest)
+
+  # The test programs are made after this file is read: link them at the end.
+  function(pelmora_link_test_rig)
+    get_property(targets DIRECTORY ${CMAKE_SOURCE_DIR} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(target ${targets})
+      if(target MATCHES "^test_")
+        target_link_libraries(${target} PRIVATE pelmora_test_rig)
+      endif()
+    endforeach()
+  endfunction()
+  cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL pelmora_link_test_rig)
+endif()
