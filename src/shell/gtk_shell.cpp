@@ -442,6 +442,9 @@ void GtkShell::handle_destroyed(WebWindow& window) {
   std::unique_ptr<WebWindow> gone = std::move(it->second);
   windows_.erase(it);
   if (gone->last_press) gdk_event_free(gone->last_press);
+  // The view and its content manager may outlive this struct a little: cut them loose.
+  g_signal_handlers_disconnect_by_data(gone->content, gone.get());
+  g_signal_handlers_disconnect_by_data(gone->view, gone.get());
   g_object_unref(gone->content);
   if (hooks_.destroyed) hooks_.destroyed(label);
   emit_from("native", std::nullopt, "window:destroyed", Json{{"label", label}});

@@ -184,6 +184,7 @@ def main():
     try:
         run_with_tray(desktop, program_path)
         run_without_tray(desktop, program_path)
+        run_without_session_bus(desktop, program_path)
     except Exception as e:
         check("rig ran to the end", False, repr(e))
     finally:
@@ -410,6 +411,40 @@ def run_without_tray(desktop, program_path):
         code = "still running"
     check("without a tray closing main quits with 0", code == 0, code)
     desktop.stop_services()
+
+
+def run_without_session_bus(desktop, program_path):
+    """No session bus: the single instance falls back to a lock in the runtime folder."""
+    env = dict(desktop.env, DBUS_SESSION_BUS_ADDRESS="unix:path=" + os.path.join(desktop.root, "no-bus"))
+
+    def visible():
+        return subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Pelmora$"], env=env,
+                              capture_output=True, text=True).stdout.split()
+
+    first = subprocess.Popen([program_path], env=env, stdout=subprocess.DEVNULL,
+                             stderr=open(os.path.join(desktop.out, "nobus.err"), "w"))
+    desktop.procs.append(first)
+    window = wait_for("window without a bus", visible, timeout=60)[0]
+    runtime = os.listdir(env["XDG_RUNTIME_DIR"])
+    check("without a session bus the instance lock lives in the runtime folder",
+          "app.pelmora.desktop.lock" in runtime, runtime)
+    subprocess.run(["xdotool", "windowminimize", window], env=env)
+    wait_for("minimised", lambda: not visible(), timeout=10)
+    second = subprocess.Popen([program_path], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        code = second.wait(30)
+    except subprocess.TimeoutExpired:
+        second.kill()
+        code = "still running"
+    check("without a bus a second start exits with 0", code == 0, code)
+    try:
+        wait_for("brought forward", visible, timeout=10)
+    except TimeoutError:
+        pass
+    check("without a bus the second start brought the window forward", visible() == [window] and
+          first.poll() is None, (visible(), first.poll()))
+    first.terminate()
+    first.wait(10)
 
 
 if __name__ == "__main__":
