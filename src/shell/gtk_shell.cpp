@@ -76,6 +76,21 @@ void on_page_request(WebKitURISchemeRequest* request, gpointer data) {
   g_bytes_unref(bytes);
 }
 
+#ifdef PELMORA_TESTING
+// WebKitWebDriver asks for a view of its own: a window labelled "automation".
+WebKitWebView* on_automation_view(WebKitAutomationSession*, gpointer data) {
+  return static_cast<GtkShell*>(data)->create_automation_view();
+}
+
+void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer data) {
+  WebKitApplicationInfo* info = webkit_application_info_new();
+  webkit_application_info_set_name(info, "Pelmora");
+  webkit_automation_session_set_application_info(session, info);
+  webkit_application_info_unref(info);
+  g_signal_connect(session, "create-web-view", G_CALLBACK(on_automation_view), data);
+}
+#endif
+
 void on_startup(GApplication*, gpointer data) { static_cast<GtkShell*>(data)->handle_startup(); }
 void on_activate(GApplication*, gpointer data) { static_cast<GtkShell*>(data)->handle_activate(); }
 
@@ -141,6 +156,10 @@ int GtkShell::run() {
   }
   if (g_application_get_is_remote(G_APPLICATION(app_))) {
     g_application_activate(G_APPLICATION(app_));  // the running one brings its window forward
+    // The activation is sent without waiting; see it out before this process ends.
+    if (GDBusConnection* bus = g_application_get_dbus_connection(G_APPLICATION(app_))) {
+      g_dbus_connection_flush_sync(bus, nullptr, nullptr);
+    }
     return 0;
   }
   if (!g_application_get_dbus_connection(G_APPLICATION(app_)) && !claim_fallback_instance()) return 0;
@@ -197,6 +216,7 @@ void GtkShell::build_context() {
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security, std::string(kScheme).c_str());
 #ifdef PELMORA_TESTING
   webkit_web_context_set_automation_allowed(context_, TRUE);
+  g_signal_connect(context_, "automation-started", G_CALLBACK(on_automation_started), this);
 #endif
 }
 
@@ -241,6 +261,25 @@ WebWindow* GtkShell::find(const std::string& label) {
 }
 
 #ifdef PELMORA_TESTING
+WebKitWebView* GtkShell::create_automation_view() {
+  WindowSpec spec;
+  spec.label = "automation";
+  spec.url = "index.html";
+  spec.title = options_.product;
+  spec.width = 1280;
+  spec.height = 800;
+  if (WebWindow* old = find(spec.label)) gtk_widget_destroy(old->window);
+  auto window = std::make_unique<WebWindow>();
+  window->shell = this;
+  window->label = spec.label;
+  window->serial = next_serial++;
+  WebWindow& ref = *window;
+  windows_[spec.label] = std::move(window);
+  build_web_window(ref, spec, scale_factor(), true);
+  gtk_application_add_window(app_, GTK_WINDOW(ref.window));
+  return ref.view;
+}
+
 WebKitWebView* GtkShell::testing_view(const std::string& label) {
   WebWindow* w = find(label);
   return w ? w->view : nullptr;

@@ -104,6 +104,7 @@ class GtkShell final : public Shell {
   Notifications& notifications() { return *notifications_; }
 #ifdef PELMORA_TESTING
   WebKitWebView* testing_view(const std::string& label);
+  WebKitWebView* create_automation_view();
   std::string testing_windows();
 #endif
 
