@@ -171,6 +171,12 @@ class Program:
                 "return JSON.parse(r);") % (json.dumps(key), json.dumps(cmd), json.dumps(args or {}))
         return self.eval(label, body)
 
+    def post(self, label, cmd, args=None):
+        """A call whose answer may never come (the window closes): sent, not awaited."""
+        body = ("window.webkit.messageHandlers.pelmora.postMessage({cmd: %s, args: %s, key: window.__PELMORA__.key})"
+                ".catch(() => {}); return true;") % (json.dumps(cmd), json.dumps(args or {}))
+        return self.eval(label, body)
+
     def wait_loaded(self, label):
         wait_for(label + " loaded", lambda: self.eval(
             label, "return document.readyState === 'complete' && !!window.__PELMORA__ && "
@@ -253,6 +259,15 @@ def run_with_tray(desktop, program_path):
     answer = app.call("main", "app_close_behavior_set", {"behavior": "quit"}, key="A" * 20)
     check("a wrong channel key is refused", answer == {"ok": False, "error": "IPC refusado"}, answer)
     check("the refused call changed nothing", open(behavior_file).read() == "tray")
+    order = app.eval("main", (
+        "const key = window.__PELMORA__.key, seen = [];"
+        "const post = (cmd, args, i) => window.webkit.messageHandlers.pelmora.postMessage({cmd, args, key})"
+        "  .then(() => seen.push(i));"
+        "await Promise.all([post('scan_api_key_has', {}, 'blocking'), post('lock_read', {}, 'sync'),"
+        "  post('app_close_behavior_set', {behavior: 'tray'}, 'sync after')]);"
+        "return seen;"))
+    check("calls after a blocking command wait for it, in order", order == ["blocking", "sync", "sync after"],
+          order)
     answer = app.call("main", "lock_read")
     check("lock_read answers null without a lock", answer == {"ok": True, "value": None}, answer)
     db = {"db": "sqlite:pelmora.db"}
@@ -291,7 +306,7 @@ def run_with_tray(desktop, program_path):
           and [e["event"] for e in main_seen] == ["mail-operations", "mailbox-changed"], (main_seen, letter_seen))
     check("the shell sets the source label", letter_seen[0]["source"] == "main"
           and main_seen[0]["source"] == "letter-t1", (main_seen, letter_seen))
-    answer = app.call("letter-t1", "window:close")
+    app.post("letter-t1", "window:close")
     wait_for("letter closed", lambda: "letter-t1" not in app.windows(), timeout=STATE_WAIT)
     closed = settle(lambda: [e for e in app.seen("main") if e["event"] == "letter-closed"])
     check("closing a letter window tells main its id", closed == [{"event": "letter-closed", "payload": "t1",
@@ -420,7 +435,7 @@ def run_without_tray(desktop, program_path):
     line = "Pelmora: no se pudo poner el icono en la barra del sistema: "
     check("without a StatusNotifier host the one line goes to stderr", line in err, err[-500:])
     try:
-        app.call("main", "window:close")
+        app.post("main", "window:close")
     except dbus.exceptions.DBusException:
         pass  # the program may end before the script's answer comes back
     try:
