@@ -9,8 +9,11 @@
 #include <libsoup/soup.h>
 #include <webkit2/webkit2.h>
 
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <vector>
 
@@ -164,7 +167,22 @@ int GtkShell::run() {
   }
   if (!g_application_get_dbus_connection(G_APPLICATION(app_)) && !claim_fallback_instance()) return 0;
   int status = g_application_run(G_APPLICATION(app_), 0, nullptr);
+  if (relaunch_) relaunch_self();
   return exiting_ ? exit_code_ : status;
+}
+
+void GtkShell::relaunch_self() {
+  if (GDBusConnection* bus = g_application_get_dbus_connection(G_APPLICATION(app_))) {
+    g_dbus_connection_close_sync(bus, nullptr, nullptr);  // gives up the name now
+  }
+  if (fallback_lock_fd_ >= 0) {
+    ::close(fallback_lock_fd_);
+    fallback_lock_fd_ = -1;
+  }
+  std::fflush(nullptr);
+  char* argv[] = {const_cast<char*>("/proc/self/exe"), nullptr};
+  ::execv("/proc/self/exe", argv);
+  std::cerr << "No se pudo volver a abrir Pelmora: " << std::strerror(errno) << std::endl;
 }
 
 // Without a session bus the instance is a lock in the runtime folder, and a
@@ -613,18 +631,9 @@ Json GtkShell::call_service(const std::string& label, const std::string& service
       return nullptr;
     }
     if (verb == "relaunch") {
-      GError* error = nullptr;
-      const char* argv[] = {"/proc/self/exe", nullptr};
-      char* exe = g_file_read_link("/proc/self/exe", nullptr);
-      if (exe) argv[0] = exe;
-      bool ok = g_spawn_async(nullptr, const_cast<char**>(argv), nullptr, G_SPAWN_DEFAULT, nullptr, nullptr, nullptr,
-                              &error);
-      g_free(exe);
-      if (!ok) {
-        std::string text = error ? error->message : "sin detalle";
-        g_clear_error(&error);
-        throw CommandError("No se pudo volver a abrir Pelmora: " + text);
-      }
+      // The new program starts once this one has let go of the single-instance
+      // name; otherwise it would hand over to us and we would both be gone.
+      relaunch_ = true;
       exit(0);
       return nullptr;
     }

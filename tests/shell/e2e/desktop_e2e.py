@@ -434,6 +434,17 @@ def run_without_tray(desktop, program_path):
     err = open(os.path.join(desktop.out, "trayless.err")).read()
     line = "Pelmora: no se pudo poner el icono en la barra del sistema: "
     check("without a StatusNotifier host the one line goes to stderr", line in err, err[-500:])
+    pid = proc.pid
+    try:
+        app.post("main", "process:relaunch")
+    except dbus.exceptions.DBusException:
+        pass  # the program may go before the script's answer
+    wait_for("relaunched", lambda: open(os.path.join(desktop.out, "trayless.err")).read().count(line) == 2,
+             timeout=60)
+    app = Program(desktop)
+    app.wait_loaded("main")
+    check("process:relaunch starts the program again in place", proc.poll() is None and proc.pid == pid
+          and app.windows()["main"]["visible"], app.windows())
     try:
         app.post("main", "window:close")
     except dbus.exceptions.DBusException:
