@@ -70,6 +70,12 @@ TEST_F(PgpKeys, ImportListAndForget) {
   EXPECT_EQ(list[0]["fingerprint"], kOtroFingerprint);
 }
 
+TEST_F(PgpKeys, AKeyWithoutUserIdIsStoredWithoutAName) {
+  Json key = pgp_key_import(app, read_mime_fixture("pgp/no-user-id.pub.asc"));
+  EXPECT_EQ(key["user"], "Clave sin nombre");
+  EXPECT_EQ(key["fingerprint"], kOtroFingerprint);
+}
+
 TEST_F(PgpKeys, ImportRefusals) {
   set_entry("");
   EXPECT_EQ(failure_of([&] { pgp_key_import(app, "-----begin pgp private key block-----\nabc"); }),
