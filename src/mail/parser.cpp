@@ -342,12 +342,16 @@ std::string part_contents(const Leaf& leaf) {
   return {};
 }
 
-// The bodies of a list joined in order; pictures and other media are parts, not text.
-std::optional<std::string> joined_body(const TreeWalker& tree, const std::vector<size_t>& list) {
+// The bodies of a list joined in order. Entries of the list's own type (text/plain for
+// the text list, text/html for the HTML list) are joined when there are any; otherwise
+// every entry but media. Pictures and other media are parts, not text.
+std::optional<std::string> joined_body(const TreeWalker& tree, const std::vector<size_t>& list,
+                                       std::string_view own_type) {
+  bool has_own = std::any_of(list.begin(), list.end(), [&](size_t i) { return tree.leaves[i].type == own_type; });
   std::optional<std::string> out;
   for (size_t index : list) {
     const Leaf& leaf = tree.leaves[index];
-    if (is_inline_media(leaf.type)) continue;
+    if (is_inline_media(leaf.type) || (has_own && leaf.type != own_type)) continue;
     std::string piece = body_text(leaf);
     if (!out) {
       out = std::move(piece);
@@ -574,8 +578,8 @@ std::variant<ParsedMessage, ParseFailure> parse_mime_message(std::string_view by
 
   TreeWalker tree;
   tree.walk_root(body);
-  m.text = joined_body(tree, tree.text_body);
-  m.html = joined_body(tree, tree.html_body);
+  m.text = joined_body(tree, tree.text_body, "text/plain");
+  m.html = joined_body(tree, tree.html_body, "text/html");
 
   std::optional<std::string> detached;
   std::string signed_entity;
