@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -87,7 +88,15 @@ class Opener {
   virtual void open_url(const std::string& url) = 0;
 };
 
-// The system keyring, addressed by service and user name.
+// A keyring failure. what() is the store's own text, never the secret; `opening`
+// tells that the keyring itself could not be reached.
+class KeyringError : public std::runtime_error {
+ public:
+  KeyringError(bool opening, const std::string& text) : std::runtime_error(text), opening(opening) {}
+  bool opening;
+};
+
+// The system keyring, addressed by service and user name. Failures throw KeyringError.
 class Keyring {
  public:
   virtual ~Keyring() = default;
