@@ -56,6 +56,12 @@ class Shell {
   virtual std::optional<Rect> window_rect(const std::string& label) = 0;  // physical pixels
   virtual std::optional<Rect> primary_work_area() = 0;                    // physical pixels
   virtual double scale_factor() = 0;
+  // Called on the main thread with the window's new position (physical pixels) after the
+  // user moved it with a drag the page started. Only the event-notice window asks for it.
+  virtual void on_window_moved(const std::string& label, std::function<void(int x, int y)> handler) {
+    (void)label;
+    (void)handler;
+  }
 
   // Tray: the close behaviour needs to know whether an icon exists.
   virtual bool tray_set_visible(bool visible) = 0;  // false when there is no tray
