@@ -32,7 +32,8 @@ export interface CoreActions {
   persistMailbox(mailbox: Mailbox): Promise<void>;
   flushLocalSave(mailbox: Mailbox): Promise<void>;
   flushBeforePopOut(mailbox: Mailbox | null): Promise<void>;
-  mergeFetched(fetched: Mailbox, options?: { rebase?: boolean }): void;
+  /** `since`: the number of the last push when the fetch started (its later pushes are replayed). */
+  mergeFetched(fetched: Mailbox, options?: { rebase?: boolean; since?: number }): void;
   initialFetch(): Promise<void>;
   persistAndRefresh(): Promise<void>;
   forwardOpsToMain(mailbox: Mailbox): Promise<void>;
@@ -85,6 +86,17 @@ export interface StoreContext {
   heldOutbox: Map<string, number>;
   timers: { reveal: ReturnType<typeof setTimeout> | null; burn: ReturnType<typeof setTimeout> | null };
   announceArrivals(messages: Message[], mailbox: Mailbox, returning: boolean): void;
+}
+
+/** A copy that holds the very same parts (an operation that changed nothing) counts as unchanged. */
+function sameContent(a: Mailbox, b: Mailbox): boolean {
+  const ka = Object.keys(a) as (keyof Mailbox)[];
+  if (ka.length !== Object.keys(b).length) return false;
+  for (const key of ka) {
+    if (key === 'messages') continue;
+    if (a[key] !== b[key]) return false;
+  }
+  return a.messages.length === b.messages.length && a.messages.every((m, i) => m === b.messages[i]);
 }
 
 const errorText = (error: unknown): string =>
@@ -280,7 +292,7 @@ export function createMailStore(env: StoreEnv): StoreApi<MailState> {
         const current = get().mailbox;
         if (!current) return null;
         const next = operation(current);
-        if (next === current) return current;
+        if (next === current || sameContent(current, next)) return current;
         set({ mailbox: next });
         core.scheduleSave(next);
         return next;
@@ -327,16 +339,23 @@ export function createMailStore(env: StoreEnv): StoreApi<MailState> {
         await Promise.race([core.flushLocalSave(mailbox), new Promise((resolve) => setTimeout(resolve, POP_OUT_FLUSH_MS))]);
       },
 
-      mergeFetched(fetched, { rebase = false } = {}) {
+      mergeFetched(fetchedMailbox, { rebase = false, since } = {}) {
+        let fetched = fetchedMailbox;
         const current = get().mailbox;
         if (!current) return;
         const held = new Set(current.messages.map((m) => m.id));
         for (const m of coordinator.acknowledgedMailbox?.messages ?? []) held.add(m.id);
+        for (const id of coordinator.dropped) held.add(id);
+        for (const op of coordinator.pending(current)) if (op.kind === 'drop') held.add(op.id);
+        if (coordinator.dropped.size) {
+          fetched = { ...fetched, messages: fetched.messages.filter((m) => !coordinator.dropped.has(m.id)) };
+        }
         const fresh = fetched.messages.filter((m) => !held.has(m.id));
         if (!fresh.length && !rebase) return;
         const pending = rebase ? coordinator.pending(current) : [];
         coordinator.adopt(fetched);
-        const base = rebase ? normalizeMailbox(applyOps(fetched, pending)) : current;
+        const replay = since === undefined ? [] : coordinator.pushedSince(since);
+        const base = rebase ? normalizeMailbox(applyOps(fetched, [...replay, ...pending])) : current;
         const now = new Date();
         const ruled = fresh.map((m) => applyRules(base, m, now));
         let result: Mailbox;
@@ -357,8 +376,9 @@ export function createMailStore(env: StoreEnv): StoreApi<MailState> {
       async initialFetch() {
         try {
           await ctx.guardedFetch(async () => {
+            const since = coordinator.pushSeq;
             const fetched = await transport.fetch();
-            core.mergeFetched(fetched, { rebase: true });
+            core.mergeFetched(fetched, { rebase: true, since });
           });
         } catch {
           // the transport records account alerts by itself
