@@ -361,7 +361,12 @@ export function createMailStore(env: StoreEnv): StoreApi<MailState> {
         let result: Mailbox;
         if (rebase) {
           const byId = new Map(ruled.map((m) => [m.id, m]));
-          result = withSettingsOf({ ...base, messages: base.messages.map((m) => byId.get(m.id) ?? m) }, current);
+          // A message changed here since the source last acknowledged it keeps this window's
+          // version (its synced part is in the pending operations; the rest is local only).
+          const acknowledged = new Map((coordinator.acknowledgedMailbox?.messages ?? []).map((m) => [m.id, m]));
+          const mine = new Map(current.messages.filter((m) => acknowledged.get(m.id) !== m).map((m) => [m.id, m]));
+          const messages = base.messages.map((m) => byId.get(m.id) ?? mine.get(m.id) ?? m);
+          result = withSettingsOf({ ...base, messages }, current);
         } else {
           result = normalizeMailbox({ ...base, messages: [...ruled, ...base.messages] });
         }
