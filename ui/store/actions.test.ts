@@ -154,7 +154,7 @@ describe('sending', () => {
     const gate = new Promise<void>((resolve) => (open = resolve));
     const s = sender([{ ok: true }, { ok: true }], gate);
     const t = await started(base([outbox('o1', { subject: 'Uno' }), outbox('o2'), outbox('o3', { subject: 'Tres' })]), {}, (env) => {
-      env.transport.send = s.send as never;
+      Object.assign(env.transport, { send: s.send });
     });
     // The start-up walk is sending o1 and waits for its answer.
     expect(s.sent).toEqual(['o1']);
@@ -176,7 +176,7 @@ describe('sending', () => {
   it('records a failure with its code and next attempt, and a retry sends at once', async () => {
     const s = sender([{ ok: false, code: 'timeout', detail: 'lento' }, { ok: true }]);
     const t = await started(base([outbox('o1')]), {}, (env) => {
-      env.transport.send = s.send as never;
+      Object.assign(env.transport, { send: s.send });
     });
     expect(t.mail.getState().mailbox!.messages[0]).toMatchObject({
       folder: 'outbox', sendError: 'timeout', sendDetail: 'lento', sendAttempts: 1,
