@@ -300,6 +300,27 @@ export class SqliteMailboxStore implements MailboxStore {
     await this.writeAll(mailbox, prune);
   }
 
+  /**
+   * The stored order keys of a message list. Positions only need to grow
+   * along the list: when the known messages still stand in increasing order,
+   * new ones in front take keys below the first of them and nothing else is
+   * renumbered (arrivals and removals write no positions). Otherwise the
+   * list is numbered from 0 again.
+   */
+  private orderKeys(list: readonly Message[]): number[] {
+    const first = list.findIndex((message) => this.messages.has(message.id));
+    const indices = () => list.map((_, i) => i);
+    if (first < 0) return indices();
+    let previous = -Infinity;
+    for (let i = first; i < list.length; i++) {
+      const cached = this.messages.get(list[i].id);
+      if (!cached || cached.position <= previous) return indices();
+      previous = cached.position;
+    }
+    const base = this.messages.get(list[first].id)!.position;
+    return list.map((message, i) => (i < first ? base - (first - i) : this.messages.get(message.id)!.position));
+  }
+
   private async writeAll(mailbox: Mailbox, prune: boolean): Promise<void> {
     const statements: SqlStatement[] = [];
     // Cache changes are staged and applied only once the transaction held.
@@ -328,25 +349,27 @@ export class SqliteMailboxStore implements MailboxStore {
 
     // Messages: the very same record at the same place is skipped unseen;
     // a record that only moved gets its position alone.
+    const order = this.orderKeys(mailbox.messages);
     const moved: Record<string, number> = {};
     let movedAny = false;
     mailbox.messages.forEach((message, i) => {
+      const position = order[i];
       const cached = this.messages.get(message.id);
       if (cached && cached.record === message) {
-        if (cached.position === i) return;
-        moved[message.id] = i;
+        if (cached.position === position) return;
+        moved[message.id] = position;
         movedAny = true;
-        staged.push(() => { cached.position = i; });
+        staged.push(() => { cached.position = position; });
         return;
       }
       const keys = messageKeys(message);
       const before = cached ? fill(cached) : undefined;
       const rowChanged = !before || before.row !== keys.rowKey;
       if (rowChanged) {
-        keys.row[keys.row.length - 1] = i;
+        keys.row[keys.row.length - 1] = position;
         statements.push({ query: upsertMessage, values: keys.row });
-      } else if (before.position !== i) {
-        moved[message.id] = i;
+      } else if (before.position !== position) {
+        moved[message.id] = position;
         movedAny = true;
       }
       statements.push(
@@ -357,7 +380,7 @@ export class SqliteMailboxStore implements MailboxStore {
         }),
       );
       const entry: CachedMessage = {
-        record: message, position: i, accountId: message.accountId, row: keys.rowKey, labels: keys.labels,
+        record: message, position, accountId: message.accountId, row: keys.rowKey, labels: keys.labels,
         search: keys.search, attachments: keys.attachments,
       };
       staged.push(() => this.messages.set(message.id, entry));

@@ -9,6 +9,12 @@ import { createInterface } from 'node:readline';
 
 const folder = join(process.env.XDG_CONFIG_HOME ?? '.', 'app.pelmora.desktop');
 let db = null;
+const prepared = new Map();
+const prepare = (database, query) => {
+  let statement = prepared.get(query);
+  if (!statement) prepared.set(query, (statement = database.prepare(query)));
+  return statement;
+};
 
 function handle(name) {
   if (name !== 'sqlite:pelmora.db') throw new Error(`base de datos no permitida: ${name}`);
@@ -28,14 +34,14 @@ function bind(query, values = []) {
 }
 
 function run(database, { query, values }) {
-  const info = database.prepare(query).run(...bind(query, values));
+  const info = prepare(database, query).run(...bind(query, values));
   return { rowsAffected: info.changes, lastInsertId: Number(info.lastInsertRowid) };
 }
 
 const verbs = {
   'sql:load': ({ db: name }) => (handle(name), name),
   'sql:execute': (args) => run(handle(args.db), args),
-  'sql:select': (args) => handle(args.db).prepare(args.query).all(...bind(args.query, args.values)),
+  'sql:select': (args) => prepare(handle(args.db), args.query).all(...bind(args.query, args.values)),
   'sql:batch': (args) => {
     const database = handle(args.db);
     return database.transaction(() => args.statements.map((s) => run(database, s)))();
