@@ -3,7 +3,7 @@ import { useStore } from 'zustand';
 import { focusLetterWindow, onLetterWindowDestroyed, openLetterWindow, showCurrentWindow, emitToMain } from '../app/windows';
 import { isDesktop } from '../bridge/bridge';
 import { listen } from '../bridge/events';
-import { createTransport, storeFactory, transportChoice } from '../sync/choice';
+import { createTransport, queueFor, transportChoice } from '../sync/choice';
 import { createMailStore, type MailState } from './mailStore';
 import type { StoreEnv } from './state';
 
@@ -15,7 +15,7 @@ function browserEnv(): StoreEnv {
     search,
     desktop: isDesktop,
     transport: createTransport(choice),
-    queue: storeFactory().queue(),
+    queue: queueFor(choice),
     emitToMain,
     listen: (event, handler) => (isDesktop() ? listen(event, (e) => handler(e.payload, e.source)) : () => undefined),
     onOnline: (handler) => {
