@@ -300,3 +300,20 @@ describe('between windows', () => {
     expect(t.mail.getState().mailbox!.rules).toEqual([rule]);
   });
 });
+
+describe('account checks outside the shell', () => {
+  it('asks the demonstration server when the form test gives no answer, and records saved checks', async () => {
+    const { FakeTransport } = await import('../demo/fakeTransport');
+    const { accountFormFor } = await import('../accounts/providers');
+    const stored = base(undefined, { accounts: [account('acc-1', { email: 'a@x.example', servers: {
+      imap: { host: 'imap.x.example', port: 993, security: 'tls', username: '' },
+      smtp: { host: 'smtp.x.example', port: 465, security: 'tls', username: '' } } })] });
+    const t = await started(stored, { transport: new FakeTransport({ storage: null, seed: () => stored }) });
+    const form = { ...accountFormFor('a@x.example', 'X'), password: 'abcd' };
+    expect(await t.mail.getState().probeAccount(form, 'imap')).toMatchObject({ ok: true, code: 'ok', detail: 'imap.x.example:993' });
+    const outcomes = await t.mail.getState().checkAccount('acc-1');
+    expect(outcomes.map((o) => [o.protocol, o.code])).toEqual([['imap', 'credential'], ['smtp', 'credential']]);
+    expect(t.mail.getState().mailbox!.accounts[0].check).toMatchObject({ imap: { ok: false, code: 'credential' }, smtp: { ok: false } });
+    expect(await t.mail.getState().reconnectAccount('acc-1')).toEqual({ ok: false, code: 'config' });
+  });
+});
