@@ -1,7 +1,7 @@
 // This window's store, built once from the page address, with the hook the views use.
 import { useStore } from 'zustand';
 import { focusLetterWindow, onLetterWindowDestroyed, openLetterWindow, showCurrentWindow, emitToMain } from '../app/windows';
-import { isDesktop } from '../bridge/bridge';
+import { isDesktop, setNotificationClickHandler } from '../bridge/bridge';
 import { listen } from '../bridge/events';
 import { createTransport, queueFor, transportChoice } from '../sync/choice';
 import { createMailStore, type MailState } from './mailStore';
@@ -26,6 +26,7 @@ function browserEnv(): StoreEnv {
     publish: (name, value) => {
       (window as unknown as Record<string, unknown>)[name] = value;
     },
+    onNotificationClick: (handler) => setNotificationClickHandler(handler),
     windows: { openLetterWindow, focusLetterWindow, onLetterWindowDestroyed, showCurrentWindow },
   };
 }

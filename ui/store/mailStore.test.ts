@@ -220,3 +220,23 @@ describe('the demonstration source', () => {
     expect(seed.published.__pelmora).toBeUndefined();
   });
 });
+
+describe('notices', () => {
+  it('a notice opens its message once, also after several reloads, and a summary shows the inbox', async () => {
+    let click: ((key: string) => void) | null = null;
+    const t = testEnv(base(), { onNotificationClick: (handler) => { click = handler; } });
+    await t.mail.getState().init();
+    await t.mail.getState().init();
+    await t.mail.getState().init();
+    expect(t.listeners.get('notice:open')).toHaveLength(1);
+    expect(t.listeners.get('notice:action')).toHaveLength(1);
+    t.mail.setState({ folder: 'trash', page: 'settings' });
+    t.fire('notice:open', 'b', 'native');
+    expect(t.mail.getState()).toMatchObject({ page: 'mail', folder: 'inbox', openId: 'b' });
+    t.mail.setState({ page: 'settings' });
+    t.fire('notice:open', 'summary', 'native');
+    expect(t.mail.getState()).toMatchObject({ page: 'mail', folder: 'inbox', view: 'desk' });
+    click!('c');
+    expect(t.mail.getState().openId).toBe('c');
+  });
+});

@@ -56,6 +56,7 @@ export interface CrossActions {
   refreshInbox(): Promise<void>;
   closeWindow(messageId: string): void;
   focusWindow(messageId: string): void;
+  setFolder(folder: string): void;
   open(id: string | null, origin?: import('./state').Rect | null, mode?: 'auto' | 'sheet'): void;
 }
 
@@ -214,6 +215,34 @@ export function createMailStore(env: StoreEnv): StoreApi<MailState> {
       if (registered) return;
       registered = true;
       if (role !== 'main') return;
+      const showMessage = (key: string) => {
+        set({ page: 'mail' });
+        get().setFolder('inbox');
+        get().open(key);
+      };
+      env.onNotificationClick?.((key) => {
+        if (env.reminders?.isReminder(key)) return env.reminders.show(key);
+        const event = get().mailbox?.events.find((e) => e.id === key);
+        if (event) {
+          set({ page: 'calendar', calendarFocus: { eventId: event.id, occurrenceStart: event.start, nonce: Date.now() } });
+          return;
+        }
+        showMessage(key);
+      });
+      env.listen('notice:open', (payload) => {
+        const key = typeof payload === 'string' ? payload : (payload as { key?: unknown } | null)?.key;
+        if (typeof key !== 'string' || key === '' || key === 'summary') {
+          set({ folder: 'inbox', page: 'mail', view: 'desk' });
+          return;
+        }
+        if (env.reminders?.isReminder(key)) return env.reminders.show(key);
+        showMessage(key);
+      });
+      env.listen('notice:action', (payload) => {
+        const { key, action } = (payload ?? {}) as { key?: unknown; action?: unknown };
+        if (typeof key !== 'string') return;
+        if (action === 'snooze' || action === 'dismiss') env.reminders?.act(key, action);
+      });
       if (transport.simulated) {
         env.publish('__pelmora', {
           transport: transport.kind,
