@@ -1,6 +1,7 @@
 // The letter and compose windows' surfaces (the letter and compose views replace the bodies).
 import { useEffect, useState } from 'react';
-import { isDesktop } from '../bridge/bridge';
+import { invokeOrNull, isDesktop } from '../bridge/bridge';
+import { clampLetterWindowSize } from './geometry';
 import { useI18n } from '../i18n/I18nProvider';
 import { mailStore, useMailStore } from '../store';
 import type { ComposeRoute } from './routes';
@@ -8,6 +9,29 @@ import { Toasts } from './Toasts';
 import { closeCurrentWindow, dockLetter } from './windows';
 
 const MISSING_RETRY_MS = 1200;
+const RESIZE_SETTLE_MS = 500;
+
+/** In the desktop shell, the letter window's size is remembered 500 ms after the last resize. */
+function useRememberedSize() {
+  useEffect(() => {
+    if (!isDesktop()) return;
+    let timer: ReturnType<typeof setTimeout> | null = null;
+    const onResize = () => {
+      if (timer) clearTimeout(timer);
+      timer = setTimeout(async () => {
+        const size = await invokeOrNull<{ width: number; height: number }>('window:inner_size', {});
+        const scale = await invokeOrNull<number>('window:scale_factor', {});
+        if (!size || !scale) return;
+        await mailStore.getState().setLetterWindowSize(clampLetterWindowSize({ width: size.width / scale, height: size.height / scale }));
+      }, RESIZE_SETTLE_MS);
+    };
+    window.addEventListener('resize', onResize);
+    return () => {
+      window.removeEventListener('resize', onResize);
+      if (timer) clearTimeout(timer);
+    };
+  }, []);
+}
 const MISSING_RETRIES = 3;
 
 export function LetterSurface({ messageId }: { messageId: string }) {
@@ -15,6 +39,7 @@ export function LetterSurface({ messageId }: { messageId: string }) {
   const ready = useMailStore((s) => s.ready);
   const message = useMailStore((s) => s.mailbox?.messages.find((m) => m.id === messageId) ?? null);
   const [tries, setTries] = useState(0);
+  useRememberedSize();
 
   useEffect(() => {
     if (ready) mailStore.getState().markRead([messageId]);
