@@ -359,3 +359,43 @@ describe('letter windows', () => {
     expect(t.mail.getState().letterWindows.map((w) => w.messageId)).toEqual(['b']);
   });
 });
+
+describe('search', () => {
+  it('answers three empty lists without a mailbox and finds by subject with one', async () => {
+    const t = testEnv(base());
+    expect(await t.mail.getState().search('subject')).toEqual({ messages: [], contacts: [], labels: [] });
+    await t.mail.getState().init();
+    expect((await t.mail.getState().search('Subject b')).messages.map((m) => m.id)).toContain('b');
+  });
+});
+
+describe('starting over and older mail', () => {
+  it('reset brings a fresh mailbox and a neutral view; restore pushes nothing', async () => {
+    const t = await started();
+    t.mail.getState().open('a');
+    t.mail.getState().setSelection(['a', 'b', 'a']);
+    expect(t.mail.getState().selection).toEqual(['a', 'b']);
+    t.store.stored = base([message('fresh')]);
+    await t.mail.getState().reset();
+    expect(t.mail.getState()).toMatchObject({ openId: null, selection: [], letterWindows: [], burning: [] });
+    const restored = await t.mail.getState().restoreBackup({ mailbox: base([message('r1'), message('r2')]) });
+    expect(restored).toEqual({ messages: 2, accounts: 1, cached: 0 });
+    await vi.advanceTimersByTimeAsync(1000);
+    expect(t.transport.pushed).toEqual([]);
+  });
+
+  it('records a folder with nothing older under the shown account and folder', async () => {
+    const t = await started();
+    let asked = 0;
+    Object.assign(t.transport, { older: async (m: Mailbox) => { asked++; return m; } });
+    await t.mail.getState().loadOlder();
+    expect(t.mail.getState().olderDone).toEqual(['\0inbox']);
+    await t.mail.getState().loadOlder();
+    expect(asked).toBe(1);
+    Object.assign(t.transport, { older: async () => { throw 'caído'; } });
+    t.mail.getState().setFolder('archive');
+    await t.mail.getState().loadOlder();
+    expect(lastToast()).toMatchObject({ tone: 'error', title: 'No se pudo traer lo anterior' });
+    expect(t.mail.getState().loadingOlder).toBe(false);
+  });
+});
