@@ -240,3 +240,19 @@ describe('notices', () => {
     expect(t.mail.getState().openId).toBe('c');
   });
 });
+
+describe('arrivals', () => {
+  it('announces new mail once and woken mail as returning', async () => {
+    const announced: string[] = [];
+    const snoozed = message('s', { folder: 'snoozed', snoozedUntil: new Date(2026, 2, 18, 10, 1).toISOString() });
+    const t = await started(mailboxWith([message('a'), snoozed], { accounts: [account('acc-1')] }), {
+      announce: (messages: { id: string }[], _s: unknown, _r: unknown, returning: boolean) =>
+        announced.push(...messages.map((m) => `${m.id}:${returning}`)),
+    });
+    const fetched = { ...t.mail.getState().mailbox!, messages: [message('n'), ...t.mail.getState().mailbox!.messages] };
+    t.mail.getState().mergeFetched(fetched);
+    t.mail.getState().mergeFetched({ ...fetched, messages: [message('n2'), ...fetched.messages] });
+    await vi.advanceTimersByTimeAsync(60_000);
+    expect(announced).toEqual(['n:false', 'n2:false', 's:true']);
+  });
+});
