@@ -399,3 +399,22 @@ describe('starting over and older mail', () => {
     expect(t.mail.getState().loadingOlder).toBe(false);
   });
 });
+
+describe('closing compose', () => {
+  it('saves nothing for an untouched new draft, saves a written one, and removes a saved draft emptied of everything', async () => {
+    const t = await started();
+    const count = () => t.mail.getState().mailbox!.messages.length;
+    t.mail.getState().openCompose({ accountId: 'acc-1' });
+    t.mail.getState().closeCompose();
+    expect(count()).toBe(3);
+    t.mail.getState().openCompose({ accountId: 'acc-1' });
+    t.mail.getState().updateDraft({ to: 'bob@example.test', subject: 'Hola' });
+    t.mail.getState().closeCompose();
+    const saved = t.mail.getState().mailbox!.messages[0];
+    expect([count(), saved.folder, saved.subject]).toEqual([4, 'drafts', 'Hola']);
+    t.mail.getState().openCompose({ id: saved.id, accountId: 'acc-1', to: 'bob@example.test', subject: 'Hola' });
+    t.mail.getState().updateDraft({ to: '', subject: '', body: '' });
+    t.mail.getState().closeCompose();
+    expect(count()).toBe(3);
+  });
+});
