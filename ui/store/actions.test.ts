@@ -418,3 +418,24 @@ describe('closing compose', () => {
     expect(count()).toBe(3);
   });
 });
+
+describe('boxes', () => {
+  it('creates "Caja" as box-1, files messages once and pulses only on a gain', async () => {
+    const t = await started();
+    const id = t.mail.getState().createBox('  ', 'kraft', { width: 1200, left: 0, right: 0 }, 'weird');
+    expect(id).toBe('box-1');
+    expect(t.mail.getState().mailbox!.boxes![0]).toMatchObject({ id: 'box-1', name: 'Caja', labelStyle: 'clasica' });
+    t.mail.getState().sendToBox(['a'], 'box-1');
+    const pulse = t.mail.getState().boxPulse['box-1'];
+    expect(t.mail.getState().mailbox!.messages[0]).toMatchObject({ folder: 'box', boxId: 'box-1' });
+    vi.advanceTimersByTime(1000);
+    const before = t.mail.getState().mailbox;
+    t.mail.getState().sendToBox(['a'], 'box-1');
+    expect(t.mail.getState().mailbox).toBe(before);
+    expect(t.mail.getState().boxPulse['box-1']).toBe(pulse);
+    t.mail.getState().openBox('box-1');
+    t.mail.getState().deleteBox('box-1');
+    expect(t.mail.getState()).toMatchObject({ openBoxId: null });
+    expect(t.mail.getState().mailbox!.messages[0]).toMatchObject({ folder: 'inbox' });
+  });
+});
