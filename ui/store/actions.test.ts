@@ -439,3 +439,22 @@ describe('boxes', () => {
     expect(t.mail.getState().mailbox!.messages[0]).toMatchObject({ folder: 'inbox' });
   });
 });
+
+describe('draft signatures', () => {
+  it('puts a signature with its picture in the draft and takes both out again', async () => {
+    const picture = { id: 'sgn-1', name: 'logo.png', mime: 'image/png', size: 3, data: 'data:image/png;base64,AAA' };
+    const signature = { id: 's1', name: 'Trabajo', body: 'Ana', isDefault: false, appendOnReply: true, inline: [picture] };
+    const t = await started(base(undefined, { signatures: [signature] }));
+    t.mail.getState().openCompose({ accountId: 'acc-1', body: 'Hola' });
+    expect(t.mail.getState().draft).toMatchObject({ body: 'Hola\n\n-- \nAna\n\n[cid:sgn-1]', inline: [picture] }); // the only signature
+    t.mail.getState().removeDraftSignature();
+    expect(t.mail.getState().draft).toMatchObject({ body: 'Hola', inline: [] });
+    t.mail.getState().setDraftSignature('nope');
+    expect(t.mail.getState().draft.body).toBe('Hola');
+    t.mail.getState().setDraftSignature('s1');
+    expect(t.mail.getState().draft.body).toBe('Hola\n\n-- \nAna\n\n[cid:sgn-1]');
+    expect(t.mail.getState().draft.inline).toEqual([picture]);
+    t.mail.getState().removeDraftSignature();
+    expect(t.mail.getState().draft).toMatchObject({ body: 'Hola', inline: [] });
+  });
+});
