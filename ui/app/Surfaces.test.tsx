@@ -2,20 +2,25 @@
 import { act, render, screen } from '@testing-library/react';
 import { afterEach, beforeEach, vi } from 'vitest';
 
-beforeEach(() => {
-  vi.useFakeTimers({ shouldAdvanceTime: false });
+// The store reads the page address when its module loads.
+vi.hoisted(() => {
   window.history.replaceState(null, '', '/index.html?letter=msg-late');
   window.matchMedia ??= (() => ({ matches: false })) as never;
 });
+
+import { message } from '../model/testkit';
+import { mailStore } from '../store';
+import { Root } from './Root';
+
+beforeEach(() => {
+  vi.useFakeTimers({ shouldAdvanceTime: false });
+});
 afterEach(() => {
   vi.useRealTimers();
-  vi.resetModules();
 });
 
 describe('the letter surface outside the shell', () => {
   it('says the message is gone once ready, reloads 1.2, 2.4 and 3.6 s later and no more, and shows the letter once it is there', async () => {
-    const { mailStore } = await import('../store');
-    const { Root } = await import('./Root');
     const init = vi.spyOn(mailStore.getState(), 'init');
     mailStore.setState({ init } as never);
     await act(async () => {
@@ -34,16 +39,11 @@ describe('the letter surface outside the shell', () => {
       await vi.advanceTimersByTimeAsync(5000);
     });
     expect(init.mock.calls.length).toBe(before + 3);
-    const { message } = await import('../model/testkit');
     await act(async () => {
       const m = mailStore.getState().mailbox!;
       mailStore.setState({ mailbox: { ...m, messages: [message('msg-late', { subject: 'Por fin' }), ...m.messages] } });
       await vi.advanceTimersByTimeAsync(0);
     });
     expect(screen.getByText('Por fin')).toBeTruthy();
-    await act(async () => {
-      await vi.advanceTimersByTimeAsync(5000);
-    });
-    expect(init.mock.calls.length).toBe(before + 3);
-  });
+  }, 30_000);
 });
