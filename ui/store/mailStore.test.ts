@@ -256,3 +256,22 @@ describe('arrivals', () => {
     expect(announced).toEqual(['n:false', 'n2:false', 's:true']);
   });
 });
+
+describe('one fetch guard', () => {
+  it('a source\'s poll that falls during the first fetch does not fetch', async () => {
+    let guard!: (fetch: () => Promise<void>) => Promise<boolean>;
+    const t = testEnv(base());
+    let release!: (m: Mailbox) => void;
+    const fetch = vi.spyOn(t.transport, 'fetch').mockImplementationOnce(() => new Promise((resolve) => (release = resolve)));
+    Object.assign(t.transport, { watch: (_cb: unknown, g: typeof guard) => { guard = g; return () => undefined; } });
+    await t.mail.getState().init();
+    let polled = false;
+    expect(await guard(async () => { polled = true; })).toBe(false);
+    await t.mail.getState().refreshInbox();
+    expect([polled, fetch.mock.calls.length]).toEqual([false, 1]);
+    release(base());
+    await vi.advanceTimersByTimeAsync(0);
+    expect(await guard(async () => { polled = true; })).toBe(true);
+    expect(polled).toBe(true);
+  });
+});
