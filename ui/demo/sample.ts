@@ -9,7 +9,6 @@ import {
   type Category, type SampleAttachmentTemplate, type SampleCorrespondent,
 } from './people';
 
-const DAY = 86_400_000;
 
 /** mulberry32, seeded with a fixed number: every run draws the same sequence. */
 export function seededRandom(seed = 20261014): () => number {

@@ -222,3 +222,11 @@ export function importanceColor(settings: Settings, importance: keyof typeof imp
   const chosen = settings.calendarImportanceColors?.[importance];
   return typeof chosen === 'string' && /^#[0-9a-fA-F]{3,8}$/.test(chosen) ? chosen : importanceFallback[importance];
 }
+
+/**
+ * A window that loads its mailbox again keeps its own settings over the
+ * loaded ones, except the letter window size, where the stored value wins.
+ */
+export function keepOwnSettings(own: Settings, loaded: Settings): Settings {
+  return { ...loaded, ...own, letterWindowSize: loaded.letterWindowSize };
+}

@@ -7,6 +7,21 @@ import type { MailTransport } from './transport';
 
 export class SyncCoordinator {
   private acknowledged: Mailbox | null = null;
+  /** Ids this window deleted: a fetch that started before the deletion reached the source must not revive them. */
+  readonly dropped = new Set<string>();
+  /** Operations of the latest successful pushes, numbered, so a fetch that overlapped them can replay them. */
+  private pushLog: { seq: number; ops: PendingOp[] }[] = [];
+  private seq = 0;
+
+  /** The number of the latest successful push. */
+  get pushSeq(): number {
+    return this.seq;
+  }
+
+  /** Operations pushed successfully after push number `seq`, in order. */
+  pushedSince(seq: number): PendingOp[] {
+    return this.pushLog.filter((entry) => entry.seq > seq).flatMap((entry) => entry.ops);
+  }
 
   constructor(
     readonly transport: MailTransport,
@@ -48,17 +63,55 @@ export class SyncCoordinator {
     return this.acknowledged ? diffMailboxes(this.acknowledged, mailbox) : [];
   }
 
+  /**
+   * Pushes the pending operations. Changes that push nothing (a draft's later paragraphs,
+   * a scan verdict, a send back-off) are still written to the local store.
+   */
   async persist(mailbox: Mailbox): Promise<void> {
-    const ops = this.pending(mailbox);
-    if (ops.length === 0) return;
-    try {
-      await this.transport.push(ops);
-    } catch (error) {
-      await this.queue.save(ops).catch(() => undefined);
-      throw error;
+    const before = this.acknowledged;
+    if (!before) return;
+    const ops = diffMailboxes(before, mailbox);
+    const unsynced = this.hasUnsyncedChanges(before, mailbox, ops);
+    if (ops.length === 0 && !unsynced) return;
+    for (const op of ops) if (op.kind === 'drop') this.dropped.add(op.id);
+    if (ops.length) {
+      try {
+        await this.transport.push(ops);
+      } catch (error) {
+        await this.queue.save(ops).catch(() => undefined);
+        throw error;
+      }
     }
-    this.acknowledged = mailbox;
-    await this.queue.save([]);
+    if (unsynced) {
+      try {
+        await this.persistLocal(mailbox);
+      } catch (error) {
+        if (ops.length === 0) throw error;
+      }
+    }
+    // Messages adopted from a fetch while this push ran stay acknowledged.
+    const now = this.acknowledged;
+    if (now && now !== before) {
+      const known = new Set([...before.messages, ...mailbox.messages].map((m) => m.id));
+      const adopted = now.messages.filter((m) => !known.has(m.id));
+      this.acknowledged = adopted.length ? { ...mailbox, messages: [...adopted, ...mailbox.messages] } : mailbox;
+    } else {
+      this.acknowledged = mailbox;
+    }
+    if (ops.length) {
+      this.pushLog = [...this.pushLog.slice(-49), { seq: ++this.seq, ops }];
+      await this.queue.save([]);
+    }
+  }
+
+  /** Some message changed only in fields no server keeps. */
+  private hasUnsyncedChanges(before: Mailbox, after: Mailbox, ops: readonly PendingOp[]): boolean {
+    const put = new Set(ops.flatMap((op) => (op.kind === 'put' ? [op.message.id] : [])));
+    const known = new Map(before.messages.map((m) => [m.id, m]));
+    return after.messages.some((m) => {
+      const was = known.get(m.id);
+      return was !== undefined && was !== m && !put.has(m.id);
+    });
   }
 
   adopt(mailbox: Mailbox): void {

@@ -31,7 +31,7 @@ describe('diffMailboxes', () => {
   });
 
   it('gives a drop then a meta holding every other part', () => {
-    const current = { ...base, messages: [a], settings: { ...base.settings, language: 'en' } };
+    const current = { ...base, messages: [a], settings: { ...base.settings, language: 'en' as const } };
     const ops = diffMailboxes(base, current);
     expect(ops.map((op) => op.kind)).toEqual(['drop', 'meta']);
     const meta = ops[1] as Extract<PendingOp, { kind: 'meta' }>;

@@ -3,6 +3,9 @@ import type { Mailbox, Message, PendingOp } from '../model/types';
 
 export type { PendingOp };
 
+/** A drop that removes the message from this computer only (its account was removed). */
+export const isLocalDrop = (op: PendingOp): boolean => op.kind === 'drop' && (op as { local?: boolean }).local === true;
+
 export const syncedMessageFields = [
   'unread', 'starred', 'priority', 'folder', 'labels', 'boardLane', 'snoozedUntil', 'dispatch', 'stamps',
   'subject', 'preview',
@@ -45,7 +48,12 @@ export function diffMailboxes(acknowledged: Mailbox, current: Mailbox): PendingO
     }
   }
   for (let i = fresh.length - 1; i >= 0; i--) ops.push({ kind: 'put', message: fresh[i] });
-  for (const id of known.keys()) ops.push({ kind: 'drop', id });
+  // A message whose account left the mailbox in this change leaves this computer only:
+  // removing an account never deletes its mail on the server.
+  const accounts = new Set(current.accounts.map((a) => a.id));
+  for (const [id, message] of known) {
+    ops.push(accounts.has(message.accountId) ? { kind: 'drop', id } : ({ kind: 'drop', id, local: true } as PendingOp));
+  }
   if (metaChanged(acknowledged, current)) ops.push({ kind: 'meta', fields: metaFieldsOf(current) });
   return ops;
 }
