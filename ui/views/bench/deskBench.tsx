@@ -43,14 +43,15 @@ let api: (StoreApi<ViewState> & { calls: string[] }) | null = null;
 
 async function mount(kind: 'desk' | 'list', count: number) {
   const mailbox = bigMailbox(count, new Date(2026, 2, 18, 10, 30));
-  api = benchStore(mailbox);
+  const store = benchStore(mailbox);
+  api = store;
   root?.unmount();
   root = createRoot(document.getElementById('root')!);
   const t0 = performance.now();
   flushSync(() => root!.render(
     <ThemeProvider>
       <I18nProvider language="es">
-        <ViewStoreContext.Provider value={api}>{kind === 'desk' ? <div style={{ height: '100vh' }}><Desk /></div> : <PlainList api={api} />}</ViewStoreContext.Provider>
+        <ViewStoreContext.Provider value={store}>{kind === 'desk' ? <div style={{ height: '100vh' }}><Desk /></div> : <PlainList api={store} />}</ViewStoreContext.Provider>
       </I18nProvider>
     </ThemeProvider>,
   ));
