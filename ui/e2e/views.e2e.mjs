@@ -207,10 +207,7 @@ test('views: snooze presets at 22:30 and muting a thread', async ({ open, page }
   const presets = await page.locator('[data-menu-id^="snooze-"]').allInnerTexts();
   expect(presets).toEqual(['Más tarde hoy', 'Mañana', 'Este fin de semana', 'La semana que viene']);
   await page.locator('[data-menu-id="snooze-0"]').click();
-  await eventually(async () => !(await tileIds(page)).includes(id), 'snoozed away', 3000).catch(async (e) => {
-    console.log('DEBUG', await page.evaluate((id) => JSON.stringify(window.__pelmora?.mailbox?.()?.messages?.find((m) => m.id === id) ?? Object.keys(window.__pelmora ?? {})), id));
-    throw e;
-  });
+  await eventually(async () => !(await tileIds(page)).includes(id), 'snoozed away');
   await folder(page, 'snoozed');
   await eventually(async () => (await tileIds(page)).includes(id), 'in the snoozed folder');
   await folder(page, 'inbox');
