@@ -4,15 +4,14 @@
 import { useEffect, useRef } from 'react';
 import { isDesktop } from '../bridge/bridge';
 import { listen } from '../bridge/events';
-import { formatStamp } from '../i18n/dates';
-import { useI18n } from '../i18n/I18nProvider';
-import { folderMessages } from '../model/operations';
 import { mailStore, useMailStore } from '../store';
 import { openParam } from './routes';
 import { Toasts } from './Toasts';
 import { showCurrentWindow } from './windows';
-
-const folders = ['inbox', 'starred', 'snoozed', 'outbox', 'sent', 'drafts', 'archive', 'spam', 'trash'] as const;
+import { MailViews } from '../views/MailViews';
+import { ViewStoreContext, type ViewStoreApi } from '../views/port';
+import { MailShell } from './chrome/MailShell';
+import { ContrastSync, PaletteSync, ThemeSync } from '../theme/ThemeProvider';
 
 function typingTarget(target: EventTarget | null): boolean {
   const el = target as HTMLElement | null;
@@ -75,98 +74,22 @@ function useShortcuts() {
   }, []);
 }
 
+// The views read the window's store through their own seam.
+const viewStore: ViewStoreApi = mailStore;
+
 export function MainApp() {
-  const { t, language } = useI18n();
-  const mailbox = useMailStore((s) => s.mailbox);
-  const origin = useMailStore((s) => s.origin);
-  const syncError = useMailStore((s) => s.syncError);
-  const refreshing = useMailStore((s) => s.refreshing);
-  const accountId = useMailStore((s) => s.accountId);
-  const folder = useMailStore((s) => s.folder);
-  const view = useMailStore((s) => s.view);
-  const store = mailStore.getState();
+  const page = useMailStore((s) => s.page);
   useFrameListeners();
   useOpenParamOnce();
   useShortcuts();
 
-  const accounts = mailbox?.accounts ?? [];
-  const messages = mailbox ? folderMessages(mailbox, folder as never, '', accountId) : [];
-
   return (
-    <div className="flex h-screen bg-stone-100 text-stone-800" data-app-view={view}>
-      <nav className="flex w-52 flex-col gap-1 border-r border-stone-200 p-3" aria-label={t('common.accounts')}>
-        {folders.map((id) => (
-          <button key={id} type="button" data-testid={`folder-${id}`}
-            className={`rounded px-2 py-1 text-left text-sm ${folder === id ? 'bg-stone-200 font-semibold' : 'hover:bg-stone-200'}`}
-            onClick={() => store.setFolder(id)}>
-            {t(`folders.${id}`)}
-          </button>
-        ))}
-        <div className="mt-auto">
-          <label className="block text-xs text-stone-500" htmlFor="language">{t('settings.language')}</label>
-          <select id="language" data-testid="language" value={language} className="mt-1 w-full rounded border px-1 py-1 text-sm"
-            onChange={(e) => store.setLanguage(e.target.value === 'en' ? 'en' : 'es')}>
-            <option value="es">Español</option>
-            <option value="en">English</option>
-          </select>
-        </div>
-      </nav>
-      <div className="flex min-w-0 flex-1 flex-col">
-        <header className="flex items-center gap-3 border-b border-stone-200 px-4 py-2" data-top-bar>
-          <span className="font-semibold">{t('app.name')}</span>
-          <span className="text-sm text-stone-500">{t('app.tagline')}</span>
-          {origin.simulated && (
-            <span data-testid="origin-badge" title={t('transport.simulatedHint')}
-              className="rounded-full bg-amber-100 px-2 py-0.5 text-xs text-amber-800">{t('transport.simulated')}</span>
-          )}
-          <span className="flex-1" />
-          {syncError !== null && (
-            <button type="button" data-testid="sync-error" title={`${syncError} — ${t('transport.saveFailedHint')}`}
-              className="rounded bg-red-100 px-2 py-1 text-xs text-red-800" onClick={() => void store.retrySync()}>
-              {t('transport.saveFailedRetry')}
-            </button>
-          )}
-          <button type="button" data-testid="refresh" className="rounded px-2 py-1 text-sm hover:bg-stone-200"
-            onClick={() => void store.refreshInbox()}>
-            {t(refreshing ? 'transport.refreshing' : 'transport.refresh')}
-          </button>
-        </header>
-        <main aria-label={t('app.name')} className="flex min-h-0 flex-1 flex-col">
-          {accounts.length > 0 ? (
-            <div role="tablist" className="flex gap-1 border-b border-stone-200 px-4 py-1" data-testid="account-tabs">
-              <button type="button" role="tab" aria-selected={accountId === ''} data-testid="account-tab-all"
-                className={`rounded px-2 py-1 text-sm ${accountId === '' ? 'bg-white shadow' : ''}`} onClick={() => store.setAccount('')}>
-                {t('accounts.all')}
-              </button>
-              {accounts.map((a) => (
-                <button key={a.id} type="button" role="tab" aria-selected={accountId === a.id} data-testid="account-tab"
-                  style={{ borderBottom: `2px solid ${a.color}` }}
-                  className={`rounded px-2 py-1 text-sm ${accountId === a.id ? 'bg-white shadow' : ''}`} onClick={() => store.setAccount(a.id)}>
-                  {a.name}
-                </button>
-              ))}
-            </div>
-          ) : (
-            <p className="p-6 text-stone-500">{t('settings.accountsNone')}</p>
-          )}
-          <ul className="min-h-0 flex-1 overflow-auto" data-desk-grid>
-            {messages.length === 0 && <li className="p-6 text-stone-500">{t('empty.inbox.title')}</li>}
-            {messages.map((m) => (
-              <li key={m.id} data-testid="message-row" data-message-id={m.id}
-                className={`flex items-center gap-3 border-b border-stone-200 px-4 py-2 ${m.unread ? 'font-semibold' : ''}`}>
-                <button type="button" aria-label={t(m.starred ? 'mail.unstar' : 'mail.star')} data-testid="star"
-                  onClick={() => store.toggleStar(m.id)} className="text-amber-500">{m.starred ? '★' : '☆'}</button>
-                <button type="button" className="min-w-0 flex-1 truncate text-left" onClick={() => store.open(m.id)}>
-                  <span className="mr-2">{m.from.name || m.from.email}</span>
-                  <span data-testid="subject">{m.subject}</span>
-                </button>
-                <time className="text-xs text-stone-500">{formatStamp(m.date, language)}</time>
-              </li>
-            ))}
-          </ul>
-        </main>
-      </div>
+    <ViewStoreContext.Provider value={viewStore}>
+      <ThemeSync />
+      <ContrastSync />
+      <PaletteSync />
+      <MailShell>{page === 'mail' ? <MailViews /> : null}</MailShell>
       <Toasts offset={24} />
-    </div>
+    </ViewStoreContext.Provider>
   );
 }
