@@ -470,6 +470,21 @@ class ConnectionIo {
     }
   }
 
+  static std::string at_most(Connection& c, std::size_t max) {
+    std::size_t buffered = std::min(max, c.fill_ - c.position_);
+    std::string out(c.buffer_.get() + c.position_, buffered);
+    c.position_ += buffered;
+    while (out.size() < max) {
+      std::size_t old = out.size();
+      std::size_t want = std::min(max - old, kChunk);
+      out.resize(old + want);
+      std::size_t got = stream(c).read(out.data() + old, want);
+      out.resize(old + got);
+      if (got == 0) break;
+    }
+    return out;
+  }
+
   static Connection upgrade(Connection old) {
     if (old.is_tls()) throw mail_error("config", "la conexión ya estaba cifrada");
     std::string host = old.host_;
@@ -565,6 +580,8 @@ std::string read_exact_bytes(Connection& connection, std::size_t n, std::size_t 
 }
 
 std::string read_until_close(Connection& connection, std::size_t cap) { return ConnectionIo::until_close(connection, cap); }
+
+std::string read_at_most(Connection& connection, std::size_t max) { return ConnectionIo::at_most(connection, max); }
 
 void send_all(Connection& connection, std::string_view bytes) { ConnectionIo::stream(connection).write_all(bytes); }
 

@@ -195,7 +195,8 @@ Read<Signature> read_signature(std::string_view armored) {
   if (guess(armored) != "signature") return std::string("el bloque armado no es una firma");
   Ffi ffi = make_ffi();
   if (!ffi) return std::string("no se pudo iniciar OpenPGP");
-  Input data = input_of("");
+  // Only whether the signature reads matters here; the data it covers is not checked.
+  Input data = input_of(" ");
   Input sig = input_of(armored);
   if (!data || !sig) return std::string("no se pudo leer la entrada");
   rnp_op_verify_t op_raw = nullptr;

@@ -73,3 +73,18 @@ TEST(Utf8Lossy, ReplacesEachInvalidSequence) {
 
 }  // namespace
 }  // namespace pelmora::mail
+
+#include "mail/sasl.h"
+
+namespace pelmora::mail {
+namespace {
+
+TEST(Xoauth2, EncodesTheInitialResponse) {
+  // "user=u\x01auth=Bearer t\x01\x01": 22 bytes.
+  EXPECT_EQ(xoauth2_initial_response("u", "t"), "dXNlcj11AWF1dGg9QmVhcmVyIHQBAQ==");
+  EXPECT_EQ(xoauth2_initial_response("ana@example.org", "ya29.x"),
+            "dXNlcj1hbmFAZXhhbXBsZS5vcmcBYXV0aD1CZWFyZXIgeWEyOS54AQE=");
+}
+
+}  // namespace
+}  // namespace pelmora::mail

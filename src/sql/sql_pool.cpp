@@ -1,0 +1,140 @@
+#include "sql/sql_pool.h"
+
+#include <cstring>
+#include <string>
+
+#include "command_error.h"
+
+namespace pelmora::sql {
+namespace {
+
+// The page owns the schema of its one database; it may not reach other files or load code.
+int authorize(void* user, int action, const char*, const char* arg2, const char*, const char*) {
+  const auto* connection = static_cast<const Connection*>(user);
+  switch (action) {
+    case SQLITE_TRANSACTION:
+    case SQLITE_SAVEPOINT:
+      return connection->transaction_held() ? SQLITE_DENY : SQLITE_OK;
+    case SQLITE_ATTACH:
+    case SQLITE_DETACH:
+      return SQLITE_DENY;
+    case SQLITE_FUNCTION:
+      return arg2 && std::strcmp(arg2, "load_extension") == 0 ? SQLITE_DENY : SQLITE_OK;
+    default:
+      return SQLITE_OK;
+  }
+}
+
+void exec_or_throw(sqlite3* db, const char* sql) {
+  char* message = nullptr;
+  if (sqlite3_exec(db, sql, nullptr, nullptr, &message) != SQLITE_OK) {
+    std::string text = message ? message : sqlite3_errmsg(db);
+    sqlite3_free(message);
+    throw CommandError(text);
+  }
+}
+
+}  // namespace
+
+Connection::Connection(const std::filesystem::path& file) {
+  const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW;
+  if (sqlite3_open_v2(file.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
+    std::string text = db_ ? sqlite3_errmsg(db_) : "out of memory";
+    sqlite3_close_v2(db_);
+    db_ = nullptr;
+    throw CommandError(text);
+  }
+  try {
+    sqlite3_extended_result_codes(db_, 1);
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, nullptr);
+    sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+    exec_or_throw(db_, "PRAGMA foreign_keys = ON; PRAGMA journal_mode = WAL;");
+    sqlite3_set_authorizer(db_, authorize, this);
+  } catch (...) {
+    sqlite3_close_v2(db_);
+    db_ = nullptr;
+    throw;
+  }
+}
+
+Connection::~Connection() {
+  if (db_) sqlite3_close_v2(db_);
+}
+
+Lease::Lease(Pool& pool, std::unique_ptr<Connection> connection, unsigned generation)
+    : pool_(&pool), connection_(std::move(connection)), generation_(generation) {}
+
+Lease::Lease(Lease&& other) noexcept
+    : pool_(other.pool_), connection_(std::move(other.connection_)), generation_(other.generation_) {}
+
+Lease::~Lease() {
+  if (connection_) pool_->release(std::move(connection_), generation_);
+}
+
+Pool::Pool(std::filesystem::path file, std::size_t max_connections)
+    : file_(std::move(file)), max_(max_connections) {}
+
+Lease Pool::take_locked(std::unique_lock<std::mutex>& lock) {
+  if (!idle_.empty()) {
+    auto connection = std::move(idle_.back());
+    idle_.pop_back();
+    return Lease(*this, std::move(connection), generation_);
+  }
+  // Open outside the lock: the first connection of a new file may take a while.
+  ++open_;
+  const unsigned generation = generation_;
+  lock.unlock();
+  try {
+    auto connection = std::make_unique<Connection>(file_);
+    return Lease(*this, std::move(connection), generation);
+  } catch (...) {
+    lock.lock();
+    --open_;
+    returned_.notify_one();
+    throw;
+  }
+}
+
+Lease Pool::acquire() {
+  std::unique_lock lock(mutex_);
+  returned_.wait(lock, [&] { return !idle_.empty() || open_ < max_; });
+  return take_locked(lock);
+}
+
+std::optional<Lease> Pool::try_acquire() {
+  std::unique_lock lock(mutex_);
+  if (idle_.empty() && open_ >= max_) return std::nullopt;
+  return take_locked(lock);
+}
+
+void Pool::release(std::unique_ptr<Connection> connection, unsigned generation) {
+  std::unique_ptr<Connection> to_close;
+  {
+    std::lock_guard lock(mutex_);
+    if (generation != generation_) {
+      to_close = std::move(connection);
+      --open_;
+    } else {
+      idle_.push_back(std::move(connection));
+    }
+  }
+  returned_.notify_one();
+}
+
+void Pool::close_all() {
+  std::vector<std::unique_ptr<Connection>> to_close;
+  {
+    std::lock_guard lock(mutex_);
+    ++generation_;
+    open_ -= idle_.size();
+    to_close.swap(idle_);
+  }
+  returned_.notify_all();
+}
+
+std::size_t Pool::open_connections() {
+  std::lock_guard lock(mutex_);
+  return open_;
+}
+
+}  // namespace pelmora::sql

@@ -1,0 +1,83 @@
+#pragma once
+// A pool of SQLite connections to one database file. Every connection is opened the
+// same way: foreign keys on, WAL journal, a busy timeout, ATTACH/DETACH and extension
+// loading refused. A connection is used by one thread at a time, through a Lease.
+#include <sqlite3.h>
+
+#include <condition_variable>
+#include <cstddef>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+namespace pelmora::sql {
+
+inline constexpr std::size_t kMaxConnections = 10;
+inline constexpr int kBusyTimeoutMs = 5000;
+
+class Connection {
+ public:
+  explicit Connection(const std::filesystem::path& file);  // throws CommandError
+  ~Connection();
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
+  sqlite3* handle() const { return db_; }
+
+  // While set, statements that begin or end a transaction are refused: a batch owns it.
+  void set_transaction_held(bool held) { transaction_held_ = held; }
+  bool transaction_held() const { return transaction_held_; }
+
+ private:
+  sqlite3* db_ = nullptr;
+  bool transaction_held_ = false;
+};
+
+class Pool;
+
+// Exclusive use of one pooled connection; it returns to the pool when the lease ends.
+class Lease {
+ public:
+  Lease(Pool& pool, std::unique_ptr<Connection> connection, unsigned generation);
+  ~Lease();
+  Lease(Lease&& other) noexcept;
+  Lease(const Lease&) = delete;
+  Lease& operator=(const Lease&) = delete;
+  Lease& operator=(Lease&&) = delete;
+  sqlite3* handle() const { return connection_->handle(); }
+  Connection& connection() const { return *connection_; }
+
+ private:
+  Pool* pool_;
+  std::unique_ptr<Connection> connection_;
+  unsigned generation_;
+};
+
+class Pool {
+ public:
+  explicit Pool(std::filesystem::path file, std::size_t max_connections = kMaxConnections);
+
+  // Waits while every connection is leased out.
+  Lease acquire();
+  // Nothing when every connection is leased out.
+  std::optional<Lease> try_acquire();
+  // Closes the idle connections now and the leased ones when they come back.
+  void close_all();
+  std::size_t open_connections();
+
+ private:
+  friend class Lease;
+  void release(std::unique_ptr<Connection> connection, unsigned generation);
+  Lease take_locked(std::unique_lock<std::mutex>& lock);
+
+  std::filesystem::path file_;
+  std::size_t max_;
+  std::mutex mutex_;
+  std::condition_variable returned_;
+  std::vector<std::unique_ptr<Connection>> idle_;
+  std::size_t open_ = 0;
+  unsigned generation_ = 0;
+};
+
+}  // namespace pelmora::sql

@@ -1,0 +1,60 @@
+#include <gtest/gtest.h>
+
+#include "support/fnv.h"
+#include "support/utf8.h"
+
+namespace pelmora {
+namespace {
+
+TEST(Fnv, KnownVectors) {
+  // Published FNV-1a test vectors (over bytes).
+  EXPECT_EQ(fnv::fnv1a32(""), 0x811c9dc5u);
+  EXPECT_EQ(fnv::fnv1a32("a"), 0xe40c292cu);
+  EXPECT_EQ(fnv::fnv1a32("foobar"), 0xbf9cf968u);
+  EXPECT_EQ(fnv::fnv1a64(""), 0xcbf29ce484222325ull);
+  EXPECT_EQ(fnv::fnv1a64("a"), 0xaf63dc4c8601ec8cull);
+  EXPECT_EQ(fnv::fnv1a64("foobar"), 0x85944171f73967e8ull);
+  EXPECT_EQ(fnv::fnv1a64(std::string_view("\xff", 1)), (0xcbf29ce484222325ull ^ 0xff) * 0x100000001b3ull);
+}
+
+TEST(Fnv, OverUtf16UnitsMatchesBytesForAsciiAndDiffersBeyond) {
+  EXPECT_EQ(fnv::fnv1a32_utf16("foobar"), fnv::fnv1a32("foobar"));
+  EXPECT_EQ(fnv::fnv1a64_utf16("foobar"), fnv::fnv1a64("foobar"));
+  // "ñ" is one unit 0x00F1, XORed in whole.
+  EXPECT_EQ(fnv::fnv1a32_utf16("ñ"), (2166136261u ^ 0xF1u) * 16777619u);
+  EXPECT_NE(fnv::fnv1a32_utf16("ñ"), fnv::fnv1a32("ñ"));
+  // "€" is the unit 0x20AC; "😀" the two surrogates D83D DE00.
+  EXPECT_EQ(fnv::fnv1a32_utf16("€"), (2166136261u ^ 0x20ACu) * 16777619u);
+  EXPECT_EQ(fnv::fnv1a32_utf16("😀"), (((2166136261u ^ 0xD83Du) * 16777619u) ^ 0xDE00u) * 16777619u);
+  EXPECT_EQ(fnv::fnv_hex(""), "811c9dc5");
+  EXPECT_EQ(fnv::fnv_hex("a"), "e40c292c");
+}
+
+TEST(Utf8, RepairReplacesEachBadSequence) {
+  const std::pair<std::string_view, std::string_view> cases[] = {
+      {"plain", "plain"},
+      {"ñandú €😀", "ñandú €😀"},
+      {"a\xff" "b", "a\uFFFDb"},
+      {"\xc3", "\uFFFD"},                   // cut short
+      {"\xe2\x82", "\uFFFD"},               // one maximal subpart
+      {"\xe2\x82x", "\uFFFDx"},
+      {"\xc0\xaf", "\uFFFD\uFFFD"},         // over-long
+      {"\xed\xa0\x80", "\uFFFD\uFFFD\uFFFD"},  // a surrogate
+      {"\xf4\x90\x80\x80", "\uFFFD\uFFFD\uFFFD\uFFFD"},  // beyond U+10FFFF
+  };
+  for (const auto& [in, out] : cases) {
+    EXPECT_EQ(utf8::repair(in), out) << in;
+    EXPECT_EQ(utf8::is_valid(in), in == out) << in;
+  }
+}
+
+TEST(Utf8, Utf16RoundTrip) {
+  EXPECT_EQ(utf8::to_utf16("aé€😀"), (std::u16string{u'a', 0xE9, 0x20AC, 0xD83D, 0xDE00}));
+  EXPECT_EQ(utf8::from_utf16(u"aé€😀"), "aé€😀");
+  EXPECT_EQ(utf8::from_utf16(std::u16string{u'a', 0xD83D, u'b'}), "a\uFFFDb");  // lone surrogate
+  EXPECT_EQ(utf8::from_utf16(std::u16string{0xDE00}), "\uFFFD");
+  EXPECT_EQ(utf8::to_utf16("\xff"), std::u16string{0xFFFD});
+}
+
+}  // namespace
+}  // namespace pelmora

@@ -1,0 +1,42 @@
+// Small record builders for tests.
+import { hueOf } from '../shared/fnv';
+import { emptyMailbox } from './mailbox';
+import type { Account, Mailbox, Message, Person } from './types';
+
+export function person(email: string, name = ''): Person {
+  return { id: email.toLowerCase(), name, email, hue: hueOf(email) };
+}
+
+export function account(id: string, over: Partial<Account> = {}): Account {
+  return { id, name: id, email: `${id}@example.test`, provider: 'imap', color: 'var(--wax)', fromName: id, ...over };
+}
+
+export function message(id: string, over: Partial<Message> = {}): Message {
+  return {
+    id,
+    accountId: 'acc-1',
+    threadId: `th-${id}`,
+    from: person('ana@example.test', 'Ana'),
+    to: [person('me@example.test', 'Me')],
+    cc: [],
+    bcc: [],
+    subject: `Subject ${id}`,
+    preview: '',
+    body: [''],
+    date: '2026-01-01T10:00:00.000Z',
+    unread: true,
+    starred: false,
+    priority: 'normal',
+    folder: 'inbox',
+    labels: [],
+    attachments: [],
+    boardLane: 'pending',
+    trackingBlocked: 0,
+    isNewsletter: false,
+    ...over,
+  };
+}
+
+export function mailboxWith(messages: Message[], over: Partial<Mailbox> = {}): Mailbox {
+  return { ...emptyMailbox(), accounts: [account('acc-1')], messages, ...over };
+}
