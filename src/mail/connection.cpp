@@ -24,7 +24,7 @@
 #include <sstream>
 #include <vector>
 
-#include "support/utf8_lossy.h"
+#include "support/utf8.h"
 
 namespace pelmora::mail {
 
@@ -436,7 +436,7 @@ class ConnectionIo {
       if (lf) break;
     }
     while (!raw.empty() && (raw.back() == '\n' || raw.back() == '\r')) raw.pop_back();
-    return utf8_lossy(raw);
+    return utf8::repair(raw);
   }
 
   static std::string exact(Connection& c, std::size_t n, std::size_t cap) {

@@ -9,7 +9,7 @@
 
 #include "args.h"
 #include "support/json.h"
-#include "support/utf8_lossy.h"
+#include "support/utf8.h"
 
 namespace pelmora::mail {
 
@@ -365,7 +365,7 @@ std::string post_form(const std::string& url, const std::vector<std::pair<std::s
   if (chunked) raw = read_chunked_body(c, kMaxTokenAnswerBytes);
   else if (length) raw = read_exact_bytes(c, *length > kMaxTokenAnswerBytes ? kMaxTokenAnswerBytes + 1 : *length, kMaxTokenAnswerBytes);
   else raw = read_until_close(c, kMaxTokenAnswerBytes);
-  std::string text = utf8_lossy(raw);
+  std::string text = utf8::repair(raw);
   drop_connection(std::move(c));
 
   if (status != 200) throw mail_error("oauth", clip_detail(text, 240));
