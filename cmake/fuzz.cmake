@@ -9,7 +9,10 @@ if(PELMORA_FUZZ AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     ${CMAKE_SOURCE_DIR}/src/mail/mime_codec.cpp
     ${CMAKE_SOURCE_DIR}/src/mail/openpgp.cpp
     ${CMAKE_SOURCE_DIR}/src/mail/pgp.cpp
-    ${CMAKE_SOURCE_DIR}/src/args.cpp)
+    ${CMAKE_SOURCE_DIR}/src/args.cpp
+    ${CMAKE_SOURCE_DIR}/src/support/base64.cpp
+    ${CMAKE_SOURCE_DIR}/src/support/fnv.cpp
+    ${CMAKE_SOURCE_DIR}/src/support/utf8.cpp)
   target_include_directories(fuzz_parser PRIVATE ${CMAKE_SOURCE_DIR}/src)
   target_compile_options(fuzz_parser PRIVATE -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer -g)
   target_link_options(fuzz_parser PRIVATE -fsanitize=fuzzer,address,undefined)

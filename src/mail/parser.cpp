@@ -103,6 +103,7 @@ std::string latin1_to_utf8(std::string_view bytes) {
 
 // Converts through iconv; an unknown charset name gives nothing.
 std::optional<std::string> iconv_to_utf8(std::string_view charset, std::string_view bytes) {
+  init_mime();  // GMime's charset name table
   std::string name(charset);
   const char* iconv_name = g_mime_charset_iconv_name(name.c_str());
   iconv_t cd = iconv_open("UTF-8", iconv_name ? iconv_name : name.c_str());
