@@ -7,6 +7,7 @@
 #include "mail/imap_parts.h"
 #include "mail/imap_syntax.h"
 #include "mail/mail_error.h"
+#include "mail/writer.h"
 
 namespace pelmora::mail {
 
@@ -120,8 +121,11 @@ Json mail_imap_append_message(App& app, const MailServerArgs& m, const std::stri
                               const ExportMessage& message, const std::vector<std::string>& flags) {
   check_folder(folder);
   check_flags(flags);
-  (void)app, (void)m, (void)message;
-  not_available();  // waits for the MIME writer
+  std::string bytes = build_message(message);
+  return framed([&] {
+    ImapSession session = imap_open(app, m);
+    return Json(imap_append(session, folder, flags, bytes));
+  });
 }
 
 Json mail_imap_attachment(App& app, const MailServerArgs& m, const std::string& folder, uint32_t uid, uint64_t index) {

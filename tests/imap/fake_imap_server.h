@@ -58,7 +58,10 @@ class FakeImapServer {
   }
 
   void answer(ServerPeer& peer, const std::string& tag, const std::string& command) {
-    if (command.starts_with("CAPABILITY")) {
+    if (command == "IDLE") {
+      reply(peer, "+ idling");
+      if (!peer.read_line()) return;  // "DONE", or the client went away
+    } else if (command.starts_with("CAPABILITY")) {
       reply(peer, "* CAPABILITY " + capability);
     } else if (command.starts_with("LIST")) {
       for (const auto& l : list) reply(peer, "* LIST " + l);

@@ -270,7 +270,8 @@ class DovecotServer {
       ::_exit(127);
     }
     // Ready when the plain IMAP port answers with a greeting.
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    // Generous: a loaded machine running many suites at once starts Dovecot slowly.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
     while (std::chrono::steady_clock::now() < deadline) {
       if (greets(imap_port)) return;
       int status = 0;
@@ -295,7 +296,7 @@ class DovecotServer {
     addr.sin_port = htons(port);
     bool ok = false;
     if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) {
-      timeval tv{1, 0};
+      timeval tv{10, 0};
       ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
       char buf[256];
       ssize_t n = ::recv(fd, buf, sizeof buf, 0);
