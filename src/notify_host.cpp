@@ -39,6 +39,13 @@ void open_in_main(App& app, const std::string& id) {
 
 }  // namespace
 
+void emit_to_main(App& app, const std::string& event, const std::string& text) {
+  try {
+    app.shell.emit_to("main", event, Json(text));
+  } catch (...) {
+  }
+}
+
 void emit_notice_action(App& app, const std::string& key, const std::string& action) {
   try {
     app.shell.emit_to("main", "notice:action", Json{{"key", key}, {"action", action}});
