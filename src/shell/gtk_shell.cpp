@@ -646,6 +646,7 @@ Json GtkShell::call_window(const std::string& caller, const std::string& verb, c
   if (verb == "create") {
     WindowSpec spec;
     spec.label = text_arg(args, "label");
+    if (spec.label.empty()) throw CommandError("Una ventana necesita una etiqueta.");
     spec.url = text_arg(args, "url");
     if (spec.url.find("://") != std::string::npos && !is_our_document(spec.url)) {
       throw CommandError("Una ventana solo puede abrir páginas de Pelmora.");
