@@ -354,6 +354,12 @@ void GtkShell::show_main_window() {
   });
 }
 
+void GtkShell::on_window_moved(const std::string& label, std::function<void(int x, int y)> handler) {
+  run_on_main([&] {
+    if (WebWindow* w = find(label)) w->on_moved = std::move(handler);
+  });
+}
+
 std::filesystem::path GtkShell::app_data_dir() { return paths::data_dir(); }
 
 std::filesystem::path GtkShell::app_config_dir() { return paths::config_dir(); }
@@ -499,6 +505,7 @@ void GtkShell::handle_destroyed(WebWindow& window) {
   std::unique_ptr<WebWindow> gone = std::move(it->second);
   windows_.erase(it);
   if (gone->last_press) gdk_event_free(gone->last_press);
+  if (gone->settle_timer) g_source_remove(gone->settle_timer);
   // The view and its content manager may outlive this struct a little: cut them loose.
   g_signal_handlers_disconnect_by_data(gone->content, gone.get());
   g_signal_handlers_disconnect_by_data(gone->view, gone.get());

@@ -88,6 +88,7 @@ class GtkShell final : public Shell {
   std::optional<Rect> window_rect(const std::string& label) override;
   std::optional<Rect> primary_work_area() override;
   double scale_factor() override;
+  void on_window_moved(const std::string& label, std::function<void(int x, int y)> handler) override;
   bool tray_set_visible(bool visible) override;
   void tray_set_labels(const std::string& show, const std::string& compose, const std::string& quit) override;
   void tray_set_status(const std::string& tooltip, const std::string& status) override;
