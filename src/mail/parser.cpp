@@ -13,7 +13,7 @@
 
 #include "mail/mime_codec.h"
 #include "mail/openpgp.h"
-#include "mail/pgp.h"
+#include "mail/pgp_status.h"
 
 namespace pelmora::mail {
 

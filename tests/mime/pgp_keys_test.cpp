@@ -113,17 +113,26 @@ TEST_F(PgpKeys, BrokenListFailsEveryKeyCommandButVerifyGoesOnWithoutKeys) {
 TEST_F(PgpKeys, KeyringFailuresPassThrough) {
   struct FailingKeyring : Keyring {
     std::optional<std::string> get(const std::string&, const std::string&) override {
-      throw CommandError("el llavero no responde");
+      throw KeyringError(false, "sin respuesta");
     }
     void set(const std::string&, const std::string&, const std::string&) override {
-      throw CommandError("el llavero no responde");
+      throw KeyringError(false, "sin espacio");
     }
     bool remove(const std::string&, const std::string&) override { return false; }
   } failing;
   App broken{fake.shell, fake.dialogs, fake.opener, failing, fake.clock, fake.states};
-  EXPECT_EQ(failure_of([&] { pgp_keys(broken); }), "el llavero no responde");
+  EXPECT_EQ(failure_of([&] { pgp_keys(broken); }), "El llavero no pudo contestar: sin respuesta");
   EXPECT_EQ(failure_of([&] { pgp_key_import(broken, read_mime_fixture("pgp/ana.pub.asc")); }),
-            "el llavero no responde");
+            "El llavero no pudo contestar: sin respuesta");
+  struct WriteFailing : pelmora::testing::FakeKeyring {
+    void set(const std::string&, const std::string&, const std::string&) override {
+      throw KeyringError(false, "sin espacio");
+    }
+  } write_failing;
+  App read_only{fake.shell, fake.dialogs, fake.opener, write_failing, fake.clock, fake.states};
+  EXPECT_EQ(failure_of([&] { pgp_key_import(read_only, read_mime_fixture("pgp/ana.pub.asc")); }),
+            "El llavero rechazó la credencial: sin espacio");
+  EXPECT_EQ(pgp_keys(read_only), Json::array());
 }
 
 TEST_F(PgpKeys, VerifyInlineSignatures) {
