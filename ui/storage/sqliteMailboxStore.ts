@@ -138,6 +138,27 @@ function groupBy<T>(rows: SqlRow[], build: (row: SqlRow) => T): Map<string, T[]>
   return out;
 }
 
+/**
+ * The stored order keys of a message list, given what is known of each.
+ * Positions only need to grow along the list: when the known messages still
+ * stand in increasing order, new ones in front take keys below the first of
+ * them and nothing else is renumbered (arrivals and removals write no
+ * positions). Otherwise the list is numbered from 0 again.
+ */
+function orderKeys(known: readonly (CachedMessage | undefined)[]): number[] {
+  const first = known.findIndex((entry) => entry !== undefined);
+  const indices = () => known.map((_, i) => i);
+  if (first < 0) return indices();
+  let previous = -Infinity;
+  for (let i = first; i < known.length; i++) {
+    const entry = known[i];
+    if (!entry || entry.position <= previous) return indices();
+    previous = entry.position;
+  }
+  const base = known[first]!.position;
+  return known.map((entry, i) => (i < first ? base - (first - i) : entry!.position));
+}
+
 export class SqliteMailboxStore implements MailboxStore {
   readonly kind = 'sqlite' as const;
   private readonly messages = new Map<string, CachedMessage>();
@@ -300,27 +321,6 @@ export class SqliteMailboxStore implements MailboxStore {
     await this.writeAll(mailbox, prune);
   }
 
-  /**
-   * The stored order keys of a message list. Positions only need to grow
-   * along the list: when the known messages still stand in increasing order,
-   * new ones in front take keys below the first of them and nothing else is
-   * renumbered (arrivals and removals write no positions). Otherwise the
-   * list is numbered from 0 again.
-   */
-  private orderKeys(list: readonly Message[]): number[] {
-    const first = list.findIndex((message) => this.messages.has(message.id));
-    const indices = () => list.map((_, i) => i);
-    if (first < 0) return indices();
-    let previous = -Infinity;
-    for (let i = first; i < list.length; i++) {
-      const cached = this.messages.get(list[i].id);
-      if (!cached || cached.position <= previous) return indices();
-      previous = cached.position;
-    }
-    const base = this.messages.get(list[first].id)!.position;
-    return list.map((message, i) => (i < first ? base - (first - i) : this.messages.get(message.id)!.position));
-  }
-
   private async writeAll(mailbox: Mailbox, prune: boolean): Promise<void> {
     const statements: SqlStatement[] = [];
     // Cache changes are staged and applied only once the transaction held.
@@ -337,24 +337,21 @@ export class SqliteMailboxStore implements MailboxStore {
       staged.push(() => this.accounts.set(account.id, key));
     });
 
-    // Messages that vanished.
-    const present = new Set(mailbox.messages.map((m) => m.id));
-    if (prune) {
-      for (const id of this.messages.keys()) {
-        if (present.has(id)) continue;
-        statements.push(...deleteMessageStatements(id));
-        staged.push(() => this.messages.delete(id));
-      }
-    }
-
     // Messages: the very same record at the same place is skipped unseen;
     // a record that only moved gets its position alone.
-    const order = this.orderKeys(mailbox.messages);
+    const list = mailbox.messages;
+    const known: (CachedMessage | undefined)[] = new Array(list.length);
+    let hits = 0;
+    for (let i = 0; i < list.length; i++) {
+      known[i] = this.messages.get(list[i].id);
+      if (known[i]) hits++;
+    }
+    const order = orderKeys(known);
     const moved: Record<string, number> = {};
     let movedAny = false;
-    mailbox.messages.forEach((message, i) => {
+    list.forEach((message, i) => {
       const position = order[i];
-      const cached = this.messages.get(message.id);
+      const cached = known[i];
       if (cached && cached.record === message) {
         if (cached.position === position) return;
         moved[message.id] = position;
@@ -385,6 +382,15 @@ export class SqliteMailboxStore implements MailboxStore {
       };
       staged.push(() => this.messages.set(message.id, entry));
     });
+    // Messages that vanished (only looked for when some known one is missing).
+    if (prune && hits < this.messages.size) {
+      const present = new Set(list.map((m) => m.id));
+      for (const id of this.messages.keys()) {
+        if (present.has(id)) continue;
+        statements.push(...deleteMessageStatements(id));
+        staged.push(() => this.messages.delete(id));
+      }
+    }
     if (movedAny) {
       statements.push({
         query: 'UPDATE messages SET position = CAST(j.value AS INTEGER) FROM json_each(?1) AS j WHERE messages.id = j.key',

@@ -359,3 +359,102 @@ describe('letter windows', () => {
     expect(t.mail.getState().letterWindows.map((w) => w.messageId)).toEqual(['b']);
   });
 });
+
+describe('search', () => {
+  it('answers three empty lists without a mailbox and finds by subject with one', async () => {
+    const t = testEnv(base());
+    expect(await t.mail.getState().search('subject')).toEqual({ messages: [], contacts: [], labels: [] });
+    await t.mail.getState().init();
+    expect((await t.mail.getState().search('Subject b')).messages.map((m) => m.id)).toContain('b');
+  });
+});
+
+describe('starting over and older mail', () => {
+  it('reset brings a fresh mailbox and a neutral view; restore pushes nothing', async () => {
+    const t = await started();
+    t.mail.getState().open('a');
+    t.mail.getState().setSelection(['a', 'b', 'a']);
+    expect(t.mail.getState().selection).toEqual(['a', 'b']);
+    t.store.stored = base([message('fresh')]);
+    await t.mail.getState().reset();
+    expect(t.mail.getState()).toMatchObject({ openId: null, selection: [], letterWindows: [], burning: [] });
+    const restored = await t.mail.getState().restoreBackup({ mailbox: base([message('r1'), message('r2')]) });
+    expect(restored).toEqual({ messages: 2, accounts: 1, cached: 0 });
+    await vi.advanceTimersByTimeAsync(1000);
+    expect(t.transport.pushed).toEqual([]);
+  });
+
+  it('records a folder with nothing older under the shown account and folder', async () => {
+    const t = await started();
+    let asked = 0;
+    Object.assign(t.transport, { older: async (m: Mailbox) => { asked++; return m; } });
+    await t.mail.getState().loadOlder();
+    expect(t.mail.getState().olderDone).toEqual(['\0inbox']);
+    await t.mail.getState().loadOlder();
+    expect(asked).toBe(1);
+    Object.assign(t.transport, { older: async () => { throw 'caído'; } });
+    t.mail.getState().setFolder('archive');
+    await t.mail.getState().loadOlder();
+    expect(lastToast()).toMatchObject({ tone: 'error', title: 'No se pudo traer lo anterior' });
+    expect(t.mail.getState().loadingOlder).toBe(false);
+  });
+});
+
+describe('closing compose', () => {
+  it('saves nothing for an untouched new draft, saves a written one, and removes a saved draft emptied of everything', async () => {
+    const t = await started();
+    const count = () => t.mail.getState().mailbox!.messages.length;
+    t.mail.getState().openCompose({ accountId: 'acc-1' });
+    t.mail.getState().closeCompose();
+    expect(count()).toBe(3);
+    t.mail.getState().openCompose({ accountId: 'acc-1' });
+    t.mail.getState().updateDraft({ to: 'bob@example.test', subject: 'Hola' });
+    t.mail.getState().closeCompose();
+    const saved = t.mail.getState().mailbox!.messages[0];
+    expect([count(), saved.folder, saved.subject]).toEqual([4, 'drafts', 'Hola']);
+    t.mail.getState().openCompose({ id: saved.id, accountId: 'acc-1', to: 'bob@example.test', subject: 'Hola' });
+    t.mail.getState().updateDraft({ to: '', subject: '', body: '' });
+    t.mail.getState().closeCompose();
+    expect(count()).toBe(3);
+  });
+});
+
+describe('boxes', () => {
+  it('creates "Caja" as box-1, files messages once and pulses only on a gain', async () => {
+    const t = await started();
+    const id = t.mail.getState().createBox('  ', 'kraft', { width: 1200, left: 0, right: 0 }, 'weird');
+    expect(id).toBe('box-1');
+    expect(t.mail.getState().mailbox!.boxes![0]).toMatchObject({ id: 'box-1', name: 'Caja', labelStyle: 'clasica' });
+    t.mail.getState().sendToBox(['a'], 'box-1');
+    const pulse = t.mail.getState().boxPulse['box-1'];
+    expect(t.mail.getState().mailbox!.messages[0]).toMatchObject({ folder: 'box', boxId: 'box-1' });
+    vi.advanceTimersByTime(1000);
+    const before = t.mail.getState().mailbox;
+    t.mail.getState().sendToBox(['a'], 'box-1');
+    expect(t.mail.getState().mailbox).toBe(before);
+    expect(t.mail.getState().boxPulse['box-1']).toBe(pulse);
+    t.mail.getState().openBox('box-1');
+    t.mail.getState().deleteBox('box-1');
+    expect(t.mail.getState()).toMatchObject({ openBoxId: null });
+    expect(t.mail.getState().mailbox!.messages[0]).toMatchObject({ folder: 'inbox' });
+  });
+});
+
+describe('draft signatures', () => {
+  it('puts a signature with its picture in the draft and takes both out again', async () => {
+    const picture = { id: 'sgn-1', name: 'logo.png', mime: 'image/png', size: 3, data: 'data:image/png;base64,AAA' };
+    const signature = { id: 's1', name: 'Trabajo', body: 'Ana', isDefault: false, appendOnReply: true, inline: [picture] };
+    const t = await started(base(undefined, { signatures: [signature] }));
+    t.mail.getState().openCompose({ accountId: 'acc-1', body: 'Hola' });
+    expect(t.mail.getState().draft).toMatchObject({ body: 'Hola\n\n-- \nAna\n\n[cid:sgn-1]', inline: [picture] }); // the only signature
+    t.mail.getState().removeDraftSignature();
+    expect(t.mail.getState().draft).toMatchObject({ body: 'Hola', inline: [] });
+    t.mail.getState().setDraftSignature('nope');
+    expect(t.mail.getState().draft.body).toBe('Hola');
+    t.mail.getState().setDraftSignature('s1');
+    expect(t.mail.getState().draft.body).toBe('Hola\n\n-- \nAna\n\n[cid:sgn-1]');
+    expect(t.mail.getState().draft.inline).toEqual([picture]);
+    t.mail.getState().removeDraftSignature();
+    expect(t.mail.getState().draft).toMatchObject({ body: 'Hola', inline: [] });
+  });
+});

@@ -240,3 +240,38 @@ describe('notices', () => {
     expect(t.mail.getState().openId).toBe('c');
   });
 });
+
+describe('arrivals', () => {
+  it('announces new mail once and woken mail as returning', async () => {
+    const announced: string[] = [];
+    const snoozed = message('s', { folder: 'snoozed', snoozedUntil: new Date(2026, 2, 18, 10, 1).toISOString() });
+    const t = await started(mailboxWith([message('a'), snoozed], { accounts: [account('acc-1')] }), {
+      announce: (messages: { id: string }[], _s: unknown, _r: unknown, returning: boolean) =>
+        announced.push(...messages.map((m) => `${m.id}:${returning}`)),
+    });
+    const fetched = { ...t.mail.getState().mailbox!, messages: [message('n'), ...t.mail.getState().mailbox!.messages] };
+    t.mail.getState().mergeFetched(fetched);
+    t.mail.getState().mergeFetched({ ...fetched, messages: [message('n2'), ...fetched.messages] });
+    await vi.advanceTimersByTimeAsync(60_000);
+    expect(announced).toEqual(['n:false', 'n2:false', 's:true']);
+  });
+});
+
+describe('one fetch guard', () => {
+  it('a source\'s poll that falls during the first fetch does not fetch', async () => {
+    let guard!: (fetch: () => Promise<void>) => Promise<boolean>;
+    const t = testEnv(base());
+    let release!: (m: Mailbox) => void;
+    const fetch = vi.spyOn(t.transport, 'fetch').mockImplementationOnce(() => new Promise((resolve) => (release = resolve)));
+    Object.assign(t.transport, { watch: (_cb: unknown, g: typeof guard) => { guard = g; return () => undefined; } });
+    await t.mail.getState().init();
+    let polled = false;
+    expect(await guard(async () => { polled = true; })).toBe(false);
+    await t.mail.getState().refreshInbox();
+    expect([polled, fetch.mock.calls.length]).toEqual([false, 1]);
+    release(base());
+    await vi.advanceTimersByTimeAsync(0);
+    expect(await guard(async () => { polled = true; })).toBe(true);
+    expect(polled).toBe(true);
+  });
+});

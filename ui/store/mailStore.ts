@@ -255,7 +255,7 @@ export function createMailStore(env: StoreEnv): StoreApi<MailState> {
           fail: (kind: string) => (transport as unknown as { failNext(k: string): void }).failNext(kind),
         });
       }
-      transport.watch?.((mailbox) => core.mergeFetched(mailbox, { rebase: false }));
+      transport.watch?.((mailbox) => core.mergeFetched(mailbox, { rebase: false }), ctx.guardedFetch);
       if (transport.watchAlerts) {
         set({ accountAlerts: transport.alerts?.() ?? [] });
         transport.watchAlerts((alerts) => set({ accountAlerts: alerts }));

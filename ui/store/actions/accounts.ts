@@ -5,6 +5,7 @@ import { checkSavedAccount, clientSecretFor, probeForm, protocolsToCheck, receip
 import { forgetSecret, passwordReference, storeSecret } from '../../accounts/secrets';
 import { setDateFormat } from '../../i18n/dates';
 import { normalizeMailbox } from '../../model/mailbox';
+import { searchMailbox, type SearchResult } from '../../model/search';
 import { dropAccount } from '../../model/operations';
 import type { Account, Mailbox } from '../../model/types';
 import type { StoreContext } from '../mailStore';
@@ -207,6 +208,12 @@ export function accountActions(ctx: StoreContext) {
       } catch {
         return null;
       }
+    },
+
+    async search(query: string, options: { accountId?: string } = {}): Promise<SearchResult> {
+      const mailbox = get().mailbox;
+      if (!mailbox) return { messages: [], contacts: [], labels: [] };
+      return searchMailbox(env.transport as never, mailbox, query, options);
     },
 
     async checkAccount(accountId: string): Promise<ProbeOutcome[]> {
