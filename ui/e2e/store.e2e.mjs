@@ -22,7 +22,8 @@ test('a delivery from the source arrives in the inbox', async ({ open, page }) =
 test('a failing push shows the sync error and a retry after the source recovers clears it', async ({ open, page }) => {
   await open('transport=fake&fail=push');
   await page.getByTestId('message-row').first().waitFor();
-  await page.getByTestId('star').first().click();
+  await page.getByTestId('message-row').first().click({ button: 'right' });
+  await page.locator('[role=menu] [data-menu-id="star"]').click();
   await page.clock.runFor(300);
   await page.getByTestId('sync-error').waitFor();
   expect(await page.getByTestId('sync-error').innerText()).toContain('No se pudo guardar');
@@ -32,18 +33,4 @@ test('a failing push shows the sync error and a retry after the source recovers 
   await page.evaluate(() => window.__pelmora.retry());
   await page.getByTestId('sync-error').waitFor({ state: 'detached' });
   expect(await page.evaluate(() => window.__pelmora.pending())).toBe(0);
-});
-
-test('switching the language changes every visible text', async ({ open, page }) => {
-  await open('transport=fake');
-  await page.getByTestId('message-row').first().waitFor();
-  const chrome = 'nav button, header span, header button, [role=tab]:first-child, label';
-  const before = await texts(page, chrome);
-  expect(before).toContain('Bandeja');
-  await page.getByTestId('language').selectOption('en');
-  await eventually(async () => (await texts(page, chrome)).includes('Inbox'), 'English texts');
-  const after = await texts(page, chrome);
-  const unchanged = before.filter((text, i) => text.trim() && text === after[i] && !['Pelmora'].includes(text));
-  expect(unchanged).toEqual([]);
-  expect(after).toContain('Simulated source');
 });

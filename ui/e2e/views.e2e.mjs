@@ -260,3 +260,27 @@ test('views: the burn dialog lists three subjects and "y más 2"', async ({ open
   await dialog.getByRole('button', { name: 'Cancelar' }).click();
   await dialog.waitFor({ state: 'detached' });
 });
+
+test('views: a mixed selection trashes the rest and asks only about the trashed', async ({ open, page }) => {
+  await openDesk(open, page);
+  await folder(page, 'starred');
+  await eventually(async () => (await tileIds(page)).length >= 2, 'starred mail');
+  const [first, second] = await tileIds(page);
+  await page.locator(`[data-message-drag="${first}"]`).click({ modifiers: ['Control'] });
+  await page.keyboard.press('Delete');
+  await page.getByRole('button', { name: 'Deshacer' }).first().waitFor();
+  // the first now lies in the trash but still shows among the starred
+  await page.locator(`[data-message-drag="${first}"]`).click({ modifiers: ['Control'] });
+  await page.locator(`[data-message-drag="${second}"]`).click({ modifiers: ['Control'] });
+  await eventually(async () => (await selectionCount(page)) === 2, 'two selected');
+  await page.keyboard.press('Delete');
+  const dialog = page.getByRole('dialog');
+  await dialog.waitFor();
+  expect(await dialog.locator('.burn__list li').count()).toBe(1);
+  await dialog.getByRole('button', { name: 'Cancelar' }).click();
+  await folder(page, 'trash');
+  await eventually(async () => {
+    const ids = await tileIds(page);
+    return ids.includes(first) && ids.includes(second);
+  }, 'both in the trash');
+});

@@ -150,8 +150,10 @@ export function messageActions(ctx: StoreContext) {
       if (!mailbox || !ids.length) return;
       const wanted = new Set(ids);
       const trashed = mailbox.messages.filter((m) => wanted.has(m.id) && m.folder === 'trash').map((m) => m.id);
+      // A mixed selection: what is outside the trash goes there (with undo), only the rest is asked about.
+      const outside = ids.filter((id) => !trashed.includes(id));
+      if (outside.length) get().trash(outside);
       if (trashed.length) set({ confirmDelete: trashed });
-      else get().trash(ids);
     },
 
     cancelDelete() {
