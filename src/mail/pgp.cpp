@@ -104,7 +104,7 @@ std::optional<std::string> save_stored_keys(App& app, const std::vector<StoredKe
   } catch (const std::exception& e) {
     return std::string("no se pudo armar la lista de claves: ") + e.what();
   }
-  if (text.size() > kMaxEntryBytes) return std::string("el secreto es demasiado largo para el llavero");
+  if (text.size() > kMaxEntryBytes) return std::string("El llavero rechazó la credencial: el secreto pasa de 1 MiB");
   try {
     app.keyring.set(kKeyringService, kPgpKeysEntry, text);
   } catch (const std::exception& e) {

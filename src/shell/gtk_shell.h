@@ -104,6 +104,7 @@ class GtkShell final : public Shell {
   Notifications& notifications() { return *notifications_; }
 #ifdef PELMORA_TESTING
   WebKitWebView* testing_view(const std::string& label);
+  WebKitWebView* create_automation_view();
   std::string testing_windows();
 #endif
 
@@ -118,6 +119,7 @@ class GtkShell final : public Shell {
   Json call_window(const std::string& caller, const std::string& verb, const Json& args);
   void build_context();
   bool claim_fallback_instance();
+  void relaunch_self();
 
   ShellOptions options_;
   ShellHooks hooks_;
@@ -132,6 +134,7 @@ class GtkShell final : public Shell {
   CallQueue queue_;
   bool started_ = false;
   bool exiting_ = false;
+  bool relaunch_ = false;
   int exit_code_ = 0;
   int fallback_lock_fd_ = -1;
   void* fallback_service_ = nullptr;

@@ -139,7 +139,7 @@ std::string page_uri(const std::string& url) {
   return std::string(kOriginPrefix) + path;
 }
 
-void build_web_window(WebWindow& w, const WindowSpec& spec, double scale) {
+void build_web_window(WebWindow& w, const WindowSpec& spec, double scale, bool automation) {
   GtkShell& shell = *w.shell;
   w.content = webkit_user_content_manager_new();
   add_top_frame_script(w.content, marker_script(shell.options().channel_key, spec.label));
@@ -156,7 +156,8 @@ void build_web_window(WebWindow& w, const WindowSpec& spec, double scale) {
   webkit_settings_set_enable_write_console_messages_to_stdout(settings, TRUE);
 #endif
   w.view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", shell.context(), "user-content-manager",
-                                        w.content, "settings", settings, nullptr));
+                                        w.content, "settings", settings, "is-controlled-by-automation",
+                                        automation ? TRUE : FALSE, nullptr));
   g_object_unref(settings);
   g_signal_connect(w.view, "decide-policy", G_CALLBACK(on_decide_policy), &w);
   g_signal_connect(w.view, "create", G_CALLBACK(on_create), &w);

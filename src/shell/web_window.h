@@ -25,7 +25,8 @@ struct WebWindow {
 };
 
 // Builds the window and loads its page; the caller owns the struct.
-void build_web_window(WebWindow& window, const WindowSpec& spec, double scale);
+// `automation`: the view is driven by WebKitWebDriver (test builds only).
+void build_web_window(WebWindow& window, const WindowSpec& spec, double scale, bool automation = false);
 // The page address of a window spec ("index.html?x" -> "pelmora://app/index.html?x").
 std::string page_uri(const std::string& url);
 

@@ -70,6 +70,12 @@ TEST_F(PgpKeys, ImportListAndForget) {
   EXPECT_EQ(list[0]["fingerprint"], kOtroFingerprint);
 }
 
+TEST_F(PgpKeys, AKeyWithoutUserIdIsStoredWithoutAName) {
+  Json key = pgp_key_import(app, read_mime_fixture("pgp/no-user-id.pub.asc"));
+  EXPECT_EQ(key["user"], "Clave sin nombre");
+  EXPECT_EQ(key["fingerprint"], kOtroFingerprint);
+}
+
 TEST_F(PgpKeys, ImportRefusals) {
   set_entry("");
   EXPECT_EQ(failure_of([&] { pgp_key_import(app, "-----begin pgp private key block-----\nabc"); }),
@@ -191,7 +197,7 @@ TEST_F(PgpKeys, AListOverTheKeyringLimitIsRefusedAndTheOldListStays) {
   pgp_key_import(app, read_mime_fixture("pgp/ana.pub.asc"));
   std::vector<StoredKey> many(2000, StoredKey{"F", "K", "U", std::string(600, 'a'), 1});
   auto failure = save_stored_keys(app, many);
-  ASSERT_TRUE(failure.has_value());
+  EXPECT_EQ(failure, "El llavero rechazó la credencial: el secreto pasa de 1 MiB");
   EXPECT_EQ(pgp_keys(app).size(), 1u);
 }
 

@@ -202,7 +202,7 @@ export function messageActions(ctx: StoreContext) {
       owner?: string): string {
       const mailbox = get().mailbox;
       if (!mailbox) return '';
-      const box = newBox(mailbox.boxes ?? [], { name, tone, labelStyle, accountId: owner ?? get().accountId, area, now: new Date() } as never);
+      const box = newBox(mailbox.boxes ?? [], name, tone, area, owner ?? get().accountId, new Date(), labelStyle);
       mutate((m) => ({ ...m, boxes: [...(m.boxes ?? []), box] }));
       return box.id;
     },
