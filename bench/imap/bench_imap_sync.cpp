@@ -1,5 +1,6 @@
 // mail_imap_sync of a 5,000-message mailbox over TLS from a local Dovecot, beside
-// mbsync pulling the same mailbox into an empty Maildir, in the same run.
+// mbsync pulling the same mailbox into an empty Maildir, in the same run (with
+// FSync off, as our side writes nothing to disk).
 // Each side runs in a child process so its wall time and peak memory are its own.
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -120,21 +121,34 @@ int main(int argc, char** argv) {
   setenv("SSL_CERT_FILE", dovecot.ca_file().c_str(), 1);
   unsetenv("SSL_CERT_DIR");
 
-  std::mt19937 random(42);
-  std::vector<std::string> messages;
+  // Made in a child, so the parent (whose memory every measured child starts from) stays small.
   std::size_t bytes = 0;
-  for (int i = 1; i <= count; ++i) {
-    messages.push_back(make_message(i, random));
-    bytes += messages.back().size();
+  {
+    int sizes[2];
+    if (pipe(sizes) != 0) return 1;
+    pid_t maker = fork();
+    if (maker == 0) {
+      std::mt19937 random(42);
+      std::vector<std::string> messages;
+      std::size_t total = 0;
+      for (int i = 1; i <= count; ++i) {
+        messages.push_back(make_message(i, random));
+        total += messages.back().size();
+      }
+      dovecot.seed("INBOX", messages);
+      if (write(sizes[1], &total, sizeof total) != sizeof total) _exit(1);
+      _exit(0);
+    }
+    if (read(sizes[0], &bytes, sizeof bytes) != sizeof bytes) return 1;
+    waitpid(maker, nullptr, 0);
   }
-  dovecot.seed("INBOX", messages);
-  messages.clear();
   // Let Dovecot number the mailbox before either side is timed.
   std::string status = dovecot.doveadm(std::string("-f flow mailbox status -u ") + DovecotServer::kUser +
                                        " 'messages uidvalidity' INBOX");
   uint32_t uid_validity = static_cast<uint32_t>(std::stoul(status.substr(status.find("uidvalidity=") + 12)));
   std::cout << "mailbox: " << count << " messages, " << bytes / (1024.0 * 1024.0) << " MiB; " << status;
 
+  std::cout.flush();
   Run ours = measure([&] {
     NullShell shell;
     NoDialogs dialogs;
@@ -160,11 +174,11 @@ int main(int argc, char** argv) {
   std::filesystem::create_directories(peer_dir / "Maildir");
   std::ofstream(peer_dir / "password") << DovecotServer::kPassword;
   std::ofstream(peer_dir / "mbsyncrc")
-      << "IMAPAccount bench\nHost 127.0.0.1\nPort " << dovecot.imaps_port << "\nUser " << DovecotServer::kUser
+      << "FSync no\n\nIMAPAccount bench\nHost localhost\nPort " << dovecot.imaps_port << "\nUser " << DovecotServer::kUser
       << "\nPassCmd \"cat " << (peer_dir / "password").string() << "\"\nSSLType IMAPS\nCertificateFile "
       << dovecot.ca_file().string() << "\n\nIMAPStore far\nAccount bench\n\nMaildirStore near\nPath "
       << (peer_dir / "Maildir").string() << "/\nInbox " << (peer_dir / "Maildir" / "INBOX").string()
-      << "\n\nChannel bench\nFar :far:INBOX\nNear :near:\nSync Pull\nCreate Near\nExpunge None\n";
+      << "\n\nChannel bench\nFar :far:INBOX\nNear :near:\nSync Pull\nCreate Near\nExpunge None\nSyncState *\n";
   Run peer = measure([&] {
     std::string rc = (peer_dir / "mbsyncrc").string();
     execlp("mbsync", "mbsync", "-q", "-c", rc.c_str(), "bench", static_cast<char*>(nullptr));

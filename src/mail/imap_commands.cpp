@@ -48,7 +48,7 @@ Json mail_imap_sync(App& app, const MailServerArgs& m, const std::vector<FolderC
   return framed([&] {
     ImapSession session = imap_open(app, m);
     Json folders = Json::array();
-    for (const auto& folder : imap_sync(session, cursors, skip, only, probe_inbox)) folders.push_back(to_json(folder));
+    for (auto& folder : imap_sync(session, cursors, skip, only, probe_inbox)) folders.push_back(to_json(std::move(folder)));
     return Json{{"folders", std::move(folders)}};
   });
 }
@@ -57,7 +57,7 @@ Json mail_imap_older(App& app, const MailServerArgs& m, const std::string& folde
   check_folder(folder);
   return framed([&] {
     ImapSession session = imap_open(app, m);
-    return to_json(imap_older(session, folder, before, limit));
+    return to_json(FolderSync(imap_older(session, folder, before, limit)));
   });
 }
 

@@ -14,7 +14,8 @@ bool starts_with_upper(std::string_view text, std::string_view prefix) { return 
 
 std::string imap_send_tagged(ImapSession& session, std::string_view command) {
   ++session.tag_counter;
-  std::string tag = "A" + std::to_string(session.tag_counter);
+  std::string tag = "A";
+  tag += std::to_string(session.tag_counter);
   std::string line = tag;
   line.push_back(' ');
   line += command;
