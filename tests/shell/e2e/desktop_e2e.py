@@ -283,6 +283,22 @@ def run_with_tray(desktop, program_path):
     answer = app.call("main", "app:version")
     check("app:version answers", answer.get("ok") is True and isinstance(answer.get("value"), str), answer)
 
+    # A notice shown while the main window has the focus leaves the focus where it was.
+    def active_window():
+        return subprocess.run(["xdotool", "getactivewindow"], env=desktop.env, capture_output=True,
+                              text=True).stdout.strip()
+    before = wait_for("an active window", active_window)
+    answer = app.call("main", "notify_show", {"payload": {"key": "e2e", "width": 400, "placement": "top-left"}})
+    app.wait_loaded("notify")
+    notice = wait_for("the notice window shown", lambda: app.windows().get("notify", {}).get("visible") and
+                      app.windows()["notify"])
+    check("a notice window is shown without taking the focus",
+          answer.get("ok") is True and notice and before and active_window() == before, (answer, notice, before))
+    answer = app.call("main", "notify_pending")
+    check("the notice window's page can pick up its card", answer == {"ok": True, "value": {
+        "key": "e2e", "width": 400, "placement": "top-left"}}, answer)
+    app.call("main", "notify_hide")
+
     # Windows by label and events.
     answer = app.call("main", "window:create", {"label": "letter-t1", "url": "index.html?letter=t1",
                                                 "title": "Pelmora", "width": 720, "height": 820,
@@ -376,9 +392,10 @@ def run_with_tray(desktop, program_path):
     # The tray.
     items = wait_for("tray item", lambda: json.loads(desktop.test.Items()), timeout=STATE_WAIT)
     item = json.loads(desktop.test.Item(0))
-    labels = [(m["label"], m["enabled"]) for m in item["menu"] if m["type"] != "separator"]
-    check("tray menu items in order", labels == [("Pelmora", False), ("Pelmora", True),
-                                                 ("Escribir un correo", True), ("Salir", True)], item)
+    # The page pushes its own labels as soon as it starts, so only the shape is fixed here.
+    shape = [(m["type"] == "separator", m["enabled"]) for m in item["menu"]]
+    check("tray menu: status line (disabled), separator, show, compose, quit",
+          shape == [(False, False), (True, True), (False, True), (False, True), (False, True)], item)
     check("tray icon shown with behaviour tray", item["status"] == "Active" and item["id"] == "pelmora-tray", item)
     app.call("main", "app_tray_status_set", {"unread": 3, "tooltip": "Pelmora · 3", "status": "3 sin leer"})
     app.call("main", "app_tray_labels_set", {"show": "Mostrar", "compose": "Escribir", "quit": "Cerrar"})
