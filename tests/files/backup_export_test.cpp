@@ -108,7 +108,9 @@ TEST(MboxEntry, QuotesFromLinesAndEndsEveryLineWithCrlf) {
   EXPECT_EQ(froms, 0u);
   EXPECT_EQ(entry.substr(entry.size() - 4), "\r\n\r\n");
   for (std::size_t i = 0; i < entry.size(); ++i)
-    if (entry[i] == '\n') ASSERT_TRUE(i > 0 && entry[i - 1] == '\r') << "bare LF at " << i;
+    if (entry[i] == '\n') {
+      ASSERT_TRUE(i > 0 && entry[i - 1] == '\r') << "bare LF at " << i;
+    }
 }
 
 TEST_F(FilesTest, ExportWriteChecksTheListThenTheFormat) {

@@ -52,7 +52,7 @@ TEST_F(CacheTest, WriteThenReadGivesTheSameBytesInAPrivateFile) {
 }
 
 TEST_F(CacheTest, BadBase64WritesNothingButTheFolderExists) {
-  for (const char* bad : {"QUJ", "QU=D", "QUJD\n", "QUI="}) {
+  for (const char* bad : {"QUJ", "QU=D", "QUJD\n", "QUJ="}) {
     std::string text = failure_of([&] { attachment_cache_write(app, "a", "b.txt", bad); });
     EXPECT_NE(text, "<no failure>") << bad;
   }

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <fstream>
+
 #include "fakes/fake_app.h"
 #include "safe_file_name.h"
 
