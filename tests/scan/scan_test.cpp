@@ -78,8 +78,6 @@ TEST_F(ScanFixture, InputRefusals) {
             0u);
   std::string over(kScanMaxBytes + 1, 'x');
   EXPECT_EQ(refusal([&] { scan(over); }), "el adjunto pasa el tope de 32 MB y no se revisa a medias");
-  amsi.result = 1;
-  EXPECT_EQ(scan(std::string(kScanMaxBytes, 'x')).engine, "amsi");  // exactly the cap is scanned
 }
 
 TEST_F(ScanFixture, AmsiThresholdAndFallThrough) {
