@@ -3,6 +3,7 @@
 #include "command_error.h"
 #include "managed_states.h"
 #include "notify_host.h"
+#include "window_shell.h"
 
 namespace pelmora {
 
@@ -140,10 +141,7 @@ Json event_notify_hide(App& app) {
 
 Json event_notify_action(App& app, const std::string& id, const std::string& action) {
   if (action == "open") {
-    try {
-      app.shell.show_main_window();
-    } catch (...) {
-    }
+    show_main_window(app);
     emit_to_main(app, "notice:open", id);
   } else if (action == "snooze" || action == "dismiss") {
     emit_notice_action(app, id, action);

@@ -3,6 +3,7 @@
 #include "command_error.h"
 #include "managed_states.h"
 #include "notice_geometry.h"
+#include "window_shell.h"
 
 namespace pelmora {
 
@@ -32,10 +33,7 @@ void hide_notice_window(App& app) {
 }
 
 void open_in_main(App& app, const std::string& id) {
-  try {
-    app.shell.show_main_window();
-  } catch (...) {
-  }
+  show_main_window(app);
   emit_to_main(app, "notice:open", id);
 }
 
@@ -60,13 +58,6 @@ void NotifyState::clear_payload() {
 std::optional<Json> NotifyState::payload() const {
   std::lock_guard lock(payload_mutex_);
   return payload_;
-}
-
-void emit_to_main(App& app, const std::string& event, const std::string& text) {
-  try {
-    app.shell.emit_to("main", event, Json(text));
-  } catch (...) {
-  }
 }
 
 void emit_notice_action(App& app, const std::string& key, const std::string& action) {

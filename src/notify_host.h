@@ -31,8 +31,6 @@ class NotifyState {
   std::optional<Json> payload_;
 };
 
-// Delivers one event with a text payload to "main" only; never brings it forward. Failures ignored.
-void emit_to_main(App& app, const std::string& event, const std::string& text);
 // "notice:action" {key, action} to "main" only. Failures ignored.
 void emit_notice_action(App& app, const std::string& key, const std::string& action);
 
