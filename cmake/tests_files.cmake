@@ -11,3 +11,9 @@ if(PELMORA_TESTING)
   endfunction()
   cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL pelmora_add_clamd_test)
 endif()
+
+# The file commands through the command runner, as the page would call them.
+if(PELMORA_TESTING)
+  add_test(NAME files.pelmora_cmd
+    COMMAND /bin/bash ${CMAKE_SOURCE_DIR}/tests/files/pelmora_cmd_files.sh $<TARGET_FILE:pelmora-cmd>)
+endif()
