@@ -2,6 +2,7 @@
 // Outlook PST files (Unicode format, version 23). The header is checked here; the
 // container itself is read by libpff in a child process of ours, because libpff
 // parses untrusted bytes: a crash or a runaway there becomes "unreadable".
+#include <chrono>
 #include <cstddef>
 #include <filesystem>
 #include <functional>
@@ -23,5 +24,11 @@ std::optional<ImportProblem> check_pst_header(std::string_view first_bytes, cons
 // `progress` gets the count of messages read so far after each one.
 PstImport import_pst(const std::filesystem::path& path, const std::string& file,
                      const std::function<void(std::size_t)>& progress);
+
+#ifdef PELMORA_TESTING
+// Test seam: fault 1 crashes the reader's child process, 2 makes it hang; the time
+// limit (default 300 s) is how long the child may take.
+void set_pst_child_for_tests(int fault, std::chrono::milliseconds time_limit);
+#endif
 
 }  // namespace pelmora::mail
