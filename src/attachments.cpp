@@ -24,7 +24,7 @@ fs::path with_suggested_extension(const fs::path& chosen, const std::string& sug
   std::size_t dot = suggested.rfind('.');
   if (dot == std::string::npos || dot + 1 == suggested.size()) return chosen;
   fs::path extended = chosen;
-  extended += "." + suggested.substr(dot + 1);
+  extended += suggested.substr(dot);
   std::error_code ec;
   if (fs::exists(fs::symlink_status(extended, ec))) return chosen;
   return extended;

@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
@@ -18,7 +19,7 @@ namespace pelmora {
 namespace {
 
 constexpr int kProbeMillis = 400;
-constexpr int kIoSeconds = 3;
+std::atomic<int> io_seconds{3};
 
 class Socket {
  public:
@@ -123,10 +124,11 @@ ClamdOutcome read_clamd_reply(std::string_view raw) {
 }
 
 ClamdOutcome clamd_scan(std::string_view bytes, uint16_t port) {
-  auto connected = connect_loopback(port, kIoSeconds * 1000);
+  const int seconds = io_seconds.load();
+  auto connected = connect_loopback(port, seconds * 1000);
   if (const std::string* error = std::get_if<std::string>(&connected)) return ClamdError{*error};
   Socket socket(std::get<int>(connected));
-  timeval timeout{kIoSeconds, 0};
+  timeval timeout{seconds, 0};
   ::setsockopt(socket.fd(), SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
   ::setsockopt(socket.fd(), SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
 
@@ -154,5 +156,9 @@ ClamdOutcome clamd_scan(std::string_view bytes, uint16_t port) {
   if (reply.empty()) return ClamdError{"clamd cerró sin contestar"};
   return read_clamd_reply(reply);
 }
+
+#ifdef PELMORA_TESTING
+void set_clamd_timeout_for_tests(int seconds) { io_seconds = seconds; }
+#endif
 
 }  // namespace pelmora

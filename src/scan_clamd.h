@@ -30,4 +30,9 @@ ClamdOutcome clamd_scan(std::string_view bytes, uint16_t port = kClamdPort);
 // The daemon's reply line read into a verdict.
 ClamdOutcome read_clamd_reply(std::string_view reply);
 
+#ifdef PELMORA_TESTING
+// Test seam: the 3 s read/write time-outs, lengthened for a real daemon on a busy machine.
+void set_clamd_timeout_for_tests(int seconds);
+#endif
+
 }  // namespace pelmora

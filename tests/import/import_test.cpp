@@ -106,6 +106,7 @@ TEST(ImportEml, Problems) {
   FileMessages nothing = import_eml("\n\n\n");
   ASSERT_TRUE(nothing.problem);
   EXPECT_EQ(nothing.problem->code, "not-a-message");
+  EXPECT_EQ(nothing.problem->detail, "no tiene ni encabezados ni cuerpo");
 }
 
 class ImportFilesTest : public ::testing::Test {

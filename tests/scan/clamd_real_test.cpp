@@ -17,9 +17,15 @@ namespace {
 class RealClamd : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    if (std::getenv("PELMORA_CLAMD_FIXTURE")) server = std::make_unique<testing::ClamdServer>();
+    if (!std::getenv("PELMORA_CLAMD_FIXTURE")) return;
+    server = std::make_unique<testing::ClamdServer>();
+    // The daemon's answers are what is tested here, not its speed on a loaded machine.
+    set_clamd_timeout_for_tests(60);
   }
-  static void TearDownTestSuite() { server.reset(); }
+  static void TearDownTestSuite() {
+    server.reset();
+    set_clamd_timeout_for_tests(3);
+  }
   void SetUp() override {
     if (!server) GTEST_SKIP() << "run through the CTest entry scan.clamd";
   }
