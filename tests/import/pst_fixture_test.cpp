@@ -1,0 +1,88 @@
+// PST import over fixtures from our own generator (tests/pst/make_pst.py), each
+// cross-checked with readpst, a reader independent of libpff.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+
+#include "fakes/fake_app.h"
+#include "mail/pst_import.h"
+
+namespace pelmora::mail {
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path source_dir() {
+  const char* dir = std::getenv("PELMORA_SOURCE_DIR");
+  return dir ? fs::path(dir) : fs::path(".");
+}
+
+std::string read_all(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+class PstFixtureTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    pst = tmp.path() / "correo.pst";
+    std::string command = "/usr/bin/python3 '" + (source_dir() / "tests/pst/make_pst.py").string() + "' '" +
+                          pst.string() + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+  }
+  testing::TempDir tmp;
+  fs::path pst;
+};
+
+TEST_F(PstFixtureTest, ReadpstSeesTheSameFoldersAndMessages) {
+  fs::path out = tmp.path() / "readpst";
+  fs::create_directories(out);
+  std::string command = "readpst -q -o '" + out.string() + "' '" + pst.string() + "' > /dev/null 2>&1";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  std::string inbox = read_all(out / "Bandeja de entrada.mbox");
+  std::string clients = read_all(out / "Clientes.mbox");
+  EXPECT_NE(inbox.find("Hola, ¿nos vemos mañana? 😀"), std::string::npos);
+  EXPECT_NE(inbox.find("Subject: Desde Exchange"), std::string::npos);
+  EXPECT_NE(inbox.find("Message-Id: <uno@example.com>"), std::string::npos);
+  // readpst writes a body that fits Latin-1 in Latin-1.
+  EXPECT_NE(clients.find("Pedido de \xf1and\xfaes"), std::string::npos);
+  EXPECT_NE(clients.find("Message-Id: <tres@example.com>"), std::string::npos);
+  EXPECT_EQ(clients.find("Cuerpo del segundo"), std::string::npos);
+}
+
+TEST_F(PstFixtureTest, FoldersFieldsAndDates) {
+  std::vector<std::size_t> progress;
+  PstImport result = import_pst(pst, "correo.pst", [&](std::size_t n) { progress.push_back(n); });
+  ASSERT_FALSE(result.problem) << result.problem->detail;
+  ASSERT_EQ(result.messages.size(), 3u);
+  EXPECT_EQ(progress, (std::vector<std::size_t>{1, 2, 3}));
+  const Json& first = result.messages[0];
+  EXPECT_EQ(first["subject"], "Reunión del año 😀");
+  EXPECT_EQ(first["text"], "Hola, ¿nos vemos mañana? 😀");
+  EXPECT_EQ(first["preview"], "Hola, ¿nos vemos mañana? 😀");
+  EXPECT_EQ(first["messageId"], "uno@example.com");  // angle brackets removed
+  EXPECT_EQ(first["from"], Json::parse(R"([{"email":"ana@example.com","name":"Ana Pérez"}])"));
+  EXPECT_EQ(first["date"], "2024-03-05T09:07:02+00:00");
+  EXPECT_EQ(first["folder"], "Bandeja de entrada");
+  EXPECT_TRUE(first["html"].is_null());
+  // An Exchange directory name gives way to the stored SMTP address.
+  EXPECT_EQ(result.messages[1]["from"], Json::parse(R"([{"email":"bea@example.com","name":"Bea"}])"));
+  EXPECT_EQ(result.messages[2]["folder"], "Bandeja de entrada / Clientes");
+  EXPECT_EQ(result.messages[2]["subject"], "Pedido ñandú");
+}
+
+TEST_F(PstFixtureTest, ThroughTheCommandWithItsEndEvent) {
+  testing::FakeApp fake(tmp.path());
+  fake.dialogs.next_files = {pst};
+  Json list = mail_import_pick(fake.app);
+  ASSERT_EQ(list.size(), 1u);
+  EXPECT_TRUE(list[0]["problem"].is_null());
+  EXPECT_EQ(list[0]["messages"].size(), 3u);
+  auto events = fake.shell.events();
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].payload, Json::parse(R"({"file":"correo.pst","read":3,"total":null,"fileIndex":1,"files":1})"));
+}
+
+}  // namespace
+}  // namespace pelmora::mail
