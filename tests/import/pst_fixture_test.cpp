@@ -46,7 +46,7 @@ TEST_F(PstFixtureTest, ReadpstSeesTheSameFoldersAndMessages) {
   EXPECT_NE(inbox.find("Subject: Desde Exchange"), std::string::npos);
   EXPECT_NE(inbox.find("Message-Id: <uno@example.com>"), std::string::npos);
   // readpst writes a body that fits Latin-1 in Latin-1.
-  EXPECT_NE(clients.find("Pedido de \xf1and\xfaes"), std::string::npos);
+  EXPECT_NE(clients.find("Pedido de \xf1" "and\xfa" "es"), std::string::npos);
   EXPECT_NE(clients.find("Message-Id: <tres@example.com>"), std::string::npos);
   EXPECT_EQ(clients.find("Cuerpo del segundo"), std::string::npos);
 }
