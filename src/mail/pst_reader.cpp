@@ -188,8 +188,9 @@ void read_recipients(libpff_item_t* message, ParsedMessage& m) {
   if (libpff_item_get_number_of_record_sets(recipients.item, &rows, nullptr) != 1) return;
   for (int i = 0; i < rows; ++i) {
     Properties row(recipients.item, i);
+    // An empty SMTP column counts as none, so the e-mail address still serves.
     auto smtp = row.text(kSmtpAddress);
-    std::string address = trim(smtp ? *smtp : row.text(kEmailAddress).value_or(""));
+    std::string address = trim(!blank(smtp) ? *smtp : row.text(kEmailAddress).value_or(""));
     if (address.empty() || address.front() == '/') continue;
     ParsedAddress a;
     a.email = address;

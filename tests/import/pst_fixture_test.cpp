@@ -49,6 +49,8 @@ TEST_F(PstFixtureTest, ReadpstSeesTheSameFoldersAndMessages) {
   EXPECT_NE(clients.find("Pedido de \xf1" "and\xfa" "es"), std::string::npos);
   EXPECT_NE(clients.find("Message-Id: <tres@example.com>"), std::string::npos);
   EXPECT_EQ(clients.find("Cuerpo del segundo"), std::string::npos);
+  EXPECT_NE(clients.find("filename=\"presupuesto año.pdf\""), std::string::npos);
+  EXPECT_NE(clients.find("filename=\"logo.png\""), std::string::npos);
 }
 
 TEST_F(PstFixtureTest, FoldersFieldsAndDates) {
@@ -70,6 +72,23 @@ TEST_F(PstFixtureTest, FoldersFieldsAndDates) {
   EXPECT_EQ(result.messages[1]["from"], Json::parse(R"([{"email":"bea@example.com","name":"Bea"}])"));
   EXPECT_EQ(result.messages[2]["folder"], "Bandeja de entrada / Clientes");
   EXPECT_EQ(result.messages[2]["subject"], "Pedido ñandú");
+}
+
+TEST_F(PstFixtureTest, RecipientsAndAttachments) {
+  PstImport result = import_pst(pst, "correo.pst", [](std::size_t) {});
+  ASSERT_EQ(result.messages.size(), 3u);
+  const Json& m = result.messages[2];
+  // By type: 1 to, 2 cc, others bcc; an SMTP column wins over an Exchange name; a row
+  // with only an Exchange name is dropped.
+  EXPECT_EQ(m["to"], Json::parse(R"([{"email":"dani@example.com","name":"Dani"}])"));
+  EXPECT_EQ(m["cc"], Json::parse(R"([{"email":"eva@example.com","name":"Eva"}])"));
+  EXPECT_EQ(m["bcc"], Json::parse(R"([{"email":"oculto@example.com","name":"Oculto"}])"));
+  EXPECT_EQ(m["attachments"], Json::parse(R"([{"name":"presupuesto año.pdf","mime":"application/pdf","size":17,
+    "dataBase64":"JVBERi0xLjQgAP8gZGF0b3M=","cid":null}])"));
+  // A content id sends the part to inline, without its angle brackets.
+  EXPECT_EQ(m["inline"], Json::parse(R"([{"name":"logo.png","mime":"image/png","size":8,
+    "dataBase64":"iVBORw0KGgo=","cid":"logo@pelmora"}])"));
+  EXPECT_TRUE(result.messages[0]["to"].empty());
 }
 
 TEST_F(PstFixtureTest, ThroughTheCommandWithItsEndEvent) {

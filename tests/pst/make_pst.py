@@ -65,25 +65,38 @@ def property_context(props):
     return heap(items, 0xBC)
 
 
-def table_context(row_ids):
-    """A heap-on-node holding a TC with the row id and row version columns, one row per node."""
-    columns = [(0x67F20003, 0, 4, 0), (0x67F30003, 4, 4, 1)]
-    row_size = 9  # two 4-byte cells and the cell-existence bitmap
+def table_context(row_ids, extra_columns=(), rows_values=None):
+    """A heap-on-node holding a TC: the row id and row version columns, then `extra_columns`
+    (property tags of 4-byte cells: 32-bit integers inline, other types as heap ids), one
+    row per id with its values from `rows_values`."""
+    tags = [0x67F20003, 0x67F30003] + list(extra_columns)  # the row id comes first
+    width = 4 * len(tags)
+    ceb = (len(tags) + 7) // 8
     items = [None]
-    if row_ids:
-        index = b''.join(struct.pack('<II', nid, i) for i, nid in enumerate(sorted(row_ids)))
-        items.append(index)
+    rows = []
+    for i, nid in enumerate(row_ids):
+        values = [nid, 0] + (rows_values[i] if rows_values else [])
+        cells = b''
+        for tag, value in zip(tags, values):
+            if tag & 0xFFFF == INT32:
+                cells += struct.pack('<I', value)
+            else:
+                items.append(value)
+                cells += struct.pack('<I', len(items) << 5)
+        bits = (1 << len(tags)) - 1
+        rows.append(cells + (bits << (8 * ceb - len(tags))).to_bytes(ceb, 'big'))
+    if rows:
+        items.append(b''.join(struct.pack('<II', nid, i) for nid, i in sorted((n, i) for i, n in enumerate(row_ids))))
         hid_index_root = len(items) << 5
-        rows = b''.join(struct.pack('<IIB', nid, 0, 0xC0) for nid in sorted(row_ids))
-        items.append(rows)
+        items.append(b''.join(rows))
         hid_rows = len(items) << 5
     else:
         hid_index_root, hid_rows = 0, 0
     items.append(struct.pack('<BBBBI', 0xB5, 4, 4, 0, hid_index_root))
     hid_row_index = len(items) << 5
-    info = struct.pack('<BB', 0x7C, len(columns)) + struct.pack('<HHHH', 8, 8, 8, row_size)
+    info = struct.pack('<BB', 0x7C, len(tags)) + struct.pack('<HHHH', width, width, width, width + ceb)
     info += struct.pack('<III', hid_row_index, hid_rows, 0)
-    info += b''.join(struct.pack('<IHBB', tag, ib, cb, bit) for tag, ib, cb, bit in columns)
+    info += b''.join(struct.pack('<IHBB', tag, 4 * i, 4, i) for i, tag in sorted(enumerate(tags), key=lambda e: e[1]))
     items[0] = info
     return heap(items, 0x7C)
 
@@ -95,9 +108,9 @@ def heap(items, client_sig):
     for data in items:
         offsets.append(start + len(body))
         body += data
-        if len(body) % 2:
-            body += b'\0'
     offsets.append(start + len(body))
+    if len(body) % 2:  # the page map starts on an even offset
+        body += b'\0'
     ib_map = start + len(body)
     header = struct.pack('<HBBII', ib_map, 0xEC, client_sig, 1 << 5, 0)
     page_map = struct.pack('<HH', len(items), 0) + b''.join(struct.pack('<H', o) for o in offsets)
@@ -114,6 +127,7 @@ class Writer:
         self.next_bid = 4
         self.blocks = []  # (bid, ib, cb)
         self.nodes = []   # (nid, bid, parent)
+        self.sub = {}     # nid -> its subnode block
 
     def align(self, n):
         while len(self.data) % n:
@@ -137,6 +151,19 @@ class Writer:
     def add_table(self, nid, parent, row_ids):
         bid = self.add_block(table_context(row_ids))
         self.nodes.append((nid, bid, parent))
+
+    def add_subnodes(self, entries):
+        """An SLBLOCK listing (nid, data block) pairs; answers its id (an internal block)."""
+        payload = struct.pack('<BBHI', 0x02, 0, len(entries), 0)
+        payload += b''.join(struct.pack('<QQQ', nid, bid, 0) for nid, bid in entries)
+        self.align(64)
+        bid = self.next_bid | 0x2
+        self.next_bid += 4
+        ib = len(self.data)
+        trailer = struct.pack('<HHIQ', len(payload), sig(ib, bid), crc(payload), bid)
+        self.data += payload + b'\0' * ((-(len(payload) + 16)) % 64) + trailer
+        self.blocks.append((bid, ib, len(payload)))
+        return bid
 
     def page(self, ptype, entries, cb_entry, level, bid):
         self.align(PAGE)
@@ -162,7 +189,8 @@ class Writer:
         return bid, ib
 
     def finish(self, path):
-        nbt_leaves = [struct.pack('<QQQII', nid, bid, 0, parent, 0) for nid, bid, parent in sorted(self.nodes)]
+        nbt_leaves = [struct.pack('<QQQII', nid, bid, self.sub.get(nid, 0), parent, 0)
+                      for nid, bid, parent in sorted(self.nodes)]
         bbt_leaves = [struct.pack('<QQHHI', bid, ib, cb, 2, 0) for bid, ib, cb in sorted(self.blocks)]
         nbt = self.tree(0x81, nbt_leaves, 32, lambda e: struct.unpack_from('<Q', e)[0])
         bbt = self.tree(0x80, bbt_leaves, 24, lambda e: struct.unpack_from('<Q', e)[0])
@@ -209,7 +237,8 @@ def folder(w, nid, parent, name, count, sub_folders=(), messages=()):
                              (0x360A, BOOL, 1)])
 
 
-def message(w, nid, parent, subject, sender, body, when, message_id, sender_name='Ana Pérez', smtp=None):
+def message(w, nid, parent, subject, sender, body, when, message_id, sender_name='Ana Pérez', smtp=None,
+            recipients=(), attachments=()):
     props = [(0x001A, UNICODE, utf16('IPM.Note')), (0x0037, UNICODE, utf16(subject)),
              (0x0C1A, UNICODE, utf16(sender_name)), (0x0C1F, UNICODE, utf16(sender)),
              (0x0E06, TIME, filetime(when)), (0x1000, UNICODE, utf16(body)),
@@ -217,6 +246,24 @@ def message(w, nid, parent, subject, sender, body, when, message_id, sender_name
     if smtp:
         props.append((0x5D01, UNICODE, utf16(smtp)))
     w.add_node(nid, parent, props)
+    if not recipients and not attachments:
+        return
+    # Recipients: type, name, address, SMTP address.
+    rows = [[kind, utf16(name), utf16(address), utf16(smtp_address)]
+            for kind, name, address, smtp_address in recipients]
+    entries = [(0x692, w.add_block(table_context(list(range(1, len(rows) + 1)), [0x0C150003, 0x3001001F, 0x3003001F,
+                                                                          0x39FE001F], rows)))]
+    attachment_nids = []
+    for i, (name, mime, data, cid) in enumerate(attachments):
+        anid = ((0x400 + i) << 5) | 0x05
+        attachment_nids.append(anid)
+        aprops = [(0x3705, INT32, 1), (0x3701, BINARY, data), (0x3707, UNICODE, utf16(name)),
+                  (0x370E, UNICODE, utf16(mime)), (0x0E20, INT32, len(data))]
+        if cid:
+            aprops.append((0x3712, UNICODE, utf16(cid)))
+        entries.append((anid, w.add_block(property_context(aprops))))
+    entries.append((0x671, w.add_block(table_context(attachment_nids))))
+    w.sub[nid] = w.add_subnodes(sorted(entries))
 
 
 def main(path):
@@ -236,7 +283,11 @@ def main(path):
     message(w, 0x200044, INBOX, 'Desde Exchange', '/O=EMPRESA/OU=GRUPO/CN=RECIPIENTS/CN=BEA',
             'Cuerpo del segundo', 1709716022, 'dos@example.com', 'Bea', 'bea@example.com')
     message(w, 0x200064, CLIENTS, 'Pedido ñandú', 'carla@example.com', 'Pedido de ñandúes', 1709802422,
-            '<tres@example.com>', 'Carla')
+            '<tres@example.com>', 'Carla',
+            recipients=[(1, 'Dani', 'dani@example.com', ''), (2, 'Eva', '/O=EMPRESA/CN=EVA', 'eva@example.com'),
+                        (3, 'Oculto', 'oculto@example.com', ''), (1, 'Sin dirección', '/O=EMPRESA/CN=X', '')],
+            attachments=[('presupuesto año.pdf', 'application/pdf', b'%PDF-1.4 \x00\xff datos', None),
+                         ('logo.png', 'image/png', b'\x89PNG\r\n\x1a\n', '<logo@pelmora>')])
     w.finish(path)
 
 
