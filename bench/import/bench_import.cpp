@@ -19,11 +19,11 @@
 #include "support/base64.h"
 
 using namespace pelmora;
-using Clock = std::chrono::steady_clock;
+using Steady = std::chrono::steady_clock;
 
 namespace {
 
-double seconds_since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+double seconds_since(Steady::time_point start) { return std::chrono::duration<double>(Steady::now() - start).count(); }
 
 std::string words(std::mt19937& rng, std::size_t n) {
   static const char* vocabulary[] = {"hola", "mensaje", "reunión", "equipo", "informe", "mañana", "From", "report",
@@ -71,7 +71,7 @@ int generate(const char* path, long mib) {
 }
 
 int run_import(const char* path) {
-  auto start = Clock::now();
+  auto start = Steady::now();
   double first_progress = -1;
   Json result = mail::import_file(path, [&](std::size_t, std::optional<std::size_t>) {
     if (first_progress < 0) first_progress = seconds_since(start);
@@ -87,7 +87,7 @@ int run_import(const char* path) {
 
 int run_gmime(const char* path) {
   mail::init_mime();
-  auto start = Clock::now();
+  auto start = Steady::now();
   GMimeStream* stream = g_mime_stream_file_open(path, "rb", nullptr);
   if (!stream) return 1;
   GMimeParser* parser = g_mime_parser_new_with_stream(stream);
@@ -120,7 +120,7 @@ int run_export(long count, const char* path) {
     messages.push_back(std::move(m));
   }
   std::filesystem::path target(path);
-  auto start = Clock::now();
+  auto start = Steady::now();
   write_export_file(target.parent_path(), target.stem().string(), "mbox", messages);
   double total = seconds_since(start);
   std::printf("export messages=%ld seconds=%.3f msgs_per_s=%.0f\n", count, total, count / total);
