@@ -52,7 +52,11 @@ int generate(const char* path, long mib) {
     m += "From: Ana <ana" + std::to_string(count) + "@example.test>\nTo: bo@example.test\n";
     m += "Subject: Informe " + std::to_string(count) + "\nDate: Tue, 05 Mar 2024 09:07:02 +0000\n";
     m += "Message-ID: <m" + std::to_string(count) + "@example.test>\nMIME-Version: 1.0\n";
-    std::string text = words(rng, 200 + rng() % 600);
+    // Body lines that begin with "From " are quoted, as an mbox writer does.
+    std::string text = ">" + words(rng, 200 + rng() % 600);
+    if (text.compare(0, 6, ">From ") != 0) text.erase(0, 1);
+    for (std::size_t at = text.find("\nFrom "); at != std::string::npos; at = text.find("\nFrom ", at + 2))
+      text.insert(at + 1, ">");
     if (count % 3 == 0) {
       std::string blob;
       for (std::size_t k = 0, n = 4000 + rng() % 16000; k < n; ++k) blob += static_cast<char>(rng());
@@ -62,6 +66,9 @@ int generate(const char* path, long mib) {
     } else {
       m += "Content-Type: text/plain; charset=utf-8\n\n" + text + "\n";
     }
+    m += "\n";  // the empty line before the next separator
+    // Stay within the import's limit when asked for exactly 256 MiB.
+    if (written + m.size() > target) break;
     out << m;
     written += m.size();
     ++count;
