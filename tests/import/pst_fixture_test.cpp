@@ -67,7 +67,10 @@ TEST_F(PstFixtureTest, FoldersFieldsAndDates) {
   EXPECT_EQ(first["from"], Json::parse(R"([{"email":"ana@example.com","name":"Ana Pérez"}])"));
   EXPECT_EQ(first["date"], "2024-03-05T09:07:02+00:00");
   EXPECT_EQ(first["folder"], "Bandeja de entrada");
-  EXPECT_TRUE(first["html"].is_null());
+  // HTML bodies stored as bytes, read by their code page: UTF-8 here, Latin-1 for 1252.
+  EXPECT_EQ(first["html"], "<p>¿Mañana? 😀</p>");
+  EXPECT_EQ(result.messages[1]["html"], "<p>Camión</p>");
+  EXPECT_TRUE(result.messages[2]["html"].is_null());
   // An Exchange directory name gives way to the stored SMTP address.
   EXPECT_EQ(result.messages[1]["from"], Json::parse(R"([{"email":"bea@example.com","name":"Bea"}])"));
   EXPECT_EQ(result.messages[2]["folder"], "Bandeja de entrada / Clientes");

@@ -238,13 +238,16 @@ def folder(w, nid, parent, name, count, sub_folders=(), messages=()):
 
 
 def message(w, nid, parent, subject, sender, body, when, message_id, sender_name='Ana Pérez', smtp=None,
-            recipients=(), attachments=()):
+            recipients=(), attachments=(), html=None):
     props = [(0x001A, UNICODE, utf16('IPM.Note')), (0x0037, UNICODE, utf16(subject)),
              (0x0C1A, UNICODE, utf16(sender_name)), (0x0C1F, UNICODE, utf16(sender)),
              (0x0E06, TIME, filetime(when)), (0x1000, UNICODE, utf16(body)),
              (0x1035, UNICODE, utf16(message_id))]
     if smtp:
         props.append((0x5D01, UNICODE, utf16(smtp)))
+    if html:
+        code_page, data = html
+        props += [(0x1013, BINARY, data), (0x3FDE, INT32, code_page)]
     w.add_node(nid, parent, props)
     if not recipients and not attachments:
         return
@@ -279,9 +282,10 @@ def main(path):
     folder(w, INBOX, SUBTREE, 'Bandeja de entrada', 2, [CLIENTS], [0x200024, 0x200044])
     folder(w, CLIENTS, INBOX, 'Clientes', 1, [], [0x200064])
     message(w, 0x200024, INBOX, 'Reunión del año 😀', 'ana@example.com', 'Hola, ¿nos vemos mañana? 😀',
-            1709629622, '<uno@example.com>')
+            1709629622, '<uno@example.com>', html=(65001, '<p>¿Mañana? 😀</p>'.encode('utf-8')))
     message(w, 0x200044, INBOX, 'Desde Exchange', '/O=EMPRESA/OU=GRUPO/CN=RECIPIENTS/CN=BEA',
-            'Cuerpo del segundo', 1709716022, 'dos@example.com', 'Bea', 'bea@example.com')
+            'Cuerpo del segundo', 1709716022, 'dos@example.com', 'Bea', 'bea@example.com',
+            html=(1252, '<p>Cami\xf3n</p>'.encode('latin-1')))
     message(w, 0x200064, CLIENTS, 'Pedido ñandú', 'carla@example.com', 'Pedido de ñandúes', 1709802422,
             '<tres@example.com>', 'Carla',
             recipients=[(1, 'Dani', 'dani@example.com', ''), (2, 'Eva', '/O=EMPRESA/CN=EVA', 'eva@example.com'),
