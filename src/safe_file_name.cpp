@@ -96,13 +96,20 @@ std::filesystem::path attachment_cache_path(App& app, std::string_view id, std::
 std::string read_file_bytes(const std::filesystem::path& path) {
   std::FILE* file = std::fopen(path.c_str(), "rb");
   if (!file) throw CommandError(std::strerror(errno));
+  // Sized once from the file's length, then filled in place: large imports read
+  // 256 MiB files and should touch that memory once.
   std::string bytes;
-  char buffer[65536];
+  struct stat st{};
+  // One byte more than the length, so the end is seen without growing.
+  if (::fstat(::fileno(file), &st) == 0 && st.st_size > 0) bytes.resize(static_cast<std::size_t>(st.st_size) + 1);
+  std::size_t filled = 0;
   for (;;) {
-    std::size_t n = std::fread(buffer, 1, sizeof buffer, file);
-    bytes.append(buffer, n);
-    if (n < sizeof buffer) break;
+    if (filled == bytes.size()) bytes.resize(bytes.size() + 65536);
+    std::size_t n = std::fread(bytes.data() + filled, 1, bytes.size() - filled, file);
+    filled += n;
+    if (n == 0) break;
   }
+  bytes.resize(filled);
   int failed = std::ferror(file);
   int saved = errno;
   std::fclose(file);
