@@ -1,0 +1,147 @@
+// Import and export throughput. One mode per process, so the run script can read each
+// mode's peak memory on its own:
+//   bench_import gen FILE MIB     writes a generated mbox of about MIB MiB
+//   bench_import import FILE      our mbox import (split, parse, JSON), as the command runs it
+//   bench_import gmime FILE       GMime's bare mbox parse of the same file (the peer)
+//   bench_import export N FILE    mbox export of N generated messages
+#include <gmime/gmime.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <random>
+#include <string>
+
+#include "export.h"
+#include "mail/import.h"
+#include "mail/parser.h"
+#include "support/base64.h"
+
+using namespace pelmora;
+using Steady = std::chrono::steady_clock;
+
+namespace {
+
+double seconds_since(Steady::time_point start) { return std::chrono::duration<double>(Steady::now() - start).count(); }
+
+std::string words(std::mt19937& rng, std::size_t n) {
+  static const char* vocabulary[] = {"hola", "mensaje", "reunión", "equipo", "informe", "mañana", "From", "report",
+                                     "meeting", "budget", "año", "café", "review", "draft", "ñandú", "plan"};
+  std::string out;
+  for (std::size_t i = 0; i < n; ++i) {
+    out += vocabulary[rng() % 16];
+    out += (i % 12 == 11) ? "\n" : " ";
+  }
+  return out;
+}
+
+std::string wrap76(const std::string& text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); i += 76) out += text.substr(i, 76) + "\n";
+  return out;
+}
+
+int generate(const char* path, long mib) {
+  std::mt19937 rng(7);
+  std::ofstream out(path, std::ios::binary);
+  const std::size_t target = static_cast<std::size_t>(mib) << 20;
+  std::size_t written = 0, count = 0;
+  while (written < target) {
+    std::string m = "From ana@example.test Tue Mar 05 09:07:02 2024\n";
+    m += "From: Ana <ana" + std::to_string(count) + "@example.test>\nTo: bo@example.test\n";
+    m += "Subject: Informe " + std::to_string(count) + "\nDate: Tue, 05 Mar 2024 09:07:02 +0000\n";
+    m += "Message-ID: <m" + std::to_string(count) + "@example.test>\nMIME-Version: 1.0\n";
+    // Body lines that begin with "From " are quoted, as an mbox writer does.
+    std::string text = ">" + words(rng, 200 + rng() % 600);
+    if (text.compare(0, 6, ">From ") != 0) text.erase(0, 1);
+    for (std::size_t at = text.find("\nFrom "); at != std::string::npos; at = text.find("\nFrom ", at + 2))
+      text.insert(at + 1, ">");
+    if (count % 3 == 0) {
+      std::string blob;
+      for (std::size_t k = 0, n = 4000 + rng() % 16000; k < n; ++k) blob += static_cast<char>(rng());
+      m += "Content-Type: multipart/mixed; boundary=\"b\"\n\n--b\nContent-Type: text/plain; charset=utf-8\n\n" + text +
+           "\n--b\nContent-Type: application/pdf\nContent-Disposition: attachment; filename=\"a.pdf\"\n"
+           "Content-Transfer-Encoding: base64\n\n" + wrap76(base64::encode(blob)) + "--b--\n";
+    } else {
+      m += "Content-Type: text/plain; charset=utf-8\n\n" + text + "\n";
+    }
+    m += "\n";  // the empty line before the next separator
+    // Stay within the import's limit when asked for exactly 256 MiB.
+    if (written + m.size() > target) break;
+    out << m;
+    written += m.size();
+    ++count;
+  }
+  std::printf("generated %zu messages, %zu bytes\n", count, written);
+  return 0;
+}
+
+int run_import(const char* path) {
+  auto start = Steady::now();
+  double first_progress = -1;
+  Json result = mail::import_file(path, [&](std::size_t, std::optional<std::size_t>) {
+    if (first_progress < 0) first_progress = seconds_since(start);
+  });
+  // The reply text the page receives: part of the cost.
+  std::string reply = result.dump(-1, ' ', false, Json::error_handler_t::replace);
+  double total = seconds_since(start);
+  std::size_t n = result["messages"].size();
+  std::printf("import messages=%zu seconds=%.3f msgs_per_s=%.0f first_progress_s=%.3f reply_bytes=%zu\n", n, total,
+              n / total, first_progress, reply.size());
+  return 0;
+}
+
+int run_gmime(const char* path) {
+  mail::init_mime();
+  auto start = Steady::now();
+  GMimeStream* stream = g_mime_stream_file_open(path, "rb", nullptr);
+  if (!stream) return 1;
+  GMimeParser* parser = g_mime_parser_new_with_stream(stream);
+  g_mime_parser_set_format(parser, GMIME_FORMAT_MBOX);
+  std::size_t n = 0;
+  while (!g_mime_parser_eos(parser)) {
+    GMimeMessage* message = g_mime_parser_construct_message(parser, nullptr);
+    if (!message) break;
+    ++n;
+    g_object_unref(message);
+  }
+  g_object_unref(parser);
+  g_object_unref(stream);
+  double total = seconds_since(start);
+  std::printf("gmime messages=%zu seconds=%.3f msgs_per_s=%.0f\n", n, total, n / total);
+  return 0;
+}
+
+int run_export(long count, const char* path) {
+  std::mt19937 rng(11);
+  std::vector<mail::ExportMessage> messages;
+  for (long i = 0; i < count; ++i) {
+    mail::ExportMessage m;
+    m.from = {std::string("Ana"), "ana@example.test"};
+    m.to = {{std::nullopt, "bo@example.test"}};
+    m.subject = "Informe " + std::to_string(i) + " ñandú";
+    m.date = "2024-03-05T09:07:02Z";
+    m.message_id = "<m" + std::to_string(i) + "@example.test>";
+    m.text = words(rng, 200 + rng() % 600);
+    messages.push_back(std::move(m));
+  }
+  std::filesystem::path target(path);
+  auto start = Steady::now();
+  write_export_file(target.parent_path(), target.stem().string(), "mbox", messages);
+  double total = seconds_since(start);
+  std::printf("export messages=%ld seconds=%.3f msgs_per_s=%.0f\n", count, total, count / total);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string mode = argc > 1 ? argv[1] : "";
+  if (mode == "gen" && argc == 4) return generate(argv[2], std::atol(argv[3]));
+  if (mode == "import" && argc == 3) return run_import(argv[2]);
+  if (mode == "gmime" && argc == 3) return run_gmime(argv[2]);
+  if (mode == "export" && argc == 4) return run_export(std::atol(argv[2]), argv[3]);
+  std::fputs("usage: bench_import gen FILE MIB | import FILE | gmime FILE | export N FILE\n", stderr);
+  return 2;
+}

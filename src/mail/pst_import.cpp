@@ -1,0 +1,193 @@
+#include "mail/pst_import.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <system_error>
+
+#include "mail/pst_reader.h"
+
+namespace pelmora::mail {
+
+namespace {
+
+// The child's limits: libpff on a damaged file may loop or allocate without end.
+constexpr rlim_t kChildMemoryBytes = rlim_t(2) << 30;
+std::atomic<long long> child_time_limit_ms{300'000};
+std::atomic<int> child_fault{0};  // tests: 1 crashes the child, 2 makes it hang
+
+void write_all(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) ::_exit(3);
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
+// Runs in the child: one line per message ("M" and its JSON), then "D", or "E" and the reader's text.
+[[noreturn]] void child_main(const std::filesystem::path& path, int out) {
+#if !defined(__SANITIZE_ADDRESS__)
+  rlimit memory{kChildMemoryBytes, kChildMemoryBytes};
+  ::setrlimit(RLIMIT_AS, &memory);
+#endif
+  if (child_fault == 1) ::abort();
+  if (child_fault == 2) ::pause();
+  std::optional<std::string> failure = read_pst_messages(path.string(), [&](const Json& message) {
+    write_all(out, "M" + message.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n");
+  });
+  if (failure) {
+    std::string line = *failure;
+    for (char& c : line)
+      if (c == '\n' || c == '\r') c = ' ';
+    write_all(out, "E" + line + "\n");
+  } else {
+    write_all(out, "D\n");
+  }
+  ::_exit(0);
+}
+
+std::string child_end_text(int status) {
+  if (WIFSIGNALED(status)) return "el lector de .pst se cayó (señal " + std::to_string(WTERMSIG(status)) + ")";
+  return "el lector de .pst terminó sin contestar (estado " + std::to_string(WEXITSTATUS(status)) + ")";
+}
+
+// libpff in a child process of ours, read line by line as it goes.
+void read_in_child(const std::filesystem::path& path, const std::string& file,
+                   const std::function<void(std::size_t)>& progress, PstImport& out) {
+  int pipe_fds[2];
+  if (::pipe2(pipe_fds, O_CLOEXEC) != 0) {
+    out.problem = ImportProblem{"unreadable", std::strerror(errno)};
+    return;
+  }
+  pid_t child = ::fork();
+  if (child < 0) {
+    out.problem = ImportProblem{"unreadable", std::strerror(errno)};
+    ::close(pipe_fds[0]);
+    ::close(pipe_fds[1]);
+    return;
+  }
+  if (child == 0) {
+    ::close(pipe_fds[0]);
+    child_main(path, pipe_fds[1]);
+  }
+  ::close(pipe_fds[1]);
+  const int in = pipe_fds[0];
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(child_time_limit_ms.load());
+  std::string pending;
+  std::optional<std::string> failure;
+  bool done = false, timed_out = false;
+  std::size_t count = 0;
+  char buffer[65536];
+  while (!done) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) {
+      timed_out = true;
+      break;
+    }
+    pollfd p{in, POLLIN, 0};
+    int ready = ::poll(&p, 1, static_cast<int>(std::min<long long>(left.count(), 1000)));
+    if (ready < 0 && errno != EINTR) break;
+    if (ready <= 0) continue;
+    ssize_t n = ::read(in, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    pending.append(buffer, static_cast<std::size_t>(n));
+    std::size_t start = 0;
+    for (std::size_t lf; !done && (lf = pending.find('\n', start)) != std::string::npos; start = lf + 1) {
+      std::string_view line(pending.data() + start, lf - start);
+      if (line.empty()) continue;
+      if (line[0] == 'M') {
+        Json message = Json::parse(line.substr(1), nullptr, false);
+        if (message.is_discarded()) continue;
+        out.messages.push_back(std::move(message));
+        progress(++count);
+      } else if (line[0] == 'E') {
+        failure = std::string(line.substr(1));
+        done = true;
+      } else if (line[0] == 'D') {
+        done = true;
+      }
+    }
+    pending.erase(0, start);
+  }
+  ::close(in);
+  if (timed_out) ::kill(child, SIGKILL);
+  int status = 0;
+  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (timed_out) {
+    out.messages = Json::array();
+    out.problem = ImportProblem{"unreadable", file + ": el lector de .pst no terminó a tiempo"};
+  } else if (failure) {
+    out.messages = Json::array();
+    out.problem = ImportProblem{"unreadable", file + ": " + *failure};
+  } else if (!done) {
+    out.messages = Json::array();
+    out.problem = ImportProblem{"unreadable", file + ": " + child_end_text(status)};
+  } else if (out.messages.empty()) {
+    out.problem = ImportProblem{"empty", ""};
+  }
+}
+
+}  // namespace
+
+std::optional<ImportProblem> check_pst_header(std::string_view head, const std::string& file) {
+  const ImportProblem no_header{"unreadable", file + ": no tiene el encabezado de un .pst"};
+  if (head.size() < 12 || head.substr(0, 4) != "!BDN") return no_header;
+  unsigned version = static_cast<unsigned char>(head[10]) | (static_cast<unsigned char>(head[11]) << 8);
+  if (version == 14 || version == 15) return ImportProblem{"old-pst", file};
+  if (version != 23) return no_header;
+  return std::nullopt;
+}
+
+PstImport import_pst(const std::filesystem::path& path, const std::string& file,
+                     const std::function<void(std::size_t)>& progress) {
+  PstImport out;
+  std::error_code ec;
+  uint64_t size = std::filesystem::file_size(path, ec);
+  if (ec) {
+    out.problem = ImportProblem{"unreadable", ec.message()};
+    return out;
+  }
+  if (size == 0) {
+    out.problem = ImportProblem{"empty", ""};
+    return out;
+  }
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) {
+    out.problem = ImportProblem{"unreadable", std::strerror(errno)};
+    return out;
+  }
+  char head[12];
+  std::size_t n = std::fread(head, 1, sizeof head, f);
+  bool failed = std::ferror(f);
+  int saved = errno;
+  std::fclose(f);
+  if (failed) {
+    out.problem = ImportProblem{"unreadable", std::strerror(saved)};
+    return out;
+  }
+  out.problem = check_pst_header(std::string_view(head, n), file);
+  if (out.problem) return out;
+  read_in_child(path, file, progress, out);
+  return out;
+}
+
+#ifdef PELMORA_TESTING
+void set_pst_child_for_tests(int fault, std::chrono::milliseconds time_limit) {
+  child_fault = fault;
+  child_time_limit_ms = time_limit.count();
+}
+#endif
+
+}  // namespace pelmora::mail

@@ -1,0 +1,110 @@
+// PST import over fixtures from our own generator (tests/pst/make_pst.py), each
+// cross-checked with readpst, a reader independent of libpff.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+
+#include "fakes/fake_app.h"
+#include "mail/pst_import.h"
+
+namespace pelmora::mail {
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path source_dir() {
+  const char* dir = std::getenv("PELMORA_SOURCE_DIR");
+  return dir ? fs::path(dir) : fs::path(".");
+}
+
+std::string read_all(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+class PstFixtureTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    pst = tmp.path() / "correo.pst";
+    std::string command = "/usr/bin/python3 '" + (source_dir() / "tests/pst/make_pst.py").string() + "' '" +
+                          pst.string() + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+  }
+  testing::TempDir tmp;
+  fs::path pst;
+};
+
+TEST_F(PstFixtureTest, ReadpstSeesTheSameFoldersAndMessages) {
+  fs::path out = tmp.path() / "readpst";
+  fs::create_directories(out);
+  std::string command = "readpst -q -o '" + out.string() + "' '" + pst.string() + "' > /dev/null 2>&1";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  std::string inbox = read_all(out / "Bandeja de entrada.mbox");
+  std::string clients = read_all(out / "Clientes.mbox");
+  EXPECT_NE(inbox.find("Hola, ¿nos vemos mañana? 😀"), std::string::npos);
+  EXPECT_NE(inbox.find("Subject: Desde Exchange"), std::string::npos);
+  EXPECT_NE(inbox.find("Message-Id: <uno@example.com>"), std::string::npos);
+  // readpst writes a body that fits Latin-1 in Latin-1.
+  EXPECT_NE(clients.find("Pedido de \xf1" "and\xfa" "es"), std::string::npos);
+  EXPECT_NE(clients.find("Message-Id: <tres@example.com>"), std::string::npos);
+  EXPECT_EQ(clients.find("Cuerpo del segundo"), std::string::npos);
+  EXPECT_NE(clients.find("filename=\"presupuesto año.pdf\""), std::string::npos);
+  EXPECT_NE(clients.find("filename=\"logo.png\""), std::string::npos);
+}
+
+TEST_F(PstFixtureTest, FoldersFieldsAndDates) {
+  std::vector<std::size_t> progress;
+  PstImport result = import_pst(pst, "correo.pst", [&](std::size_t n) { progress.push_back(n); });
+  ASSERT_FALSE(result.problem) << result.problem->detail;
+  ASSERT_EQ(result.messages.size(), 3u);
+  EXPECT_EQ(progress, (std::vector<std::size_t>{1, 2, 3}));
+  const Json& first = result.messages[0];
+  EXPECT_EQ(first["subject"], "Reunión del año 😀");
+  EXPECT_EQ(first["text"], "Hola, ¿nos vemos mañana? 😀");
+  EXPECT_EQ(first["preview"], "Hola, ¿nos vemos mañana? 😀");
+  EXPECT_EQ(first["messageId"], "uno@example.com");  // angle brackets removed
+  EXPECT_EQ(first["from"], Json::parse(R"([{"email":"ana@example.com","name":"Ana Pérez"}])"));
+  EXPECT_EQ(first["date"], "2024-03-05T09:07:02+00:00");
+  EXPECT_EQ(first["folder"], "Bandeja de entrada");
+  // HTML bodies stored as bytes, read by their code page: UTF-8 here, Latin-1 for 1252.
+  EXPECT_EQ(first["html"], "<p>¿Mañana? 😀</p>");
+  EXPECT_EQ(result.messages[1]["html"], "<p>Camión</p>");
+  EXPECT_TRUE(result.messages[2]["html"].is_null());
+  // An Exchange directory name gives way to the stored SMTP address.
+  EXPECT_EQ(result.messages[1]["from"], Json::parse(R"([{"email":"bea@example.com","name":"Bea"}])"));
+  EXPECT_EQ(result.messages[2]["folder"], "Bandeja de entrada / Clientes");
+  EXPECT_EQ(result.messages[2]["subject"], "Pedido ñandú");
+}
+
+TEST_F(PstFixtureTest, RecipientsAndAttachments) {
+  PstImport result = import_pst(pst, "correo.pst", [](std::size_t) {});
+  ASSERT_EQ(result.messages.size(), 3u);
+  const Json& m = result.messages[2];
+  // By type: 1 to, 2 cc, others bcc; an SMTP column wins over an Exchange name; a row
+  // with only an Exchange name is dropped.
+  EXPECT_EQ(m["to"], Json::parse(R"([{"email":"dani@example.com","name":"Dani"}])"));
+  EXPECT_EQ(m["cc"], Json::parse(R"([{"email":"eva@example.com","name":"Eva"}])"));
+  EXPECT_EQ(m["bcc"], Json::parse(R"([{"email":"oculto@example.com","name":"Oculto"}])"));
+  EXPECT_EQ(m["attachments"], Json::parse(R"([{"name":"presupuesto año.pdf","mime":"application/pdf","size":17,
+    "dataBase64":"JVBERi0xLjQgAP8gZGF0b3M=","cid":null}])"));
+  // A content id sends the part to inline, without its angle brackets.
+  EXPECT_EQ(m["inline"], Json::parse(R"([{"name":"logo.png","mime":"image/png","size":8,
+    "dataBase64":"iVBORw0KGgo=","cid":"logo@pelmora"}])"));
+  EXPECT_TRUE(result.messages[0]["to"].empty());
+}
+
+TEST_F(PstFixtureTest, ThroughTheCommandWithItsEndEvent) {
+  testing::FakeApp fake(tmp.path());
+  fake.dialogs.next_files = {pst};
+  Json list = mail_import_pick(fake.app);
+  ASSERT_EQ(list.size(), 1u);
+  EXPECT_TRUE(list[0]["problem"].is_null());
+  EXPECT_EQ(list[0]["messages"].size(), 3u);
+  auto events = fake.shell.events();
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].payload, Json::parse(R"({"file":"correo.pst","read":3,"total":null,"fileIndex":1,"files":1})"));
+}
+
+}  // namespace
+}  // namespace pelmora::mail

@@ -1,0 +1,299 @@
+#!/usr/bin/python3
+"""Writes small Unicode PST files for the import tests (test-only).
+
+Laid out from the public PST format description: a Unicode header, one allocation
+map page, node and block B-trees (leaf pages under one root page), and one data
+block per node holding a heap-on-node with a property context. Folders and
+messages find each other through the parent ids of the node B-tree.
+
+Usage: make_pst.py OUT.pst
+"""
+import struct
+import sys
+
+# --- CRC and signatures ---------------------------------------------------------
+_TABLE = []
+for n in range(256):
+    c = n
+    for _ in range(8):
+        c = (c >> 1) ^ 0xEDB88320 if c & 1 else c >> 1
+    _TABLE.append(c)
+
+
+def crc(data, value=0):
+    for b in data:
+        value = _TABLE[(value ^ b) & 0xFF] ^ (value >> 8)
+    return value
+
+
+def sig(ib, bid):
+    v = (ib ^ bid) & 0xFFFFFFFF
+    return ((v >> 16) ^ v) & 0xFFFF
+
+
+# --- properties -----------------------------------------------------------------
+INT32, BOOL, TIME, UNICODE, BINARY = 0x0003, 0x000B, 0x0040, 0x001F, 0x0102
+
+
+def utf16(text):
+    return text.encode('utf-16-le')
+
+
+def filetime(unix_seconds):
+    return struct.pack('<Q', (unix_seconds + 11644473600) * 10_000_000)
+
+
+def property_context(props):
+    """A heap-on-node holding a BTH of (id, type, value) records: the PC of one node."""
+    items = []  # heap allocations, HID index = position + 1
+
+    def alloc(data):
+        items.append(data)
+        return len(items) << 5
+
+    bth_header_index = len(items)
+    items.append(None)  # BTH header, filled below
+    records = []
+    for pid, ptype, value in sorted(props, key=lambda p: p[0]):
+        if ptype in (INT32, BOOL):
+            raw = struct.pack('<I', value)
+        else:
+            raw = struct.pack('<I', alloc(value if isinstance(value, bytes) else bytes(value)))
+        records.append(struct.pack('<HH', pid, ptype) + raw)
+    hid_records = alloc(b''.join(records))
+    items[bth_header_index] = struct.pack('<BBBBI', 0xB5, 2, 6, 0, hid_records)
+    return heap(items, 0xBC)
+
+
+def table_context(row_ids, extra_columns=(), rows_values=None):
+    """A heap-on-node holding a TC: the row id and row version columns, then `extra_columns`
+    (property tags of 4-byte cells: 32-bit integers inline, other types as heap ids), one
+    row per id with its values from `rows_values`."""
+    tags = [0x67F20003, 0x67F30003] + list(extra_columns)  # the row id comes first
+    width = 4 * len(tags)
+    ceb = (len(tags) + 7) // 8
+    items = [None]
+    rows = []
+    for i, nid in enumerate(row_ids):
+        values = [nid, 0] + (rows_values[i] if rows_values else [])
+        cells = b''
+        for tag, value in zip(tags, values):
+            if tag & 0xFFFF == INT32:
+                cells += struct.pack('<I', value)
+            else:
+                items.append(value)
+                cells += struct.pack('<I', len(items) << 5)
+        bits = (1 << len(tags)) - 1
+        rows.append(cells + (bits << (8 * ceb - len(tags))).to_bytes(ceb, 'big'))
+    if rows:
+        items.append(b''.join(struct.pack('<II', nid, i) for nid, i in sorted((n, i) for i, n in enumerate(row_ids))))
+        hid_index_root = len(items) << 5
+        items.append(b''.join(rows))
+        hid_rows = len(items) << 5
+    else:
+        hid_index_root, hid_rows = 0, 0
+    items.append(struct.pack('<BBBBI', 0xB5, 4, 4, 0, hid_index_root))
+    hid_row_index = len(items) << 5
+    info = struct.pack('<BB', 0x7C, len(tags)) + struct.pack('<HHHH', width, width, width, width + ceb)
+    info += struct.pack('<III', hid_row_index, hid_rows, 0)
+    info += b''.join(struct.pack('<IHBB', tag, 4 * i, 4, i) for i, tag in sorted(enumerate(tags), key=lambda e: e[1]))
+    items[0] = info
+    return heap(items, 0x7C)
+
+
+def heap(items, client_sig):
+    body = bytearray()
+    offsets = []
+    start = 12  # after HNHDR
+    for data in items:
+        offsets.append(start + len(body))
+        body += data
+    offsets.append(start + len(body))
+    if len(body) % 2:  # the page map starts on an even offset
+        body += b'\0'
+    ib_map = start + len(body)
+    header = struct.pack('<HBBII', ib_map, 0xEC, client_sig, 1 << 5, 0)
+    page_map = struct.pack('<HH', len(items), 0) + b''.join(struct.pack('<H', o) for o in offsets)
+    return header + bytes(body) + page_map
+
+
+# --- file -----------------------------------------------------------------------
+PAGE = 512
+
+
+class Writer:
+    def __init__(self):
+        self.data = bytearray(0x4400 + PAGE)  # header area and one allocation map page
+        self.next_bid = 4
+        self.blocks = []  # (bid, ib, cb)
+        self.nodes = []   # (nid, bid, parent)
+        self.sub = {}     # nid -> its subnode block
+
+    def align(self, n):
+        while len(self.data) % n:
+            self.data.append(0)
+
+    def add_block(self, payload):
+        self.align(64)
+        bid = self.next_bid
+        self.next_bid += 4
+        ib = len(self.data)
+        trailer = struct.pack('<HHIQ', len(payload), sig(ib, bid), crc(payload), bid)
+        block = payload + b'\0' * ((-(len(payload) + 16)) % 64) + trailer
+        self.data += block
+        self.blocks.append((bid, ib, len(payload)))
+        return bid
+
+    def add_node(self, nid, parent, props):
+        bid = self.add_block(property_context(props))
+        self.nodes.append((nid, bid, parent))
+
+    def add_table(self, nid, parent, row_ids):
+        bid = self.add_block(table_context(row_ids))
+        self.nodes.append((nid, bid, parent))
+
+    def add_subnodes(self, entries):
+        """An SLBLOCK listing (nid, data block) pairs; answers its id (an internal block)."""
+        payload = struct.pack('<BBHI', 0x02, 0, len(entries), 0)
+        payload += b''.join(struct.pack('<QQQ', nid, bid, 0) for nid, bid in entries)
+        self.align(64)
+        bid = self.next_bid | 0x2
+        self.next_bid += 4
+        ib = len(self.data)
+        trailer = struct.pack('<HHIQ', len(payload), sig(ib, bid), crc(payload), bid)
+        self.data += payload + b'\0' * ((-(len(payload) + 16)) % 64) + trailer
+        self.blocks.append((bid, ib, len(payload)))
+        return bid
+
+    def page(self, ptype, entries, cb_entry, level, bid):
+        self.align(PAGE)
+        ib = len(self.data)
+        body = b''.join(entries).ljust(488, b'\0')
+        body += struct.pack('<BBBBI', len(entries), 488 // cb_entry, cb_entry, level, 0)
+        trailer = struct.pack('<BBHIQ', ptype, ptype, sig(ib, bid), crc(body), bid)
+        self.data += body + trailer
+        return ib
+
+    def tree(self, ptype, leaves, cb_entry, key_of):
+        per_page = 488 // cb_entry
+        children = []
+        for i in range(0, len(leaves), per_page):
+            chunk = leaves[i:i + per_page]
+            bid = self.next_bid
+            self.next_bid += 4
+            ib = self.page(ptype, chunk, cb_entry, 0, bid)
+            children.append(struct.pack('<QQQ', key_of(chunk[0]), bid, ib))
+        bid = self.next_bid
+        self.next_bid += 4
+        ib = self.page(ptype, children, 24, 1, bid)
+        return bid, ib
+
+    def finish(self, path):
+        nbt_leaves = [struct.pack('<QQQII', nid, bid, self.sub.get(nid, 0), parent, 0)
+                      for nid, bid, parent in sorted(self.nodes)]
+        bbt_leaves = [struct.pack('<QQHHI', bid, ib, cb, 2, 0) for bid, ib, cb in sorted(self.blocks)]
+        nbt = self.tree(0x81, nbt_leaves, 32, lambda e: struct.unpack_from('<Q', e)[0])
+        bbt = self.tree(0x80, bbt_leaves, 24, lambda e: struct.unpack_from('<Q', e)[0])
+        self.align(PAGE)
+        eof = len(self.data)
+
+        amap = b'\xff' * 496
+        self.data[0x4400:0x4400 + PAGE] = amap + struct.pack('<BBHIQ', 0x84, 0x84, 0, crc(amap), 0x4400)
+
+        h = bytearray(564)
+        h[0:4] = b'!BDN'
+        h[8:10] = b'SM'
+        struct.pack_into('<HHBB', h, 10, 23, 19, 1, 1)
+        struct.pack_into('<Q', h, 32, self.next_bid)  # bidNextP
+        struct.pack_into('<I', h, 40, 1)
+        for i in range(32):
+            struct.pack_into('<I', h, 44 + 4 * i, 0x10000)
+        struct.pack_into('<QQQQ', h, 184, eof, 0x4400, 0, 0)
+        struct.pack_into('<QQ', h, 216, nbt[0], nbt[1])
+        struct.pack_into('<QQ', h, 232, bbt[0], bbt[1])
+        h[248] = 0x02  # allocation maps valid
+        h[512] = 0x80  # sentinel
+        h[513] = 0     # no encryption
+        struct.pack_into('<Q', h, 516, self.next_bid)
+        struct.pack_into('<I', h, 4, crc(bytes(h[8:8 + 471])))
+        struct.pack_into('<I', h, 524, crc(bytes(h[8:8 + 516])))
+        self.data[0:564] = h
+        with open(path, 'wb') as out:
+            out.write(self.data)
+
+
+STORE_UID = bytes(range(16))
+
+
+def entry_id(nid):
+    return b'\0\0\0\0' + STORE_UID + struct.pack('<I', nid)
+
+
+def folder(w, nid, parent, name, count, sub_folders=(), messages=()):
+    w.add_table((nid & ~0x1F) | 0x0D, nid, list(sub_folders))
+    w.add_table((nid & ~0x1F) | 0x0E, nid, list(messages))
+    w.add_table((nid & ~0x1F) | 0x0F, nid, [])
+    w.add_node(nid, parent, [(0x3001, UNICODE, utf16(name)), (0x3602, INT32, count), (0x3603, INT32, 0),
+                             (0x360A, BOOL, 1)])
+
+
+def message(w, nid, parent, subject, sender, body, when, message_id, sender_name='Ana Pérez', smtp=None,
+            recipients=(), attachments=(), html=None):
+    props = [(0x001A, UNICODE, utf16('IPM.Note')), (0x0037, UNICODE, utf16(subject)),
+             (0x0C1A, UNICODE, utf16(sender_name)), (0x0C1F, UNICODE, utf16(sender)),
+             (0x0E06, TIME, filetime(when)), (0x1000, UNICODE, utf16(body)),
+             (0x1035, UNICODE, utf16(message_id))]
+    if smtp:
+        props.append((0x5D01, UNICODE, utf16(smtp)))
+    if html:
+        code_page, data = html
+        props += [(0x1013, BINARY, data), (0x3FDE, INT32, code_page)]
+    w.add_node(nid, parent, props)
+    if not recipients and not attachments:
+        return
+    # Recipients: type, name, address, SMTP address.
+    rows = [[kind, utf16(name), utf16(address), utf16(smtp_address)]
+            for kind, name, address, smtp_address in recipients]
+    entries = [(0x692, w.add_block(table_context(list(range(1, len(rows) + 1)), [0x0C150003, 0x3001001F, 0x3003001F,
+                                                                          0x39FE001F], rows)))]
+    attachment_nids = []
+    for i, (name, mime, data, cid) in enumerate(attachments):
+        anid = ((0x400 + i) << 5) | 0x05
+        attachment_nids.append(anid)
+        aprops = [(0x3705, INT32, 1), (0x3701, BINARY, data), (0x3707, UNICODE, utf16(name)),
+                  (0x370E, UNICODE, utf16(mime)), (0x0E20, INT32, len(data))]
+        if cid:
+            aprops.append((0x3712, UNICODE, utf16(cid)))
+        entries.append((anid, w.add_block(property_context(aprops))))
+    entries.append((0x671, w.add_block(table_context(attachment_nids))))
+    w.sub[nid] = w.add_subnodes(sorted(entries))
+
+
+def main(path):
+    w = Writer()
+    ROOT, SUBTREE, INBOX, CLIENTS = 0x122, 0x8022, 0x8042, 0x8062
+    w.add_node(0x21, 0, [(0x0FF9, BINARY, STORE_UID), (0x3001, UNICODE, utf16('Pelmora')),
+                         (0x35E0, BINARY, entry_id(SUBTREE))])
+    w.add_node(0x61, 0, [(0x0001, INT32, 251), (0x0002, BINARY, bytes(range(16, 32))), 
+                         # One numeric name so the entry stream is not empty.
+                         (0x0003, BINARY, struct.pack('<IHH', 0x8501, 1 << 1, 0)), (0x0004, BINARY, struct.pack('<I', 0) + b'\0' * 4)])
+    folder(w, ROOT, ROOT, '', 0, [SUBTREE])
+    folder(w, SUBTREE, ROOT, 'Top of Personal Folders', 0, [INBOX])
+    folder(w, INBOX, SUBTREE, 'Bandeja de entrada', 2, [CLIENTS], [0x200024, 0x200044])
+    folder(w, CLIENTS, INBOX, 'Clientes', 1, [], [0x200064])
+    message(w, 0x200024, INBOX, 'Reunión del año 😀', 'ana@example.com', 'Hola, ¿nos vemos mañana? 😀',
+            1709629622, '<uno@example.com>', html=(65001, '<p>¿Mañana? 😀</p>'.encode('utf-8')))
+    message(w, 0x200044, INBOX, 'Desde Exchange', '/O=EMPRESA/OU=GRUPO/CN=RECIPIENTS/CN=BEA',
+            'Cuerpo del segundo', 1709716022, 'dos@example.com', 'Bea', 'bea@example.com',
+            html=(1252, '<p>Cami\xf3n</p>'.encode('latin-1')))
+    message(w, 0x200064, CLIENTS, 'Pedido ñandú', 'carla@example.com', 'Pedido de ñandúes', 1709802422,
+            '<tres@example.com>', 'Carla',
+            recipients=[(1, 'Dani', 'dani@example.com', ''), (2, 'Eva', '/O=EMPRESA/CN=EVA', 'eva@example.com'),
+                        (3, 'Oculto', 'oculto@example.com', ''), (1, 'Sin dirección', '/O=EMPRESA/CN=X', '')],
+            attachments=[('presupuesto año.pdf', 'application/pdf', b'%PDF-1.4 \x00\xff datos', None),
+                         ('logo.png', 'image/png', b'\x89PNG\r\n\x1a\n', '<logo@pelmora>')])
+    w.finish(path)
+
+
+if __name__ == '__main__':
+    main(sys.argv[1])
