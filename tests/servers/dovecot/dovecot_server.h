@@ -58,9 +58,15 @@ class DovecotServer {
       pop3_port = free_port();
       pop3s_port = free_port();
     }
-    make_certificates();
-    write_config();
-    start();
+    try {
+      make_certificates();
+      write_config();
+      start();
+    } catch (...) {
+      std::error_code ec;
+      std::filesystem::remove_all(root_, ec);  // no destructor runs for a constructor that throws
+      throw;
+    }
   }
 
   ~DovecotServer() {
