@@ -7,7 +7,7 @@
 #include "mail/writer.h"
 #include "safe_file_name.h"
 #include "support/atomic_file.h"
-#include "support/utf8_lossy.h"
+#include "support/utf8.h"
 
 namespace pelmora {
 
@@ -58,7 +58,7 @@ std::string mbox_separator_line(const mail::ExportMessage& message) {
 }
 
 std::string mbox_entry(const mail::ExportMessage& message) {
-  std::string text = utf8_lossy(mail::build_message(message));
+  std::string text = utf8::repair(mail::build_message(message));
   std::string out = mbox_separator_line(message);
   out.reserve(out.size() + text.size() + text.size() / 64 + 4);
   std::size_t start = 0;

@@ -10,7 +10,7 @@
 #include "support/fnv.h"
 #include "support/paths.h"
 #include "support/utf8.h"
-#include "support/utf8_lossy.h"
+#include "support/utf8.h"
 
 namespace pelmora {
 
@@ -44,7 +44,7 @@ std::string safe_file_name(std::string_view name) {
   std::string_view last = cut == std::string_view::npos ? name : name.substr(cut + 1);
 
   // One "_" per scalar value: walk the repaired text and skip continuation bytes.
-  std::string repaired = utf8_lossy(last);
+  std::string repaired = utf8::repair(last);
   std::string mapped;
   mapped.reserve(repaired.size());
   for (unsigned char c : repaired) {
@@ -117,6 +117,6 @@ std::string read_file_bytes(const std::filesystem::path& path) {
   return bytes;
 }
 
-std::string path_text(const std::filesystem::path& path) { return utf8_lossy(path.native()); }
+std::string path_text(const std::filesystem::path& path) { return utf8::repair(path.native()); }
 
 }  // namespace pelmora

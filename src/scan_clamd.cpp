@@ -12,7 +12,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "support/utf8_lossy.h"
+#include "support/utf8.h"
 
 namespace pelmora {
 
@@ -108,7 +108,7 @@ bool clamd_listening(uint16_t port) {
 }
 
 ClamdOutcome read_clamd_reply(std::string_view raw) {
-  std::string text = utf8_lossy(raw);
+  std::string text = utf8::repair(raw);
   std::string_view reply = trim(text);
   if (reply.size() > 5 && ends_with(reply, " FOUND")) {
     std::string_view before = reply.substr(0, reply.size() - 6);

@@ -12,7 +12,7 @@
 #include "mail/credentials.h"
 #include "mail/http_response.h"
 #include "mail/mail_error.h"
-#include "support/utf8_lossy.h"
+#include "support/utf8.h"
 
 namespace pelmora {
 
@@ -164,8 +164,8 @@ ScanVerdict scan_api_lookup(std::string_view bytes, const std::string& url_templ
                                      "\r\nAccept: application/json\r\nConnection: close\r\n\r\n");
       mail::HttpHead head = mail::read_http_head(connection);
       if (head.status == 404) return unknown("la API no conoce este archivo");
-      if (head.status != 200) return unknown("la API contestó " + utf8_lossy(head.status_line));
-      std::string body = utf8_lossy(mail::read_http_body(connection, head, kApiAnswerMaxBytes));
+      if (head.status != 200) return unknown("la API contestó " + utf8::repair(head.status_line));
+      std::string body = utf8::repair(mail::read_http_body(connection, head, kApiAnswerMaxBytes));
       if (deadline.expired()) return unknown("la API no terminó de contestar a tiempo");
       return read_api_answer(body);
     } catch (const mail::MailError&) {

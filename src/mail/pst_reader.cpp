@@ -15,7 +15,7 @@
 #include "mail/import.h"
 #include "mail/parser.h"
 #include "support/utf8.h"
-#include "support/utf8_lossy.h"
+#include "support/utf8.h"
 
 namespace pelmora::mail {
 
@@ -60,7 +60,7 @@ struct ErrorHolder {
     if (!error) return "error desconocido";
     char buffer[512] = {};
     libpff_error_sprint(error, buffer, sizeof buffer);
-    std::string t = utf8_lossy(buffer);
+    std::string t = utf8::repair(buffer);
     while (!t.empty() && (t.back() == '\n' || t.back() == ' ')) t.pop_back();
     return t;
   }
@@ -176,7 +176,7 @@ std::optional<std::string> html_of(const Properties& p) {
   if (page && *page >= 1) {
     if (*page == 1200) return pst_utf16_text(v->data, true);
     if (*page == 1201) return pst_utf16_text(v->data, false);
-    if (*page == 65001) return utf8_lossy(v->data);
+    if (*page == 65001) return utf8::repair(v->data);
   }
   return pst_latin1_text(v->data);
 }
