@@ -4,7 +4,7 @@ if(PELMORA_TESTING)
   file(GLOB TEST_RIG_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/servers/*.cpp)
   add_library(pelmora_test_rig STATIC ${TEST_RIG_SOURCES})
   target_include_directories(pelmora_test_rig PUBLIC ${CMAKE_SOURCE_DIR}/tests)
-  target_link_libraries(pelmora_test_rig PUBLIC pelmora_core GTest::gtest)
+  target_link_libraries(pelmora_test_rig PUBLIC pelmora_core)
 
   # The test programs are made after this file is read: link them at the end.
   function(pelmora_link_test_rig)
@@ -16,4 +16,17 @@ if(PELMORA_TESTING)
     endforeach()
   endfunction()
   cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL pelmora_link_test_rig)
+endif()
+
+# The keyring tests run once more inside a private session with gnome-keyring.
+if(PELMORA_TESTING)
+  function(pelmora_add_keyring_test)
+    if(TARGET test_connection)
+      add_test(NAME connection.secret_service
+               COMMAND ${CMAKE_SOURCE_DIR}/tests/servers/with-keyring $<TARGET_FILE:test_connection>
+                       --gtest_filter=SecretKeyringTest.*)
+      set_tests_properties(connection.secret_service PROPERTIES TIMEOUT 120)
+    endif()
+  endfunction()
+  cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL pelmora_add_keyring_test)
 endif()

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,12 @@ class Shell {
   virtual std::optional<Rect> window_rect(const std::string& label) = 0;  // physical pixels
   virtual std::optional<Rect> primary_work_area() = 0;                    // physical pixels
   virtual double scale_factor() = 0;
+  // Called on the main thread with the window's new position (physical pixels) after the
+  // user moved it with a drag the page started. Only the event-notice window asks for it.
+  virtual void on_window_moved(const std::string& label, std::function<void(int x, int y)> handler) {
+    (void)label;
+    (void)handler;
+  }
 
   // Tray: the close behaviour needs to know whether an icon exists.
   virtual bool tray_set_visible(bool visible) = 0;  // false when there is no tray
@@ -87,7 +94,15 @@ class Opener {
   virtual void open_url(const std::string& url) = 0;
 };
 
-// The system keyring, addressed by service and user name.
+// A keyring failure. what() is the store's own text, never the secret; `opening`
+// tells that the keyring itself could not be reached.
+class KeyringError : public std::runtime_error {
+ public:
+  KeyringError(bool opening, const std::string& text) : std::runtime_error(text), opening(opening) {}
+  bool opening;
+};
+
+// The system keyring, addressed by service and user name. Failures throw KeyringError.
 class Keyring {
  public:
   virtual ~Keyring() = default;

@@ -1,13 +1,157 @@
 #include "event_notify.h"
 
 #include "command_error.h"
+#include "managed_states.h"
+#include "notify_host.h"
 
 namespace pelmora {
 
-Json event_notify_show(App&, const Json&) { not_available(); }
-Json event_notify_fit(App&, double) { not_available(); }
-Json event_notify_pending(App&) { not_available(); }
-Json event_notify_hide(App&) { not_available(); }
-Json event_notify_action(App&, const std::string&, const std::string&) { not_available(); }
+namespace {
+
+constexpr const char* kLabel = "event-notice";
+
+void place_invitation_window(App& app, int32_t width, int32_t height) {
+  EventNotifyState& state = app.states.event_notify;
+  WorkArea area = primary_work_area(app.shell);
+  Rect size = notice_window_size(width, height, area.scale);
+  Point at = state.remembered().value_or(invitation_spot(area, size.width));
+  state.set_placed(at);
+  try {
+    app.shell.place_window(kLabel, Rect{at.x, at.y, size.width, size.height});
+  } catch (...) {
+  }
+}
+
+void hide_invitation_window(App& app) {
+  app.states.event_notify.clear_payload();
+  if (!app.shell.window_exists(kLabel)) return;
+  try {
+    app.shell.hide_window(kLabel);
+  } catch (const std::exception& e) {
+    throw CommandError(std::string("La invitación no se pudo esconder: ") + e.what());
+  }
+}
+
+}  // namespace
+
+std::optional<Point> EventNotifyState::remembered() const {
+  std::lock_guard lock(remembered_mutex_);
+  return remembered_;
+}
+void EventNotifyState::remember(Point p) {
+  std::lock_guard lock(remembered_mutex_);
+  remembered_ = p;
+}
+std::optional<Point> EventNotifyState::placed() const {
+  std::lock_guard lock(placed_mutex_);
+  return placed_;
+}
+void EventNotifyState::set_placed(Point p) {
+  std::lock_guard lock(placed_mutex_);
+  placed_ = p;
+}
+void EventNotifyState::set_payload(Json payload) {
+  std::lock_guard lock(payload_mutex_);
+  payload_ = std::move(payload);
+}
+void EventNotifyState::clear_payload() {
+  std::lock_guard lock(payload_mutex_);
+  payload_.reset();
+}
+std::optional<Json> EventNotifyState::payload() const {
+  std::lock_guard lock(payload_mutex_);
+  return payload_;
+}
+void EventNotifyState::set_width(int32_t width) {
+  std::lock_guard lock(width_mutex_);
+  width_ = width;
+}
+int32_t EventNotifyState::width() const {
+  std::lock_guard lock(width_mutex_);
+  return width_;
+}
+
+void on_invitation_window_moved(EventNotifyState& state, Point p) {
+  if (state.placed() == p) return;
+  state.remember(p);
+}
+
+Json event_notify_show(App& app, const Json& payload) {
+  int32_t width = read_card_width(payload, 320, 720, 560);
+  bool built = false;
+  if (!app.shell.window_exists(kLabel)) {
+    WorkArea area = primary_work_area(app.shell);
+    Rect size = notice_window_size(width, 420, area.scale);
+    WindowSpec spec;
+    spec.label = kLabel;
+    spec.url = "index.html?surface=event-notice";
+    spec.title = "Pelmora";
+    spec.width = size.width;
+    spec.height = size.height;
+    spec.frameless = true;
+    spec.transparent = true;
+    spec.visible = false;
+    spec.focused = false;
+    spec.always_on_top = true;
+    spec.skip_taskbar = true;
+    spec.resizable = false;
+    spec.shadow = false;
+    try {
+      app.shell.create_window(spec);
+    } catch (const std::exception& e) {
+      throw CommandError(std::string("No se pudo crear la ventana de la invitación: ") + e.what());
+    }
+    EventNotifyState* state = &app.states.event_notify;
+    app.shell.on_window_moved(kLabel, [state](int x, int y) { on_invitation_window_moved(*state, Point{x, y}); });
+    built = true;
+  }
+  app.states.event_notify.set_width(width);
+  if (built) place_invitation_window(app, width, 420);
+  app.states.event_notify.set_payload(payload);
+  try {
+    app.shell.show_window(kLabel, false);
+  } catch (const std::exception& e) {
+    throw CommandError(std::string("La invitación no se pudo mostrar: ") + e.what());
+  }
+  try {
+    app.shell.emit_event("event-notice:show", payload);
+  } catch (const std::exception& e) {
+    throw CommandError(std::string("La invitación no aceptó la tarjeta: ") + e.what());
+  }
+  return nullptr;
+}
+
+Json event_notify_fit(App& app, double height) {
+  int32_t width = app.states.event_notify.width();
+  int32_t h = round_saturating(height);
+  if (app.shell.window_exists(kLabel)) place_invitation_window(app, width, h);
+  return nullptr;
+}
+
+Json event_notify_pending(App& app) {
+  auto payload = app.states.event_notify.payload();
+  return payload ? *payload : Json(nullptr);
+}
+
+Json event_notify_hide(App& app) {
+  hide_invitation_window(app);
+  return nullptr;
+}
+
+Json event_notify_action(App& app, const std::string& id, const std::string& action) {
+  if (action == "open") {
+    try {
+      app.shell.show_main_window();
+    } catch (...) {
+    }
+    emit_to_main(app, "notice:open", id);
+  } else if (action == "snooze" || action == "dismiss") {
+    emit_notice_action(app, id, action);
+  } else {
+    throw CommandError("Acción de invitación desconocida: " + action);
+  }
+  hide_invitation_window(app);
+  return nullptr;
+}
 
 }  // namespace pelmora

@@ -1,17 +1,40 @@
 #pragma once
+// The "notify" window: a card holder in a corner of the work area that never takes the focus.
 #include <cstdint>
+#include <mutex>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "app.h"
 
 namespace pelmora {
 
-// Managed state kept between calls.
+struct NoticeLayout {
+  std::string placement;
+  double scale = 1.0;
+  int32_t width = 400;  // logical pixels, clamped
+};
+
+// Managed state: the last layout and the card a freshly loaded page should pick up.
 class NotifyState {
  public:
+  void set_layout(NoticeLayout layout);
+  std::optional<NoticeLayout> layout() const;
+  void set_payload(Json payload);
+  void clear_payload();
+  std::optional<Json> payload() const;
+
+ private:
+  mutable std::mutex layout_mutex_;
+  std::optional<NoticeLayout> layout_;
+  mutable std::mutex payload_mutex_;
+  std::optional<Json> payload_;
 };
+
+// Delivers one event with a text payload to "main" only; never brings it forward. Failures ignored.
+void emit_to_main(App& app, const std::string& event, const std::string& text);
+// "notice:action" {key, action} to "main" only. Failures ignored.
+void emit_notice_action(App& app, const std::string& key, const std::string& action);
 
 Json notify_show(App& app, const Json& payload);
 Json notify_fit(App& app, double height);
@@ -19,6 +42,7 @@ Json notify_pending(App& app);
 Json notify_hide(App& app);
 Json notify_click(App& app, const std::string& id);
 Json notify_action(App& app, const std::string& id, const std::string& action);
+// Native toasts exist only on Windows; here every system notice goes through the shell's service.
 Json notify_system(App& app, const std::string& title, const std::string& body);
 
 }  // namespace pelmora

@@ -24,7 +24,7 @@
 #include <sstream>
 #include <vector>
 
-#include "support/utf8_lossy.h"
+#include "support/utf8.h"
 
 namespace pelmora::mail {
 
@@ -436,7 +436,7 @@ class ConnectionIo {
       if (lf) break;
     }
     while (!raw.empty() && (raw.back() == '\n' || raw.back() == '\r')) raw.pop_back();
-    return utf8_lossy(raw);
+    return utf8::repair(raw);
   }
 
   static std::string exact(Connection& c, std::size_t n, std::size_t cap) {
@@ -468,6 +468,21 @@ class ConnectionIo {
       if (got == 0) return out;
       if (out.size() > cap) throw too_large();
     }
+  }
+
+  static std::string at_most(Connection& c, std::size_t max) {
+    std::size_t buffered = std::min(max, c.fill_ - c.position_);
+    std::string out(c.buffer_.get() + c.position_, buffered);
+    c.position_ += buffered;
+    while (out.size() < max) {
+      std::size_t old = out.size();
+      std::size_t want = std::min(max - old, kChunk);
+      out.resize(old + want);
+      std::size_t got = stream(c).read(out.data() + old, want);
+      out.resize(old + got);
+      if (got == 0) break;
+    }
+    return out;
   }
 
   static Connection upgrade(Connection old) {
@@ -565,6 +580,8 @@ std::string read_exact_bytes(Connection& connection, std::size_t n, std::size_t 
 }
 
 std::string read_until_close(Connection& connection, std::size_t cap) { return ConnectionIo::until_close(connection, cap); }
+
+std::string read_at_most(Connection& connection, std::size_t max) { return ConnectionIo::at_most(connection, max); }
 
 void send_all(Connection& connection, std::string_view bytes) { ConnectionIo::stream(connection).write_all(bytes); }
 

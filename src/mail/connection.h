@@ -96,6 +96,10 @@ std::string read_exact_bytes(Connection& connection, std::size_t n, std::size_t 
 // "unreachable". More than cap bytes: "protocol".
 std::string read_until_close(Connection& connection, std::size_t cap = kMaxReadBytes);
 
+// Everything until the server closes or max bytes have come, whichever is first;
+// the rest is left unread.
+std::string read_at_most(Connection& connection, std::size_t max);
+
 void send_all(Connection& connection, std::string_view bytes);
 // text + CR LF in one write; the text is not checked for line breaks.
 void write_line(Connection& connection, std::string_view text);

@@ -16,8 +16,13 @@ struct FolderCursor {
 inline FolderCursor read_folder_cursor(const Json& value) {
   FolderCursor c;
   c.name = field_text(value, "name");
-  c.uid_validity = field_u32(value, "uidValidity");
-  c.last_uid = field_u32(value, "lastUid");
+  // Only the name is required: a cursor without numbers starts the folder afresh.
+  auto number = [&](const char* key) -> uint32_t {
+    auto it = value.find(key);
+    return it == value.end() || it->is_null() ? 0 : field_u32(value, key);
+  };
+  c.uid_validity = number("uidValidity");
+  c.last_uid = number("lastUid");
   return c;
 }
 

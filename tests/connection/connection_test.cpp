@@ -171,7 +171,6 @@ TEST(WriteLine, SendsTextAndCrLfOnce) {
     write_line(c, "a1 NOOP");
     send_all(c, std::string("\0raw", 4));
   }
-  for (int i = 0; i < 200 && server.last_received().empty(); ++i) std::this_thread::sleep_for(5ms);
   EXPECT_EQ(server.last_received(), std::string("a1 NOOP\r\n\0raw", 13));
 }
 
@@ -190,7 +189,6 @@ TEST(WriteLine, ClosedPeerIsAFailureNotASignal) {
 class Tls : public ::testing::Test {
  protected:
   const testing::TestCa& ca = testing::test_ca("trusted");
-  const testing::TestCa& foreign = testing::test_ca("foreign");
 };
 
 TEST_F(Tls, TlsAtOnceInAnyCaseWithTrustedRoots) {
@@ -203,6 +201,16 @@ TEST_F(Tls, TlsAtOnceInAnyCaseWithTrustedRoots) {
   }
 }
 
+TEST_F(Tls, SilenceAfterTheHandshakeTimesOut) {
+  ShortTimeouts fast(200ms);
+  testing::ScopedCertFile roots(ca.ca_file);
+  LoopbackServer silent([](ServerPeer& peer) { peer.wait_for_close(); }, ca.server);
+  Connection c = connect_server({"localhost", silent.port(), "tls"});
+  MailError e = failure_of([&] { read_reply_line(c); });
+  EXPECT_EQ(e.code, "timeout");
+  EXPECT_EQ(e.detail, "el servidor no contestó en 15 s");
+}
+
 TEST_F(Tls, RootsComeFromTheFolderToo) {
   testing::TempDir folder;
   std::filesystem::copy_file(ca.ca_file, folder.path() / "ca.pem");
@@ -213,6 +221,18 @@ TEST_F(Tls, RootsComeFromTheFolderToo) {
   Connection c = connect_server({"localhost", server.port(), "tls"});
   EXPECT_EQ(read_reply_line(c), "* OK");
   unsetenv("SSL_CERT_DIR");
+  if (!old_file.empty()) setenv("SSL_CERT_FILE", old_file.c_str(), 1);
+}
+
+TEST_F(Tls, SystemRootsDoNotTrustTheTestAuthority) {
+  std::string old_file = getenv("SSL_CERT_FILE") ? getenv("SSL_CERT_FILE") : "";
+  unsetenv("SSL_CERT_FILE");
+  unsetenv("SSL_CERT_DIR");
+  LoopbackServer server(sends("* OK\r\n"), ca.server);
+  Connection c = connect_server({"localhost", server.port(), "tls"});  // the system store has roots
+  MailError e = failure_of([&] { read_reply_line(c); });
+  EXPECT_EQ(e.code, "unreachable");
+  EXPECT_NE(e.detail.find("certificate verify failed"), std::string::npos) << e.detail;
   if (!old_file.empty()) setenv("SSL_CERT_FILE", old_file.c_str(), 1);
 }
 
@@ -229,7 +249,7 @@ TEST_F(Tls, NoRootsIsTls) {
 
 TEST_F(Tls, ForeignAuthorityFailsAtFirstRead) {
   testing::ScopedCertFile roots(ca.ca_file);
-  LoopbackServer server(sends("* OK\r\n"), foreign.server);
+  LoopbackServer server(sends("* OK\r\n"), testing::test_ca("foreign").server);
   Connection c = connect_server({"localhost", server.port(), "tls"});
   MailError e = failure_of([&] { read_reply_line(c); });
   EXPECT_EQ(e.code, "unreachable");
@@ -279,6 +299,18 @@ TEST_F(Tls, StarttlsDiscardsBytesPipelinedBeforeTheHandshake) {
   MailError again = failure_of([&] { starttls_upgrade(std::move(c)); });
   EXPECT_EQ(again.code, "config");
   EXPECT_EQ(again.detail, "la conexión ya estaba cifrada");
+}
+
+TEST_F(Tls, ClosedPeerIsAFailureNotASignal) {
+  testing::ScopedCertFile roots(ca.ca_file);
+  LoopbackServer server([](ServerPeer& peer) { peer.send("hola\r\n"); }, ca.server);  // then closes
+  Connection c = connect_server({"localhost", server.port(), "tls"});
+  EXPECT_EQ(read_reply_line(c), "hola");
+  std::this_thread::sleep_for(50ms);
+  MailError e = failure_of([&] {
+    for (int i = 0; i < 1000; ++i) send_all(c, std::string(64 * 1024, 'x'));
+  });
+  EXPECT_EQ(e.code, "unreachable");
 }
 
 TEST_F(Tls, CloseWithoutAlertIsAFailureOfReadUntilClose) {

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "support/utf8_lossy.h"
 
 namespace pelmora::mail {
 namespace {
@@ -53,22 +52,19 @@ TEST(HasLineBreak, FindsCrOrLfAnywhere) {
   EXPECT_FALSE(has_line_break(""));
 }
 
-TEST(Utf8Lossy, ReplacesEachInvalidSequence) {
-  struct Case {
-    std::string bytes;
-    std::string expected;
-  };
-  const Case cases[] = {
-      {"hola ñ €", "hola ñ €"},
-      {"a\xFF" "b", "a\uFFFD" "b"},
-      {"\xC3", "\uFFFD"},                          // truncated at the end
-      {"\xE2\x82" "x", "\uFFFD" "x"},              // maximal prefix is one replacement
-      {"\xED\xA0\x80", "\uFFFD\uFFFD\uFFFD"},      // surrogates are not UTF-8
-      {"\xF4\x90\x80\x80", "\uFFFD\uFFFD\uFFFD\uFFFD"},
-      {"\xC0\xAF", "\uFFFD\uFFFD"},                // overlong
-      {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},
-  };
-  for (const Case& c : cases) EXPECT_EQ(utf8_lossy(c.bytes), c.expected);
+}  // namespace
+}  // namespace pelmora::mail
+
+#include "mail/sasl.h"
+
+namespace pelmora::mail {
+namespace {
+
+TEST(Xoauth2, EncodesTheInitialResponse) {
+  // "user=u\x01auth=Bearer t\x01\x01": 22 bytes.
+  EXPECT_EQ(xoauth2_initial_response("u", "t"), "dXNlcj11AWF1dGg9QmVhcmVyIHQBAQ==");
+  EXPECT_EQ(xoauth2_initial_response("ana@example.org", "ya29.x"),
+            "dXNlcj1hbmFAZXhhbXBsZS5vcmcBYXV0aD1CZWFyZXIgeWEyOS54AQE=");
 }
 
 }  // namespace

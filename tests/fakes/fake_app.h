@@ -41,6 +41,15 @@ class FakeShell : public Shell {
   }
   std::optional<Rect> primary_work_area() override { return work_area; }
   double scale_factor() override { return scale; }
+  void on_window_moved(const std::string& label, std::function<void(int, int)> handler) override {
+    move_handlers[label] = std::move(handler);
+  }
+  // Simulates the user dropping the window at x, y.
+  void user_moves(const std::string& label, int x, int y) {
+    placed[label].x = x;
+    placed[label].y = y;
+    if (move_handlers.count(label)) move_handlers[label](x, y);
+  }
   bool tray_set_visible(bool visible) override {
     tray_visible = visible;
     return has_tray;
@@ -63,6 +72,7 @@ class FakeShell : public Shell {
   std::vector<std::pair<std::string, bool>> shown;
   std::vector<std::string> hidden;
   std::map<std::string, Rect> placed;
+  std::map<std::string, std::function<void(int, int)>> move_handlers;
   std::optional<Rect> work_area = Rect{0, 0, 1920, 1040};
   double scale = 1.0;
   bool has_tray = true;

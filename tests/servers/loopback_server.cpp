@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <stdexcept>
 
@@ -196,12 +197,18 @@ void LoopbackServer::accept_loop() {
         open_fds_.erase(std::remove(open_fds_.begin(), open_fds_.end(), fd), open_fds_.end());
       }
       ::close(fd);
+      {
+        std::lock_guard inner(mutex_);
+        ++finished_;
+      }
+      finished_changed_.notify_all();
     });
   }
 }
 
 std::string LoopbackServer::last_received() const {
-  std::lock_guard lock(mutex_);
+  std::unique_lock lock(mutex_);
+  finished_changed_.wait_for(lock, std::chrono::seconds(5), [this] { return finished_ > 0 && finished_ >= accepted_.load(); });
   return last_received_;
 }
 

@@ -3,6 +3,7 @@
 // silent, refusing, drip-feeding, TLS with any certificate, STARTTLS, HTTP
 // endpoints. Each accepted connection runs the script on its own thread.
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -67,7 +68,8 @@ class LoopbackServer {
 
   uint16_t port() const { return port_; }
   int accepted() const { return accepted_.load(); }
-  // What the last finished connection received (see ServerPeer::received).
+  // What the last connection received (see ServerPeer::received), once one
+  // connection has ended and every accepted one with it (waits up to 5 s).
   std::string last_received() const;
 
  private:
@@ -80,6 +82,8 @@ class LoopbackServer {
   std::atomic<int> accepted_{0};
   std::thread acceptor_;
   mutable std::mutex mutex_;
+  mutable std::condition_variable finished_changed_;
+  int finished_ = 0;
   std::vector<std::thread> sessions_;
   std::vector<int> open_fds_;
   std::string last_received_;

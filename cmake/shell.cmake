@@ -1,0 +1,22 @@
+# The GTK/WebKit shell and the pelmora program.
+if(NOT PELMORA_WITH_SHELL)
+  return()
+endif()
+
+pkg_check_modules(SHELL_DEPS REQUIRED IMPORTED_TARGET
+  gtk+-3.0 webkit2gtk-4.1 libsoup-3.0 ayatana-appindicator3-0.1 libnotify)
+
+file(GLOB SHELL_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/shell/*.cpp)
+add_library(pelmora_shell STATIC ${SHELL_SOURCES})
+target_include_directories(pelmora_shell PUBLIC ${CMAKE_SOURCE_DIR}/src)
+target_link_libraries(pelmora_shell PUBLIC pelmora_core PkgConfig::SHELL_DEPS)
+# GLib's and WebKit's headers use GNU extensions that -Wpedantic dislikes.
+target_compile_options(pelmora_shell PRIVATE -Wno-pedantic)
+
+# The program: start-up, the shell, the core and the packed page (cmake/page.cmake
+# runs vite build and the packer, which refuses a page with an inline script).
+if(TARGET pelmora_page_files)
+  add_executable(pelmora ${CMAKE_SOURCE_DIR}/src/main.cpp ${CMAKE_SOURCE_DIR}/src/run.cpp)
+  target_link_libraries(pelmora PRIVATE pelmora_shell pelmora_page_files)
+  target_compile_options(pelmora PRIVATE -Wno-pedantic)
+endif()

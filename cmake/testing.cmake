@@ -1,0 +1,23 @@
+# Test-build tools: pelmora-cmd runs one command without a window; pelmora-sql-bridge
+# puts the SQL service on stdin/stdout for the page's database tests.
+if(PELMORA_TESTING)
+  add_library(pelmora_headless STATIC
+    ${CMAKE_SOURCE_DIR}/src/testing/headless.cpp
+    ${CMAKE_SOURCE_DIR}/src/testing/runner_keyring.cpp)
+  target_link_libraries(pelmora_headless PUBLIC pelmora_core)
+
+  add_executable(pelmora-cmd ${CMAKE_SOURCE_DIR}/src/testing/cmd_main.cpp)
+  target_link_libraries(pelmora-cmd PRIVATE pelmora_headless)
+
+  add_executable(pelmora-sql-bridge ${CMAKE_SOURCE_DIR}/src/testing/sql_bridge_main.cpp)
+  target_link_libraries(pelmora-sql-bridge PRIVATE pelmora_core)
+
+  add_executable(test_headless ${CMAKE_SOURCE_DIR}/tests/core/headless_check.cpp)
+  target_include_directories(test_headless PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+  target_link_libraries(test_headless PRIVATE pelmora_headless GTest::gtest_main)
+  gtest_discover_tests(test_headless DISCOVERY_TIMEOUT 60)
+
+  add_test(NAME pelmora_cmd_runner
+    COMMAND /bin/bash ${CMAKE_SOURCE_DIR}/tests/core/pelmora_cmd_test.sh
+      $<TARGET_FILE:pelmora-cmd> $<TARGET_FILE:pelmora-sql-bridge>)
+endif()

@@ -1,0 +1,118 @@
+#include "shell/ipc_policy.h"
+
+#include <sys/random.h>
+
+#include <array>
+#include <cerrno>
+#include <stdexcept>
+
+namespace pelmora::shell {
+
+namespace {
+
+bool starts_with(std::string_view s, std::string_view prefix) {
+  return s.size() >= prefix.size() && s.substr(0, prefix.size()) == prefix;
+}
+
+std::string lower_scheme(std::string_view uri) {
+  auto colon = uri.find(':');
+  if (colon == std::string_view::npos) return {};
+  std::string scheme(uri.substr(0, colon));
+  for (char& c : scheme) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return scheme;
+}
+
+}  // namespace
+
+bool is_our_document(std::string_view uri) { return starts_with(uri, kOriginPrefix); }
+
+bool keys_equal(std::string_view expected, std::string_view given) {
+  if (expected.empty() || expected.size() != given.size()) return false;
+  unsigned char diff = 0;
+  for (size_t i = 0; i < expected.size(); ++i) diff |= static_cast<unsigned char>(expected[i] ^ given[i]);
+  return diff == 0;
+}
+
+std::string z85_encode(std::span<const uint8_t> bytes) {
+  static constexpr char kAlphabet[] =
+      "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ.-:+=^!/*?&<>()[]{}@%$#";
+  if (bytes.size() % 4 != 0) throw std::invalid_argument("z85 needs a multiple of four bytes");
+  std::string out;
+  out.reserve(bytes.size() / 4 * 5);
+  for (size_t i = 0; i < bytes.size(); i += 4) {
+    uint32_t value = (uint32_t{bytes[i]} << 24) | (uint32_t{bytes[i + 1]} << 16) | (uint32_t{bytes[i + 2]} << 8) |
+                     uint32_t{bytes[i + 3]};
+    char chunk[5];
+    for (int k = 4; k >= 0; --k) {
+      chunk[k] = kAlphabet[value % 85];
+      value /= 85;
+    }
+    out.append(chunk, 5);
+  }
+  return out;
+}
+
+std::string make_channel_key() {
+  std::array<uint8_t, 16> bytes{};
+  size_t got = 0;
+  while (got < bytes.size()) {
+    ssize_t n = getrandom(bytes.data() + got, bytes.size() - got, 0);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) throw std::runtime_error("no secure random source");
+    got += static_cast<size_t>(n);
+  }
+  return z85_encode(bytes);
+}
+
+std::optional<IpcCall> accept_ipc(const Json& message, std::string_view expected_key, std::string_view document_uri,
+                                  bool top_frame) {
+  if (!top_frame || !is_our_document(document_uri)) return std::nullopt;
+  if (!message.is_object()) return std::nullopt;
+  auto key = message.find("key");
+  if (key == message.end() || !key->is_string() || !keys_equal(expected_key, key->get_ref<const std::string&>())) {
+    return std::nullopt;
+  }
+  auto cmd = message.find("cmd");
+  if (cmd == message.end() || !cmd->is_string()) return std::nullopt;
+  IpcCall call{cmd->get<std::string>(), Json::object()};
+  auto args = message.find("args");
+  if (args != message.end() && !args->is_null()) call.args = *args;
+  return call;
+}
+
+std::optional<ServiceCall> split_service_call(std::string_view cmd) {
+  auto colon = cmd.find(':');
+  if (colon == std::string_view::npos || colon == 0 || colon + 1 == cmd.size()) return std::nullopt;
+  return ServiceCall{std::string(cmd.substr(0, colon)), std::string(cmd.substr(colon + 1))};
+}
+
+std::string reply_envelope_ok(const Json& value) {
+  return Json{{"ok", true}, {"value", value}}.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+std::string reply_envelope_error(std::string_view text) {
+  return Json{{"ok", false}, {"error", std::string(text)}}.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+bool navigation_allowed(std::string_view uri, bool main_frame) {
+  if (is_our_document(uri)) return true;
+  if (main_frame) return false;
+  std::string scheme = lower_scheme(uri);
+  return scheme == "about" || scheme == "data" || scheme == "blob";
+}
+
+bool opener_url_allowed(std::string_view url) {
+  return starts_with(url, "mailto:") || starts_with(url, "tel:") || starts_with(url, "http://") ||
+         starts_with(url, "https://");
+}
+
+std::string dispatch_script(std::string_view event, const Json& payload, std::string_view source) {
+  Json message{{"event", std::string(event)}, {"payload", payload}, {"source", std::string(source)}};
+  // JSON is a JavaScript expression; the replace handler keeps bad UTF-8 from throwing.
+  return "window.__pelmoraDispatch && window.__pelmoraDispatch(" +
+         message.dump(-1, ' ', true, Json::error_handler_t::replace) + ");";
+}
+
+}  // namespace pelmora::shell

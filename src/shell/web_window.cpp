@@ -1,0 +1,233 @@
+#include "shell/web_window.h"
+
+#include <cmath>
+
+#include "shell/gtk_shell.h"
+#include "shell/ipc_policy.h"
+
+namespace pelmora::shell {
+
+namespace {
+
+// The bridge marker, only in top-level documents of our origin.
+std::string marker_script(const std::string& key, const std::string& label) {
+  Json marker{{"key", key}, {"label", label}};
+  return "(function(){if(window.top!==window||location.protocol!=='pelmora:')return;"
+         "Object.defineProperty(window,'__PELMORA__',{value:Object.freeze(" +
+         marker.dump(-1, ' ', true) + "),writable:false,configurable:false});})();";
+}
+
+// The opener's link script: a primary click on a link meant for a new window
+// (target _blank, or Ctrl/Shift) with a web, mail or phone address goes to the system.
+std::string link_script(const std::string& key) {
+  return "(function(){if(window.top!==window)return;var KEY=" + Json(key).dump() +
+         ";window.addEventListener('click',function(e){"
+         "if(e.defaultPrevented||e.button!==0||e.metaKey||e.altKey)return;"
+         "var path=e.composedPath?e.composedPath():[],a=null;"
+         "for(var i=0;i<path.length;i++){var n=path[i];if(n&&n.nodeName&&String(n.nodeName).toUpperCase()==='A'){a=n;break;}}"
+         "if(!a)return;var href=a.href;if(!href)return;"
+         "if(a.target!=='_blank'&&!e.ctrlKey&&!e.shiftKey)return;"
+         "var url;try{url=new URL(href);}catch(_){return;}"
+         "if(['http:','https:','mailto:','tel:'].indexOf(url.protocol)<0)return;"
+         "e.preventDefault();"
+         "window.webkit.messageHandlers.pelmora.postMessage({cmd:'opener:open_url',args:{url:url.href},key:KEY})"
+         ".catch(function(){});"
+         "},false);})();";
+}
+
+void add_top_frame_script(WebKitUserContentManager* content, const std::string& source) {
+  WebKitUserScript* script =
+      webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(content, script);
+  webkit_user_script_unref(script);
+}
+
+gboolean on_script_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
+                           gpointer data) {
+  auto* window = static_cast<WebWindow*>(data);
+  char* text = jsc_value_to_json(value, 0);
+  Json message = text ? Json::parse(text, nullptr, false) : Json();
+  g_free(text);
+  const char* uri = webkit_web_view_get_uri(window->view);
+  std::string document = uri ? uri : "";
+  // WebKitGTK does not say which frame posted: the key is only ever placed in the
+  // top-level document, and the document checked here is the top-level one.
+  auto accepted = accept_ipc(message, window->shell->options().channel_key, document, true);
+  JSCContext* js = jsc_value_get_context(value);
+  if (!accepted) {
+    JSCValue* answer = jsc_value_new_string(js, reply_envelope_error(kRefused).c_str());
+    webkit_script_message_reply_return_value(reply, answer);
+    g_object_unref(answer);
+    return TRUE;
+  }
+  webkit_script_message_reply_ref(reply);
+  g_object_ref(js);
+  GtkShell* shell = window->shell;
+  std::string label = window->label;
+  uint64_t serial = window->serial;
+  shell->handle_message(*window, Json{{"cmd", accepted->cmd}, {"args", accepted->args}},
+                        [shell, label, serial, reply, js](std::string envelope) {
+                          if (shell->window_alive(label, serial)) {  // a closed window gets nothing
+                            JSCValue* answer = jsc_value_new_string(js, envelope.c_str());
+                            webkit_script_message_reply_return_value(reply, answer);
+                            g_object_unref(answer);
+                          }
+                          webkit_script_message_reply_unref(reply);
+                          g_object_unref(js);
+                        });
+  return TRUE;
+}
+
+gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer) {
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+    webkit_policy_decision_ignore(decision);
+    return TRUE;
+  }
+  if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
+  auto* navigation = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
+  WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(navigation);
+  WebKitURIRequest* request = webkit_navigation_action_get_request(action);
+  const char* uri = webkit_uri_request_get_uri(request);
+  // The decision does not tell frames apart here: inert frame documents are let
+  // through, anything that would leave our origin is stopped.
+  if (!uri || !navigation_allowed(uri, false)) {
+    webkit_policy_decision_ignore(decision);
+    return TRUE;
+  }
+  return FALSE;
+}
+
+GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
+
+gboolean on_delete(GtkWidget*, GdkEvent*, gpointer data) {
+  auto* window = static_cast<WebWindow*>(data);
+  if (window->label != "main") return FALSE;
+  window->shell->handle_close_request(*window);
+  return TRUE;  // the hook decides: hide or exit
+}
+
+void on_destroy(GtkWidget*, gpointer data) {
+  auto* window = static_cast<WebWindow*>(data);
+  window->shell->handle_destroyed(*window);
+}
+
+gboolean on_button_press(GtkWidget*, GdkEventButton* event, gpointer data) {
+  auto* window = static_cast<WebWindow*>(data);
+  if (window->last_press) gdk_event_free(window->last_press);
+  window->last_press = gdk_event_copy(reinterpret_cast<GdkEvent*>(event));
+  return FALSE;
+}
+
+gboolean on_window_state(GtkWidget*, GdkEventWindowState* event, gpointer data) {
+  auto* window = static_cast<WebWindow*>(data);
+  window->iconified = (event->new_window_state & GDK_WINDOW_STATE_ICONIFIED) != 0;
+  return FALSE;
+}
+
+void on_screen_changed(GtkWidget* widget, GdkScreen*, gpointer) {
+  GdkVisual* visual = gdk_screen_get_rgba_visual(gtk_widget_get_screen(widget));
+  if (visual) gtk_widget_set_visual(widget, visual);
+}
+
+}  // namespace
+
+std::string page_uri(const std::string& url) {
+  if (is_our_document(url)) return url;
+  std::string path = url;
+  while (!path.empty() && path.front() == '/') path.erase(path.begin());
+  return std::string(kOriginPrefix) + path;
+}
+
+void build_web_window(WebWindow& w, const WindowSpec& spec, double scale) {
+  GtkShell& shell = *w.shell;
+  w.content = webkit_user_content_manager_new();
+  add_top_frame_script(w.content, marker_script(shell.options().channel_key, spec.label));
+  add_top_frame_script(w.content, link_script(shell.options().channel_key));
+  webkit_user_content_manager_register_script_message_handler_with_reply(w.content, "pelmora", nullptr);
+  g_signal_connect(w.content, "script-message-with-reply-received::pelmora", G_CALLBACK(on_script_message), &w);
+
+  WebKitSettings* settings = webkit_settings_new();
+  webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+  webkit_settings_set_allow_file_access_from_file_urls(settings, FALSE);
+  webkit_settings_set_allow_universal_access_from_file_urls(settings, FALSE);
+  webkit_settings_set_enable_developer_extras(settings, FALSE);
+#ifdef PELMORA_TESTING
+  webkit_settings_set_enable_write_console_messages_to_stdout(settings, TRUE);
+#endif
+  w.view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", shell.context(), "user-content-manager",
+                                        w.content, "settings", settings, nullptr));
+  g_object_unref(settings);
+  g_signal_connect(w.view, "decide-policy", G_CALLBACK(on_decide_policy), &w);
+  g_signal_connect(w.view, "create", G_CALLBACK(on_create), &w);
+  g_signal_connect(w.view, "button-press-event", G_CALLBACK(on_button_press), &w);
+
+  w.window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  GtkWindow* win = GTK_WINDOW(w.window);
+  gtk_window_set_title(win, spec.title.c_str());
+  gtk_window_set_default_size(win, spec.width, spec.height);
+  if (spec.min_width > 0 || spec.min_height > 0) {
+    GdkGeometry hints{};
+    hints.min_width = spec.min_width;
+    hints.min_height = spec.min_height;
+    gtk_window_set_geometry_hints(win, nullptr, &hints, GDK_HINT_MIN_SIZE);
+  }
+  gtk_window_set_decorated(win, !spec.frameless);
+  gtk_window_set_resizable(win, spec.resizable);
+  gtk_window_set_keep_above(win, spec.always_on_top);
+  gtk_window_set_skip_taskbar_hint(win, spec.skip_taskbar);
+  gtk_window_set_skip_pager_hint(win, spec.skip_taskbar);
+  if (!spec.focused) {
+    gtk_window_set_focus_on_map(win, FALSE);
+  }
+  if (spec.x && spec.y) {
+    double s = scale > 0 ? scale : 1.0;
+    gtk_window_move(win, static_cast<int>(std::lround(*spec.x / s)), static_cast<int>(std::lround(*spec.y / s)));
+  } else {
+    gtk_window_set_position(win, GTK_WIN_POS_CENTER);
+  }
+  if (spec.transparent) {
+    gtk_widget_set_app_paintable(w.window, TRUE);
+    on_screen_changed(w.window, nullptr, nullptr);
+    g_signal_connect(w.window, "screen-changed", G_CALLBACK(on_screen_changed), nullptr);
+    GdkRGBA clear{0, 0, 0, 0};
+    webkit_web_view_set_background_color(w.view, &clear);
+  }
+  gtk_container_add(GTK_CONTAINER(w.window), GTK_WIDGET(w.view));
+  g_signal_connect(w.window, "delete-event", G_CALLBACK(on_delete), &w);
+  g_signal_connect(w.window, "destroy", G_CALLBACK(on_destroy), &w);
+  g_signal_connect(w.window, "window-state-event", G_CALLBACK(on_window_state), &w);
+
+  webkit_web_view_load_uri(w.view, page_uri(spec.url).c_str());
+  gtk_widget_show(GTK_WIDGET(w.view));
+  if (spec.visible) {
+    gtk_widget_show(w.window);
+    if (spec.focused) gtk_window_present(win);
+  }
+}
+
+void begin_move_drag(WebWindow& w) {
+  if (!w.last_press) return;
+  auto* press = reinterpret_cast<GdkEventButton*>(w.last_press);
+  gtk_window_begin_move_drag(GTK_WINDOW(w.window), static_cast<int>(press->button), static_cast<int>(press->x_root),
+                             static_cast<int>(press->y_root), press->time);
+}
+
+bool begin_resize_drag(WebWindow& w, const std::string& edge) {
+  static const std::pair<const char*, GdkWindowEdge> kEdges[] = {
+      {"North", GDK_WINDOW_EDGE_NORTH},         {"South", GDK_WINDOW_EDGE_SOUTH},
+      {"West", GDK_WINDOW_EDGE_WEST},           {"East", GDK_WINDOW_EDGE_EAST},
+      {"NorthWest", GDK_WINDOW_EDGE_NORTH_WEST}, {"NorthEast", GDK_WINDOW_EDGE_NORTH_EAST},
+      {"SouthWest", GDK_WINDOW_EDGE_SOUTH_WEST}, {"SouthEast", GDK_WINDOW_EDGE_SOUTH_EAST}};
+  for (const auto& [name, value] : kEdges) {
+    if (edge != name) continue;
+    if (!w.last_press) return true;
+    auto* press = reinterpret_cast<GdkEventButton*>(w.last_press);
+    gtk_window_begin_resize_drag(GTK_WINDOW(w.window), value, static_cast<int>(press->button),
+                                 static_cast<int>(press->x_root), static_cast<int>(press->y_root), press->time);
+    return true;
+  }
+  return false;
+}
+
+}  // namespace pelmora::shell

@@ -1,0 +1,36 @@
+#pragma once
+// One window: a GTK toplevel holding a web view of our page, with its own
+// content manager (the injected scripts carry the window's label).
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <cstdint>
+#include <string>
+
+#include "app.h"
+
+namespace pelmora::shell {
+
+class GtkShell;
+
+struct WebWindow {
+  GtkShell* shell = nullptr;
+  std::string label;
+  uint64_t serial = 0;  // tells a window apart from a later one with the same label
+  GtkWidget* window = nullptr;
+  WebKitWebView* view = nullptr;
+  WebKitUserContentManager* content = nullptr;
+  GdkEvent* last_press = nullptr;  // the button press a drag starts from
+  bool iconified = false;
+};
+
+// Builds the window and loads its page; the caller owns the struct.
+void build_web_window(WebWindow& window, const WindowSpec& spec, double scale);
+// The page address of a window spec ("index.html?x" -> "pelmora://app/index.html?x").
+std::string page_uri(const std::string& url);
+
+void begin_move_drag(WebWindow& window);
+// Edge names: "North", "South", "West", "East", "NorthWest", "NorthEast", "SouthWest", "SouthEast".
+bool begin_resize_drag(WebWindow& window, const std::string& edge);
+
+}  // namespace pelmora::shell

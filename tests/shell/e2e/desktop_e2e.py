@@ -1,0 +1,416 @@
+#!/usr/bin/python3
+"""End-to-end checks of the real program on a private desktop: Xvfb, openbox,
+our notification server and StatusNotifier host on this session bus (run me
+inside dbus-run-session). The program's test build exports a D-Bus object
+through which page scripts run in a window by label, the way a page would.
+
+usage: desktop_e2e.py PROGRAM OUTDIR
+"""
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+import dbus
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+SERVICES = os.path.join(HERE, "..", "..", "servers", "desktop", "desktop_services.py")
+APP = "app.pelmora.desktop"
+TESTING = "/app/pelmora/desktop/Testing"
+
+results = []
+
+
+def check(name, ok, detail=""):
+    results.append((name, bool(ok)))
+    print(("PASS " if ok else "FAIL ") + name + ("" if ok else "  -- " + str(detail)), flush=True)
+
+
+def wait_for(what, probe, timeout=30.0, step=0.1):
+    end = time.time() + timeout
+    last = None
+    while time.time() < end:
+        try:
+            last = probe()
+            if last:
+                return last
+        except Exception as e:  # the peer may not be there yet
+            last = e
+        time.sleep(step)
+    raise TimeoutError("%s: %r" % (what, last))
+
+
+class Desktop:
+    def __init__(self, out):
+        self.out = out
+        self.root = tempfile.mkdtemp(prefix="pelmora-e2e-")
+        self.env = dict(os.environ)
+        for key, sub in (("HOME", "home"), ("XDG_CONFIG_HOME", "config"), ("XDG_DATA_HOME", "data"),
+                         ("XDG_CACHE_HOME", "cache"), ("XDG_RUNTIME_DIR", "runtime")):
+            path = os.path.join(self.root, sub)
+            os.makedirs(path, mode=0o700)
+            self.env[key] = path
+        self.env["ASAN_OPTIONS"] = "detect_leaks=0:abort_on_error=0"
+        self.env["NO_AT_BRIDGE"] = "1"
+        self.env["GDK_BACKEND"] = "x11"
+        self.env["WEBKIT_DISABLE_COMPOSITING_MODE"] = "1"
+        self.install_browser()
+        self.procs = []
+        read_fd, write_fd = os.pipe()
+        self.xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1920x1080x24",
+                                      "-nolisten", "tcp"], pass_fds=(write_fd,), stderr=subprocess.DEVNULL)
+        os.close(write_fd)
+        display = b""
+        while not display.endswith(b"\n"):
+            chunk = os.read(read_fd, 16)
+            if not chunk:
+                break
+            display += chunk
+        os.close(read_fd)
+        self.env["DISPLAY"] = ":" + display.decode().strip()
+        self.procs.append(self.xvfb)
+        self.procs.append(subprocess.Popen(["openbox", "--sm-disable"], env=self.env,
+                                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
+        wait_for("openbox", lambda: subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=self.env,
+                                                    capture_output=True, text=True).stdout.find("window id") >= 0)
+        self.bus = dbus.SessionBus()
+        self.services = None
+
+    def install_browser(self):
+        """A stand-in for the user's browser and mail program: it writes down what it is given."""
+        self.opened = os.path.join(self.root, "opened.txt")
+        recorder = os.path.join(self.root, "record-url")
+        with open(recorder, "w") as f:
+            f.write('#!/bin/sh\necho "$1" >> "%s"\n' % self.opened)
+        os.chmod(recorder, 0o755)
+        apps = os.path.join(self.env["XDG_DATA_HOME"], "applications")
+        os.makedirs(apps)
+        schemes = ["http", "https", "mailto", "tel", "ftp"]
+        with open(os.path.join(apps, "e2e-browser.desktop"), "w") as f:
+            f.write("[Desktop Entry]\nType=Application\nName=E2E browser\nNoDisplay=true\nExec=%s %%u\n"
+                    "MimeType=%s\n" % (recorder, "".join("x-scheme-handler/%s;" % x for x in schemes)))
+        with open(os.path.join(self.env["XDG_CONFIG_HOME"], "mimeapps.list"), "w") as f:
+            f.write("[Default Applications]\n" + "".join(
+                "x-scheme-handler/%s=e2e-browser.desktop\n" % x for x in schemes))
+
+    def opened_urls(self):
+        if not os.path.exists(self.opened):
+            return []
+        return open(self.opened).read().split()
+
+    def start_services(self, host=True):
+        ready = os.path.join(self.root, "services.ready")
+        if os.path.exists(ready):
+            os.unlink(ready)
+        args = ["/usr/bin/python3", SERVICES, ready] + ([] if host else ["--no-host"])
+        self.services = subprocess.Popen(args, env=self.env)
+        wait_for("desktop services", lambda: os.path.exists(ready))
+        self.test = self.bus.get_object("org.freedesktop.Notifications", "/app/pelmora/test")
+
+    def stop_services(self):
+        self.services.terminate()
+        self.services.wait(10)
+        wait_for("names released", lambda: not self.bus.name_has_owner("org.kde.StatusNotifierWatcher"))
+
+    def start_program(self, program, tag):
+        out = open(os.path.join(self.out, tag + ".out"), "w")
+        err = open(os.path.join(self.out, tag + ".err"), "w")
+        proc = subprocess.Popen([program], env=self.env, stdout=out, stderr=err)
+        self.procs.append(proc)
+        return proc
+
+    def screenshot(self, name):
+        path = os.path.join(self.out, name)
+        subprocess.run(["import", "-window", "root", path], env=self.env, check=True)
+        return path
+
+    def close(self):
+        for p in reversed(self.procs + ([self.services] if self.services else [])):
+            if p.poll() is None:
+                p.terminate()
+                try:
+                    p.wait(10)
+                except subprocess.TimeoutExpired:
+                    p.kill()
+        shutil.rmtree(self.root, ignore_errors=True)
+
+
+class Program:
+    def __init__(self, desktop):
+        self.bus = desktop.bus
+        self.obj = wait_for("program on the bus", lambda: self.bus.get_object(APP, TESTING), timeout=60)
+
+    def windows(self):
+        return {w["label"]: w for w in json.loads(self.obj.Windows(dbus_interface=APP + ".Testing"))}
+
+    def eval(self, label, body, timeout=30):
+        return json.loads(self.obj.Eval(label, body, dbus_interface=APP + ".Testing", timeout=timeout))
+
+    def call(self, label, cmd, args=None, key=None):
+        """One page call through the real bridge; answers the parsed envelope."""
+        body = ("const key = %s ?? window.__PELMORA__.key;"
+                "const r = await window.webkit.messageHandlers.pelmora.postMessage({cmd: %s, args: %s, key});"
+                "return JSON.parse(r);") % (json.dumps(key), json.dumps(cmd), json.dumps(args or {}))
+        return self.eval(label, body)
+
+    def wait_loaded(self, label):
+        wait_for(label + " loaded", lambda: self.eval(
+            label, "return document.readyState === 'complete' && !!window.__PELMORA__ && "
+                   "document.getElementById('root') !== null && document.getElementById('root').childElementCount > 0"),
+            timeout=60)
+
+    def record_events(self, label):
+        self.eval(label, "window.__seen = []; const prev = window.__pelmoraDispatch;"
+                         "window.__pelmoraDispatch = (e) => { window.__seen.push(e); if (prev) prev(e); }; return true;")
+
+    def seen(self, label):
+        return self.eval(label, "return window.__seen;")
+
+
+def picture_is_not_blank(path):
+    """The screen holds more than one flat colour where the window is."""
+    text = subprocess.run(["convert", path, "-format", "%[fx:standard_deviation]", "info:"],
+                          capture_output=True, text=True).stdout.strip()
+    return float(text or 0) > 0.01, text
+
+
+def main():
+    program_path, out = sys.argv[1], sys.argv[2]
+    os.makedirs(out, exist_ok=True)
+    desktop = Desktop(out)
+    try:
+        run_with_tray(desktop, program_path)
+        run_without_tray(desktop, program_path)
+    except Exception as e:
+        check("rig ran to the end", False, repr(e))
+    finally:
+        desktop.close()
+    failed = sum(1 for _, ok in results if not ok)
+    print("%d passed, %d failed" % (len(results) - failed, failed))
+    return 1 if failed else 0
+
+
+def run_with_tray(desktop, program_path):
+    desktop.start_services(host=True)
+    proc = desktop.start_program(program_path, "first")
+    app = Program(desktop)
+    app.wait_loaded("main")
+    main = app.windows()["main"]
+    check("main window titled Pelmora on our page", main["title"] == "Pelmora" and main["visible"]
+          and main["uri"] == "pelmora://app/index.html", main)
+    check("main window 1440 x 900", (main["width"], main["height"]) == (1440, 900), main)
+    xdo = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Pelmora$"], env=desktop.env,
+                         capture_output=True, text=True).stdout.split()
+    check("the X server shows a window named Pelmora", len(xdo) >= 1, xdo)
+    time.sleep(1.0)
+    shot = desktop.screenshot("main.png")
+    busy, deviation = picture_is_not_blank(shot)
+    check("screenshot is not a blank window", busy, deviation)
+
+    # The page itself: scripts ran under the policy, styles applied, storage and crypto work.
+    check("every stylesheet of the page is applied", app.eval(
+        "main", "const sheets = [...document.styleSheets]; return sheets.length > 0 && "
+                "sheets.every(s => s.cssRules.length > 0);"))
+    check("inline script is blocked by the policy", app.eval(
+        "main", "const s = document.createElement('script'); s.textContent = 'window.__inline = 1';"
+                "document.body.append(s); return window.__inline === undefined;"))
+    check("localStorage and crypto.subtle work on our scheme", app.eval(
+        "main", "localStorage.setItem('pelmora.e2e', 'x'); const d = await crypto.subtle.digest('SHA-256', "
+                "new TextEncoder().encode('a')); return localStorage.getItem('pelmora.e2e') === 'x' && "
+                "d.byteLength === 32;"))
+
+    # Commands through the bridge.
+    answer = app.call("main", "app_close_behavior_set", {"behavior": "tray"})
+    behavior_file = os.path.join(desktop.env["XDG_CONFIG_HOME"], APP, "window-behavior.txt")
+    written = open(behavior_file).read() if os.path.exists(behavior_file) else None
+    check("a page command answers and acts", answer == {"ok": True, "value": None} and written == "tray",
+          (answer, written))
+    answer = app.call("main", "app_tray_status_set", {"unread": -1, "tooltip": "t", "status": "s"})
+    check("bad argument answers the reader's text", answer.get("ok") is False and answer["error"].startswith(
+        "invalid args `unread` for command `app_tray_status_set`"), answer)
+    answer = app.call("main", "Lock_read")
+    check("unknown command answers not found", answer == {"ok": False, "error": "Command Lock_read not found"},
+          answer)
+    answer = app.call("main", "app_close_behavior_set", {"behavior": "quit"}, key="A" * 20)
+    check("a wrong channel key is refused", answer == {"ok": False, "error": "IPC refusado"}, answer)
+    check("the refused call changed nothing", open(behavior_file).read() == "tray")
+    answer = app.call("main", "lock_read")
+    check("lock_read answers null without a lock", answer == {"ok": True, "value": None}, answer)
+    db = {"db": "sqlite:pelmora.db"}
+    steps = [app.call("main", "sql:load", db),
+             app.call("main", "sql:execute", dict(db, query="CREATE TABLE t (id INTEGER PRIMARY KEY, name TEXT)",
+                                                  values=[])),
+             app.call("main", "sql:execute", dict(db, query="INSERT INTO t (name) VALUES (?)", values=["Ana"])),
+             app.call("main", "sql:select", dict(db, query="SELECT id, name FROM t WHERE name = $1",
+                                                 values=["Ana"]))]
+    db_file = os.path.join(desktop.env["XDG_CONFIG_HOME"], APP, "pelmora.db")
+    check("the page's SQL goes through the bridge to pelmora.db", all(x.get("ok") for x in steps)
+          and steps[-1]["value"] == [{"id": 1, "name": "Ana"}] and os.path.exists(db_file), steps)
+    answer = app.call("main", "app:version")
+    check("app:version answers", answer.get("ok") is True and isinstance(answer.get("value"), str), answer)
+
+    # Windows by label and events.
+    answer = app.call("main", "window:create", {"label": "letter-t1", "url": "index.html?letter=t1",
+                                                "title": "Pelmora", "width": 720, "height": 820,
+                                                "minWidth": 380, "minHeight": 420, "decorations": False,
+                                                "transparent": True})
+    check("window:create makes a letter window", answer == {"ok": True, "value": None}, answer)
+    app.wait_loaded("letter-t1")
+    check("letter window on its own address",
+          app.windows()["letter-t1"]["uri"] == "pelmora://app/index.html?letter=t1", app.windows())
+    for label in ("main", "letter-t1"):
+        app.record_events(label)
+    app.call("main", "event:emit", {"event": "letter-dock", "payload": {"id": "t1"}, "target": "letter-t1"})
+    app.call("letter-t1", "event:emit", {"event": "mail-operations", "payload": [1], "target": "main",
+                                         "source": "forged"})
+    app.call("main", "event:emit", {"event": "mailbox-changed", "payload": None})
+    time.sleep(0.5)
+    main_seen, letter_seen = app.seen("main"), app.seen("letter-t1")
+    check("an event to one label reaches only that window",
+          [e["event"] for e in letter_seen] == ["letter-dock", "mailbox-changed"]
+          and [e["event"] for e in main_seen] == ["mail-operations", "mailbox-changed"], (main_seen, letter_seen))
+    check("the shell sets the source label", letter_seen[0]["source"] == "main"
+          and main_seen[0]["source"] == "letter-t1", (main_seen, letter_seen))
+    answer = app.call("letter-t1", "window:close")
+    wait_for("letter closed", lambda: "letter-t1" not in app.windows(), timeout=10)
+    time.sleep(0.3)
+    closed = [e for e in app.seen("main") if e["event"] == "letter-closed"]
+    check("closing a letter window tells main its id", closed == [{"event": "letter-closed", "payload": "t1",
+                                                                   "source": "native"}], closed)
+
+    # Permissions: a notice window may not reach SQL, the opener or the process.
+    app.call("main", "window:create", {"label": "notify", "url": "index.html?surface=notify", "title": "Pelmora",
+                                       "width": 380, "height": 200, "visible": False})
+    app.wait_loaded("notify")
+    answer = app.call("notify", "opener:open_url", {"url": "https://example.com/"})
+    check("a notice window may not use the opener", answer.get("ok") is False
+          and "no tiene permiso" in answer.get("error", ""), answer)
+    answer = app.call("notify", "process:exit", {"code": 3})
+    check("a notice window may not end the process", answer.get("ok") is False
+          and "no tiene permiso" in answer.get("error", "") and proc.poll() is None, answer)
+    answer = app.call("notify", "sql:select", dict(db, query="SELECT 1", values=[]))
+    check("a notice window may not reach the database", answer.get("ok") is False
+          and "no tiene permiso" in answer.get("error", ""), answer)
+    answer = app.call("main", "opener:open_url", {"url": "file:///etc/passwd"})
+    check("the opener refuses a file address", answer.get("ok") is False, answer)
+
+    # The opener's link script: which clicks leave for the system.
+    clicks = [("https://example.com/blank", "_blank", {}), ("mailto:ana@example.com", "_blank", {}),
+              ("http://example.com/ctrl", "", {"ctrlKey": True}), ("https://example.com/shift", "", {"shiftKey": True}),
+              ("https://example.com/middle", "_blank", {"button": 1}), ("https://example.com/alt", "_blank",
+                                                                          {"altKey": True}),
+              ("https://example.com/plain", "", {}), ("ftp://example.com/file", "_blank", {})]
+    script = ("for (const [href, target, init] of %s) {"
+              " const a = document.createElement('a'); a.href = href; if (target) a.target = target;"
+              " a.textContent = 'x'; document.body.append(a);"
+              " a.dispatchEvent(new MouseEvent('click', Object.assign({bubbles: true, cancelable: true}, init)));"
+              " a.remove(); } return true;") % json.dumps(clicks)
+    app.eval("main", script)
+    app.eval("notify", script.replace("https://example.com/blank", "https://example.com/from-notice"))
+    expected = ["https://example.com/blank", "mailto:ana@example.com", "http://example.com/ctrl",
+                "https://example.com/shift"]
+    end = time.time() + 10
+    while len(desktop.opened_urls()) < len(expected) and time.time() < end:
+        time.sleep(0.1)
+    time.sleep(1.0)  # room for a wrong extra one to show up
+    opened = desktop.opened_urls()
+    check("the link script hands _blank, Ctrl and Shift web and mail links to the system, nothing else",
+          sorted(opened) == sorted(expected), opened)
+    check("the page stayed home after the clicks", app.windows()["main"]["uri"].startswith("pelmora://app/"))
+
+    # Navigation and new windows stay home.
+    app.eval("main", "location.href = 'https://example.com/'; return true;")
+    time.sleep(1.0)
+    check("navigation away from our origin is denied",
+          app.windows()["main"]["uri"].startswith("pelmora://app/"), app.windows()["main"])
+    check("window.open gives nothing", app.eval("main", "return window.open('https://example.com/') === null;"))
+
+    # System notifications.
+    answer = app.call("main", "notification:is_permission_granted")
+    check("notifications are granted with a server", answer == {"ok": True, "value": True}, answer)
+    app.record_events("main")
+    answer = app.call("main", "notification:notify", {"id": 42, "title": "Nuevo correo", "body": "Hola"})
+    shown = json.loads(desktop.test.Notifications())
+    check("notification reaches the server", answer.get("ok") and shown and shown[-1]["summary"] == "Nuevo correo"
+          and "default" in shown[-1]["actions"], (answer, shown))
+    if shown:
+        desktop.test.InvokeAction(shown[-1]["id"], "default")
+        taps = wait_for("tap event", lambda: [e for e in app.seen("main") if e["event"] == "notification:action"],
+                        timeout=10)
+        check("a click on it reaches the page as a tap", taps[0]["payload"] == {"id": 42, "actionId": "tap"}, taps)
+
+    # The tray.
+    items = wait_for("tray item", lambda: json.loads(desktop.test.Items()), timeout=10)
+    item = json.loads(desktop.test.Item(0))
+    labels = [(m["label"], m["enabled"]) for m in item["menu"] if m["type"] != "separator"]
+    check("tray menu items in order", labels == [("Pelmora", False), ("Pelmora", True),
+                                                 ("Escribir un correo", True), ("Salir", True)], item)
+    check("tray icon shown with behaviour tray", item["status"] == "Active" and item["id"] == "pelmora-tray", item)
+    app.call("main", "app_tray_status_set", {"unread": 3, "tooltip": "Pelmora · 3", "status": "3 sin leer"})
+    app.call("main", "app_tray_labels_set", {"show": "Mostrar", "compose": "Escribir", "quit": "Cerrar"})
+    time.sleep(0.5)
+    item = json.loads(desktop.test.Item(0))
+    labels = [m["label"] for m in item["menu"] if m["type"] != "separator"]
+    check("tray texts follow the page", item["title"] == "Pelmora · 3"
+          and labels == ["3 sin leer", "Mostrar", "Escribir", "Cerrar"], item)
+    app.call("main", "app_close_behavior_set", {"behavior": "quit"})
+    time.sleep(0.3)
+    check("behaviour quit hides the icon", json.loads(desktop.test.Item(0))["status"] == "Passive")
+    app.call("main", "app_close_behavior_set", {"behavior": "tray"})
+
+    # Close to the tray, a second start brings the window back, tray quit ends it.
+    app.call("main", "window:close")
+    wait_for("main hidden", lambda: not app.windows()["main"]["visible"], timeout=10)
+    check("closing main hides it and the program goes on", proc.poll() is None and not app.windows()["main"]["visible"])
+    desktop.test.SecondaryActivate(0)
+    wait_for("main shown by the tray", lambda: app.windows()["main"]["visible"], timeout=10)
+    check("the tray's secondary activation shows main", app.windows()["main"]["visible"])
+    app.call("main", "window:minimize")
+    wait_for("main minimised", lambda: app.windows()["main"]["iconified"], timeout=10)
+    second = desktop.start_program(program_path, "second")
+    try:
+        code = second.wait(30)
+    except subprocess.TimeoutExpired:
+        second.kill()
+        code = "still running"
+    check("a second start exits at once with 0", code == 0, code)
+    wait_for("main brought forward", lambda: not app.windows()["main"]["iconified"]
+             and app.windows()["main"]["visible"], timeout=10)
+    check("the second start brought main forward", app.windows()["main"]["visible"]
+          and not app.windows()["main"]["iconified"], app.windows()["main"])
+    desktop.test.ClickMenu(0, "Cerrar")
+    try:
+        code = proc.wait(20)
+    except subprocess.TimeoutExpired:
+        code = "still running"
+    check("tray quit ends the program with 0", code == 0, code)
+    err = open(os.path.join(desktop.out, "first.err")).read()
+    check("no tray complaint with a host present", "no se pudo poner el icono" not in err, err[-500:])
+    desktop.stop_services()
+
+
+def run_without_tray(desktop, program_path):
+    desktop.start_services(host=False)
+    proc = desktop.start_program(program_path, "trayless")
+    app = Program(desktop)
+    app.wait_loaded("main")
+    err = open(os.path.join(desktop.out, "trayless.err")).read()
+    line = "Pelmora: no se pudo poner el icono en la barra del sistema: "
+    check("without a StatusNotifier host the one line goes to stderr", line in err, err[-500:])
+    try:
+        app.call("main", "window:close")
+    except dbus.exceptions.DBusException:
+        pass  # the program may end before the script's answer comes back
+    try:
+        code = proc.wait(20)
+    except subprocess.TimeoutExpired:
+        code = "still running"
+    check("without a tray closing main quits with 0", code == 0, code)
+    desktop.stop_services()
+
+
+if __name__ == "__main__":
+    sys.exit(main())

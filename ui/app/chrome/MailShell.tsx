@@ -1,0 +1,33 @@
+import type { ReactNode } from 'react';
+import { Toaster } from 'sonner';
+import { CommandPalette } from '../../views/palette/CommandPalette';
+import { DeleteDialog } from '../../views/palette/DeleteDialog';
+import { useMail } from '../../views/port';
+import { AccountTabs } from './AccountTabs';
+import { AppSpine } from './Spine';
+import { AccountAlertBar, SyncBand } from './Status';
+import { TopBar } from './TopBar';
+import { useTray } from './useTray';
+import './chrome.css';
+
+/** The main window's frame around the page: spine, top bar, alerts, tabs, overlays. */
+export function MailShell({ children }: { children: ReactNode }) {
+  useTray();
+  const page = useMail((s) => s.page);
+  const theme = useMail((s) => s.mailbox?.settings.theme);
+  return (
+    <div className="shell">
+      <AppSpine />
+      <div className="shell__main">
+        <TopBar />
+        <AccountAlertBar />
+        {page === 'mail' && <AccountTabs />}
+        <main className="shell__area">{children}</main>
+      </div>
+      <SyncBand />
+      <CommandPalette />
+      <DeleteDialog />
+      <Toaster position="bottom-right" theme={theme === 'light' ? 'light' : 'dark'} />
+    </div>
+  );
+}

@@ -1,0 +1,55 @@
+type T = (key: string, vars?: Record<string, string | number>) => string;
+
+/** Badges show up to 99. */
+export const badgeText = (n: number) => (n > 99 ? '99' : String(n));
+
+export function pageTitleKey(page: string, view: string, folder: string): string {
+  if (page !== 'mail') return `nav.${page}`;
+  if (view === 'timeline' || view === 'board') return `nav.${view}`;
+  return `folders.${folder}`;
+}
+
+/** The tray's tooltip and status line for N unread inbox messages. */
+export function trayTexts(unread: number, t: T): { tooltip: string; status: string } {
+  const n = Math.max(0, Math.round(unread));
+  if (n === 0) return { tooltip: t('app.name'), status: t('window.trayAllRead') };
+  const line = `${n} ${t('common.unread')}`;
+  return { tooltip: `${t('app.name')} · ${line}`, status: line };
+}
+
+export interface AlertShape {
+  accountId: string;
+  code: string;
+  during?: string;
+}
+
+export function alertLine(
+  alerts: readonly AlertShape[],
+  accounts: readonly { id: string; name: string; email: string }[],
+  t: T,
+): { line: string; actionKey: string } | null {
+  const first = alerts[0];
+  if (!first) return null;
+  const account = accounts.find((a) => a.id === first.accountId);
+  const who = account?.name || account?.email || t('alert.unknownAccount');
+  const codeKey = first.code === 'oauth' ? 'alert.oauth' : first.code === 'scope' ? 'alert.scope' : 'alert.credentials';
+  const actionKey = first.code === 'oauth' || first.code === 'scope' ? 'account.oauth.reconnect' : 'alert.fix';
+  const parts = [t('alert.title', { account: who }), t(codeKey), t(first.during === 'fetch' ? 'alert.seenFetch' : 'alert.seenSend')];
+  if (alerts.length > 1) parts.push(t('alert.more', { count: alerts.length - 1 }));
+  return { line: parts.join(' · '), actionKey };
+}
+
+export function syncText(
+  p: { account: string; folder: string; done: number; total: number; messages: number },
+  t: T,
+): { line: string; share: number; pulsing: boolean } {
+  let line = t('sync.title', { account: p.account });
+  if (p.total > 1) {
+    const folderName = p.folder === 'box' ? t('nav.boxes') : t(`folders.${p.folder}`);
+    line += ` · ${folderName} · ${t('sync.progress', { done: p.done, total: p.total })}`;
+  }
+  if (p.messages > 0) line += ` · ${t('sync.messages', { count: p.messages })}`;
+  const pulsing = p.total <= 1;
+  const share = pulsing ? 0.3 : p.total === 0 ? 0 : Math.min(1, p.done / p.total);
+  return { line, share, pulsing };
+}

@@ -1,0 +1,200 @@
+import * as PopoverPrimitive from '@radix-ui/react-popover';
+import * as SwitchPrimitive from '@radix-ui/react-switch';
+import * as TooltipPrimitive from '@radix-ui/react-tooltip';
+import {
+  cloneElement,
+  forwardRef,
+  isValidElement,
+  useLayoutEffect,
+  useRef,
+  useState,
+  type ButtonHTMLAttributes,
+  type InputHTMLAttributes,
+  type ReactElement,
+  type ReactNode,
+  type TextareaHTMLAttributes,
+} from 'react';
+import { cx } from '../theme/colors';
+import './controls.css';
+
+export type ButtonVariant = 'primary' | 'secondary' | 'outline' | 'ghost' | 'paper' | 'danger';
+export type ButtonSize = 'sm' | 'md' | 'lg' | 'icon' | 'icon-sm';
+
+export interface ButtonProps extends ButtonHTMLAttributes<HTMLButtonElement> {
+  variant?: ButtonVariant;
+  size?: ButtonSize;
+  /** Lend the look to the single child instead of drawing a button. */
+  asChild?: boolean;
+}
+
+export const Button = forwardRef<HTMLButtonElement, ButtonProps>(function Button(
+  { variant = 'ghost', size = 'md', asChild, className, children, type = 'button', ...rest },
+  ref,
+) {
+  const classes = cx('pel-btn', `pel-btn--${variant}`, `pel-btn--${size}`, className);
+  if (asChild && isValidElement<{ className?: string }>(children)) {
+    return cloneElement(children, { className: cx(classes, children.props.className) });
+  }
+  return (
+    <button ref={ref} type={type} className={classes} {...rest}>
+      {children}
+    </button>
+  );
+});
+
+export const TextInput = forwardRef<HTMLInputElement, InputHTMLAttributes<HTMLInputElement>>(function TextInput(
+  { className, ...rest },
+  ref,
+) {
+  return <input ref={ref} className={cx('pel-field', className)} {...rest} />;
+});
+
+export const TextArea = forwardRef<HTMLTextAreaElement, TextareaHTMLAttributes<HTMLTextAreaElement>>(function TextArea(
+  { className, ...rest },
+  ref,
+) {
+  return <textarea ref={ref} className={cx('pel-field', 'pel-field--area', className)} {...rest} />;
+});
+
+export function Switch(props: { checked: boolean; onCheckedChange(v: boolean): void; label?: string; disabled?: boolean }) {
+  return (
+    <SwitchPrimitive.Root
+      className="pel-switch"
+      checked={props.checked}
+      onCheckedChange={props.onCheckedChange}
+      aria-label={props.label}
+      disabled={props.disabled}
+    >
+      <SwitchPrimitive.Thumb className="pel-switch__thumb" />
+    </SwitchPrimitive.Root>
+  );
+}
+
+export interface SegmentedChoice<V extends string> {
+  value: V;
+  label: string;
+  icon?: ReactNode;
+}
+
+export function Segmented<V extends string>(props: {
+  value: V;
+  choices: readonly SegmentedChoice<V>[];
+  onChange(v: V): void;
+  size?: 'sm' | 'md';
+  label?: string;
+}) {
+  const { value, choices, onChange, size = 'md', label } = props;
+  const row = useRef<HTMLDivElement>(null);
+  const [pill, setPill] = useState<{ left: number; width: number; animate: boolean } | null>(null);
+  useLayoutEffect(() => {
+    const el = row.current;
+    if (!el) return;
+    const measure = () => {
+      const active = el.querySelector<HTMLElement>('[aria-selected="true"]');
+      if (!active) return;
+      setPill((prev) => ({ left: active.offsetLeft, width: active.offsetWidth, animate: prev != null }));
+    };
+    measure();
+    const ro = typeof ResizeObserver !== 'undefined' ? new ResizeObserver(measure) : null;
+    ro?.observe(el);
+    return () => ro?.disconnect();
+  }, [value, choices]);
+  const choose = (index: number) => {
+    const c = choices[(index + choices.length) % choices.length];
+    onChange(c.value);
+    row.current?.querySelector<HTMLElement>(`[data-value="${c.value}"]`)?.focus();
+  };
+  const current = choices.findIndex((c) => c.value === value);
+  return (
+    <div ref={row} role="tablist" aria-label={label} className={cx('pel-seg', `pel-seg--${size}`)}>
+      {pill && (
+        <span className={cx('pel-seg__pill', pill.animate && 'pel-seg__pill--moving')} style={{ left: pill.left, width: pill.width }} />
+      )}
+      {choices.map((c) => (
+        <button
+          key={c.value}
+          type="button"
+          role="tab"
+          data-value={c.value}
+          aria-selected={c.value === value}
+          tabIndex={c.value === value ? 0 : -1}
+          className="pel-seg__choice"
+          onClick={() => onChange(c.value)}
+          onKeyDown={(e) => {
+            const moves: Record<string, number> = { ArrowLeft: current - 1, ArrowRight: current + 1, Home: 0, End: choices.length - 1 };
+            if (e.key in moves) {
+              e.preventDefault();
+              choose(moves[e.key]);
+            }
+          }}
+        >
+          {c.icon}
+          {c.label}
+        </button>
+      ))}
+    </div>
+  );
+}
+
+/** Initials of a name: "?" without words, two letters of one word, first and last initials otherwise. */
+export function initials(name: string): string {
+  const words = name.trim().split(/\s+/).filter(Boolean);
+  if (words.length === 0) return '?';
+  if (words.length === 1) return [...words[0]].slice(0, 2).join('').toUpperCase();
+  return ([...words[0]][0] + [...words[words.length - 1]][0]).toUpperCase();
+}
+
+const AVATAR_PX = { xs: 20, sm: 28, md: 36, lg: 44 } as const;
+
+export function Avatar(props: { name: string; hue: number; size?: keyof typeof AVATAR_PX; photo?: string; ring?: boolean }) {
+  const { name, hue, size = 'sm', photo, ring } = props;
+  const px = AVATAR_PX[size];
+  const style = photo
+    ? { width: px, height: px }
+    : {
+        width: px,
+        height: px,
+        fontSize: Math.round(px * 0.4),
+        background: `linear-gradient(150deg, hsl(${hue} 62% 48%), hsl(${(hue + 38) % 360} 58% 34%))`,
+      };
+  return (
+    <span className={cx('pel-avatar', ring && 'pel-avatar--ring')} style={style} aria-hidden="true">
+      {photo ? <img src={photo} alt="" /> : initials(name)}
+    </span>
+  );
+}
+
+export const PopoverRoot = PopoverPrimitive.Root;
+export const PopoverTrigger = PopoverPrimitive.Trigger;
+
+export function PopoverContent({ className, children, ...rest }: PopoverPrimitive.PopoverContentProps) {
+  return (
+    <PopoverPrimitive.Portal>
+      <PopoverPrimitive.Content align="start" sideOffset={8} className={cx('pel-popover', className)} {...rest}>
+        {children}
+      </PopoverPrimitive.Content>
+    </PopoverPrimitive.Portal>
+  );
+}
+
+export function Tooltip(props: { label: ReactNode; side?: 'top' | 'right' | 'bottom' | 'left'; delay?: number; children: ReactElement }) {
+  if (props.label == null || props.label === '') return props.children;
+  return (
+    <TooltipPrimitive.Provider delayDuration={props.delay ?? 400}>
+      <TooltipPrimitive.Root>
+        <TooltipPrimitive.Trigger asChild>{props.children}</TooltipPrimitive.Trigger>
+        <TooltipPrimitive.Portal>
+          <TooltipContent side={props.side ?? 'top'}>{props.label}</TooltipContent>
+        </TooltipPrimitive.Portal>
+      </TooltipPrimitive.Root>
+    </TooltipPrimitive.Provider>
+  );
+}
+
+export function TooltipContent({ className, ...rest }: TooltipPrimitive.TooltipContentProps) {
+  return <TooltipPrimitive.Content sideOffset={6} className={cx('pel-tooltip', className)} {...rest} />;
+}
+
+export function Kbd({ children }: { children: ReactNode }) {
+  return <kbd className="pel-kbd">{children}</kbd>;
+}

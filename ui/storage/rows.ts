@@ -1,0 +1,185 @@
+// Records to rows and back. Each direction is a plain function.
+import type { Account, Attachment, Event, Mailbox, Message } from '../model/types';
+import type { SqlRow, SqlValue } from './sql';
+
+export function boolFlag(value: unknown): number {
+  return value === true ? 1 : 0;
+}
+
+export function parseJsonOr<T>(text: unknown, fallback: T): T {
+  if (typeof text !== 'string') return fallback;
+  try {
+    return JSON.parse(text) as T;
+  } catch {
+    return fallback;
+  }
+}
+
+export const messageColumns = [
+  'id', 'account_id', 'thread_id', 'from_name', 'from_email', 'subject', 'preview', 'body', 'date', 'unread',
+  'starred', 'priority', 'folder', 'board_lane', 'is_newsletter', 'bundle_id', 'tracking_blocked', 'payload',
+  'position',
+] as const;
+
+/**
+ * The message's columns. The payload holds every field without a column
+ * except the attachments, which live whole in their own rows (a message's
+ * data URLs are not stored twice).
+ */
+export function messageRow(message: Message, position: number): SqlValue[] {
+  const { attachments: _attachments, ...rest } = message;
+  return [
+    message.id, message.accountId, message.threadId, message.from?.name ?? '', message.from?.email ?? '',
+    message.subject ?? '', message.preview ?? '', (message.body ?? []).join('\n\n'), message.date ?? '',
+    boolFlag(message.unread), boolFlag(message.starred), message.priority ?? 'normal', message.folder ?? 'inbox',
+    message.boardLane ?? 'pending', boolFlag(message.isNewsletter), message.bundleId ?? null,
+    message.trackingBlocked ?? 0, JSON.stringify(rest), position,
+  ];
+}
+
+export interface AttachmentRow {
+  id: string;
+  name: string;
+  mime: string;
+  size: number;
+  kind: string;
+  payload: string;
+}
+
+export function attachmentRows(message: Message): AttachmentRow[] {
+  return (message.attachments ?? []).map((a) => ({
+    id: a.id, name: a.name ?? '', mime: a.mime ?? 'application/octet-stream', size: a.size ?? 0,
+    kind: a.kind ?? 'other', payload: JSON.stringify(a),
+  }));
+}
+
+export function labelRows(message: Message): string[] {
+  return [...new Set(message.labels ?? [])];
+}
+
+export function searchRow(message: Message): SqlValue[] {
+  const names = [...(message.attachments ?? []), ...(message.inline ?? [])].map((part) => part.name);
+  return [
+    message.subject ?? '', message.preview ?? '', (message.body ?? []).join('\n\n'), message.from?.name ?? '',
+    message.from?.email ?? '', names.join(' '),
+  ];
+}
+
+export function accountRow(account: Account, position: number): SqlValue[] {
+  return [account.id, account.name ?? '', account.email ?? '', account.provider ?? 'imap', account.color ?? '', JSON.stringify(account), position];
+}
+
+export function eventRow(event: Event, position: number): SqlValue[] {
+  return [
+    event.id, event.accountId ?? '', event.title ?? '', event.start ?? '', event.end ?? '', boolFlag(event.allDay),
+    event.location ?? null, event.tint ?? '', event.linkedMessageId ?? null, event.status ?? 'accepted',
+    JSON.stringify(event), position,
+  ];
+}
+
+function text(value: unknown): string {
+  return typeof value === 'string' ? value : value == null ? '' : String(value);
+}
+
+export function messageFromRow(row: SqlRow, attachments: Attachment[], labels: string[]): Message {
+  const body = text(row.body);
+  const email = text(row.from_email);
+  const base: Message = {
+    id: text(row.id),
+    accountId: text(row.account_id),
+    threadId: text(row.thread_id),
+    from: { id: email, name: text(row.from_name), email, hue: 0 },
+    to: [],
+    cc: [],
+    bcc: [],
+    subject: text(row.subject),
+    preview: text(row.preview),
+    body: body ? body.split(/\n{2,}/) : [''],
+    date: text(row.date),
+    unread: Number(row.unread) !== 0,
+    starred: Number(row.starred) !== 0,
+    priority: text(row.priority) as Message['priority'],
+    folder: text(row.folder) as Message['folder'],
+    labels: [],
+    attachments: [],
+    boardLane: text(row.board_lane) as Message['boardLane'],
+    trackingBlocked: Number(row.tracking_blocked) || 0,
+    isNewsletter: Number(row.is_newsletter) !== 0,
+    ...(row.bundle_id ? { bundleId: text(row.bundle_id) } : {}),
+  };
+  const payload = parseJsonOr<Partial<Message> | null>(row.payload, null);
+  const merged = payload && typeof payload === 'object' ? { ...base, ...payload } : base;
+  merged.labels = labels;
+  merged.attachments = attachments;
+  return merged;
+}
+
+export function attachmentFromRow(row: SqlRow): Attachment {
+  const payload = parseJsonOr<Attachment | null>(row.payload, null);
+  if (payload && typeof payload === 'object') return payload;
+  return {
+    id: text(row.id), name: text(row.name), mime: text(row.mime), size: Number(row.size) || 0,
+    kind: text(row.kind) as Attachment['kind'],
+  };
+}
+
+export function accountFromRow(row: SqlRow): Account {
+  const payload = parseJsonOr<Account | null>(row.payload, null);
+  if (payload && typeof payload === 'object') return payload;
+  const name = text(row.name);
+  return {
+    id: text(row.id), name, email: text(row.email), provider: text(row.provider) as Account['provider'],
+    color: text(row.color), fromName: name,
+  };
+}
+
+export function eventFromRow(row: SqlRow): Event {
+  const payload = parseJsonOr<Event | null>(row.payload, null);
+  if (payload && typeof payload === 'object') return payload;
+  return {
+    id: text(row.id), accountId: text(row.account_id), title: text(row.title), start: text(row.start),
+    end: text(row.end), allDay: Number(row.all_day) !== 0, attendees: [], tint: text(row.tint),
+    status: text(row.status) as Event['status'],
+    ...(row.location != null ? { location: text(row.location) } : {}),
+    ...(row.linked_message_id != null ? { linkedMessageId: text(row.linked_message_id) } : {}),
+  };
+}
+
+export type MetaRecord = Omit<Mailbox, 'accounts' | 'messages' | 'events'> & {
+  migratedFrom?: string;
+  migratedAt?: string;
+};
+
+/** The mailbox without accounts, messages and events, in stored key order. */
+export function metaOf(mailbox: Mailbox): MetaRecord {
+  return {
+    contacts: mailbox.contacts,
+    labels: mailbox.labels,
+    bundles: mailbox.bundles,
+    rules: mailbox.rules,
+    stamps: mailbox.stamps,
+    ...(mailbox.signatures ? { signatures: mailbox.signatures } : {}),
+    ...(mailbox.templates ? { templates: mailbox.templates } : {}),
+    ...(mailbox.motifs ? { motifs: mailbox.motifs } : {}),
+    ...(mailbox.boxes ? { boxes: mailbox.boxes } : {}),
+    settings: mailbox.settings,
+  };
+}
+
+export function assembleMailbox(meta: Partial<MetaRecord>, accounts: Account[], messages: Message[], events: Event[]): Mailbox {
+  return {
+    accounts,
+    contacts: meta.contacts ?? [],
+    messages,
+    labels: meta.labels ?? [],
+    bundles: meta.bundles ?? [],
+    events,
+    rules: meta.rules ?? [],
+    stamps: meta.stamps ?? [],
+    ...(meta.signatures ? { signatures: meta.signatures } : {}),
+    ...(meta.templates ? { templates: meta.templates } : {}),
+    ...(meta.motifs ? { motifs: meta.motifs } : {}),
+    ...(meta.boxes ? { boxes: meta.boxes } : {}),
+    settings: meta.settings as Mailbox['settings'],
+  };
+}

@@ -1,0 +1,74 @@
+// The page's handle on the shell's SQL service. Every statement the page runs
+// goes through `SqlService`; tests put a real SQLite behind the same shape.
+import { invokeStrict } from '../bridge/bridge';
+
+export type SqlValue = string | number | null;
+export type SqlRow = Record<string, unknown>;
+
+export interface SqlResult {
+  rowsAffected: number;
+  lastInsertId: number;
+}
+
+export interface SqlStatement {
+  query: string;
+  values: SqlValue[];
+}
+
+/** The shell's SQL service: "sql:load", "sql:execute", "sql:select", "sql:batch". */
+export interface SqlService {
+  load(db: string): Promise<string>;
+  execute(db: string, query: string, values: SqlValue[]): Promise<SqlResult>;
+  select(db: string, query: string, values: SqlValue[]): Promise<SqlRow[]>;
+  /** One transaction on one connection: every statement or none. */
+  batch(db: string, statements: SqlStatement[]): Promise<SqlResult[]>;
+}
+
+async function strict<T>(command: string, args: Record<string, unknown>): Promise<T> {
+  const value = await invokeStrict<T>(command, args);
+  if (value === null && command !== 'sql:load') throw 'El servicio SQL no respondió';
+  return value as T;
+}
+
+export const shellSqlService: SqlService = {
+  load: (db) => strict<string>('sql:load', { db }),
+  execute: (db, query, values) => strict<SqlResult>('sql:execute', { db, query, values }),
+  select: (db, query, values) => strict<SqlRow[]>('sql:select', { db, query, values }),
+  batch: (db, statements) => strict<SqlResult[]>('sql:batch', { db, statements }),
+};
+
+export const defaultDatabase = 'sqlite:pelmora.db';
+
+/** A database opened through the service at its first statement and kept. */
+export class SqlDatabase {
+  private opened: Promise<unknown> | null = null;
+
+  constructor(
+    readonly name: string = defaultDatabase,
+    private readonly service: SqlService = shellSqlService,
+  ) {}
+
+  private open(): Promise<unknown> {
+    this.opened ??= this.service.load(this.name).catch((error) => {
+      this.opened = null;
+      throw error;
+    });
+    return this.opened;
+  }
+
+  async execute(query: string, values: SqlValue[] = []): Promise<SqlResult> {
+    await this.open();
+    return this.service.execute(this.name, query, values);
+  }
+
+  async select<T extends SqlRow = SqlRow>(query: string, values: SqlValue[] = []): Promise<T[]> {
+    await this.open();
+    return (await this.service.select(this.name, query, values)) as T[];
+  }
+
+  async batch(statements: SqlStatement[]): Promise<SqlResult[]> {
+    if (!statements.length) return [];
+    await this.open();
+    return this.service.batch(this.name, statements);
+  }
+}

@@ -1,0 +1,261 @@
+import { mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { moveToFolder, setReadState } from '../model/operations';
+import { message } from '../model/testkit';
+import type { Mailbox } from '../model/types';
+import { SqlDatabase, type SqlService } from './sql';
+import { SqliteMailboxStore } from './sqliteMailboxStore';
+import { SqliteQueueStore } from './sqliteQueueStore';
+import { betterSqliteService, type RecordingService } from './testing/betterSqlite';
+import { richMailbox } from './testing/richMailbox';
+
+let folder: string;
+let service: RecordingService;
+const clock = () => new Date('2026-04-01T00:00:00.000Z');
+const open = (s: SqlService = service) => new SqliteMailboxStore(new SqlDatabase('sqlite:pelmora.db', s), clock);
+
+beforeEach(() => {
+  folder = mkdtempSync(join(tmpdir(), 'pelmora-db-'));
+  service = betterSqliteService(folder);
+});
+
+afterEach(() => {
+  service.close();
+  rmSync(folder, { recursive: true, force: true });
+});
+
+function writesDuring(action: () => Promise<unknown>): Promise<string[]> {
+  const before = service.writes().length;
+  return action().then(() => service.writes().slice(before));
+}
+
+describe('save and load', () => {
+  it('gives nothing for an empty database, then the saved mailbox deep-equal and in order', async () => {
+    const store = open();
+    expect(await store.load()).toBeNull();
+    const mailbox = richMailbox();
+    await store.save(mailbox);
+    expect(await open().load()).toEqual(mailbox);
+  });
+
+  it('writes nothing for a second save of the same mailbox, also after a load', async () => {
+    const store = open();
+    const mailbox = richMailbox();
+    await store.save(mailbox);
+    expect(await writesDuring(() => store.save(mailbox))).toEqual([]);
+    const other = open();
+    const loaded = (await other.load())!;
+    expect(await writesDuring(() => other.save(loaded))).toEqual([]);
+    expect(await writesDuring(() => other.save({ ...loaded, messages: [...loaded.messages] }))).toEqual([]);
+  });
+
+  it('writes one statement for a one-flag change', async () => {
+    const store = open();
+    const mailbox = richMailbox();
+    await store.save(mailbox);
+    const read = setReadState(mailbox, ['m-3']);
+    const writes = await writesDuring(() => store.save(read));
+    expect(writes.length).toBeLessThanOrEqual(10);
+    expect(writes).toHaveLength(1);
+    expect((await open().load())!.messages[2].unread).toBe(false);
+  });
+
+  it('updates positions with one statement when mail arrives at the front', async () => {
+    const store = open();
+    const mailbox = richMailbox();
+    await store.save(mailbox);
+    const arrived = { ...mailbox, messages: [message('new-1'), message('new-2'), ...mailbox.messages] };
+    const writes = await writesDuring(() => store.save(arrived));
+    expect(writes.filter((q) => q.startsWith('UPDATE messages SET position'))).toHaveLength(1);
+    expect(writes.filter((q) => q.startsWith('INSERT INTO messages'))).toHaveLength(2);
+    expect(writes.length).toBeLessThanOrEqual(1 + 2 * 7);
+    expect((await open().load())!.messages.map((m) => m.id)).toEqual(arrived.messages.map((m) => m.id));
+  });
+
+  it('keeps the attachments of two messages sharing an attachment id', async () => {
+    const store = open();
+    const mailbox = richMailbox();
+    await store.save(mailbox);
+    const loaded = (await open().load())!;
+    expect(loaded.messages[0].attachments.map((a) => a.id)).toEqual(['att-shared', 'att-2']);
+    expect(loaded.messages[1].attachments.map((a) => a.id)).toEqual(['att-shared']);
+    // Dropping it from one message leaves the other's row.
+    const without = { ...mailbox, messages: mailbox.messages.map((m, i) => (i === 1 ? { ...m, attachments: [] } : m)) };
+    await store.save(without);
+    const again = (await open().load())!;
+    expect(again.messages[0].attachments).toHaveLength(2);
+    expect(again.messages[1].attachments).toEqual([]);
+  });
+
+  it('serves deletes by message id from an index', () => {
+    return open().load().then(() => {
+      const plan = service.raw().prepare('EXPLAIN QUERY PLAN DELETE FROM attachments WHERE message_id = ?').all('x') as { detail: string }[];
+      expect(plan.map((p) => p.detail).join(' ')).toMatch(/USING .*INDEX/);
+    });
+  });
+});
+
+describe('failures and overlap', () => {
+  it('leaves the database as it was when a save fails, and a later save still works', async () => {
+    const mailbox = richMailbox();
+    await open().save(mailbox);
+    const failing = betterSqliteService(folder, { failOn: /^INSERT INTO mailbox_meta/ });
+    const store = open(failing);
+    await store.load();
+    const changed = { ...setReadState(mailbox, ['m-3']), labels: [] };
+    await expect(store.save(changed)).rejects.toMatch(/forced failure/);
+    failing.close();
+    expect(await open().load()).toEqual(mailbox);
+  });
+
+  it('refuses a message whose account is missing without writing anything', async () => {
+    const store = open();
+    const mailbox = richMailbox();
+    await expect(store.save({ ...mailbox, accounts: [mailbox.accounts[0]] })).rejects.toMatch(/FOREIGN KEY/);
+    expect(await open().load()).toBeNull();
+  });
+
+  it('runs overlapping saves one after the other', async () => {
+    let running = 0;
+    let most = 0;
+    const slow: SqlService = {
+      ...service,
+      batch: async (db, statements) => {
+        running++;
+        most = Math.max(most, running);
+        await new Promise((r) => setTimeout(r, 5));
+        try {
+          return await service.batch(db, statements);
+        } finally {
+          running--;
+        }
+      },
+    };
+    const store = open(slow);
+    const mailbox = richMailbox();
+    const older = { ...mailbox, messages: mailbox.messages.slice(1) };
+    await store.save(older);
+    const newer = mailbox;
+    await Promise.all([store.save(newer), store.forgetMessages(['nope']), store.save(setReadState(newer, ['m-3']))]);
+    expect(most).toBe(1);
+    expect((await open().load())!.messages.map((m) => m.id)).toEqual(newer.messages.map((m) => m.id));
+  });
+});
+
+describe('pruning, forgetting and clearing', () => {
+  it('keeps a row on a save without prune and forgets it on request', async () => {
+    const store = open();
+    const mailbox = richMailbox();
+    await store.save(mailbox);
+    const fewer = { ...mailbox, messages: mailbox.messages.slice(1) };
+    await store.save(fewer, { prune: false });
+    expect((await open().load())!.messages).toHaveLength(3);
+    await store.forgetMessages([mailbox.messages[0].id]);
+    const db = service.raw();
+    expect(db.prepare('SELECT count(*) AS n FROM attachments WHERE message_id = ?').get(mailbox.messages[0].id)).toEqual({ n: 0 });
+    expect(db.prepare('SELECT count(*) AS n FROM message_labels').get()).toEqual({ n: 0 });
+    expect(await store.searchMessages('segundo')).toEqual([]);
+    expect((await open().load())!.messages).toHaveLength(2);
+  });
+
+  it('removes an account with all its rows, also those another window wrote', async () => {
+    const mailbox = richMailbox();
+    const mine = open();
+    await mine.save(mailbox);
+    const other = open();
+    await other.load();
+    await other.save({ ...mailbox, messages: [message('other-window', { accountId: 'acc-2' }), ...mailbox.messages] });
+    await mine.save({ ...mailbox, accounts: [mailbox.accounts[0]], messages: mailbox.messages.filter((m) => m.accountId !== 'acc-2'), events: mailbox.events.slice(0, 1) });
+    const left = (await open().load())!;
+    expect(left.accounts.map((a) => a.id)).toEqual(['acc-1']);
+    expect(left.messages.map((m) => m.accountId)).toEqual(['acc-1', 'acc-1']);
+    expect(left.events.map((e) => e.id)).toEqual(['ev-1']);
+  });
+
+  it('clears the mailbox and keeps the pending operations', async () => {
+    const db = new SqlDatabase('sqlite:pelmora.db', service);
+    const queue = new SqliteQueueStore(db, clock);
+    await queue.save([{ kind: 'drop', id: 'x' }]);
+    const store = open();
+    await store.save(richMailbox());
+    await store.clear();
+    expect(await open().load()).toBeNull();
+    expect(await queue.load()).toEqual([{ kind: 'drop', id: 'x' }]);
+    // A save after clearing writes everything again.
+    await store.save(richMailbox());
+    expect(await open().load()).toEqual(richMailbox());
+  });
+
+  it('loads only the named messages with their threads', async () => {
+    const mailbox = richMailbox();
+    const threaded = { ...mailbox, messages: [...mailbox.messages, message('m-4', { accountId: 'acc-2', threadId: mailbox.messages[2].threadId })] };
+    const store = open();
+    expect(await store.loadOnly(['m-3'])).toBeNull();
+    await store.save(threaded);
+    const only = (await open().loadOnly(['m-3']))!;
+    expect(only.messages.map((m) => m.id)).toEqual(['m-3', 'm-4']);
+    expect(only.accounts).toHaveLength(2);
+    expect(only.events).toHaveLength(2);
+    expect(await open().loadOnly([])).toBeNull();
+  });
+});
+
+describe('full-text search', () => {
+  it('finds prefixes of every word, ignoring case and accents, within an account', async () => {
+    const store = open();
+    const mailbox: Mailbox = {
+      ...richMailbox(),
+      messages: [
+        message('a', { subject: 'Reunión 2026 del comité' }),
+        message('b', { subject: 'reunion', accountId: 'acc-2' }),
+        message('c', { subject: 'otra cosa', attachments: [{ id: 'x', name: 'Presupuesto.pdf', mime: 'a', size: 1, kind: 'pdf' }] }),
+      ],
+    };
+    await store.save(mailbox);
+    expect(await store.searchMessages('REUNION 202!')).toEqual(['a']);
+    expect((await store.searchMessages('reu')).sort()).toEqual(['a', 'b']);
+    expect(await store.searchMessages('reu', { accountId: 'acc-2' })).toEqual(['b']);
+    expect(await store.searchMessages('presupuesto')).toEqual(['c']);
+    expect(await store.searchMessages('!!! ?')).toEqual([]);
+    expect(await store.searchMessages('"AND" OR NOT(')).toEqual([]);
+  });
+});
+
+describe('queue store', () => {
+  it('saves with one statement and removes the row for an empty queue', async () => {
+    const queue = new SqliteQueueStore(new SqlDatabase('sqlite:pelmora.db', service), clock);
+    expect(await queue.load()).toEqual([]);
+    const ops = [{ kind: 'drop' as const, id: 'a' }, { kind: 'drop' as const, id: 'b' }];
+    expect(await writesDuring(() => queue.save(ops))).toHaveLength(1);
+    expect(await queue.load()).toEqual(ops);
+    await queue.save([ops[0]]);
+    expect(await queue.load()).toEqual([ops[0]]);
+    await queue.save([]);
+    expect(service.raw().prepare('SELECT count(*) AS n FROM sync_queue').get()).toEqual({ n: 0 });
+    service.raw().prepare("INSERT INTO sync_queue (id, payload, updated_at) VALUES (1, '{broken', 'x')").run();
+    expect(await queue.load()).toEqual([]);
+  });
+});
+
+describe('a failed migration', () => {
+  it('keeps failing the same way', async () => {
+    let calls = 0;
+    const broken: SqlService = { ...service, batch: async () => { calls++; throw 'disk I/O error'; } };
+    const store = open(broken);
+    await expect(store.load()).rejects.toBe('disk I/O error');
+    await expect(store.save(richMailbox())).rejects.toBe('disk I/O error');
+    expect(calls).toBe(1);
+  });
+});
+
+describe('moves keep rows in step', () => {
+  it('writes the new folder and reads it back', async () => {
+    const store = open();
+    const mailbox = richMailbox();
+    await store.save(mailbox);
+    const trashed = moveToFolder(mailbox, ['m-3'], 'trash', clock());
+    await store.save(trashed);
+    expect(await open().load()).toEqual(trashed);
+  });
+});

@@ -1,0 +1,424 @@
+// The mailbox as rows of pelmora.db. A save writes only what changed since
+// this store last read or wrote it, all in one transaction.
+import type { Account, Event, Mailbox, Message } from '../model/types';
+import { ftsQuery } from './fts';
+import {
+  accountFromRow, accountRow, assembleMailbox, attachmentFromRow, attachmentRows, eventFromRow, eventRow, labelRows,
+  messageColumns, messageFromRow, messageRow, metaOf, parseJsonOr, searchRow, type MetaRecord,
+} from './rows';
+import { runMigrations } from './schema';
+import { SerialQueue } from './serial';
+import { SqlDatabase, type SqlRow, type SqlStatement, type SqlValue } from './sql';
+import type { MailboxStore, SaveOptions } from './types';
+
+interface CachedMessage {
+  record: Message;
+  position: number;
+  accountId: string;
+  // Keys of what is stored; absent until first needed (rows read by a load).
+  row?: string;
+  labels?: string;
+  search?: string;
+  attachments?: string;
+}
+
+interface Provenance {
+  from: string;
+  at: string;
+}
+
+const upsertMessage =
+  `INSERT INTO messages (${messageColumns.join(', ')}) VALUES (${messageColumns.map(() => '?').join(', ')}) ` +
+  `ON CONFLICT(id) DO UPDATE SET ${messageColumns.slice(1).map((c) => `${c} = excluded.${c}`).join(', ')}`;
+
+const upsertAccount =
+  'INSERT INTO accounts (id, name, email, provider, color, payload, position) VALUES (?, ?, ?, ?, ?, ?, ?) ' +
+  'ON CONFLICT(id) DO UPDATE SET name = excluded.name, email = excluded.email, provider = excluded.provider, ' +
+  'color = excluded.color, payload = excluded.payload, position = excluded.position';
+
+const eventColumns = [
+  'id', 'account_id', 'title', 'start', 'end', 'all_day', 'location', 'tint', 'linked_message_id', 'status', 'payload', 'position',
+];
+const upsertEvent =
+  `INSERT INTO events (${eventColumns.join(', ')}) VALUES (${eventColumns.map(() => '?').join(', ')}) ` +
+  `ON CONFLICT(id) DO UPDATE SET ${eventColumns.slice(1).map((c) => `${c} = excluded.${c}`).join(', ')}`;
+
+const upsertMeta =
+  'INSERT INTO mailbox_meta (id, payload, updated_at) VALUES (1, ?, ?) ' +
+  'ON CONFLICT(id) DO UPDATE SET payload = excluded.payload, updated_at = excluded.updated_at';
+
+const rowidOf = '(SELECT rowid FROM messages WHERE id = ?1)';
+
+function messageKeys(message: Message) {
+  const row = messageRow(message, 0);
+  return {
+    row,
+    rowKey: JSON.stringify(row.slice(0, -1)),
+    labels: JSON.stringify(labelRows(message)),
+    search: JSON.stringify([message.accountId, ...searchRow(message)]),
+    attachments: JSON.stringify(attachmentRows(message)),
+  };
+}
+
+function fill(cached: CachedMessage): Required<CachedMessage> {
+  if (cached.row === undefined) {
+    const keys = messageKeys(cached.record);
+    cached.row = keys.rowKey;
+    cached.labels = keys.labels;
+    cached.search = keys.search;
+    cached.attachments = keys.attachments;
+  }
+  return cached as Required<CachedMessage>;
+}
+
+/** Every statement that removes one message with its rows; the search row goes first (by rowid). */
+function deleteMessageStatements(id: string): SqlStatement[] {
+  return [
+    { query: `DELETE FROM message_search WHERE rowid = ${rowidOf}`, values: [id] },
+    { query: 'DELETE FROM attachments WHERE message_id = ?1', values: [id] },
+    { query: 'DELETE FROM message_labels WHERE message_id = ?1', values: [id] },
+    { query: 'DELETE FROM messages WHERE id = ?1', values: [id] },
+  ];
+}
+
+function writeMessageParts(message: Message, parts: { labels: boolean; search: boolean; attachments: boolean }): SqlStatement[] {
+  const out: SqlStatement[] = [];
+  if (parts.labels) {
+    out.push(
+      { query: 'DELETE FROM message_labels WHERE message_id = ?1', values: [message.id] },
+      {
+        query: 'INSERT OR IGNORE INTO message_labels (message_id, label_id) SELECT ?1, value FROM json_each(?2) ORDER BY key',
+        values: [message.id, JSON.stringify(labelRows(message))],
+      },
+    );
+  }
+  if (parts.search) {
+    out.push(
+      { query: `DELETE FROM message_search WHERE rowid = ${rowidOf}`, values: [message.id] },
+      {
+        query:
+          'INSERT INTO message_search (rowid, message_id, account_id, subject, preview, body, from_name, from_email, attachments) ' +
+          `VALUES (${rowidOf}, ?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)`,
+        values: [message.id, message.accountId, ...searchRow(message)],
+      },
+    );
+  }
+  if (parts.attachments) {
+    const rows = attachmentRows(message);
+    out.push(
+      {
+        query: 'DELETE FROM attachments WHERE message_id = ?1 AND id NOT IN (SELECT value FROM json_each(?2))',
+        values: [message.id, JSON.stringify(rows.map((row) => row.id))],
+      },
+    );
+    if (rows.length) {
+      out.push({
+        query:
+          'INSERT INTO attachments (id, message_id, name, mime, size, kind, cached_path, payload, position) ' +
+          "SELECT json_extract(value, '$.id'), ?1, json_extract(value, '$.name'), json_extract(value, '$.mime'), " +
+          "json_extract(value, '$.size'), json_extract(value, '$.kind'), NULL, json_extract(value, '$.payload'), key " +
+          'FROM json_each(?2) WHERE true ' +
+          'ON CONFLICT(message_id, id) DO UPDATE SET name = excluded.name, mime = excluded.mime, size = excluded.size, ' +
+          'kind = excluded.kind, payload = excluded.payload, position = excluded.position',
+        values: [message.id, JSON.stringify(rows)],
+      });
+    }
+  }
+  return out;
+}
+
+function groupBy<T>(rows: SqlRow[], build: (row: SqlRow) => T): Map<string, T[]> {
+  const out = new Map<string, T[]>();
+  for (const row of rows) {
+    const key = String(row.message_id);
+    const list = out.get(key);
+    if (list) list.push(build(row));
+    else out.set(key, [build(row)]);
+  }
+  return out;
+}
+
+export class SqliteMailboxStore implements MailboxStore {
+  readonly kind = 'sqlite' as const;
+  private readonly messages = new Map<string, CachedMessage>();
+  private readonly accounts = new Map<string, string>();
+  private readonly events = new Map<string, { key: string; accountId: string }>();
+  private meta: string | null = null;
+  private provenance: Provenance | null = null;
+  private ensured: Promise<void> | null = null;
+  private readonly serial = new SerialQueue();
+
+  constructor(
+    private readonly db: SqlDatabase = new SqlDatabase(),
+    private readonly clock: () => Date = () => new Date(),
+  ) {}
+
+  /** Runs the migrations once; a failure is kept and answered again. */
+  private ensure(): Promise<void> {
+    this.ensured ??= runMigrations(this.db);
+    return this.ensured;
+  }
+
+  private forget(): void {
+    this.messages.clear();
+    this.accounts.clear();
+    this.events.clear();
+    this.meta = null;
+  }
+
+  load(): Promise<Mailbox | null> {
+    return this.serial.run(() => this.loadNow());
+  }
+
+  save(mailbox: Mailbox, options: SaveOptions = {}): Promise<void> {
+    return this.serial.run(() => this.saveNow(mailbox, options.prune !== false));
+  }
+
+  forgetMessages(ids: readonly string[]): Promise<void> {
+    return this.serial.run(async () => {
+      await this.ensure();
+      const unique = [...new Set(ids)].filter(Boolean);
+      await this.db.batch(unique.flatMap(deleteMessageStatements));
+      for (const id of unique) this.messages.delete(id);
+    });
+  }
+
+  clear(): Promise<void> {
+    return this.serial.run(async () => {
+      await this.ensure();
+      const tables = ['messages', 'attachments', 'message_labels', 'events', 'accounts', 'mailbox_meta', 'message_search', 'mailbox_snapshot'];
+      // Children first, so the accounts' foreign key never stands in the way.
+      const order = ['message_search', 'attachments', 'message_labels', 'messages', 'events', 'accounts', 'mailbox_meta', 'mailbox_snapshot'];
+      await this.db.batch(order.filter((t) => tables.includes(t)).map((table) => ({ query: `DELETE FROM ${table}`, values: [] })));
+      this.forget();
+      this.provenance = null;
+    });
+  }
+
+  async searchMessages(query: string, options: { accountId?: string } = {}): Promise<string[]> {
+    const match = ftsQuery(query);
+    if (!match) return [];
+    await this.ensure();
+    const values: SqlValue[] = [match];
+    let sql = 'SELECT message_id FROM message_search WHERE message_search MATCH ?';
+    if (options.accountId) {
+      sql += ' AND account_id = ?';
+      values.push(options.accountId);
+    }
+    return (await this.db.select<{ message_id: string }>(sql, values)).map((row) => row.message_id);
+  }
+
+  async loadOnly(ids: readonly string[]): Promise<Mailbox | null> {
+    const wanted = [...new Set(ids)].filter((id) => id);
+    if (!wanted.length) return null;
+    await this.ensure();
+    const metaRows = await this.db.select<{ payload: string }>('SELECT payload FROM mailbox_meta WHERE id = 1');
+    if (!metaRows.length) return null;
+    const meta = JSON.parse(metaRows[0].payload) as MetaRecord;
+    const list = JSON.stringify(wanted);
+    const rows = await this.db.select(
+      'SELECT * FROM messages WHERE id IN (SELECT value FROM json_each(?1)) OR (account_id, thread_id) IN ' +
+        '(SELECT account_id, thread_id FROM messages WHERE id IN (SELECT value FROM json_each(?1))) ORDER BY position, rowid',
+      [list],
+    );
+    const found = JSON.stringify(rows.map((row) => row.id));
+    const attachments = groupBy(
+      await this.db.select('SELECT * FROM attachments WHERE message_id IN (SELECT value FROM json_each(?1)) ORDER BY position, rowid', [found]),
+      attachmentFromRow,
+    );
+    const labels = groupBy(
+      await this.db.select('SELECT message_id, label_id FROM message_labels WHERE message_id IN (SELECT value FROM json_each(?1)) ORDER BY rowid', [found]),
+      (row) => String(row.label_id),
+    );
+    const messages = rows.map((row) => messageFromRow(row, attachments.get(String(row.id)) ?? [], labels.get(String(row.id)) ?? []));
+    const accounts = (await this.db.select('SELECT * FROM accounts ORDER BY position, rowid')).map(accountFromRow);
+    const events = (await this.db.select('SELECT * FROM events ORDER BY position, rowid')).map(eventFromRow);
+    return assembleMailbox(meta, accounts, messages, events);
+  }
+
+  private async loadNow(): Promise<Mailbox | null> {
+    await this.ensure();
+    const metaRows = await this.db.select<{ payload: string }>('SELECT payload FROM mailbox_meta WHERE id = 1');
+    if (!metaRows.length) return this.migrateSnapshot();
+    const meta = JSON.parse(metaRows[0].payload) as MetaRecord;
+    const accountRows = await this.db.select('SELECT * FROM accounts ORDER BY position, rowid');
+    const messageRows = await this.db.select('SELECT * FROM messages ORDER BY position, rowid');
+    const attachments = groupBy(await this.db.select('SELECT * FROM attachments ORDER BY position, rowid'), attachmentFromRow);
+    const labels = groupBy(
+      await this.db.select('SELECT message_id, label_id FROM message_labels ORDER BY rowid'),
+      (row) => String(row.label_id),
+    );
+    const eventRows = await this.db.select('SELECT * FROM events ORDER BY position, rowid');
+
+    this.forget();
+    const accounts = accountRows.map(accountFromRow);
+    accounts.forEach((account, i) => this.accounts.set(account.id, JSON.stringify(accountRow(account, i))));
+    const messages = messageRows.map((row) => {
+      const id = String(row.id);
+      const message = messageFromRow(row, attachments.get(id) ?? [], labels.get(id) ?? []);
+      this.messages.set(id, { record: message, position: Number(row.position), accountId: message.accountId });
+      return message;
+    });
+    const events = eventRows.map(eventFromRow);
+    events.forEach((event, i) => this.events.set(event.id, { key: JSON.stringify(eventRow(event, i)), accountId: event.accountId }));
+    this.provenance = meta.migratedFrom ? { from: meta.migratedFrom, at: meta.migratedAt ?? '' } : null;
+    this.meta = metaRows[0].payload;
+    return assembleMailbox(meta, accounts, messages, events);
+  }
+
+  /**
+   * Moves an older single-snapshot database into the tables, in one
+   * transaction. Messages of accounts the snapshot no longer lists cannot be
+   * stored (foreign key) and are left out instead of failing every start.
+   */
+  private async migrateSnapshot(): Promise<Mailbox | null> {
+    const rows = await this.db.select<{ payload: string }>('SELECT payload FROM mailbox_snapshot WHERE id = 1');
+    if (!rows.length) return null;
+    const stored = parseJsonOr<Mailbox | null>(rows[0].payload, null);
+    if (!stored || typeof stored !== 'object' || !Array.isArray(stored.messages)) return null;
+    const accounts = Array.isArray(stored.accounts) ? stored.accounts : [];
+    const known = new Set(accounts.map((a) => a.id));
+    const snapshot: Mailbox = {
+      ...stored,
+      accounts,
+      messages: stored.messages.filter((m) => known.has(m.accountId)),
+      events: Array.isArray(stored.events) ? stored.events : [],
+    };
+    this.provenance = { from: 'snapshot', at: this.clock().toISOString() };
+    try {
+      await this.writeAll(snapshot, false);
+    } catch (error) {
+      this.forget();
+      this.provenance = null;
+      throw error;
+    }
+    return snapshot;
+  }
+
+  private async saveNow(mailbox: Mailbox, prune: boolean): Promise<void> {
+    await this.ensure();
+    await this.writeAll(mailbox, prune);
+  }
+
+  private async writeAll(mailbox: Mailbox, prune: boolean): Promise<void> {
+    const statements: SqlStatement[] = [];
+    // Cache changes are staged and applied only once the transaction held.
+    const staged: (() => void)[] = [];
+
+    // Accounts.
+    const accountIds = new Set<string>();
+    mailbox.accounts.forEach((account: Account, i) => {
+      accountIds.add(account.id);
+      const row = accountRow(account, i);
+      const key = JSON.stringify(row);
+      if (this.accounts.get(account.id) === key) return;
+      statements.push({ query: upsertAccount, values: row });
+      staged.push(() => this.accounts.set(account.id, key));
+    });
+
+    // Messages that vanished.
+    const present = new Set(mailbox.messages.map((m) => m.id));
+    if (prune) {
+      for (const id of this.messages.keys()) {
+        if (present.has(id)) continue;
+        statements.push(...deleteMessageStatements(id));
+        staged.push(() => this.messages.delete(id));
+      }
+    }
+
+    // Messages: the very same record at the same place is skipped unseen;
+    // a record that only moved gets its position alone.
+    const moved: Record<string, number> = {};
+    let movedAny = false;
+    mailbox.messages.forEach((message, i) => {
+      const cached = this.messages.get(message.id);
+      if (cached && cached.record === message) {
+        if (cached.position === i) return;
+        moved[message.id] = i;
+        movedAny = true;
+        staged.push(() => { cached.position = i; });
+        return;
+      }
+      const keys = messageKeys(message);
+      const before = cached ? fill(cached) : undefined;
+      const rowChanged = !before || before.row !== keys.rowKey;
+      if (rowChanged) {
+        keys.row[keys.row.length - 1] = i;
+        statements.push({ query: upsertMessage, values: keys.row });
+      } else if (before.position !== i) {
+        moved[message.id] = i;
+        movedAny = true;
+      }
+      statements.push(
+        ...writeMessageParts(message, {
+          labels: !before || before.labels !== keys.labels,
+          search: !before || before.search !== keys.search,
+          attachments: !before || before.attachments !== keys.attachments,
+        }),
+      );
+      const entry: CachedMessage = {
+        record: message, position: i, accountId: message.accountId, row: keys.rowKey, labels: keys.labels,
+        search: keys.search, attachments: keys.attachments,
+      };
+      staged.push(() => this.messages.set(message.id, entry));
+    });
+    if (movedAny) {
+      statements.push({
+        query: 'UPDATE messages SET position = CAST(j.value AS INTEGER) FROM json_each(?1) AS j WHERE messages.id = j.key',
+        values: [JSON.stringify(moved)],
+      });
+    }
+
+    // Events.
+    const eventIds = new Set<string>();
+    mailbox.events.forEach((event: Event, i) => {
+      eventIds.add(event.id);
+      const row = eventRow(event, i);
+      const key = JSON.stringify(row);
+      if (this.events.get(event.id)?.key === key) return;
+      statements.push({ query: upsertEvent, values: row });
+      staged.push(() => this.events.set(event.id, { key, accountId: event.accountId }));
+    });
+    for (const id of this.events.keys()) {
+      if (eventIds.has(id)) continue;
+      statements.push({ query: 'DELETE FROM events WHERE id = ?', values: [id] });
+      staged.push(() => this.events.delete(id));
+    }
+
+    // Accounts that are gone take all their mail and events with them,
+    // including rows another window wrote.
+    for (const id of this.accounts.keys()) {
+      if (accountIds.has(id)) continue;
+      const inAccount = '(SELECT id FROM messages WHERE account_id = ?1)';
+      statements.push(
+        { query: 'DELETE FROM message_search WHERE rowid IN (SELECT rowid FROM messages WHERE account_id = ?1)', values: [id] },
+        { query: `DELETE FROM attachments WHERE message_id IN ${inAccount}`, values: [id] },
+        { query: `DELETE FROM message_labels WHERE message_id IN ${inAccount}`, values: [id] },
+        { query: 'DELETE FROM messages WHERE account_id = ?1', values: [id] },
+        { query: 'DELETE FROM events WHERE account_id = ?1', values: [id] },
+        { query: 'DELETE FROM accounts WHERE id = ?1', values: [id] },
+      );
+      staged.push(() => {
+        this.accounts.delete(id);
+        for (const [messageId, cached] of this.messages) if (cached.accountId === id) this.messages.delete(messageId);
+        for (const [eventId, cached] of this.events) if (cached.accountId === id) this.events.delete(eventId);
+      });
+    }
+
+    // Meta record.
+    const meta = JSON.stringify({
+      ...metaOf(mailbox),
+      ...(this.provenance ? { migratedFrom: this.provenance.from, migratedAt: this.provenance.at } : {}),
+    });
+    if (meta !== this.meta) {
+      statements.push({ query: upsertMeta, values: [meta, this.clock().toISOString()] });
+      staged.push(() => { this.meta = meta; });
+    }
+
+    if (!statements.length) return;
+    // One transaction: a failure leaves the file, and so the cache, as they were.
+    await this.db.batch(statements);
+    for (const apply of staged) apply();
+  }
+}
+

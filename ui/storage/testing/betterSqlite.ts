@@ -1,0 +1,85 @@
+// The shell's SQL service over better-sqlite3, for tests and benchmarks: same
+// calls, same database name check, same connection settings.
+import Database from 'better-sqlite3';
+import { join } from 'node:path';
+import type { SqlResult, SqlRow, SqlService, SqlStatement, SqlValue } from '../sql';
+
+export interface RecordingService extends SqlService {
+  /** Every statement run, in order (selects included), for write counting. */
+  readonly log: { kind: 'execute' | 'select' | 'batch'; query: string }[];
+  /** Statements that write (execute and batch members). */
+  writes(): string[];
+  close(): void;
+  raw(): Database.Database;
+}
+
+// better-sqlite3 binds numbered parameters ("?1", "$1") by name, so those
+// statements get their values as an object keyed by number.
+function bindable(query: string, values: SqlValue[]): unknown[] {
+  const clean = values.map((value) => (value === undefined ? null : value));
+  if (!/[?$]\d/.test(query)) return clean;
+  return [Object.fromEntries(clean.map((value, i) => [String(i + 1), value]))];
+}
+
+export function betterSqliteService(folder: string, options: { failOn?: RegExp } = {}): RecordingService {
+  let db: Database.Database | null = null;
+  const log: RecordingService['log'] = [];
+
+  const handle = (name: string): Database.Database => {
+    if (name !== 'sqlite:pelmora.db') throw `base de datos no permitida: ${name}`;
+    if (!db) {
+      db = new Database(join(folder, 'pelmora.db'));
+      db.pragma('journal_mode = WAL');
+      db.pragma('foreign_keys = ON');
+      db.pragma('busy_timeout = 5000');
+    }
+    return db;
+  };
+
+  const run = (database: Database.Database, query: string, values: SqlValue[]): SqlResult => {
+    if (options.failOn?.test(query)) throw new Error(`forced failure: ${query.slice(0, 40)}`);
+    const info = database.prepare(query).run(...bindable(query, values));
+    return { rowsAffected: info.changes, lastInsertId: Number(info.lastInsertRowid) };
+  };
+
+  const asText = (error: unknown) => (error instanceof Error ? error.message : String(error));
+
+  return {
+    log,
+    writes: () => log.filter((entry) => entry.kind !== 'select').map((entry) => entry.query),
+    async load(name) {
+      handle(name);
+      return name;
+    },
+    async execute(name, query, values) {
+      log.push({ kind: 'execute', query });
+      try {
+        return run(handle(name), query, values);
+      } catch (error) {
+        throw asText(error);
+      }
+    },
+    async select(name, query, values) {
+      log.push({ kind: 'select', query });
+      try {
+        return handle(name).prepare(query).all(...bindable(query, values)) as SqlRow[];
+      } catch (error) {
+        throw asText(error);
+      }
+    },
+    async batch(name, statements: SqlStatement[]) {
+      const database = handle(name);
+      for (const statement of statements) log.push({ kind: 'batch', query: statement.query });
+      try {
+        return database.transaction(() => statements.map((s) => run(database, s.query, s.values)))();
+      } catch (error) {
+        throw asText(error);
+      }
+    },
+    close() {
+      db?.close();
+      db = null;
+    },
+    raw: () => handle('sqlite:pelmora.db'),
+  };
+}

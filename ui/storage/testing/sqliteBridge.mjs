@@ -1,0 +1,61 @@
+#!/usr/bin/env node
+// A stand-in for pelmora-sql-bridge over better-sqlite3, speaking the same
+// line protocol; it checks the adapter and the tests while the real program
+// is not built. Database: $XDG_CONFIG_HOME/app.pelmora.desktop/pelmora.db.
+import Database from 'better-sqlite3';
+import { mkdirSync } from 'node:fs';
+import { join } from 'node:path';
+import { createInterface } from 'node:readline';
+
+const folder = join(process.env.XDG_CONFIG_HOME ?? '.', 'app.pelmora.desktop');
+let db = null;
+
+function handle(name) {
+  if (name !== 'sqlite:pelmora.db') throw new Error(`base de datos no permitida: ${name}`);
+  if (!db) {
+    mkdirSync(folder, { recursive: true });
+    db = new Database(join(folder, 'pelmora.db'));
+    db.pragma('journal_mode = WAL');
+    db.pragma('foreign_keys = ON');
+    db.pragma('busy_timeout = 5000');
+  }
+  return db;
+}
+
+function bind(query, values = []) {
+  if (!/[?$]\d/.test(query)) return values;
+  return [Object.fromEntries(values.map((v, i) => [String(i + 1), v]))];
+}
+
+function run(database, { query, values }) {
+  const info = database.prepare(query).run(...bind(query, values));
+  return { rowsAffected: info.changes, lastInsertId: Number(info.lastInsertRowid) };
+}
+
+const verbs = {
+  'sql:load': ({ db: name }) => (handle(name), name),
+  'sql:execute': (args) => run(handle(args.db), args),
+  'sql:select': (args) => handle(args.db).prepare(args.query).all(...bind(args.query, args.values)),
+  'sql:batch': (args) => {
+    const database = handle(args.db);
+    return database.transaction(() => args.statements.map((s) => run(database, s)))();
+  },
+};
+
+createInterface({ input: process.stdin }).on('line', (line) => {
+  let request;
+  try {
+    request = JSON.parse(line);
+  } catch {
+    return;
+  }
+  let reply;
+  try {
+    const verb = verbs[request.cmd];
+    if (!verb) throw new Error(`Command ${request.cmd} not found`);
+    reply = { id: request.id, ok: true, value: verb(request.args ?? {}) };
+  } catch (error) {
+    reply = { id: request.id, ok: false, error: error instanceof Error ? error.message : String(error) };
+  }
+  process.stdout.write(`${JSON.stringify(reply)}\n`);
+});

@@ -1,0 +1,64 @@
+// The shell's real SQL service, reached through the test program
+// pelmora-sql-bridge: one JSON request per line on its standard input,
+// {"id", "cmd": "sql:execute", "args": {...}}, one reply per line on its
+// standard output, {"id", "ok": true, "value"} or {"id", "ok": false, "error"},
+// the same envelope the page gets over IPC.
+import { spawn, type ChildProcessWithoutNullStreams } from 'node:child_process';
+import { createInterface } from 'node:readline';
+import type { SqlResult, SqlRow, SqlService, SqlStatement, SqlValue } from '../sql';
+
+export interface BridgeService extends SqlService {
+  close(): Promise<void>;
+}
+
+/** Starts the bridge with its config folder under `configHome`. */
+export function stdioBridgeService(program: string, configHome: string): BridgeService {
+  const child: ChildProcessWithoutNullStreams = spawn(program, [], {
+    env: { ...process.env, XDG_CONFIG_HOME: configHome },
+    stdio: ['pipe', 'pipe', 'pipe'],
+  });
+  let nextId = 1;
+  const waiting = new Map<number, { resolve: (v: unknown) => void; reject: (e: unknown) => void }>();
+  let stderr = '';
+  child.stderr.on('data', (chunk) => { stderr += String(chunk); });
+  const lines = createInterface({ input: child.stdout });
+  lines.on('line', (line) => {
+    let reply: { id?: number; ok?: boolean; value?: unknown; error?: unknown };
+    try {
+      reply = JSON.parse(line);
+    } catch {
+      return;
+    }
+    const id = typeof reply.id === 'number' ? reply.id : Math.min(...waiting.keys());
+    const entry = waiting.get(id);
+    if (!entry) return;
+    waiting.delete(id);
+    if (reply.ok) entry.resolve(reply.value ?? null);
+    else entry.reject(typeof reply.error === 'string' ? reply.error : String(reply.error));
+  });
+  child.on('exit', (code) => {
+    for (const entry of waiting.values()) entry.reject(`pelmora-sql-bridge ended (${code}): ${stderr.trim()}`);
+    waiting.clear();
+  });
+
+  const call = <T>(cmd: string, args: Record<string, unknown>): Promise<T> =>
+    new Promise<T>((resolve, reject) => {
+      const id = nextId++;
+      waiting.set(id, { resolve: resolve as (v: unknown) => void, reject });
+      child.stdin.write(`${JSON.stringify({ id, cmd, args })}\n`);
+    });
+
+  return {
+    load: (db) => call<string>('sql:load', { db }),
+    execute: (db, query, values: SqlValue[]) => call<SqlResult>('sql:execute', { db, query, values }),
+    select: (db, query, values: SqlValue[]) => call<SqlRow[]>('sql:select', { db, query, values }),
+    batch: (db, statements: SqlStatement[]) => call<SqlResult[]>('sql:batch', { db, statements }),
+    close: () =>
+      new Promise<void>((resolve) => {
+        if (child.exitCode !== null) return resolve();
+        child.once('exit', () => resolve());
+        child.stdin.end();
+        setTimeout(() => child.kill('SIGTERM'), 2000).unref();
+      }),
+  };
+}

@@ -1,0 +1,210 @@
+// Accounts and synchronisation: fetching on request, older mail, pushing again, starting
+// over, restoring a backup, alerts, and adding, changing and removing accounts.
+import { forgetSecret, passwordReference, storeSecret } from '../../accounts/secrets';
+import { setDateFormat } from '../../i18n/dates';
+import { normalizeMailbox } from '../../model/mailbox';
+import { dropAccount } from '../../model/operations';
+import type { Account, Mailbox } from '../../model/types';
+import type { StoreContext } from '../mailStore';
+import type { ViewState } from '../state';
+
+export interface AddAccountResult {
+  ok: boolean;
+  persisted: boolean;
+  error?: string;
+}
+
+export interface RemovedCounts {
+  messages: number;
+  events: number;
+  signatures: number;
+  boxes: number;
+}
+
+export interface RemoveAccountResult {
+  ok: boolean;
+  removed: RemovedCounts;
+  credentialForgotten: boolean;
+}
+
+export const referenceOf = (account: Account) => account.credentialRef || passwordReference(account.email);
+
+function neutralView(mailbox: Mailbox): Partial<ViewState> {
+  const active = mailbox.settings.activeAccountId;
+  return {
+    mailbox, accountId: mailbox.accounts.some((a) => a.id === active) ? active : '',
+    openId: null, revealId: null, selectedId: null, openOrigin: null, openBoxId: null, boxOrigin: null,
+    confirmDelete: null, lastTrash: null, selection: [], letterWindows: [], burning: [], boxPulse: {},
+  };
+}
+
+export function accountActions(ctx: StoreContext) {
+  const { get, set, env, coordinator } = ctx;
+  const mutate = (op: (m: Mailbox) => Mailbox) => get().mutate(op);
+  const cancelTimers = () => {
+    for (const key of ['reveal', 'burn'] as const) {
+      if (ctx.timers[key]) clearTimeout(ctx.timers[key]!);
+      ctx.timers[key] = null;
+    }
+  };
+
+  return {
+    async refreshInbox() {
+      if (ctx.isFetching()) return;
+      await ctx.guardedFetch(async () => {
+        set({ refreshing: true });
+        try {
+          const fetched = await env.transport.fetch();
+          get().mergeFetched(fetched, { rebase: false });
+        } catch {
+          ctx.toast('error', 'transport.refreshFailed', { description: ctx.text('transport.refreshFailedHint') });
+        } finally {
+          set({ refreshing: false });
+        }
+      });
+    },
+
+    async loadOlder() {
+      const s = get();
+      const mailbox = s.mailbox;
+      if (s.loadingOlder || !env.transport.older || !mailbox) return;
+      const accountId = s.accountId || mailbox.accounts[0]?.id;
+      if (!accountId) return;
+      const key = `${s.accountId}\0${s.folder}`;
+      if (s.olderDone.includes(key)) return;
+      set({ loadingOlder: true });
+      const before = mailbox.messages.length;
+      try {
+        const answer = await env.transport.older(mailbox, accountId, s.folder);
+        if (!answer) {
+          set({ loadingOlder: false });
+          return;
+        }
+        if (answer.messages.length > before) {
+          const current = get().mailbox ?? mailbox;
+          const held = new Set(current.messages.map((m) => m.id));
+          const older = answer.messages.filter((m) => !held.has(m.id));
+          if (older.length) {
+            coordinator.adopt(answer);
+            const next = normalizeMailbox({ ...current, messages: [...current.messages, ...older] });
+            get().scheduleSave(next);
+            set({ mailbox: next });
+          }
+          set({ loadingOlder: false });
+        } else {
+          set({ loadingOlder: false, olderDone: [...get().olderDone, key] });
+        }
+      } catch {
+        ctx.toast('error', 'transport.olderFailed', { description: ctx.text('transport.refreshFailedHint') });
+        set({ loadingOlder: false });
+      }
+    },
+
+    retrySync(): Promise<void> {
+      ctx.cancelSaveTimer();
+      const mailbox = get().mailbox;
+      return mailbox ? get().persistMailbox(mailbox) : Promise.resolve();
+    },
+
+    async reset() {
+      ctx.cancelSaveTimer();
+      const mailbox = await coordinator.reset();
+      setDateFormat(mailbox.settings.dateFormat);
+      cancelTimers();
+      set(neutralView(mailbox));
+    },
+
+    async restoreBackup(backup: { mailbox: Mailbox; attachments?: Record<string, string> }, writeCache?: (id: string, name: string, bytes: string) => Promise<boolean>) {
+      let cached = 0;
+      const bytes = backup.attachments ?? {};
+      for (const message of backup.mailbox.messages) {
+        for (const attachment of message.attachments) {
+          const data = bytes[attachment.id];
+          if (data === undefined || !writeCache) continue;
+          if (await writeCache(attachment.id, attachment.name, data).catch(() => false)) cached++;
+        }
+      }
+      ctx.cancelSaveTimer();
+      const mailbox = await coordinator.restore(backup.mailbox);
+      setDateFormat(mailbox.settings.dateFormat);
+      cancelTimers();
+      set({ ...neutralView(mailbox), lastRuleApply: null });
+      return { messages: mailbox.messages.length, accounts: mailbox.accounts.length, cached };
+    },
+
+    dismissAccountAlert(accountId: string) {
+      env.transport.clearAlert?.(accountId);
+      set({ accountAlerts: get().accountAlerts.filter((a) => a.accountId !== accountId) });
+    },
+
+    async addAccount(account: Account, secret?: string): Promise<AddAccountResult> {
+      let persisted = env.desktop();
+      if (!(account.auth === 'oauth' && !secret)) {
+        const stored = await storeSecret(referenceOf(account), secret ?? '');
+        if (!stored.ok) return { ok: false, persisted: false, error: stored.error };
+        persisted = stored.persisted;
+      }
+      mutate((m) => ({ ...m, accounts: [...m.accounts, account] }));
+      void get().persistAndRefresh();
+      return { ok: true, persisted };
+    },
+
+    async updateAccount(account: Account, secret?: string, previousReference?: string): Promise<AddAccountResult> {
+      const reference = referenceOf(account);
+      const replace = () => mutate((m) => ({ ...m, accounts: m.accounts.map((a) => (a.id === account.id ? account : a)) }));
+      const stillUsed = (ref: string) => (get().mailbox?.accounts ?? []).some((a) => referenceOf(a) === ref);
+      if (secret !== undefined && secret !== '') {
+        const stored = await storeSecret(reference, secret);
+        if (!stored.ok) return { ok: false, persisted: false, error: stored.error };
+        replace();
+        if (previousReference && previousReference !== reference && !stillUsed(previousReference)) {
+          await forgetSecret(previousReference);
+        }
+        return { ok: true, persisted: stored.persisted };
+      }
+      if (previousReference && previousReference !== reference) return { ok: false, persisted: false, error: 'credential' };
+      replace();
+      return { ok: true, persisted: true };
+    },
+
+    async removeAccount(accountId: string, options: { keepMessages?: boolean } = {}): Promise<RemoveAccountResult> {
+      const mailbox = get().mailbox;
+      const zero = { messages: 0, events: 0, signatures: 0, boxes: 0 };
+      if (!mailbox) return { ok: false, removed: zero, credentialForgotten: true };
+      const account = mailbox.accounts.find((a) => a.id === accountId);
+      if (!account) return { ok: true, removed: zero, credentialForgotten: true };
+      let removed: RemovedCounts = zero;
+      mutate((m) => {
+        const result = dropAccount(m, accountId);
+        removed = options.keepMessages ? { ...result.removed, messages: 0 } : result.removed;
+        return options.keepMessages ? { ...result.mailbox, messages: m.messages } : result.mailbox;
+      });
+      if (get().accountId === accountId) set({ accountId: '' });
+      const reference = referenceOf(account);
+      // Another account may sign in with the same credential: it stays then.
+      const shared = (get().mailbox?.accounts ?? []).some((a) => referenceOf(a) === reference);
+      const credentialForgotten = shared ? false : await forgetSecret(reference);
+      return { ok: true, removed, credentialForgotten };
+    },
+
+    setAccountColor(accountId: string, color: string) {
+      mutate((m) => {
+        const account = m.accounts.find((a) => a.id === accountId);
+        if (!account || account.color === color) return m;
+        return { ...m, accounts: m.accounts.map((a) => (a.id === accountId ? { ...a, color } : a)) };
+      });
+    },
+
+    async probeAccount(form: unknown, protocol: 'imap' | 'pop3' | 'smtp') {
+      const t = env.transport as unknown as { testAccount?: (f: unknown, p: string) => Promise<unknown> };
+      if (!env.desktop() && t.testAccount) {
+        try {
+          return await t.testAccount(form, protocol);
+        } catch {
+          return null;
+        }
+      }
+      return null;
+    },
+  };
+}

@@ -1,0 +1,425 @@
+// Each window's store: loading, the debounced save and the single push, forwarding to the
+// main window, the shared fetch guard and the merge of fetched mail, the periodic duties.
+import { createStore, type StoreApi } from 'zustand/vanilla';
+import { isSecondaryWindow, secondaryWindowIds, windowRole, type WindowRole } from '../app/routes';
+import { setDateFormat } from '../i18n/dates';
+import { countedText, languageOf, translate, type Fill, type Language } from '../i18n/lookup';
+import { normalizeMailbox, withSettingsOf } from '../model/mailbox';
+import type { Mailbox, Message } from '../model/types';
+import { applyRules } from '../rules/match';
+import { emptyDraft } from '../shared/draft';
+import { SyncCoordinator } from '../sync/coordinator';
+import { applyForwarded, forwardOps, parseForwardOps, type ForwardOp } from '../sync/forward';
+import { applyOps } from '../sync/ops';
+import { accountActions } from './actions/accounts';
+import { messageActions } from './actions/messages';
+import { sendingActions } from './actions/sending';
+import { viewActions } from './actions/view';
+import type { StoreEnv, ViewState } from './state';
+import { showToast, type ToastTone } from './toasts';
+
+export const SAVE_DEBOUNCE_MS = 250;
+export const DUTY_INTERVAL_MS = 30_000;
+export const LOAD_RETRY_MS = 250;
+export const LOAD_RETRIES = 4;
+export const HOLD_OUTBOX_MS = 90_000;
+export const POP_OUT_FLUSH_MS = 120;
+
+export interface CoreActions {
+  init(): Promise<void>;
+  mutate(operation: (mailbox: Mailbox) => Mailbox): Mailbox | null;
+  scheduleSave(mailbox: Mailbox): void;
+  persistMailbox(mailbox: Mailbox): Promise<void>;
+  flushLocalSave(mailbox: Mailbox): Promise<void>;
+  flushBeforePopOut(mailbox: Mailbox | null): Promise<void>;
+  mergeFetched(fetched: Mailbox, options?: { rebase?: boolean }): void;
+  initialFetch(): Promise<void>;
+  persistAndRefresh(): Promise<void>;
+  forwardOpsToMain(mailbox: Mailbox): Promise<void>;
+  /** Waits until the last forward to the main window has been answered (secondary windows). */
+  settleForwards(): Promise<void>;
+  applyRemote(ops: ForwardOp[]): void;
+  pendingCount(): number;
+}
+
+/** The actions one action module calls on another. */
+export interface CrossActions {
+  trash(ids: string[]): void;
+  undoTrash(): void;
+  rescueTrash(ids: string[]): void;
+  wakeSnoozed(): void;
+  sendNow(): void;
+  sweepTrash(): void;
+  warnTrashExpiring(): void;
+  retrySync(): Promise<void>;
+  refreshInbox(): Promise<void>;
+  closeWindow(messageId: string): void;
+  focusWindow(messageId: string): void;
+  open(id: string | null, origin?: import('./state').Rect | null, mode?: 'auto' | 'sheet'): void;
+}
+
+export type StoreView = ViewState & CoreActions & CrossActions;
+
+export type MailState = ViewState & CoreActions & ReturnType<typeof messageActions> & ReturnType<typeof sendingActions>
+  & ReturnType<typeof accountActions> & ReturnType<typeof viewActions>;
+
+/** What the action modules share with the core. */
+export interface StoreContext {
+  env: StoreEnv;
+  role: WindowRole;
+  /** A letter or compose window inside the desktop shell: changes go to the main window. */
+  forwarding: boolean;
+  coordinator: SyncCoordinator;
+  get: () => StoreView;
+  set: (partial: Partial<ViewState>) => void;
+  language(): Language;
+  toast(tone: ToastTone, key: string, options?: {
+    values?: Fill; description?: string; action?: { key: string; run: () => void }; duration?: number;
+  }): void;
+  counted(base: string, n: number, values?: Fill): string;
+  text(key: string, values?: Fill): string;
+  cancelSaveTimer(): void;
+  guardedFetch(run: () => Promise<void>): Promise<boolean>;
+  isFetching(): boolean;
+  busy: Set<string>;
+  heldOutbox: Map<string, number>;
+  timers: { reveal: ReturnType<typeof setTimeout> | null; burn: ReturnType<typeof setTimeout> | null };
+  announceArrivals(messages: Message[], mailbox: Mailbox, returning: boolean): void;
+}
+
+const errorText = (error: unknown): string =>
+  typeof error === 'string' ? error : error instanceof Error ? error.message : String(error);
+
+function initialView(env: StoreEnv): ViewState {
+  const t = env.transport;
+  return {
+    mailbox: null, ready: false, origin: { kind: t.kind, label: t.origin, simulated: t.simulated },
+    syncError: null, pendingOps: 0, refreshing: false, syncProgress: null, loadingOlder: false, olderDone: [],
+    accountAlerts: t.alerts?.() ?? [], page: 'mail', settingsSection: 'accounts', addAccountRequest: 0, folder: 'inbox',
+    accountId: '', accountPulse: 0, view: 'desk', scale: 'day', selectedId: null, openId: null, focusMode: false,
+    selection: [], query: '', labelFilter: null, commandOpen: false, composeOpen: false, draft: emptyDraft('acc-work'),
+    draftBase: null, composeWindow: null, calendarAnchor: new Date().toISOString(), calendarMode: 'month',
+    calendarFocus: null, calendarRail: 'contacts', ambientPulse: 0, openOrigin: null, revealId: null, letterWindows: [],
+    openBoxId: null, boxOrigin: null, boxPulse: {}, burning: [], confirmDelete: null, lastTrash: null,
+    lastRuleApply: null, noticedTrash: [],
+  };
+}
+
+export function createMailStore(env: StoreEnv): StoreApi<MailState> {
+  const role = windowRole(env.search);
+  const forwarding = env.desktop() && isSecondaryWindow(env.search);
+  const coordinator = new SyncCoordinator(env.transport, env.queue);
+  const transport = env.transport;
+
+  let saveTimer: ReturnType<typeof setTimeout> | null = null;
+  let runningPush: Promise<void> | null = null;
+  let nextMailbox: Mailbox | null = null;
+  let initRun: Promise<void> | null = null;
+  let dutyInterval: ReturnType<typeof setInterval> | null = null;
+  let fetching = false;
+  let registered = false;
+  let lastForward: Promise<void> = Promise.resolve();
+  const announced = new Set<string>();
+
+  return createStore<MailState>()((set, get) => {
+    const ctx: StoreContext = {
+      env, role, forwarding, coordinator, get, set,
+      language: () => languageOf(get().mailbox?.settings.language ?? 'es'),
+      text: (key, values) => translate(ctx.language(), key, values),
+      counted: (base, n, values) => countedText(ctx.language(), base, n, values),
+      toast(tone, key, options = {}) {
+        showToast({
+          tone,
+          title: translate(ctx.language(), key, options.values),
+          ...(options.description !== undefined ? { description: options.description } : {}),
+          ...(options.action ? { action: { label: ctx.text(options.action.key), run: options.action.run } } : {}),
+          ...(options.duration ? { duration: options.duration } : {}),
+        });
+      },
+      cancelSaveTimer() {
+        if (saveTimer) clearTimeout(saveTimer);
+        saveTimer = null;
+      },
+      async guardedFetch(run) {
+        if (fetching) return false;
+        fetching = true;
+        try {
+          await run();
+        } finally {
+          fetching = false;
+        }
+        return true;
+      },
+      isFetching: () => fetching,
+      busy: new Set(),
+      heldOutbox: new Map(),
+      timers: { reveal: null, burn: null },
+      announceArrivals(messages, mailbox, returning) {
+        const fresh = messages.filter((m) => !announced.has(m.id));
+        if (!fresh.length) return;
+        for (const m of fresh) announced.add(m.id);
+        env.announce?.(fresh, mailbox.settings, mailbox.rules, returning);
+      },
+    };
+
+    async function pushOne(mailbox: Mailbox) {
+      try {
+        await coordinator.persist(mailbox);
+        if (get().syncError !== null || get().pendingOps !== 0) set({ syncError: null, pendingOps: 0 });
+      } catch (error) {
+        set({ syncError: errorText(error), pendingOps: coordinator.pending(mailbox).length });
+      }
+    }
+
+    function runDuties() {
+      const s = get();
+      s.wakeSnoozed();
+      s.sendNow();
+      s.sweepTrash();
+      s.warnTrashExpiring();
+      const mailbox = get().mailbox;
+      if (mailbox) env.tickReminders?.(mailbox);
+    }
+
+    function hasAll(mailbox: Mailbox, ids: readonly string[]) {
+      const held = new Set(mailbox.messages.map((m) => m.id));
+      return ids.every((id) => held.has(id));
+    }
+
+    /** Before a reload: the pending save goes out and every running push or forward ends. */
+    async function settleBeforeReload() {
+      const pendingTimer = saveTimer !== null;
+      ctx.cancelSaveTimer();
+      const current = get().mailbox;
+      if (current && (pendingTimer || coordinator.pending(current).length > 0 || forwarding)) {
+        await core.persistMailbox(current);
+      }
+      if (runningPush) await runningPush;
+      await lastForward;
+    }
+
+    function registerOnce() {
+      if (registered) return;
+      registered = true;
+      if (role !== 'main') return;
+      if (transport.simulated) {
+        env.publish('__pelmora', {
+          transport: transport.kind,
+          origin: transport.origin,
+          stats: () => transport.stats(),
+          pending: () => core.pendingCount(),
+          retry: () => get().retrySync(),
+          deliver: (subject?: string) => (transport as unknown as { deliver(f?: object): Promise<unknown> })
+            .deliver(subject ? { subject } : undefined),
+          fail: (kind: string) => (transport as unknown as { failNext(k: string): void }).failNext(kind),
+        });
+      }
+      transport.watch?.((mailbox) => core.mergeFetched(mailbox, { rebase: false }));
+      if (transport.watchAlerts) {
+        set({ accountAlerts: transport.alerts?.() ?? [] });
+        transport.watchAlerts((alerts) => set({ accountAlerts: alerts }));
+      }
+      env.onOnline(() => void get().retrySync());
+      transport.observe?.((progress) => set({ syncProgress: progress }));
+      // Window-to-window events are the store's, so that none is lost while the surface is locked.
+      env.listen('mail-operations', (payload, source) => {
+        if (!/^(letter|compose)-/.test(source)) return;
+        const ops = parseForwardOps(payload);
+        if (ops) core.applyRemote(ops);
+      });
+      env.listen('mailbox-changed', () => void core.init());
+      env.listen('letter-closed', (payload) => {
+        if (typeof payload === 'string' && payload !== '') get().closeWindow(payload);
+      });
+    }
+
+    async function runInit() {
+      const held = get().mailbox;
+      if (held) await settleBeforeReload();
+      registerOnce();
+      const ids = secondaryWindowIds(env.search, env.desktop());
+      let loaded = await coordinator.loadLocal(ids);
+      for (let attempt = 0; ids.length && !hasAll(loaded, ids) && attempt < LOAD_RETRIES; attempt++) {
+        await new Promise((resolve) => setTimeout(resolve, LOAD_RETRY_MS));
+        loaded = await coordinator.loadLocal(ids);
+      }
+      let mailbox = normalizeMailbox(loaded);
+      const current = get().mailbox;
+      if (current) {
+        const size = mailbox.settings.letterWindowSize ?? current.settings.letterWindowSize;
+        mailbox = { ...mailbox, settings: { ...current.settings, letterWindowSize: size } };
+      }
+      setDateFormat(mailbox.settings.dateFormat);
+      const active = mailbox.settings.activeAccountId;
+      set({
+        mailbox,
+        ready: true,
+        folder: 'inbox',
+        accountId: mailbox.accounts.some((a) => a.id === active) ? active : '',
+        view: mailbox.settings.view,
+        scale: mailbox.settings.scale,
+        draft: emptyDraft(mailbox.accounts[0]?.id ?? 'acc-work'),
+      });
+      if (role !== 'main') return;
+      if (coordinator.pending(mailbox).length > 0) void core.persistMailbox(mailbox);
+      runDuties();
+      dutyInterval ??= setInterval(runDuties, DUTY_INTERVAL_MS);
+      void core.initialFetch();
+    }
+
+    const core: CoreActions = {
+      init() {
+        if (initRun) return initRun;
+        initRun = runInit().finally(() => {
+          initRun = null;
+        });
+        return initRun;
+      },
+
+      mutate(operation) {
+        const current = get().mailbox;
+        if (!current) return null;
+        const next = operation(current);
+        if (next === current) return current;
+        set({ mailbox: next });
+        core.scheduleSave(next);
+        return next;
+      },
+
+      scheduleSave(mailbox) {
+        ctx.cancelSaveTimer();
+        saveTimer = setTimeout(() => {
+          saveTimer = null;
+          void core.persistMailbox(mailbox);
+        }, SAVE_DEBOUNCE_MS);
+      },
+
+      persistMailbox(mailbox) {
+        if (forwarding) return core.forwardOpsToMain(mailbox);
+        if (runningPush) {
+          nextMailbox = mailbox;
+          return runningPush;
+        }
+        runningPush = (async () => {
+          let current: Mailbox | null = mailbox;
+          while (current) {
+            await pushOne(current);
+            current = nextMailbox;
+            nextMailbox = null;
+          }
+        })().finally(() => {
+          runningPush = null;
+        });
+        return runningPush;
+      },
+
+      async flushLocalSave(mailbox) {
+        ctx.cancelSaveTimer();
+        try {
+          await coordinator.persistLocal(mailbox);
+        } catch {
+          // the next push or whole write brings it
+        }
+      },
+
+      async flushBeforePopOut(mailbox) {
+        if (!mailbox) return;
+        await Promise.race([core.flushLocalSave(mailbox), new Promise((resolve) => setTimeout(resolve, POP_OUT_FLUSH_MS))]);
+      },
+
+      mergeFetched(fetched, { rebase = false } = {}) {
+        const current = get().mailbox;
+        if (!current) return;
+        const held = new Set(current.messages.map((m) => m.id));
+        for (const m of coordinator.acknowledgedMailbox?.messages ?? []) held.add(m.id);
+        const fresh = fetched.messages.filter((m) => !held.has(m.id));
+        if (!fresh.length && !rebase) return;
+        const pending = rebase ? coordinator.pending(current) : [];
+        coordinator.adopt(fetched);
+        const base = rebase ? normalizeMailbox(applyOps(fetched, pending)) : current;
+        const now = new Date();
+        const ruled = fresh.map((m) => applyRules(base, m, now));
+        let result: Mailbox;
+        if (rebase) {
+          const byId = new Map(ruled.map((m) => [m.id, m]));
+          result = withSettingsOf({ ...base, messages: base.messages.map((m) => byId.get(m.id) ?? m) }, current);
+        } else {
+          result = normalizeMailbox({ ...base, messages: [...ruled, ...base.messages] });
+        }
+        core.scheduleSave(result);
+        const pulse = { ...get().boxPulse };
+        for (const m of ruled) if (m.boxId) pulse[m.boxId] = Date.now();
+        set({ mailbox: result, boxPulse: pulse });
+        ctx.announceArrivals(ruled, result, false);
+        if (forwarding) void lastForward.then(() => env.emitToMain('mailbox-changed', null).catch(() => undefined));
+      },
+
+      async initialFetch() {
+        try {
+          await ctx.guardedFetch(async () => {
+            const fetched = await transport.fetch();
+            core.mergeFetched(fetched, { rebase: true });
+          });
+        } catch {
+          // the transport records account alerts by itself
+        }
+      },
+
+      async persistAndRefresh() {
+        const mailbox = get().mailbox;
+        if (!mailbox) return;
+        ctx.cancelSaveTimer();
+        await core.persistMailbox(mailbox);
+        await get().refreshInbox();
+      },
+
+      forwardOpsToMain(mailbox) {
+        const base = coordinator.acknowledgedMailbox;
+        if (!base) return lastForward;
+        const ops = forwardOps(base, mailbox);
+        if (!ops.length) return lastForward;
+        lastForward = lastForward.then(async () => {
+          try {
+            await env.emitToMain('mail-operations', ops);
+            if (get().syncError !== null || get().pendingOps !== 0) set({ syncError: null, pendingOps: 0 });
+          } catch (error) {
+            set({ syncError: errorText(error), pendingOps: ops.length });
+          }
+        });
+        return lastForward;
+      },
+
+      async settleForwards() {
+        if (saveTimer) {
+          ctx.cancelSaveTimer();
+          const current = get().mailbox;
+          if (current) await core.persistMailbox(current);
+        }
+        await lastForward;
+      },
+
+      applyRemote(ops) {
+        if (!get().mailbox || ops.length === 0) return;
+        const until = Date.now() + HOLD_OUTBOX_MS;
+        for (const op of ops) {
+          if (op.kind === 'put' && op.message.folder === 'outbox') ctx.heldOutbox.set(op.message.id, until);
+        }
+        core.mutate((m) => applyForwarded(m, ops, (key) => key === 'letterWindowSize'));
+      },
+
+      pendingCount() {
+        const mailbox = get().mailbox;
+        return mailbox ? coordinator.pending(mailbox).length : 0;
+      },
+    };
+
+    return {
+      ...initialView(env),
+      ...core,
+      ...messageActions(ctx),
+      ...sendingActions(ctx),
+      ...accountActions(ctx),
+      ...viewActions(ctx),
+    };
+  });
+}

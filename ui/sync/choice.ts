@@ -1,0 +1,53 @@
+// Which mail source a window uses, from the page address.
+import { emptyMailbox } from '../model/mailbox';
+import { FakeTransport, type FakeFailure } from '../demo/fakeTransport';
+import { SeedTransport } from './seedTransport';
+import { MemoryMailboxStore, MemoryQueueStore, type MailboxStore, type QueueStore } from './stores';
+import type { Failure, MailTransport, TransportKind } from './transport';
+
+export interface TransportChoice {
+  kind: TransportKind;
+  latency?: number;
+  failure?: Failure;
+}
+
+const kinds: readonly string[] = ['fake', 'seed', 'imap'];
+const failures: readonly string[] = ['fetch', 'push', 'send', 'token', 'all'];
+
+export function transportChoice(search: string | null, desktop: boolean): TransportChoice {
+  const choice: TransportChoice = { kind: desktop ? 'imap' : 'seed' };
+  if (search === null) return choice;
+  const params = new URLSearchParams(search);
+  const kind = params.get('transport');
+  if (kind && kinds.includes(kind)) choice.kind = kind as TransportKind;
+  const latency = Number(params.get('latency') ?? '');
+  if (params.get('latency') && Number.isFinite(latency) && latency > 0) choice.latency = latency;
+  const failure = params.get('fail');
+  if (failure && failures.includes(failure)) choice.failure = failure as Failure;
+  return choice;
+}
+
+export interface StoreFactory {
+  mailbox(): MailboxStore;
+  queue(): QueueStore;
+}
+
+// The local stores the real sources work over; the database stores replace these once
+// the storage layer registers itself (`setStoreFactory`).
+let factory: StoreFactory = { mailbox: () => new MemoryMailboxStore(), queue: () => new MemoryQueueStore() };
+
+export function setStoreFactory(next: StoreFactory): void {
+  factory = next;
+}
+
+export function storeFactory(): StoreFactory {
+  return factory;
+}
+
+/** Until the IMAP source exists, "imap" runs the local-only source over the real database. */
+export function createTransport(choice: TransportChoice): MailTransport {
+  if (choice.kind === 'fake') {
+    return new FakeTransport({ latency: choice.latency, failure: (choice.failure ?? 'none') as FakeFailure });
+  }
+  return new SeedTransport(factory.mailbox(), emptyMailbox);
+}

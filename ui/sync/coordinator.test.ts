@@ -1,0 +1,92 @@
+import { mailboxWith, message } from '../model/testkit';
+import type { Mailbox, PendingOp } from '../model/types';
+import { SyncCoordinator } from './coordinator';
+import { SeedTransport } from './seedTransport';
+import { MemoryMailboxStore, MemoryQueueStore } from './stores';
+
+function setup(stored: Mailbox = mailboxWith([message('a'), message('b')])) {
+  const store = new MemoryMailboxStore(stored);
+  const queue = new MemoryQueueStore();
+  const transport = new SeedTransport(store);
+  const coordinator = new SyncCoordinator(transport, queue);
+  return { store, queue, transport, coordinator };
+}
+
+describe('SyncCoordinator', () => {
+  it('has nothing pending and pushes nothing before the first load', async () => {
+    const { coordinator, transport } = setup();
+    expect(coordinator.pending(mailboxWith([]))).toEqual([]);
+    await coordinator.persist(mailboxWith([]));
+    expect(transport.stats().pushes).toBe(0);
+  });
+
+  it('pushes the difference once and then has nothing pending', async () => {
+    const { coordinator, transport, store } = setup();
+    const loaded = await coordinator.loadLocal();
+    const changed = { ...loaded, messages: [{ ...loaded.messages[0], unread: false }, loaded.messages[1]] };
+    await coordinator.persist(changed);
+    expect(transport.stats()).toMatchObject({ pushes: 1, lastPush: { added: 0, changed: 1, removed: 0 } });
+    expect(store.stored?.messages[0].unread).toBe(false);
+    expect(coordinator.pending(changed)).toEqual([]);
+    await coordinator.persist(changed);
+    expect(transport.stats().pushes).toBe(1);
+  });
+
+  it('queues a failed push, keeps the old acknowledged state and re-applies the queue after a restart', async () => {
+    const { coordinator, transport, queue, store } = setup();
+    const loaded = await coordinator.loadLocal();
+    const changed = { ...loaded, messages: [loaded.messages[1]] };
+    transport.push = async () => {
+      throw 'sin conexión';
+    };
+    await expect(coordinator.persist(changed)).rejects.toBe('sin conexión');
+    expect(queue.ops).toEqual([{ kind: 'drop', id: 'a' }]);
+    expect(coordinator.pending(changed)).toEqual([{ kind: 'drop', id: 'a' }]);
+
+    const again = new SyncCoordinator(new SeedTransport(store), queue);
+    const reloaded = await again.loadLocal();
+    expect(reloaded.messages.map((m) => m.id)).toEqual(['b']);
+    expect(again.pending(reloaded)).toEqual([{ kind: 'drop', id: 'a' }]);
+    await again.persist(reloaded);
+    expect(queue.ops).toEqual([]);
+    expect(store.stored?.messages.map((m) => m.id)).toEqual(['b']);
+  });
+
+  it('loads only the asked messages with their threads', async () => {
+    const { coordinator } = setup(mailboxWith([message('a', { threadId: 't' }), message('b', { threadId: 't' }), message('c')]));
+    expect((await coordinator.loadLocal(['a'])).messages.map((m) => m.id)).toEqual(['a', 'b']);
+  });
+
+  it('adopts fetched messages so that only later changes to them are pushed', async () => {
+    const { coordinator } = setup();
+    const loaded = await coordinator.loadLocal();
+    const fetched = { ...loaded, messages: [message('new'), ...loaded.messages] };
+    coordinator.adopt(fetched);
+    expect(coordinator.pending(fetched)).toEqual([]);
+    const starred = { ...fetched, messages: [{ ...fetched.messages[0], starred: true }, ...fetched.messages.slice(1)] };
+    expect(coordinator.pending(starred).map((op: PendingOp) => op.kind)).toEqual(['put']);
+  });
+
+  it('restores without pushing and empties the queue', async () => {
+    const { coordinator, transport, queue, store } = setup();
+    await coordinator.loadLocal();
+    queue.ops = [{ kind: 'drop', id: 'a' }];
+    const restored = await coordinator.restore(mailboxWith([message('r')]));
+    expect(transport.stats().pushes).toBe(0);
+    expect(queue.ops).toEqual([]);
+    expect(store.stored?.messages.map((m) => m.id)).toEqual(['r']);
+    expect(coordinator.pending(restored)).toEqual([]);
+  });
+});
+
+describe('SeedTransport', () => {
+  it('seeds an empty store once, resets to the seed and counts', async () => {
+    const store = new MemoryMailboxStore(null);
+    const transport = new SeedTransport(store, () => mailboxWith([message('seeded')]));
+    expect((await transport.fetch()).messages.map((m) => m.id)).toEqual(['seeded']);
+    await transport.push([{ kind: 'put', message: message('x') }]);
+    expect((await transport.fetch()).messages.map((m) => m.id)).toEqual(['x', 'seeded']);
+    expect((await transport.reset()).messages.map((m) => m.id)).toEqual(['seeded']);
+    expect(transport.stats()).toEqual({ fetches: 2, pushes: 1, resets: 1, lastPush: { added: 1, changed: 0, removed: 0 } });
+  });
+});

@@ -1,0 +1,111 @@
+// Remembers what the source acknowledged, pushes the difference and queues it on failure.
+import { normalizeMailbox } from '../model/mailbox';
+import type { Mailbox, PendingOp } from '../model/types';
+import { applyOps, diffMailboxes } from './ops';
+import type { QueueStore } from './stores';
+import type { MailTransport } from './transport';
+
+export class SyncCoordinator {
+  private acknowledged: Mailbox | null = null;
+
+  constructor(
+    readonly transport: MailTransport,
+    private readonly queue: QueueStore,
+  ) {}
+
+  get kind() {
+    return this.transport.kind;
+  }
+
+  /** The mailbox the source last acknowledged (null before the first load). */
+  get acknowledgedMailbox(): Mailbox | null {
+    return this.acknowledged;
+  }
+
+  private async withQueue(source: Mailbox): Promise<Mailbox> {
+    this.acknowledged = normalizeMailbox(source);
+    const queued = await this.queue.load().catch(() => [] as PendingOp[]);
+    return queued.length ? normalizeMailbox(applyOps(this.acknowledged, queued)) : this.acknowledged;
+  }
+
+  async load(): Promise<Mailbox> {
+    return this.withQueue(await this.transport.fetch());
+  }
+
+  async loadLocal(ids?: readonly string[]): Promise<Mailbox> {
+    const peeked = this.transport.peek
+      ? await this.transport.peek(ids && ids.length ? { only: ids } : undefined)
+      : null;
+    if (!peeked) return this.load();
+    return this.withQueue(peeked);
+  }
+
+  async persistLocal(mailbox: Mailbox): Promise<void> {
+    if (this.transport.saveLocal) await this.transport.saveLocal(mailbox);
+  }
+
+  pending(mailbox: Mailbox): PendingOp[] {
+    return this.acknowledged ? diffMailboxes(this.acknowledged, mailbox) : [];
+  }
+
+  /**
+   * Pushes the pending operations. Changes that push nothing (a draft's later paragraphs,
+   * a scan verdict, a send back-off) are still written to the local store.
+   */
+  async persist(mailbox: Mailbox): Promise<void> {
+    const before = this.acknowledged;
+    if (!before) return;
+    const ops = diffMailboxes(before, mailbox);
+    const unsynced = this.hasUnsyncedChanges(before, mailbox, ops);
+    if (ops.length === 0 && !unsynced) return;
+    if (ops.length) {
+      try {
+        await this.transport.push(ops);
+      } catch (error) {
+        await this.queue.save(ops).catch(() => undefined);
+        throw error;
+      }
+    }
+    if (unsynced) {
+      try {
+        await this.persistLocal(mailbox);
+      } catch (error) {
+        if (ops.length === 0) throw error;
+      }
+    }
+    this.acknowledged = mailbox;
+    if (ops.length) await this.queue.save([]);
+  }
+
+  /** Some message changed only in fields no server keeps. */
+  private hasUnsyncedChanges(before: Mailbox, after: Mailbox, ops: readonly PendingOp[]): boolean {
+    const put = new Set(ops.flatMap((op) => (op.kind === 'put' ? [op.message.id] : [])));
+    const known = new Map(before.messages.map((m) => [m.id, m]));
+    return after.messages.some((m) => {
+      const was = known.get(m.id);
+      return was !== undefined && was !== m && !put.has(m.id);
+    });
+  }
+
+  adopt(mailbox: Mailbox): void {
+    if (!this.acknowledged) return;
+    const known = new Set(this.acknowledged.messages.map((m) => m.id));
+    const fresh = mailbox.messages.filter((m) => !known.has(m.id));
+    if (fresh.length) this.acknowledged = { ...this.acknowledged, messages: [...fresh, ...this.acknowledged.messages] };
+  }
+
+  async reset(): Promise<Mailbox> {
+    const fresh = normalizeMailbox(await this.transport.reset());
+    this.acknowledged = fresh;
+    await this.queue.save([]);
+    return fresh;
+  }
+
+  async restore(mailbox: Mailbox): Promise<Mailbox> {
+    const normal = normalizeMailbox(mailbox);
+    await this.persistLocal(normal);
+    this.acknowledged = normal;
+    await this.queue.save([]);
+    return normal;
+  }
+}

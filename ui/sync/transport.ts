@@ -1,0 +1,63 @@
+// What every mail source offers the store and its coordinator.
+import type { Account, Mailbox, Message, PendingOp } from '../model/types';
+import type { Tally } from './ops';
+
+export type TransportKind = 'imap' | 'seed' | 'fake';
+export type Failure = 'fetch' | 'push' | 'send' | 'token' | 'all';
+
+export interface TransportStats {
+  fetches: number;
+  pushes: number;
+  resets: number;
+  lastPush?: Tally;
+}
+
+export interface SyncProgress {
+  accountId: string;
+  account: string;
+  folder: string;
+  folderId: string;
+  done: number;
+  total: number;
+  messages: number;
+}
+
+export interface AccountAlert {
+  accountId: string;
+  code: string;
+  detail: string;
+  when: 'fetch' | 'send';
+  at: string;
+}
+
+export interface SendOutcome {
+  ok: boolean;
+  code?: string;
+  detail?: string;
+}
+
+export interface TransportOrigin {
+  kind: TransportKind;
+  label: string;
+  simulated: boolean;
+}
+
+export interface MailTransport {
+  readonly kind: TransportKind;
+  readonly origin: string;
+  readonly simulated: boolean;
+  fetch(): Promise<Mailbox>;
+  peek?(options?: { only?: readonly string[] }): Promise<Mailbox | null>;
+  saveLocal?(mailbox: Mailbox): Promise<void>;
+  push(ops: readonly PendingOp[]): Promise<void>;
+  reset(): Promise<Mailbox>;
+  stats(): TransportStats;
+  search?(query: string, options?: { accountId?: string }): Promise<string[] | null>;
+  send?(message: Message, account: Account): Promise<SendOutcome>;
+  older?(mailbox: Mailbox, accountId: string, folder: string): Promise<Mailbox | null>;
+  observe?(listener: (progress: SyncProgress | null) => void): () => void;
+  alerts?(): AccountAlert[];
+  watchAlerts?(listener: (alerts: AccountAlert[]) => void): () => void;
+  clearAlert?(accountId: string): void;
+  watch?(callback: (mailbox: Mailbox) => void): () => void;
+}

@@ -1,0 +1,158 @@
+import { msg } from '../testing';
+import { boardLanes, laneMessages } from '../board/lanes';
+import { burnSummary } from '../palette/deleteText';
+import { matchCommands, moveHighlight, paletteEntries } from '../palette/entries';
+import { timelineDays } from '../timeline/days';
+import { clampBox, isBoxDrag, sideStrips } from './boxes';
+import { groupByPeriod, groupLimit, mailboxStats, periodCells, periodStart, railLabel } from './grouping';
+
+const iso = (y: number, mo: number, d: number, h = 12) => new Date(y, mo - 1, d, h).toISOString();
+const view = { expanded: false, untied: new Set<string>(), spread: new Set<string>() };
+
+describe('periods', () => {
+  it('starts days, weeks on Monday, and months at local midnight', () => {
+    const wed = new Date(2026, 2, 18, 10, 30);
+    expect(periodStart(wed, 'day')).toEqual(new Date(2026, 2, 18));
+    expect(periodStart(wed, 'week')).toEqual(new Date(2026, 2, 16));
+    expect(periodStart(new Date(2026, 2, 22, 23), 'week')).toEqual(new Date(2026, 2, 16));
+    expect(periodStart(wed, 'month')).toEqual(new Date(2026, 2, 1));
+  });
+
+  it('groups newest first with unread counts and labels', () => {
+    const ms = [
+      msg({ id: 'a', date: iso(2026, 3, 16) }),
+      msg({ id: 'b', date: iso(2026, 3, 18, 9), unread: true }),
+      msg({ id: 'c', date: iso(2026, 3, 18, 11) }),
+    ];
+    const days = groupByPeriod(ms, 'day', 'es');
+    expect(days.map((g) => g.messages.map((m) => m.id))).toEqual([['c', 'b'], ['a']]);
+    expect(days[0]).toMatchObject({ key: String(new Date(2026, 2, 18).getTime()), unread: 1, label: 'miércoles 18 de marzo' });
+    const weeks = groupByPeriod(ms, 'week', 'es');
+    expect(weeks).toHaveLength(1);
+    expect(weeks[0].label).toBe('16 mar – 22 mar');
+    expect(groupByPeriod(ms, 'month', 'en')[0].label).toBe('March 2026');
+    expect(railLabel(new Date(2026, 2, 18), 'day', 'es')).toEqual({ main: '18', sub: 'm' });
+    expect(railLabel(new Date(NaN), 'day', 'es')).toEqual({ main: '—' });
+  });
+});
+
+describe('periodCells', () => {
+  const many = (n: number) => Array.from({ length: n }, (_, i) => msg({ id: `m${i}`, threadId: `t${i}`, date: iso(2026, 3, 18, 20 - i) }));
+
+  it('limits a compact period of 13 to 12 and says how many are left', () => {
+    const [g] = groupByPeriod(many(13), 'day', 'es');
+    const out = periodCells(g, { limit: groupLimit('compacta'), pileThreads: true, groupBy: 'none' }, view);
+    expect(out.cells).toHaveLength(12);
+    expect(out.hidden).toBe(1);
+    expect(periodCells(g, { limit: 12, pileThreads: true, groupBy: 'none' }, { ...view, expanded: true }).hidden).toBe(0);
+    expect(groupLimit(undefined)).toBe(8);
+  });
+
+  it('piles a thread only when both messages are shown, and unties in order', () => {
+    const ms = many(9);
+    ms[8] = { ...ms[8], threadId: 't0' }; // the oldest joins the newest's thread but falls past the limit
+    const [g] = groupByPeriod(ms, 'day', 'es');
+    const opts = { limit: 8, pileThreads: true, groupBy: 'none' };
+    expect(periodCells(g, opts, view).cells.every((c) => c.kind === 'envelope')).toBe(true);
+    const open = periodCells(g, opts, { ...view, expanded: true });
+    expect(open.cells[0]).toMatchObject({ kind: 'thread' });
+    expect(open.cells).toHaveLength(8);
+    const key = open.cells[0].kind === 'thread' ? open.cells[0].thread.key : '';
+    const untied = periodCells(g, opts, { ...view, expanded: true, untied: new Set([key]) });
+    expect(untied.cells.slice(0, 2).map((c) => c.key)).toEqual(['m0', 'm8']);
+    expect(periodCells(g, { ...opts, pileThreads: false }, { ...view, expanded: true }).cells.every((c) => c.kind === 'envelope')).toBe(true);
+  });
+
+  it('gathers bundles after piles and before loose mail', () => {
+    const ms = [
+      msg({ id: 'a', threadId: 'x', date: iso(2026, 3, 18, 10), bundleId: 'news' }),
+      msg({ id: 'b', threadId: 'y', date: iso(2026, 3, 18, 9) }),
+      msg({ id: 'c', threadId: 'z', date: iso(2026, 3, 18, 8), bundleId: 'news' }),
+    ];
+    const [g] = groupByPeriod(ms, 'day', 'es');
+    const out = periodCells(g, { limit: 8, pileThreads: true, groupBy: 'bundle' }, view);
+    expect(out.cells.map((c) => c.key)).toEqual(['bundle:news', 'b']);
+    const spread = periodCells(g, { limit: 8, pileThreads: true, groupBy: 'bundle' }, { ...view, spread: new Set(['news']) });
+    expect(spread.cells.map((c) => c.key)).toEqual(['a', 'c', 'b']);
+  });
+
+  it('counts threads and sender shares once per mailbox', () => {
+    const s = mailboxStats([msg({ id: 'a' }), msg({ id: 'b' }), msg({ id: 'c', threadId: 'u', from: { name: 'B', email: 'b@x', hue: 0 } })]);
+    expect(s.threadCounts.get('t1')).toBe(2);
+    expect(s.senderShares.get('ana@example.com')).toBe(1);
+    expect(s.senderShares.get('b@x')).toBe(0.5);
+  });
+});
+
+describe('desk boxes', () => {
+  it('clamps into the layer and tells a 5 px press from a 6 px drag', () => {
+    expect(clampBox({ x: -40, y: 9999 }, { width: 800, height: 600 })).toEqual({ x: 12, y: 468 });
+    expect(clampBox({ x: 500, y: 50 }, { width: 100, height: 100 })).toEqual({ x: 12, y: 12 });
+    expect(isBoxDrag(3, 4)).toBe(false);
+    expect(isBoxDrag(6, 0)).toBe(true);
+  });
+
+  it('reserves strips by the side the boxes stand on, less the gutter', () => {
+    expect(sideStrips(1200, [])).toEqual({ left: 0, right: 0 });
+    expect(sideStrips(1200, [{ at: null }])).toEqual({ left: 156, right: 0 });
+    expect(sideStrips(1200, [{ at: { x: 900, y: 0 } }])).toEqual({ left: 0, right: 156 });
+    // 1848 wide: usable 1800, gutter 180 > 156, no strip needed
+    expect(sideStrips(1848, [{ at: { x: 0, y: 0 } }])).toEqual({ left: 0, right: 0 });
+    expect(sideStrips(1648, [{ at: { x: 0, y: 0 } }]).left).toBe(76);
+  });
+});
+
+describe('timeline and board', () => {
+  it('puts threads under day headings by their latest message', () => {
+    const ms = [
+      msg({ id: 'a', threadId: 'x', date: iso(2026, 3, 18, 10) }),
+      msg({ id: 'b', threadId: 'y', date: iso(2026, 3, 17, 10) }),
+      msg({ id: 'c', threadId: 'x', date: iso(2026, 3, 16, 10) }),
+      msg({ id: 'd', threadId: 'x', date: iso(2026, 3, 15, 10) }),
+    ];
+    const days = timelineDays(ms, (d) => d.slice(0, 10));
+    expect(days.map((d) => [d.label, d.threads.map((t) => t.latest.id)])).toEqual([
+      [iso(2026, 3, 18, 10).slice(0, 10), ['a']],
+      [iso(2026, 3, 17, 10).slice(0, 10), ['b']],
+    ]);
+    expect(days[0].threads[0].previous.map((m) => m.id)).toEqual(['d', 'c']);
+  });
+
+  it('leaves trash, spam, sent and the outbox off the board and keeps 60 a lane', () => {
+    const ms = [
+      ...Array.from({ length: 61 }, (_, i) => msg({ id: `p${i}`, date: new Date(2026, 0, 1, 0, i).toISOString(), folder: i === 0 ? 'drafts' : 'inbox' })),
+      msg({ id: 'o', folder: 'outbox', boardLane: 'to-reply' }),
+      msg({ id: 's', folder: 'sent', boardLane: 'to-reply' }),
+      msg({ id: 'x', folder: 'box', boardLane: 'to-reply', boxId: 'box-1' }),
+      msg({ id: 'bad', boardLane: 'nowhere' }),
+    ];
+    const lanes = laneMessages(ms);
+    expect(boardLanes.map((l) => l.id)).toEqual(['pending', 'to-reply', 'archived']);
+    expect(lanes.pending).toHaveLength(60);
+    expect(lanes.pending[0].id).toBe('p60');
+    expect(lanes.pending.map((m) => m.id)).not.toContain('p0');
+    expect(lanes['to-reply'].map((m) => m.id)).toEqual(['x']);
+  });
+});
+
+describe('palette and burn dialog', () => {
+  const commands = [{ id: 'nav-desk', label: 'Escritorio' }, { id: 'nav-timeline', label: 'Línea de tiempo' }];
+  it('matches labels, not ids, and keeps the keys inside the list', () => {
+    expect(matchCommands(commands, 'nav')).toEqual([]);
+    expect(matchCommands(commands, 'escr').map((c) => c.id)).toEqual(['nav-desk']);
+    expect(matchCommands(commands, '   ')).toHaveLength(2);
+    expect(matchCommands(commands, 'de ')).toHaveLength(1);
+    const entries = paletteEntries([], { messages: Array.from({ length: 12 }, (_, i) => i), contacts: ['c'], labels: ['l'] });
+    expect(entries.map((e) => e.kind)).toEqual([...Array(8).fill('message'), 'contact', 'label']);
+    expect(entries[moveHighlight(7, 1, entries.length)].kind).toBe('contact');
+    expect(moveHighlight(9, 1, entries.length)).toBe(9);
+    expect(moveHighlight(0, -1, entries.length)).toBe(0);
+  });
+
+  it('lists three subjects and counts only messages that still exist', () => {
+    const ms = ['a', 'b', 'c', 'd', 'e'].map((id) => msg({ id, subject: `S-${id}` }));
+    expect(burnSummary(['a', 'b', 'c', 'd', 'e'], ms)).toEqual({ count: 5, bodyKey: 'trash.burnMany', subjects: ['S-a', 'S-b', 'S-c'], more: 2 });
+    expect(burnSummary(['a', 'b', 'c', 'd', 'e'], ms.slice(1))).toMatchObject({ count: 4, subjects: ['S-b', 'S-c', 'S-d'], more: 1 });
+    expect(burnSummary(['a', 'gone'], ms)).toMatchObject({ count: 1, bodyKey: 'trash.burnOne', more: 0 });
+  });
+});

@@ -1,0 +1,174 @@
+import { format } from 'date-fns';
+import { enUS, es } from 'date-fns/locale';
+import type { MessageShape } from '../shapes';
+
+export type Scale = 'day' | 'week' | 'month';
+
+export interface DeskGroup<M extends MessageShape = MessageShape> {
+  key: string;
+  label: string;
+  start: string;
+  messages: M[];
+  unread: number;
+}
+
+const localeOf = (language: string) => (language === 'es' ? es : enUS);
+
+/** Local midnight of the period a moment falls in: the day, the Monday of its week, or the 1st. */
+export function periodStart(date: Date, scale: Scale): Date {
+  const d = new Date(date.getFullYear(), date.getMonth(), date.getDate());
+  if (scale === 'month') d.setDate(1);
+  if (scale === 'week') d.setDate(d.getDate() - ((d.getDay() + 6) % 7));
+  return d;
+}
+
+export function formatScaleTitle(start: Date, scale: Scale, language: string): string {
+  const locale = localeOf(language);
+  if (scale === 'month') return format(start, 'MMMM yyyy', { locale });
+  if (scale === 'week') {
+    const end = new Date(start);
+    end.setDate(end.getDate() + 6);
+    return `${format(start, 'd MMM', { locale })} – ${format(end, 'd MMM', { locale })}`;
+  }
+  return format(start, language === 'es' ? "EEEE d 'de' MMMM" : 'EEEE, MMMM d', { locale });
+}
+
+export function railLabel(start: Date, scale: Scale, language: string): { main: string; sub?: string } {
+  if (Number.isNaN(start.getTime())) return { main: '—' };
+  const locale = localeOf(language);
+  if (scale === 'month') return { main: format(start, 'MMM', { locale }) };
+  if (scale === 'week') return { main: format(start, 'd MMM', { locale }) };
+  return { main: format(start, 'd', { locale }), sub: format(start, 'EEEEE', { locale }) };
+}
+
+const byDateDesc = (a: MessageShape, b: MessageShape) => (a.date < b.date ? 1 : a.date > b.date ? -1 : 0);
+
+/** Messages into periods, newest period first, each newest first. */
+export function groupByPeriod<M extends MessageShape>(messages: readonly M[], scale: Scale, language: string): DeskGroup<M>[] {
+  const groups = new Map<number, M[]>();
+  for (const m of messages) {
+    const start = periodStart(new Date(m.date), scale).getTime();
+    const list = groups.get(start);
+    if (list) list.push(m);
+    else groups.set(start, [m]);
+  }
+  return [...groups.entries()]
+    .sort((a, b) => b[0] - a[0])
+    .map(([start, list]) => {
+      const sorted = [...list].sort(byDateDesc);
+      const when = new Date(start);
+      return {
+        key: String(start),
+        label: formatScaleTitle(when, scale, language),
+        start: when.toISOString(),
+        messages: sorted,
+        unread: sorted.filter((m) => m.unread).length,
+      };
+    });
+}
+
+export const groupLimit = (density: string | undefined) => (density === 'compacta' ? 12 : 8);
+
+export interface ThreadGroupShape<M extends MessageShape = MessageShape> {
+  key: string;
+  threadId: string;
+  latest: M;
+  previous: M[];
+}
+
+/** Threads by account and thread id, in the order of their first message; inside oldest first. */
+export function groupThreads<M extends MessageShape>(messages: readonly M[]): ThreadGroupShape<M>[] {
+  const order: string[] = [];
+  const byKey = new Map<string, M[]>();
+  for (const m of messages) {
+    const key = `${m.accountId}\u0000${m.threadId}`;
+    const list = byKey.get(key);
+    if (list) list.push(m);
+    else {
+      byKey.set(key, [m]);
+      order.push(key);
+    }
+  }
+  return order.map((key) => {
+    const list = [...byKey.get(key)!].sort((a, b) => (a.date < b.date ? -1 : a.date > b.date ? 1 : a.id < b.id ? -1 : a.id > b.id ? 1 : 0));
+    const latest = list[list.length - 1];
+    return { key, threadId: latest.threadId, latest, previous: list.slice(0, -1) };
+  });
+}
+
+export type DeskCell<M extends MessageShape = MessageShape> =
+  | { kind: 'thread'; key: string; thread: ThreadGroupShape<M> }
+  | { kind: 'bundle'; key: string; bundleId: string; messages: M[] }
+  | { kind: 'envelope'; key: string; message: M };
+
+export interface PeriodView {
+  expanded: boolean;
+  untied: ReadonlySet<string>;
+  spread: ReadonlySet<string>;
+}
+
+/** What one period's grid holds, in order: piles, untied threads, bundles, spread bundles, loose mail. */
+export function periodCells<M extends MessageShape>(
+  group: DeskGroup<M>,
+  options: { limit: number; pileThreads: boolean; groupBy: string },
+  view: PeriodView,
+): { cells: DeskCell<M>[]; hidden: number } {
+  const shown = view.expanded ? group.messages : group.messages.slice(0, options.limit);
+  const hidden = group.messages.length - shown.length;
+  let loose: M[] = shown;
+  const piles: DeskCell<M>[] = [];
+  const untiedCells: DeskCell<M>[] = [];
+  if (options.pileThreads) {
+    const inPile = new Set<string>();
+    for (const thread of groupThreads(shown)) {
+      if (thread.previous.length === 0) continue;
+      const members = [thread.latest, ...thread.previous];
+      members.forEach((m) => inPile.add(m.id));
+      if (view.untied.has(thread.key)) {
+        const earlier = [...thread.previous].sort(byDateDesc);
+        for (const m of [thread.latest, ...earlier]) untiedCells.push({ kind: 'envelope', key: m.id, message: m });
+      } else piles.push({ kind: 'thread', key: `thread:${thread.key}`, thread });
+    }
+    loose = shown.filter((m) => !inPile.has(m.id));
+  }
+  const bundles: DeskCell<M>[] = [];
+  const spreadCells: DeskCell<M>[] = [];
+  if (options.groupBy === 'bundle') {
+    const order: string[] = [];
+    const byBundle = new Map<string, M[]>();
+    for (const m of loose) {
+      if (!m.bundleId) continue;
+      const list = byBundle.get(m.bundleId);
+      if (list) list.push(m);
+      else {
+        byBundle.set(m.bundleId, [m]);
+        order.push(m.bundleId);
+      }
+    }
+    for (const id of order) {
+      const list = byBundle.get(id)!;
+      if (view.spread.has(id)) list.forEach((m) => spreadCells.push({ kind: 'envelope', key: m.id, message: m }));
+      else bundles.push({ kind: 'bundle', key: `bundle:${id}`, bundleId: id, messages: list });
+    }
+    loose = loose.filter((m) => !m.bundleId);
+  }
+  return {
+    cells: [...piles, ...untiedCells, ...bundles, ...spreadCells, ...loose.map((m) => ({ kind: 'envelope' as const, key: m.id, message: m }))],
+    hidden,
+  };
+}
+
+/** Messages per thread and each sender's share of the largest sender's count, once per mailbox. */
+export function mailboxStats(messages: readonly MessageShape[]): { threadCounts: Map<string, number>; senderShares: Map<string, number> } {
+  const threadCounts = new Map<string, number>();
+  const senders = new Map<string, number>();
+  for (const m of messages) {
+    threadCounts.set(m.threadId, (threadCounts.get(m.threadId) ?? 0) + 1);
+    const who = m.from.email.toLowerCase();
+    senders.set(who, (senders.get(who) ?? 0) + 1);
+  }
+  const top = Math.max(0, ...senders.values());
+  const senderShares = new Map<string, number>();
+  for (const [who, n] of senders) senderShares.set(who, top > 0 ? n / top : 0);
+  return { threadCounts, senderShares };
+}

@@ -1,0 +1,1 @@
+export { isDesktop as isDesktopShell } from '../bridge/bridge';

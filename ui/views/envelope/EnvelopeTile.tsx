@@ -1,0 +1,102 @@
+import { Check, Paperclip, Link2 } from 'lucide-react';
+import { memo, useMemo, type CSSProperties } from 'react';
+import type { Message } from '../../model/types';
+import { cx } from '../../theme/colors';
+import { MessageMenu } from '../menus/MessageMenu';
+import { useMail, useMailApi, useTexts } from '../port';
+import type { EnvelopeSize } from '../shapes';
+import { MESSAGE_DRAG_TYPE, messageDragPayload } from './drag';
+import { Envelope } from './Envelope';
+import type { Rect } from './geometry';
+import { burnStagger, prefersReducedMotion } from './motion';
+import { selectLabel } from './print';
+import { messageLinks, stripLayout, stripLip } from './strip';
+
+export interface EnvelopeTileProps {
+  message: Message;
+  size: EnvelopeSize;
+  open: boolean;
+  selected: boolean;
+  onOpen(id: string, rect: Rect | null): void;
+  onSelect(id: string): void;
+  index: number;
+  canDrag?: boolean;
+  faded?: boolean;
+}
+
+/** One grid cell: the envelope, its select button, its strip, its drag payload and its burn. */
+export const EnvelopeTile = memo(function EnvelopeTile({ message, size, open, selected, onOpen, onSelect, index, canDrag = true, faded }: EnvelopeTileProps) {
+  const api = useMailApi();
+  const { t } = useTexts();
+  const stripMode = useMail((s) => s.mailbox?.settings.stripMode ?? 'behind');
+  const burnIndex = useMail((s) => s.burning.indexOf(message.id));
+  const inWindow = useMail((s) => s.letterWindows.some((w) => w.messageId === message.id));
+  const strip = useMemo(() => stripLayout(message, size), [message, size]);
+  const linkCount = useMemo(() => messageLinks(message).length, [message]);
+  const showStrip = strip.height > 0 && stripMode !== 'hidden';
+  const roomy = size === 'tall' || size === 'lg';
+  const reduced = prefersReducedMotion();
+  const burning = burnIndex >= 0;
+  const style = {
+    animationDelay: reduced ? undefined : `${Math.min(index, 6) * 20}ms`,
+    '--burn-delay': burning ? `${burnStagger(burnIndex, reduced)}ms` : undefined,
+    '--lip': `${stripLip(strip.height)}px`,
+  } as CSSProperties;
+
+  return (
+    <MessageMenu message={message} surface="envelope">
+      <div
+        className={cx('tile', `tile--${size}`, selected && 'tile--selected', faded && 'tile--faded', burning && 'tile--burning')}
+        data-message-drag={message.id}
+        draggable={canDrag}
+        style={style}
+        onDragStart={(e) => {
+          if (!canDrag) return;
+          e.dataTransfer.setData(MESSAGE_DRAG_TYPE, messageDragPayload(message.id, api.getState().selection));
+          e.dataTransfer.effectAllowed = 'move';
+        }}
+      >
+        <div className="tile__body">
+          <button type="button" className="tile__select" aria-label={selectLabel(message, t)} aria-pressed={selected} onClick={() => onSelect(message.id)}>
+            {selected && <Check size={12} strokeWidth={3} />}
+          </button>
+          <div className="tile__env">
+            <Envelope
+              message={message}
+              open={open}
+              inWindow={inWindow}
+              roomy={roomy}
+              tight={showStrip && !roomy}
+              linkCount={linkCount}
+              onToggle={(rect) => onOpen(message.id, rect)}
+            />
+          </div>
+          {showStrip && (
+            <div className={cx('tile__strip', stripMode === 'behind' && 'tile__strip--behind')} style={{ height: strip.height }}>
+              {strip.thumbs.map((a) => (
+                <img key={a.id} className="tile__thumb" src={a.preview} alt={a.name} style={strip.height > 40 ? { flex: 1 } : { width: 62 }} />
+              ))}
+              {strip.files.map((a) => (
+                <button key={a.id} type="button" className="tile__chip" onClick={() => onOpen(message.id, null)}>
+                  <Paperclip size={10} />
+                  {a.name}
+                </button>
+              ))}
+              {strip.links.map((l) => (
+                <a key={l.url} className="tile__chip" href={l.url} target="_blank" rel="noreferrer noopener" style={{ borderLeft: `3px solid hsl(${l.hue} 60% 50%)` }}>
+                  <Link2 size={10} />
+                  {l.host}
+                </a>
+              ))}
+            </div>
+          )}
+          {burning && (
+            <span className="tile__fire" aria-hidden="true">
+              <span className="tile__front" />
+            </span>
+          )}
+        </div>
+      </div>
+    </MessageMenu>
+  );
+});

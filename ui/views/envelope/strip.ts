@@ -1,0 +1,77 @@
+import { hueOf } from '../../theme/colors';
+import type { AttachmentShape, EnvelopeSize, MessageShape } from '../shapes';
+
+export interface MessageLink {
+  url: string;
+  host: string;
+  path: string;
+  hue: number;
+}
+
+export interface Strip {
+  thumbs: AttachmentShape[];
+  files: AttachmentShape[];
+  links: MessageLink[];
+  height: number;
+}
+
+const MAX_LINKS = 6;
+// A run starts at a word boundary with http:// or https:// and stops at blanks, <, >, quotes or back-quotes.
+const URL_RUN = /\bhttps?:\/\/[^\s<>"'`]+/gi;
+const TRAILING = /[.,;:!?)\]]+$/;
+
+/** The distinct web links of a message body and preview, at most six. */
+export function messageLinks(message: Pick<MessageShape, 'body' | 'preview'>): MessageLink[] {
+  const seen = new Set<string>();
+  const links: MessageLink[] = [];
+  for (const text of [...(message.body ?? []), message.preview ?? '']) {
+    for (const match of text.matchAll(URL_RUN)) {
+      const url = match[0].replace(TRAILING, '');
+      if (seen.has(url)) continue;
+      let parsed: URL;
+      try {
+        parsed = new URL(url);
+      } catch {
+        continue;
+      }
+      if (!parsed.hostname) continue;
+      seen.add(url);
+      const host = parsed.hostname.replace(/^www\./i, '');
+      const path = parsed.pathname === '/' ? '' : parsed.pathname.replace(/\/$/, '');
+      links.push({ url, host, path, hue: hueOf(host) });
+      if (links.length >= MAX_LINKS) return links;
+    }
+  }
+  return links;
+}
+
+/** What an envelope tile shows under the envelope: pictures, files and links. */
+export function stripLayout(message: Pick<MessageShape, 'body' | 'preview' | 'attachments'>, size: EnvelopeSize): Strip {
+  const links = messageLinks(message);
+  const attachments = message.attachments ?? [];
+  if (attachments.length === 0 && links.length === 0) return { thumbs: [], files: [], links: [], height: 0 };
+
+  if (size === 'tall' || size === 'lg') {
+    const thumbs = attachments.filter((a) => a.preview).slice(0, 3);
+    if (thumbs.length > 0) {
+      const files = attachments.filter((a) => !a.preview).slice(0, 3 - thumbs.length);
+      const linkRoom = Math.max(0, 3 - thumbs.length - files.length);
+      return { thumbs, files, links: links.slice(0, linkRoom), height: 72 };
+    }
+    return twoItems(attachments, links, [], 40);
+  }
+  const thumbs = size === 'wide' ? attachments.filter((a) => a.preview).slice(0, 1) : [];
+  return twoItems(attachments, links, thumbs, size === 'wide' ? 40 : 30);
+}
+
+function twoItems(attachments: AttachmentShape[], links: MessageLink[], thumbs: AttachmentShape[], height: number): Strip {
+  const files = attachments.filter((a) => !thumbs.includes(a)).slice(0, Math.max(0, 2 - thumbs.length));
+  const shownLinks = links.slice(0, Math.max(0, 2 - thumbs.length - files.length));
+  const empty = thumbs.length + files.length + shownLinks.length === 0;
+  return { thumbs, files, links: shownLinks, height: empty ? 0 : height };
+}
+
+/** How far a strip tucks under its envelope. */
+export function stripLip(height: number): number {
+  return Math.round(height * 0.35) + 10;
+}

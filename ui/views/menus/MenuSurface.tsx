@@ -1,0 +1,116 @@
+import * as CM from '@radix-ui/react-context-menu';
+import {
+  Archive, AtSign, BellOff, Box, Calendar, Clock, Copy, Download, Edit3, Folder, Forward, Flag, Layers, Link, Mail, MailOpen,
+  Maximize, Palette, PenLine, Reply, ReplyAll, ScanLine, Shield, Stamp, Star, StarOff, Tag, Trash2, User, UserX, ZoomIn,
+  type LucideIcon,
+} from 'lucide-react';
+import type { KeyboardEvent, ReactElement } from 'react';
+import { Tooltip } from '../../components/controls';
+import { cx } from '../../theme/colors';
+import { useTexts } from '../port';
+import { menuItemText, type MenuCommand, type MenuIcon, type MenuItem } from './types';
+import './menus.css';
+
+const ICONS: Record<MenuIcon, LucideIcon> = {
+  open: MailOpen, reply: Reply, 'reply-all': ReplyAll, forward: Forward, archive: Archive, snooze: Clock, read: MailOpen,
+  unread: Mail, star: Star, unstar: StarOff, 'mute-thread': BellOff, 'mute-sender': UserX, contact: User, calendar: Calendar,
+  box: Box, label: Tag, trash: Trash2, pen: PenLine, edit: Edit3, copy: Copy, download: Download, scan: ScanLine, shield: Shield,
+  zoom: ZoomIn, duplicate: Layers, link: Link, tone: Palette, size: Maximize, account: AtSign, folder: Folder, stamp: Stamp,
+  mail: Mail, flag: Flag,
+};
+
+/** Opens the menu from the keyboard near the target's top left, as a right click would. */
+export function openMenuFromKeyboard(event: KeyboardEvent<HTMLElement>, onOpen?: () => void) {
+  const isMenuKey = event.key === 'ContextMenu' || (event.key === 'F10' && event.shiftKey);
+  if (!isMenuKey) return;
+  event.preventDefault();
+  event.stopPropagation();
+  onOpen?.();
+  const el = event.currentTarget;
+  const r = el.getBoundingClientRect();
+  const x = r.left + Math.min(r.width / 2, 140);
+  const y = r.top + Math.min(r.height - 6, 22);
+  el.dispatchEvent(new MouseEvent('contextmenu', { bubbles: true, cancelable: true, clientX: x, clientY: y, button: 2 }));
+}
+
+function Entries({ items, onCommand }: { items: MenuItem[]; onCommand(c: MenuCommand): void }) {
+  const { t } = useTexts();
+  return (
+    <>
+      {items.map((item) => {
+        const Icon = item.icon ? ICONS[item.icon] : null;
+        const text = menuItemText(item, t);
+        const body = (
+          <>
+            {Icon ? <Icon size={14} className="menu__icon" /> : <span className="menu__icon" />}
+            <span className="menu__text">{text}</span>
+          </>
+        );
+        return (
+          <div key={item.id} style={{ display: 'contents' }}>
+            {item.separatorBefore && <CM.Separator className="menu__sep" />}
+            {item.submenu ? (
+              <CM.Sub>
+                <CM.SubTrigger className={cx('menu__item', item.danger && 'menu__item--danger')} data-menu-id={item.id} disabled={item.disabled}>
+                  {body}
+                  <span className="menu__more">›</span>
+                </CM.SubTrigger>
+                <CM.Portal>
+                  <CM.SubContent className="menu" sideOffset={4}>
+                    <Entries items={item.submenu} onCommand={onCommand} />
+                  </CM.SubContent>
+                </CM.Portal>
+              </CM.Sub>
+            ) : item.disabled ? (
+              <Tooltip label={item.reasonKey ? t(item.reasonKey) : ''} side="right">
+                <div className="menu__item menu__item--disabled" data-menu-id={item.id} aria-disabled="true" role="menuitem" title={item.reasonKey ? t(item.reasonKey) : undefined}>
+                  {body}
+                </div>
+              </Tooltip>
+            ) : (
+              <CM.Item className={cx('menu__item', item.danger && 'menu__item--danger')} data-menu-id={item.id} onSelect={() => onCommand(item.command)}>
+                {body}
+              </CM.Item>
+            )}
+          </div>
+        );
+      })}
+    </>
+  );
+}
+
+export interface MenuSurfaceProps {
+  items: MenuItem[];
+  onCommand(command: MenuCommand): void;
+  children: ReactElement;
+  surface: string;
+  onOpen?(): void;
+}
+
+/** A context menu on its single child: right click, Shift+F10 or the menu key. */
+export function MenuSurface({ items, onCommand, children, surface, onOpen }: MenuSurfaceProps) {
+  return (
+    <CM.Root onOpenChange={(open) => open && onOpen?.()}>
+      <CM.Trigger asChild data-menu-surface={surface} onKeyDown={(e) => openMenuFromKeyboard(e)}>
+        {children}
+      </CM.Trigger>
+      <CM.Portal>
+        {items.length > 0 && (
+          <CM.Content className="menu" data-menu={surface}>
+            <Entries items={items} onCommand={onCommand} />
+          </CM.Content>
+        )}
+      </CM.Portal>
+    </CM.Root>
+  );
+}
+
+/** The same, with a wrapping element of its own as the trigger. */
+export function InlineMenuSurface(props: Omit<MenuSurfaceProps, 'children'> & { children: React.ReactNode; className?: string }) {
+  const { children, className, ...rest } = props;
+  return (
+    <MenuSurface {...rest}>
+      <div className={className}>{children}</div>
+    </MenuSurface>
+  );
+}

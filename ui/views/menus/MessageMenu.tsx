@@ -1,0 +1,39 @@
+import { useMemo, useState, type ReactElement } from 'react';
+import { isDesktopShell } from '../desktop';
+import type { Message } from '../../model/types';
+import { useMail, useMailApi, useTexts } from '../port';
+import { menuTargets, messageMenuItems, selectionMenuItems } from './builders';
+import { MenuSurface } from './MenuSurface';
+import { runMailCommand } from './runMailCommand';
+
+/** The message or selection menu, its targets fixed when it opens. */
+export function MessageMenu({ message, surface = 'row', children }: { message: Message; surface?: string; children: ReactElement }) {
+  const api = useMailApi();
+  const { t } = useTexts();
+  const mailbox = useMail((s) => s.mailbox);
+  const [targets, setTargets] = useState<string[]>([message.id]);
+  const [openedAt, setOpenedAt] = useState(() => new Date());
+  const items = useMemo(() => {
+    if (!mailbox) return [];
+    const own = mailbox.accounts.map((a) => a.email);
+    const byId = new Map(mailbox.messages.map((m) => [m.id, m]));
+    const existing = targets.map((id) => byId.get(id)).filter((m): m is Message => m != null);
+    if (targets.length <= 1 || existing.length < 2) {
+      return messageMenuItems({ message: byId.get(message.id) ?? message, own, mailbox, now: openedAt, desktop: isDesktopShell() });
+    }
+    return selectionMenuItems({ messages: existing, mailbox, now: openedAt, desktop: isDesktopShell() });
+  }, [mailbox, targets, message, openedAt]);
+  return (
+    <MenuSurface
+      surface={surface}
+      items={items}
+      onOpen={() => {
+        setTargets(menuTargets(message.id, api.getState().selection));
+        setOpenedAt(new Date());
+      }}
+      onCommand={(c) => runMailCommand(api, c, t)}
+    >
+      {children}
+    </MenuSurface>
+  );
+}

@@ -1,0 +1,88 @@
+import { toast } from 'sonner';
+import type { StoreApi } from 'zustand';
+import type { ViewState } from '../port';
+import { muteRule } from './quickRule';
+import type { MenuCommand } from './types';
+
+type T = (key: string, vars?: Record<string, string | number>) => string;
+
+const prefix = (p: string, subject: string) => (new RegExp(`^${p}:`, 'i').test(subject.trim()) ? subject : `${p}: ${subject}`);
+
+/** Carries out a message command through the store; gone ids are skipped, unknown kinds ignored. */
+export function runMailCommand(api: StoreApi<ViewState>, command: MenuCommand, t: T): void {
+  const s = api.getState();
+  const mailbox = s.mailbox;
+  if (!mailbox) return;
+  const byId = new Map(mailbox.messages.map((m) => [m.id, m]));
+  const existing = (ids: string[]) => ids.filter((id) => byId.has(id));
+  switch (command.kind) {
+    case 'open':
+      if (byId.has(command.id)) s.open(command.id);
+      return;
+    case 'reply':
+    case 'reply-all':
+    case 'forward': {
+      const m = byId.get(command.id);
+      if (!m) return;
+      s.openCompose({
+        accountId: m.accountId,
+        subject: prefix(command.kind === 'forward' ? 'Fwd' : 'Re', m.subject),
+        inReplyTo: { id: m.id, kind: command.kind },
+      });
+      return;
+    }
+    case 'archive':
+      s.archive(existing(command.ids));
+      return;
+    case 'snooze':
+      s.snooze(existing(command.ids), command.until);
+      return;
+    case 'mark-read':
+      s.markRead(existing(command.ids), command.read);
+      return;
+    case 'star':
+      for (const id of existing(command.ids)) if (byId.get(id)!.starred !== command.star) api.getState().toggleStar(id);
+      return;
+    case 'stamp':
+      for (const id of existing(command.ids)) if (!(byId.get(id)!.stamps ?? []).includes(command.stampId)) api.getState().toggleMessageStamp(id, command.stampId);
+      return;
+    case 'mute-thread': {
+      const m = byId.get(command.id);
+      if (!m) return;
+      const what = m.subject.trim() || m.from.name.trim() || m.from.email;
+      s.saveRule(muteRule('thread', m.threadId, `${t('mail.ruleMuted')} · ${what}`));
+      return;
+    }
+    case 'mute-sender': {
+      const m = byId.get(command.id);
+      if (!m) return;
+      s.saveRule(muteRule('sender', m.from.email, `${t('mail.ruleMuted')} · ${m.from.name.trim() || m.from.email}`));
+      return;
+    }
+    case 'save-sender': {
+      const m = byId.get(command.id);
+      if (!m) return;
+      Promise.resolve(s.saveContact({ name: m.from.name, email: m.from.email })).then(
+        (answer) => answer && toast(t('contacts.created'), { description: m.from.name || m.from.email }),
+        () => undefined,
+      );
+      return;
+    }
+    case 'move-to-box':
+      s.sendToBox(existing(command.ids), command.boxId);
+      return;
+    case 'toggle-label':
+      s.toggleLabel(existing(command.ids), command.labelId);
+      return;
+    case 'delete':
+      s.askDelete(existing(command.ids));
+      return;
+    case 'export-eml':
+    case 'export-emls':
+    case 'add-calendar':
+      // Provided by the letter, calendar and export features; their entries are disabled or ignored until then.
+      return;
+    default:
+      return;
+  }
+}

@@ -1,0 +1,105 @@
+// The views' seam onto the window's store: the state fields and actions they read
+// and call. The app root provides the real `mailStore`; the bench provides its own.
+import { createContext, useContext } from 'react';
+import { useStore, type StoreApi } from 'zustand';
+import type { Mailbox, Message } from '../model/types';
+import type { Rect } from './envelope/geometry';
+
+export type Page = 'mail' | 'calendar' | 'attachments' | 'contacts' | 'rules' | 'threats' | 'boxes' | 'settings';
+export type MailView = 'desk' | 'timeline' | 'board';
+export type Scale = 'day' | 'week' | 'month';
+
+export interface SearchResultShape {
+  messages: Message[];
+  contacts: Mailbox['contacts'];
+  labels: Mailbox['labels'];
+}
+
+export interface ViewState {
+  mailbox: Mailbox | null;
+  ready: boolean;
+  page: Page;
+  view: MailView;
+  folder: string;
+  accountId: string;
+  query: string;
+  labelFilter: string | null;
+  selection: string[];
+  openId: string | null;
+  scale: Scale;
+  focusMode: boolean;
+  commandOpen: boolean;
+  composeOpen: boolean;
+  confirmDelete: string[] | null;
+  burning: string[];
+  openBoxId: string | null;
+  boxPulse: Record<string, number>;
+  letterWindows: { messageId: string }[];
+  origin: { kind: string; label: string; simulated: boolean };
+  syncError: string | null;
+  pendingOps: number;
+  refreshing: boolean;
+  syncProgress: { account: string; folder: string; done: number; total: number; messages: number } | null;
+  accountAlerts: { accountId: string; code: string; during?: string }[];
+  accountPulse: number;
+  loadingOlder: boolean;
+  olderDone: string[];
+
+  setPage(page: Page): void;
+  setView(view: MailView): void;
+  setFolder(folder: string): void;
+  setAccount(id: string): void;
+  setScale(scale: Scale): void;
+  open(id: string | null, origin?: Rect | null): void;
+  toggleOpen(id: string, origin?: Rect | null): void;
+  toggleSelect(id: string): void;
+  setSelection(ids: string[]): void;
+  clearSelection(): void;
+  archive(ids: string[]): void;
+  askDelete(ids: string[]): void;
+  cancelDelete(): void;
+  burn(ids: string[]): void;
+  markRead(ids: string[], read?: boolean): void;
+  toggleStar(id: string): void;
+  toggleLabel(ids: string[], labelId: string): void;
+  toggleMessageStamp(id: string, stampId: string): void;
+  snooze(ids: string[], until: Date | string): void;
+  setLane(ids: string[], lane: 'pending' | 'to-reply' | 'archived'): void;
+  setLabelFilter(id: string | null): void;
+  loadOlder(): void;
+  openBox(id: string, origin?: Rect | null): void;
+  moveBoxTo(id: string, at: { x: number; y: number }): void;
+  sendToBox(ids: string[], boxId: string): void;
+  renameBox(id: string, name: string): void;
+  deleteBox(id: string): void;
+  setBoxTone(id: string, tone: string): void;
+  setBoxEnvelopeSize(id: string, size?: string): void;
+  setBoxAccount(id: string, accountId: string): void;
+  setCommandOpen(open: boolean): void;
+  setQuery(text: string): void;
+  search(text: string, options: { accountId: string }): Promise<SearchResultShape | null>;
+  openSettings(section?: string): void;
+  openCompose(draft?: unknown): void;
+  toggleFocus(): void;
+  reset(): void;
+  refreshInbox(): void;
+  retrySync(): void;
+  saveRule(rule: unknown): void;
+  saveContact(contact: { name: string; email: string }): unknown;
+  setSettings(patch: Record<string, unknown>): void;
+}
+
+export const ViewStoreContext = createContext<StoreApi<ViewState> | null>(null);
+
+export function useMailApi(): StoreApi<ViewState> {
+  const api = useContext(ViewStoreContext);
+  if (!api) throw new Error('views need a store');
+  return api;
+}
+
+export function useMail<T>(selector: (s: ViewState) => T): T {
+  return useStore(useMailApi(), selector);
+}
+
+/** The window's language and dictionary lookup. */
+export { useI18n as useTexts } from '../i18n';

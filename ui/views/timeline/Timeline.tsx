@@ -1,0 +1,137 @@
+import { ChevronDown, ChevronUp, MessagesSquare, Paperclip } from 'lucide-react';
+import { memo, useMemo, useState } from 'react';
+import { Avatar } from '../../components/controls';
+import { folderMessages, type FolderView } from '../../model/operations';
+import type { Message } from '../../model/types';
+import { cx } from '../../theme/colors';
+import type { ThreadGroupShape } from '../desk/grouping';
+import { rectOf } from '../envelope/geometry';
+import { prefersReducedMotion } from '../envelope/motion';
+import { formatDay, formatTime, relativeTime } from '../envelope/print';
+import { MessageMenu } from '../menus/MessageMenu';
+import { useMail, useMailApi, useTexts } from '../port';
+import { timelineDays } from './days';
+import './timeline.css';
+
+const capital = (s: string) => s.charAt(0).toUpperCase() + s.slice(1);
+
+const ThreadCard = memo(function ThreadCard({ thread, index, now }: { thread: ThreadGroupShape<Message>; index: number; now: Date }) {
+  const api = useMailApi();
+  const { t, language } = useTexts();
+  const labels = useMail((s) => s.mailbox?.labels);
+  const [unfolded, setUnfolded] = useState(false);
+  const m = thread.latest;
+  const anyUnread = m.unread || thread.previous.some((p) => p.unread);
+  const known = new Map((labels ?? []).map((l) => [l.id, l]));
+  const style = prefersReducedMotion() ? undefined : { animationDelay: `${Math.min(index, 6) * 35}ms` };
+  return (
+    <article className="tcard" style={style} data-thread={thread.key}>
+      <MessageMenu message={m} surface="row">
+        <button type="button" className="tcard__main" onClick={(e) => api.getState().open(m.id, rectOf(e.currentTarget))}>
+          <Avatar name={m.from.name || m.from.email} hue={m.from.hue} size="md" />
+          <span className="tcard__body">
+            <span className="tcard__head">
+              <span className="tcard__from">{m.from.name || m.from.email}</span>
+              <span className="tcard__time">{formatTime(new Date(m.date), language)}</span>
+              {anyUnread && <span className="tcard__dot" aria-label={t('common.unread')} />}
+            </span>
+            <span className={cx('tcard__subject', m.unread && 'tcard__subject--unread')}>
+              {m.subject || '—'}
+              {thread.previous.length > 0 && <MessagesSquare size={13} className="tcard__thread" />}
+            </span>
+            <span className="tcard__preview">{m.preview}</span>
+          </span>
+        </button>
+      </MessageMenu>
+      {m.attachments.length > 0 && (
+        <div className="tcard__files">
+          {m.attachments.slice(0, 3).map((a) => (
+            <span key={a.id} className="tcard__file">
+              <Paperclip size={11} />
+              {a.name}
+            </span>
+          ))}
+        </div>
+      )}
+      <div className="tcard__tags">
+        {m.priority === 'urgent' && <span className="tag tag--wax">{language === 'es' ? 'urgente' : 'urgent'}</span>}
+        {m.priority === 'high' && <span className="tag tag--brass">{language === 'es' ? 'prioritario' : 'high'}</span>}
+        {m.labels.map((id) => (
+          <span key={id} className="tag">
+            {known.get(id)?.name ?? id}
+          </span>
+        ))}
+        <span className="tcard__ago">{relativeTime(new Date(m.date), language, now)}</span>
+      </div>
+      {thread.previous.length > 0 && (
+        <>
+          <button
+            type="button"
+            className="tcard__fold"
+            aria-expanded={unfolded}
+            aria-label={t(unfolded ? 'mail.threadUnfold' : 'mail.threadFold')}
+            onClick={() => setUnfolded((u) => !u)}
+          >
+            {unfolded ? <ChevronUp size={13} /> : <ChevronDown size={13} />}
+            {thread.previous.length} {t('mail.threadEarlier')}
+          </button>
+          {unfolded && (
+            <ol className="tcard__earlier">
+              {thread.previous.map((p) => (
+                <li key={p.id}>
+                  <MessageMenu message={p} surface="row">
+                    <button type="button" className="tcard__row" onClick={(e) => api.getState().open(p.id, rectOf(e.currentTarget))}>
+                      <Avatar name={p.from.name || p.from.email} hue={p.from.hue} size="xs" />
+                      <span className="tcard__from">{p.from.name || p.from.email}</span>
+                      <span className="tcard__time">{formatTime(new Date(p.date), language)}</span>
+                      <span className="tcard__line">{p.preview}</span>
+                      {p.unread && <span className="tcard__dot" />}
+                    </button>
+                  </MessageMenu>
+                </li>
+              ))}
+            </ol>
+          )}
+        </>
+      )}
+    </article>
+  );
+});
+
+/** The shown folder as conversations grouped by day. */
+export function Timeline() {
+  const { t, language } = useTexts();
+  const mailbox = useMail((s) => s.mailbox);
+  const folder = useMail((s) => s.folder);
+  const query = useMail((s) => s.query);
+  const accountId = useMail((s) => s.accountId);
+  const labelFilter = useMail((s) => s.labelFilter);
+  const [now] = useState(() => new Date());
+  const days = useMemo(() => {
+    if (!mailbox) return [];
+    const messages = folderMessages(mailbox, folder as FolderView, query, accountId, labelFilter ?? undefined);
+    return timelineDays(messages, (iso) => formatDay(new Date(iso), language, now));
+  }, [mailbox, folder, query, accountId, labelFilter, language, now]);
+  if (!mailbox) return null;
+  if (days.length === 0)
+    return (
+      <div className="timeline">
+        <p className="timeline__empty">{t('empty.inbox.title')}</p>
+      </div>
+    );
+  let index = 0;
+  return (
+    <div className="timeline">
+      {days.map((d) => (
+        <section key={d.label} className="timeline__day">
+          <h2 className="timeline__heading">
+            {capital(d.label)} <span className="timeline__count">{d.threads.length}</span>
+          </h2>
+          {d.threads.map((th) => (
+            <ThreadCard key={th.key} thread={th} index={index++} now={now} />
+          ))}
+        </section>
+      ))}
+    </div>
+  );
+}
