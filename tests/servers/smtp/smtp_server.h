@@ -36,6 +36,7 @@ struct SmtpServerOptions {
   std::vector<std::string> exclude;     // mechanisms not offered, e.g. "PLAIN"
   bool refuse_plain_504 = false;        // AUTH PLAIN answered 504
   std::vector<std::string> reject;      // RCPT TO answered 550
+  bool keep_data = true;                // false: messages recorded by size only (benchmarks)
 };
 
 class SmtpServer {
@@ -59,7 +60,8 @@ class SmtpServer {
                    {"token", options.token},
                    {"exclude", options.exclude},
                    {"refuse_plain_504", options.refuse_plain_504},
-                   {"reject", options.reject}};
+                   {"reject", options.reject},
+                   {"keep_data", options.keep_data}};
     // A busy port (another test took it between our look and the bind) just means another try.
     for (int attempt = 0; attempt < 5; ++attempt) {
       port_ = free_port();

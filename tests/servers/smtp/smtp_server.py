@@ -64,7 +64,8 @@ class Handler:
             "event": "message",
             "mail_from": envelope.mail_from,
             "rcpt_tos": envelope.rcpt_tos,
-            "data": base64.b64encode(envelope.original_content).decode(),
+            "data": base64.b64encode(envelope.original_content).decode() if config.get("keep_data", True) else "",
+            "size": len(envelope.original_content),
             "login": session.login_data.decode() if isinstance(session.login_data, bytes) else session.login_data,
         })
         return "250 2.0.0 recibido"
