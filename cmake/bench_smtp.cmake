@@ -1,7 +1,9 @@
 # SMTP sends and POP3 downloads beside Python's smtplib and poplib (bench/smtp/run).
-# Needs the test rig (aiosmtpd, Dovecot, test CA), so it builds with PELMORA_TESTING.
-if(PELMORA_BENCH AND PELMORA_TESTING)
-  add_executable(bench_smtp ${CMAKE_SOURCE_DIR}/bench/smtp/bench_smtp.cpp)
+option(PELMORA_BENCH "Build the benchmarks" OFF)
+if(PELMORA_BENCH)
+  add_executable(bench_smtp ${CMAKE_SOURCE_DIR}/bench/smtp/bench_smtp.cpp
+                            ${CMAKE_SOURCE_DIR}/tests/servers/test_ca.cpp
+                            ${CMAKE_SOURCE_DIR}/tests/servers/loopback_server.cpp)
   target_include_directories(bench_smtp PRIVATE ${CMAKE_SOURCE_DIR}/tests)
-  target_link_libraries(bench_smtp PRIVATE pelmora_core pelmora_test_rig)
+  target_link_libraries(bench_smtp PRIVATE pelmora_core)
 endif()

@@ -169,7 +169,10 @@ Grant authorize_in_browser(App& app, const SignIn& s, const ProviderEndpoints& e
   const std::string state = random_token(24);
 
   std::string scope;
-  for (const auto& one : endpoints.scopes) scope += (scope.empty() ? "" : " ") + one;
+  for (const auto& one : endpoints.scopes) {
+    if (!scope.empty()) scope += ' ';
+    scope += one;
+  }
   std::vector<std::pair<std::string, std::string>> query = {
       {"response_type", "code"},   {"client_id", s.client_id},
       {"redirect_uri", redirect},  {"scope", scope},
@@ -184,8 +187,12 @@ Grant authorize_in_browser(App& app, const SignIn& s, const ProviderEndpoints& e
   }
   query.emplace_back("login_hint", s.address);
   std::string url = endpoints.authorization + "?";
-  for (std::size_t i = 0; i < query.size(); ++i)
-    url += (i ? "&" : "") + form_urlencode(query[i].first) + "=" + form_urlencode(query[i].second);
+  for (std::size_t i = 0; i < query.size(); ++i) {
+    if (i) url += '&';
+    url += form_urlencode(query[i].first);
+    url += '=';
+    url += form_urlencode(query[i].second);
+  }
 
   try {
     app.opener.open_url(url);
