@@ -21,7 +21,7 @@
 
 using namespace pelmora;
 using namespace pelmora::testing;
-using Clock = std::chrono::steady_clock;
+using Steady = std::chrono::steady_clock;
 
 namespace {
 
@@ -77,9 +77,9 @@ void bench_smtp(int count) {
 
   std::vector<double> ours, theirs;
   for (int i = 0; i < count; ++i) {
-    auto start = Clock::now();
+    auto start = Steady::now();
     Json answer = mail::mail_send(fake.app, args, letter);
-    ours.push_back(std::chrono::duration<double>(Clock::now() - start).count());
+    ours.push_back(std::chrono::duration<double>(Steady::now() - start).count());
     if (answer["ok"] != true) {
       std::fprintf(stderr, "send failed: %s\n", answer.dump().c_str());
       std::exit(1);
@@ -130,14 +130,14 @@ void bench_pop3(int count) {
                            DovecotServer::quoted(std::string(DovecotServer::kPassword)));
   std::vector<uint64_t> known;
   int calls = 0;
-  auto start = Clock::now();
+  auto start = Steady::now();
   for (;;) {
     Json r = mail::mail_pop3_sync(fake.app, args, known);
     ++calls;
     for (const auto& m : r["messages"]) known.push_back(m["uid"]);
     if (r["remaining"].empty()) break;
   }
-  double ours = std::chrono::duration<double>(Clock::now() - start).count();
+  double ours = std::chrono::duration<double>(Steady::now() - start).count();
   std::printf("POP3, %d messages of ~4 KB over STLS\n", count);
   std::printf("  mail_pop3_sync  %7.1f ms in %d calls of at most 60, parsed (%zu ids)\n", 1e3 * ours, calls, known.size());
   if (!theirs.empty()) {

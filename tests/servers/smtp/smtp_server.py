@@ -11,9 +11,13 @@ import base64
 import json
 import ssl
 import sys
+import logging
 
 from aiosmtpd.controller import Controller
 from aiosmtpd.smtp import AuthResult, LoginPassword
+
+# aiosmtpd itself still sets the deprecated login_data on every AUTH.
+logging.getLogger("mail.log").setLevel(logging.ERROR)
 
 config = json.loads(sys.argv[1])
 record_path = config["record"]
@@ -60,13 +64,15 @@ class Handler:
         return "250 OK"
 
     async def handle_DATA(self, server, session, envelope):
+        auth = getattr(session, "auth_data", None)
+        login = getattr(auth, "login", auth)
         record({
             "event": "message",
             "mail_from": envelope.mail_from,
             "rcpt_tos": envelope.rcpt_tos,
             "data": base64.b64encode(envelope.original_content).decode() if config.get("keep_data", True) else "",
             "size": len(envelope.original_content),
-            "login": session.login_data.decode() if isinstance(session.login_data, bytes) else session.login_data,
+            "login": login.decode() if isinstance(login, bytes) else login,
         })
         return "250 2.0.0 recibido"
 
