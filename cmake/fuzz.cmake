@@ -8,8 +8,7 @@ if(PELMORA_FUZZ AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     ${CMAKE_SOURCE_DIR}/src/mail/message_types.cpp
     ${CMAKE_SOURCE_DIR}/src/mail/mime_codec.cpp
     ${CMAKE_SOURCE_DIR}/src/mail/openpgp.cpp
-    ${CMAKE_SOURCE_DIR}/src/mail/pgp.cpp
-    ${CMAKE_SOURCE_DIR}/src/args.cpp
+    ${CMAKE_SOURCE_DIR}/src/mail/pgp_status.cpp
     ${CMAKE_SOURCE_DIR}/src/support/base64.cpp
     ${CMAKE_SOURCE_DIR}/src/support/fnv.cpp
     ${CMAKE_SOURCE_DIR}/src/support/utf8.cpp)

@@ -20,4 +20,9 @@ if(PELMORA_TESTING)
   add_test(NAME pelmora_cmd_runner
     COMMAND /bin/bash ${CMAKE_SOURCE_DIR}/tests/core/pelmora_cmd_test.sh
       $<TARGET_FILE:pelmora-cmd> $<TARGET_FILE:pelmora-sql-bridge>)
+
+  # The runner against a real gnome-keyring in a private D-Bus session.
+  add_test(NAME pelmora_cmd_keyring
+    COMMAND ${CMAKE_SOURCE_DIR}/tests/servers/with-keyring /bin/bash
+      ${CMAKE_SOURCE_DIR}/tests/core/pelmora_cmd_keyring_test.sh $<TARGET_FILE:pelmora-cmd>)
 endif()

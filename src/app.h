@@ -119,8 +119,8 @@ class Clock {
 
 class Watchers;
 class ShellState;
-class NotifyState;
-class EventNotifyState;
+struct NotifyState;
+struct EventNotifyState;
 
 struct ManagedStates;
 

@@ -3,6 +3,7 @@
 #include "command_error.h"
 #include "managed_states.h"
 #include "notify_host.h"
+#include "window_shell.h"
 
 namespace pelmora {
 
@@ -14,8 +15,8 @@ void place_invitation_window(App& app, int32_t width, int32_t height) {
   EventNotifyState& state = app.states.event_notify;
   WorkArea area = primary_work_area(app.shell);
   Rect size = notice_window_size(width, height, area.scale);
-  Point at = state.remembered().value_or(invitation_spot(area, size.width));
-  state.set_placed(at);
+  Point at = state.remembered.get().value_or(invitation_spot(area, size.width));
+  state.placed.set(at);
   try {
     app.shell.place_window(kLabel, Rect{at.x, at.y, size.width, size.height});
   } catch (...) {
@@ -23,7 +24,7 @@ void place_invitation_window(App& app, int32_t width, int32_t height) {
 }
 
 void hide_invitation_window(App& app) {
-  app.states.event_notify.clear_payload();
+  app.states.event_notify.payload.set(std::nullopt);
   if (!app.shell.window_exists(kLabel)) return;
   try {
     app.shell.hide_window(kLabel);
@@ -34,46 +35,9 @@ void hide_invitation_window(App& app) {
 
 }  // namespace
 
-std::optional<Point> EventNotifyState::remembered() const {
-  std::lock_guard lock(remembered_mutex_);
-  return remembered_;
-}
-void EventNotifyState::remember(Point p) {
-  std::lock_guard lock(remembered_mutex_);
-  remembered_ = p;
-}
-std::optional<Point> EventNotifyState::placed() const {
-  std::lock_guard lock(placed_mutex_);
-  return placed_;
-}
-void EventNotifyState::set_placed(Point p) {
-  std::lock_guard lock(placed_mutex_);
-  placed_ = p;
-}
-void EventNotifyState::set_payload(Json payload) {
-  std::lock_guard lock(payload_mutex_);
-  payload_ = std::move(payload);
-}
-void EventNotifyState::clear_payload() {
-  std::lock_guard lock(payload_mutex_);
-  payload_.reset();
-}
-std::optional<Json> EventNotifyState::payload() const {
-  std::lock_guard lock(payload_mutex_);
-  return payload_;
-}
-void EventNotifyState::set_width(int32_t width) {
-  std::lock_guard lock(width_mutex_);
-  width_ = width;
-}
-int32_t EventNotifyState::width() const {
-  std::lock_guard lock(width_mutex_);
-  return width_;
-}
-
 void on_invitation_window_moved(EventNotifyState& state, Point p) {
-  if (state.placed() == p) return;
-  state.remember(p);
+  if (state.placed.get() == p) return;
+  state.remembered.set(p);
 }
 
 Json event_notify_show(App& app, const Json& payload) {
@@ -82,22 +46,8 @@ Json event_notify_show(App& app, const Json& payload) {
   if (!app.shell.window_exists(kLabel)) {
     WorkArea area = primary_work_area(app.shell);
     Rect size = notice_window_size(width, 420, area.scale);
-    WindowSpec spec;
-    spec.label = kLabel;
-    spec.url = "index.html?surface=event-notice";
-    spec.title = "Pelmora";
-    spec.width = size.width;
-    spec.height = size.height;
-    spec.frameless = true;
-    spec.transparent = true;
-    spec.visible = false;
-    spec.focused = false;
-    spec.always_on_top = true;
-    spec.skip_taskbar = true;
-    spec.resizable = false;
-    spec.shadow = false;
     try {
-      app.shell.create_window(spec);
+      app.shell.create_window(notice_window_spec(kLabel, "index.html?surface=event-notice", size));
     } catch (const std::exception& e) {
       throw CommandError(std::string("No se pudo crear la ventana de la invitación: ") + e.what());
     }
@@ -105,9 +55,9 @@ Json event_notify_show(App& app, const Json& payload) {
     app.shell.on_window_moved(kLabel, [state](int x, int y) { on_invitation_window_moved(*state, Point{x, y}); });
     built = true;
   }
-  app.states.event_notify.set_width(width);
+  app.states.event_notify.width.set(width);
   if (built) place_invitation_window(app, width, 420);
-  app.states.event_notify.set_payload(payload);
+  app.states.event_notify.payload.set(payload);
   try {
     app.shell.show_window(kLabel, false);
   } catch (const std::exception& e) {
@@ -122,14 +72,14 @@ Json event_notify_show(App& app, const Json& payload) {
 }
 
 Json event_notify_fit(App& app, double height) {
-  int32_t width = app.states.event_notify.width();
+  int32_t width = app.states.event_notify.width.get();
   int32_t h = round_saturating(height);
   if (app.shell.window_exists(kLabel)) place_invitation_window(app, width, h);
   return nullptr;
 }
 
 Json event_notify_pending(App& app) {
-  auto payload = app.states.event_notify.payload();
+  auto payload = app.states.event_notify.payload.get();
   return payload ? *payload : Json(nullptr);
 }
 
@@ -140,10 +90,7 @@ Json event_notify_hide(App& app) {
 
 Json event_notify_action(App& app, const std::string& id, const std::string& action) {
   if (action == "open") {
-    try {
-      app.shell.show_main_window();
-    } catch (...) {
-    }
+    show_main_window(app);
     emit_to_main(app, "notice:open", id);
   } else if (action == "snooze" || action == "dismiss") {
     emit_notice_action(app, id, action);

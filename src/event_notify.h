@@ -7,32 +7,17 @@
 
 #include "app.h"
 #include "notice_geometry.h"
+#include "support/guarded.h"
 
 namespace pelmora {
 
 // Managed state. The remembered position is where the user last dropped the window;
 // it lasts until the program exits.
-class EventNotifyState {
- public:
-  std::optional<Point> remembered() const;
-  void remember(Point p);
-  std::optional<Point> placed() const;
-  void set_placed(Point p);
-  void set_payload(Json payload);
-  void clear_payload();
-  std::optional<Json> payload() const;
-  void set_width(int32_t width);
-  int32_t width() const;
-
- private:
-  mutable std::mutex remembered_mutex_;
-  std::optional<Point> remembered_;
-  mutable std::mutex placed_mutex_;
-  std::optional<Point> placed_;
-  mutable std::mutex payload_mutex_;
-  std::optional<Json> payload_;
-  mutable std::mutex width_mutex_;
-  int32_t width_ = 0;
+struct EventNotifyState {
+  Guarded<std::optional<Point>> remembered;
+  Guarded<std::optional<Point>> placed;  // where the program last put the window
+  Guarded<std::optional<Json>> payload;
+  Guarded<int32_t> width;
 };
 
 // The move handler: a move to the spot the program chose is its own; any other becomes remembered.

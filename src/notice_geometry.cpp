@@ -67,6 +67,24 @@ Rect notice_window_size(int32_t card_width, int32_t height, double scale) {
   return r;
 }
 
+WindowSpec notice_window_spec(const std::string& label, const std::string& url, const Rect& size) {
+  WindowSpec spec;
+  spec.label = label;
+  spec.url = url;
+  spec.title = "Pelmora";
+  spec.width = size.width;
+  spec.height = size.height;
+  spec.frameless = true;
+  spec.transparent = true;
+  spec.visible = false;
+  spec.focused = false;
+  spec.always_on_top = true;
+  spec.skip_taskbar = true;
+  spec.resizable = false;
+  spec.shadow = false;
+  return spec;
+}
+
 Point notice_corner(const WorkArea& area, const std::string& placement, int32_t ww, int32_t wh, double scale) {
   const int64_t m = round_saturating(20.0 * scale);
   const int64_t x0 = area.x, y0 = area.y;

@@ -34,6 +34,10 @@ WorkArea primary_work_area(Shell& shell);
 // Window size for a card of `card_width` x `height` logical pixels at `scale`.
 Rect notice_window_size(int32_t card_width, int32_t height, double scale);
 
+// The notice windows' common form: frameless, transparent, on top, out of the taskbar,
+// never focused, hidden until placed.
+WindowSpec notice_window_spec(const std::string& label, const std::string& url, const Rect& size);
+
 // The corner position of the notice window inside the work area.
 Point notice_corner(const WorkArea& area, const std::string& placement, int32_t window_width, int32_t window_height,
                     double scale);

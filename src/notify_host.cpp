@@ -3,6 +3,7 @@
 #include "command_error.h"
 #include "managed_states.h"
 #include "notice_geometry.h"
+#include "window_shell.h"
 
 namespace pelmora {
 
@@ -22,7 +23,7 @@ void place_notice_window(App& app, const NoticeLayout& layout, int32_t height) {
 }
 
 void hide_notice_window(App& app) {
-  app.states.notify.clear_payload();
+  app.states.notify.payload.set(std::nullopt);
   if (!app.shell.window_exists(kLabel)) return;
   try {
     app.shell.hide_window(kLabel);
@@ -32,35 +33,11 @@ void hide_notice_window(App& app) {
 }
 
 void open_in_main(App& app, const std::string& id) {
-  try {
-    app.shell.show_main_window();
-  } catch (...) {
-  }
+  show_main_window(app);
   emit_to_main(app, "notice:open", id);
 }
 
 }  // namespace
-
-void NotifyState::set_layout(NoticeLayout layout) {
-  std::lock_guard lock(layout_mutex_);
-  layout_ = std::move(layout);
-}
-std::optional<NoticeLayout> NotifyState::layout() const {
-  std::lock_guard lock(layout_mutex_);
-  return layout_;
-}
-void NotifyState::set_payload(Json payload) {
-  std::lock_guard lock(payload_mutex_);
-  payload_ = std::move(payload);
-}
-void NotifyState::clear_payload() {
-  std::lock_guard lock(payload_mutex_);
-  payload_.reset();
-}
-std::optional<Json> NotifyState::payload() const {
-  std::lock_guard lock(payload_mutex_);
-  return payload_;
-}
 
 void emit_to_main(App& app, const std::string& event, const std::string& text) {
   try {
@@ -84,30 +61,16 @@ Json notify_show(App& app, const Json& payload) {
   bool built = false;
   if (!app.shell.window_exists(kLabel)) {
     Rect size = notice_window_size(layout.width, 200, layout.scale);
-    WindowSpec spec;
-    spec.label = kLabel;
-    spec.url = "index.html?surface=notify";
-    spec.title = "Pelmora";
-    spec.width = size.width;
-    spec.height = size.height;
-    spec.frameless = true;
-    spec.transparent = true;
-    spec.visible = false;
-    spec.focused = false;
-    spec.always_on_top = true;
-    spec.skip_taskbar = true;
-    spec.resizable = false;
-    spec.shadow = false;
     try {
-      app.shell.create_window(spec);
+      app.shell.create_window(notice_window_spec(kLabel, "index.html?surface=notify", size));
     } catch (const std::exception& e) {
       throw CommandError(std::string("No se pudo crear la ventana de avisos: ") + e.what());
     }
     built = true;
   }
   if (built) place_notice_window(app, layout, 200);
-  app.states.notify.set_layout(layout);
-  app.states.notify.set_payload(payload);
+  app.states.notify.layout.set(layout);
+  app.states.notify.payload.set(payload);
   try {
     app.shell.show_window(kLabel, false);
   } catch (const std::exception& e) {
@@ -122,7 +85,7 @@ Json notify_show(App& app, const Json& payload) {
 }
 
 Json notify_fit(App& app, double height) {
-  auto layout = app.states.notify.layout();
+  auto layout = app.states.notify.layout.get();
   if (!layout) return nullptr;
   int32_t h = round_saturating(height);
   if (app.shell.window_exists(kLabel)) place_notice_window(app, *layout, h);
@@ -130,7 +93,7 @@ Json notify_fit(App& app, double height) {
 }
 
 Json notify_pending(App& app) {
-  auto payload = app.states.notify.payload();
+  auto payload = app.states.notify.payload.get();
   return payload ? *payload : Json(nullptr);
 }
 

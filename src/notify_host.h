@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app.h"
+#include "support/guarded.h"
 
 namespace pelmora {
 
@@ -16,19 +17,9 @@ struct NoticeLayout {
 };
 
 // Managed state: the last layout and the card a freshly loaded page should pick up.
-class NotifyState {
- public:
-  void set_layout(NoticeLayout layout);
-  std::optional<NoticeLayout> layout() const;
-  void set_payload(Json payload);
-  void clear_payload();
-  std::optional<Json> payload() const;
-
- private:
-  mutable std::mutex layout_mutex_;
-  std::optional<NoticeLayout> layout_;
-  mutable std::mutex payload_mutex_;
-  std::optional<Json> payload_;
+struct NotifyState {
+  Guarded<std::optional<NoticeLayout>> layout;
+  Guarded<std::optional<Json>> payload;
 };
 
 // Delivers one event with a text payload to "main" only; never brings it forward. Failures ignored.

@@ -16,6 +16,7 @@
 #include "config/app_config.h"
 #include "config/permissions.h"
 #include "dispatcher.h"
+#include "mail/parser.h"
 #include "managed_states.h"
 #include "page_files.h"
 #include "shell/gtk_services.h"
@@ -152,6 +153,7 @@ int run() {
   // 6. The application.
   shell::GtkShell gtk(std::move(options));
   App app{gtk, dialogs, opener, keyring, clock, states};
+  mail::init_mime();  // GMime's tables, once, before any worker parses
   TaskPool tasks;
   Dispatcher dispatcher(app, tasks);
 

@@ -11,6 +11,7 @@
 
 #include "command_error.h"
 #include "managed_states.h"
+#include "notify_host.h"
 
 namespace pelmora {
 
@@ -190,14 +191,6 @@ void on_tray_menu(App& app, std::string_view item_id) {
 }
 
 void on_second_instance(App& app) { show_main_window(app); }
-
-void emit_to_main(App& app, const std::string& event, const std::string& payload) {
-  try {
-    app.shell.emit_to("main", event, Json(payload));
-  } catch (const std::exception&) {
-    // a closing main window is not the caller's concern
-  }
-}
 
 void show_main_window(App& app) { app.shell.show_main_window(); }
 

@@ -72,8 +72,7 @@ void handle_window_destroyed(App& app, std::string_view label);
 void on_tray_menu(App& app, std::string_view item_id);
 void on_second_instance(App& app);
 
-// Emits one event with a text payload to "main" only; does not bring it forward.
-void emit_to_main(App& app, const std::string& event, const std::string& payload);
+// Shows, unminimises and focuses "main". (`emit_to_main` lives beside the notices.)
 void show_main_window(App& app);
 
 Json app_close_behavior_set(App& app, const std::string& behavior);

@@ -1,5 +1,7 @@
 #include "mail/export_message.h"
 
+#include <algorithm>
+
 namespace pelmora::mail {
 
 namespace {
@@ -52,6 +54,36 @@ ExportMessage deserialize_export_message(const Json& value) {
     for (const Json& item : *atts) m.attachments.push_back(deserialize_export_attachment(item));
   }
   return m;
+}
+
+}  // namespace pelmora::mail
+
+namespace pelmora::mail {
+
+Json parse_record_text(std::string_view text) {
+  std::vector<std::vector<std::string>> seen;  // the keys of each open object
+  auto check = [&seen](int, Json::parse_event_t event, Json& parsed) {
+    switch (event) {
+      case Json::parse_event_t::object_start: seen.emplace_back(); break;
+      case Json::parse_event_t::object_end:
+        if (!seen.empty()) seen.pop_back();
+        break;
+      case Json::parse_event_t::key: {
+        std::string key = parsed.get<std::string>();
+        auto& keys = seen.back();
+        if (std::find(keys.begin(), keys.end(), key) != keys.end()) throw FieldError("duplicate field `" + key + "`");
+        keys.push_back(std::move(key));
+        break;
+      }
+      default: break;
+    }
+    return true;
+  };
+  try {
+    return Json::parse(text, check);
+  } catch (const Json::exception& e) {
+    throw FieldError(e.what());
+  }
 }
 
 }  // namespace pelmora::mail

@@ -1,6 +1,7 @@
 #pragma once
 // The record every outgoing message is written from (send, append, export).
 #include <optional>
+#include <string_view>
 #include <string>
 #include <vector>
 
@@ -35,5 +36,13 @@ struct ExportMessage {
 ExportAddress deserialize_export_address(const Json& value);
 ExportAttachment deserialize_export_attachment(const Json& value);
 ExportMessage deserialize_export_message(const Json& value);
+
+}  // namespace pelmora::mail
+
+namespace pelmora::mail {
+
+// Reads a JSON text as the record readers expect it: a key given twice in one object is
+// refused with FieldError "duplicate field `key`" (a parsed Json keeps only one of them).
+Json parse_record_text(std::string_view text);
 
 }  // namespace pelmora::mail

@@ -6,6 +6,7 @@
 #include "command_error.h"
 #include "managed_states.h"
 #include "mail/connection.h"
+#include "mail/credentials.h"
 #include "mail/imap_open.h"
 #include "mail/imap_session.h"
 #include "mail/imap_syntax.h"
@@ -211,7 +212,7 @@ Json mail_watch_start(App& app, const std::string& account_id, const MailServerA
   }
   Watchers& watchers = app.states.watchers;
   auto w = std::make_shared<Watcher>(Watcher{app, account_id, m.server, m.username, m.reference, credential,
-                                             is_oauth_credential_reference(m.reference), nullptr, watchers.timing()});
+                                             is_oauth_reference(m.reference), nullptr, watchers.timing()});
   w->stop = watchers.replace(account_id);
   auto liveness = watchers.liveness();
   {

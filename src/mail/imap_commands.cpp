@@ -7,6 +7,7 @@
 #include "mail/imap_parts.h"
 #include "mail/imap_syntax.h"
 #include "mail/mail_error.h"
+#include "mail/writer.h"
 
 namespace pelmora::mail {
 
@@ -47,7 +48,7 @@ Json mail_imap_sync(App& app, const MailServerArgs& m, const std::vector<FolderC
   return framed([&] {
     ImapSession session = imap_open(app, m);
     Json folders = Json::array();
-    for (const auto& folder : imap_sync(session, cursors, skip, only, probe_inbox)) folders.push_back(to_json(folder));
+    for (auto& folder : imap_sync(session, cursors, skip, only, probe_inbox)) folders.push_back(to_json(std::move(folder)));
     return Json{{"folders", std::move(folders)}};
   });
 }
@@ -56,7 +57,7 @@ Json mail_imap_older(App& app, const MailServerArgs& m, const std::string& folde
   check_folder(folder);
   return framed([&] {
     ImapSession session = imap_open(app, m);
-    return to_json(imap_older(session, folder, before, limit));
+    return to_json(FolderSync(imap_older(session, folder, before, limit)));
   });
 }
 
@@ -120,8 +121,11 @@ Json mail_imap_append_message(App& app, const MailServerArgs& m, const std::stri
                               const ExportMessage& message, const std::vector<std::string>& flags) {
   check_folder(folder);
   check_flags(flags);
-  (void)app, (void)m, (void)message;
-  not_available();  // waits for the MIME writer
+  std::string bytes = build_message(message);
+  return framed([&] {
+    ImapSession session = imap_open(app, m);
+    return Json(imap_append(session, folder, flags, bytes));
+  });
 }
 
 Json mail_imap_attachment(App& app, const MailServerArgs& m, const std::string& folder, uint32_t uid, uint64_t index) {

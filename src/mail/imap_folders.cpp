@@ -38,6 +38,22 @@ Json to_json(const FolderSync& folder) {
   return j;
 }
 
+Json to_json(FolderSync&& folder) {
+  Json j = Json::object();
+  j["name"] = json_text(folder.name);
+  j["uidValidity"] = folder.uid_validity;
+  j["uids"] = std::move(folder.uids);
+  Json messages = Json::array();
+  for (auto& m : folder.messages) {
+    messages.push_back(to_json(m));
+    m = ImapMessage{};
+  }
+  folder.messages.clear();
+  j["messages"] = std::move(messages);
+  if (folder.inbox_uids) j["inboxUids"] = std::move(*folder.inbox_uids);
+  return j;
+}
+
 std::vector<ImapFolder> imap_list_folders(ImapSession& session) {
   return parse_list_response(imap_command(session, "LIST \"\" \"*\""));
 }

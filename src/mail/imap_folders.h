@@ -35,6 +35,8 @@ struct FolderSync {
 Json to_json(const ImapFolder& folder);
 Json to_json(const ImapMessage& message);
 Json to_json(const FolderSync& folder);
+// Consumes the messages one by one, so the records and their JSON are not both held whole.
+Json to_json(FolderSync&& folder);
 
 std::vector<ImapFolder> imap_list_folders(ImapSession& session);
 std::vector<uint32_t> imap_search_all(ImapSession& session);

@@ -9,8 +9,8 @@
 
 namespace pelmora::mail {
 
+// resolve_credential at the App's clock, as a session signs in with it.
 ImapCredential imap_credential(App& app, const std::string& reference);
-bool is_oauth_credential_reference(const std::string& reference);
 
 ImapSession imap_open(App& app, const MailServerArgs& m);
 

@@ -1,9 +1,8 @@
 #include "mail/imap_session.h"
 
-#include <openssl/evp.h>
-
 #include "mail/imap_syntax.h"
 #include "mail/mail_error.h"
+#include "mail/sasl.h"
 
 namespace pelmora::mail {
 
@@ -13,18 +12,10 @@ bool starts_with_upper(std::string_view text, std::string_view prefix) { return 
 
 }  // namespace
 
-std::string xoauth2_response(const std::string& username, const std::string& token) {
-  std::string raw = "user=" + username + "\x01" + "auth=Bearer " + token + "\x01\x01";
-  std::string out(4 * ((raw.size() + 2) / 3), '\0');
-  int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
-                          reinterpret_cast<const unsigned char*>(raw.data()), static_cast<int>(raw.size()));
-  out.resize(static_cast<std::size_t>(n));
-  return out;
-}
-
 std::string imap_send_tagged(ImapSession& session, std::string_view command) {
   ++session.tag_counter;
-  std::string tag = "A" + std::to_string(session.tag_counter);
+  std::string tag = "A";
+  tag += std::to_string(session.tag_counter);
   std::string line = tag;
   line.push_back(' ');
   line += command;
@@ -77,7 +68,7 @@ void imap_authenticate_xoauth2(ImapSession& session, const std::string& username
   std::string tag = imap_send_tagged(session, "AUTHENTICATE XOAUTH2");
   std::string first = read_reply_line(session.connection);
   if (first.empty() || first.front() != '+') throw mail_error("protocol", clip_detail(first, 160));
-  write_line(session.connection, xoauth2_response(username, token));
+  write_line(session.connection, xoauth2_initial_response(username, token));
   for (int i = 0; i < 40; ++i) {
     std::string line = read_reply_line(session.connection);
     if (!line.empty() && line.front() == '+') {

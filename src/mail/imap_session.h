@@ -63,7 +63,4 @@ std::vector<ResponseLine> imap_command(ImapSession& session, std::string_view co
 // SELECT the folder; answers its UIDVALIDITY (0 when the server names none).
 uint32_t imap_select(ImapSession& session, const std::string& folder);
 
-// The SASL XOAUTH2 initial response, base64.
-std::string xoauth2_response(const std::string& username, const std::string& token);
-
 }  // namespace pelmora::mail

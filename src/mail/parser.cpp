@@ -13,7 +13,7 @@
 
 #include "mail/mime_codec.h"
 #include "mail/openpgp.h"
-#include "mail/pgp.h"
+#include "mail/pgp_status.h"
 
 namespace pelmora::mail {
 
@@ -92,6 +92,47 @@ int hex_pair_value(char hi, char lo) {
   int a = v(hi), b = v(lo);
   if (a < 0 || b < 0) return -1;
   return a * 16 + b;
+}
+
+// GMime decodes adjacent base64 words with one running decoder, so a word that ends in
+// padding swallows the words after it (our own writer pads 44-byte chunks). Each base64
+// word is rewritten as the same bytes in a Q word before GMime reads the header.
+std::string b_words_as_q(std::string_view text) {
+  if (text.find("=?") == std::string_view::npos) return std::string(text);
+  std::string out;
+  size_t pos = 0;
+  while (pos < text.size()) {
+    size_t start = text.find("=?", pos);
+    if (start == std::string_view::npos) break;
+    size_t q1 = text.find('?', start + 2);
+    size_t q2 = q1 == std::string_view::npos ? q1 : text.find('?', q1 + 1);
+    size_t end = q2 == std::string_view::npos ? q2 : text.find("?=", q2 + 1);
+    if (end == std::string_view::npos) break;
+    std::string_view encoding = text.substr(q1 + 1, q2 - q1 - 1);
+    std::optional<std::string> bytes;
+    if (encoding == "B" || encoding == "b") bytes = decode_base64_text(text.substr(q2 + 1, end - q2 - 1));
+    if (!bytes) {
+      out.append(text.substr(pos, start + 2 - pos));
+      pos = start + 2;
+      continue;
+    }
+    out.append(text.substr(pos, q1 + 1 - pos));
+    out += "Q?";
+    static const char* hex = "0123456789ABCDEF";
+    for (unsigned char c : *bytes) {
+      if ((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) {
+        out += static_cast<char>(c);
+      } else {
+        out += '=';
+        out += hex[c >> 4];
+        out += hex[c & 15];
+      }
+    }
+    out += "?=";
+    pos = end + 2;
+  }
+  out.append(text.substr(std::min(pos, text.size())));
+  return out;
 }
 
 std::string latin1_to_utf8(std::string_view bytes) {
@@ -342,12 +383,16 @@ std::string part_contents(const Leaf& leaf) {
   return {};
 }
 
-// The bodies of a list joined in order; pictures and other media are parts, not text.
-std::optional<std::string> joined_body(const TreeWalker& tree, const std::vector<size_t>& list) {
+// The bodies of a list joined in order. Entries of the list's own type (text/plain for
+// the text list, text/html for the HTML list) are joined when there are any; otherwise
+// every entry but media. Pictures and other media are parts, not text.
+std::optional<std::string> joined_body(const TreeWalker& tree, const std::vector<size_t>& list,
+                                       std::string_view own_type) {
+  bool has_own = std::any_of(list.begin(), list.end(), [&](size_t i) { return tree.leaves[i].type == own_type; });
   std::optional<std::string> out;
   for (size_t index : list) {
     const Leaf& leaf = tree.leaves[index];
-    if (is_inline_media(leaf.type)) continue;
+    if (is_inline_media(leaf.type) || (has_own && leaf.type != own_type)) continue;
     std::string piece = body_text(leaf);
     if (!out) {
       out = std::move(piece);
@@ -410,7 +455,7 @@ std::vector<ParsedAddress> address_list(GMimeObject* root, const char* name) {
   std::vector<ParsedAddress> out;
   auto raw = last_raw(root, name);
   if (!raw) return out;
-  GPtr<InternetAddressList> list(internet_address_list_parse(nullptr, raw->c_str()));
+  GPtr<InternetAddressList> list(internet_address_list_parse(nullptr, b_words_as_q(*raw).c_str()));
   collect_addresses(list.get(), out, 0);
   return out;
 }
@@ -444,10 +489,10 @@ std::optional<std::string> read_message_id(GMimeObject* root) {
 }
 
 std::string read_subject(GMimeObject* root) {
-  GMimeHeader* h = last_header(root, "Subject");
-  if (!h) return {};
-  const char* value = g_mime_header_get_value(h);
-  return decode_encoded_words(lossy_utf8(value ? value : ""));
+  auto raw = last_raw(root, "Subject");
+  if (!raw) return {};
+  std::unique_ptr<char, GFree> value(g_mime_utils_header_decode_text(nullptr, b_words_as_q(*raw).c_str()));
+  return decode_encoded_words(lossy_utf8(value ? value.get() : ""));
 }
 
 std::string crlf_to_lf(std::string_view text) {
@@ -574,8 +619,8 @@ std::variant<ParsedMessage, ParseFailure> parse_mime_message(std::string_view by
 
   TreeWalker tree;
   tree.walk_root(body);
-  m.text = joined_body(tree, tree.text_body);
-  m.html = joined_body(tree, tree.html_body);
+  m.text = joined_body(tree, tree.text_body, "text/plain");
+  m.html = joined_body(tree, tree.html_body, "text/html");
 
   std::optional<std::string> detached;
   std::string signed_entity;

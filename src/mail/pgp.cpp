@@ -4,6 +4,7 @@
 
 #include "args.h"
 #include "command_error.h"
+#include "mail/credentials.h"
 #include "mail/mime_codec.h"
 #include "mail/openpgp.h"
 
@@ -73,7 +74,7 @@ PgpStatus with_detail(const char* state, std::string detail) {
 std::variant<std::vector<StoredKey>, std::string> load_stored_keys(App& app) {
   std::optional<std::string> entry;
   try {
-    entry = app.keyring.get(kKeyringService, kPgpKeysEntry);
+    entry = credential_get(app.keyring, kPgpKeysEntry);
   } catch (const std::exception& e) {
     return std::string(e.what());
   }
@@ -104,9 +105,9 @@ std::optional<std::string> save_stored_keys(App& app, const std::vector<StoredKe
   } catch (const std::exception& e) {
     return std::string("no se pudo armar la lista de claves: ") + e.what();
   }
-  if (text.size() > kMaxEntryBytes) return std::string("el secreto es demasiado largo para el llavero");
+  if (text.size() > kMaxEntryBytes) return std::string("El llavero rechazó la credencial: el secreto pasa de 1 MiB");
   try {
-    app.keyring.set(kKeyringService, kPgpKeysEntry, text);
+    credential_set(app.keyring, kPgpKeysEntry, text);
   } catch (const std::exception& e) {
     return std::string(e.what());
   }
@@ -120,14 +121,6 @@ Json serialize_key_summary(const StoredKey& key) {
   j["user"] = json_text(key.user);
   j["addedAt"] = key.added_at;
   return j;
-}
-
-PgpStatus detached_signature_status(const std::string& signature) {
-  auto read = openpgp::read_signature(signature);
-  if (auto* failure = std::get_if<std::string>(&read)) return with_detail("invalid", "la firma no se pudo leer: " + *failure);
-  PgpStatus s = with_detail("unknown-key", "hay una firma separada y todavía no se comprobó con una clave");
-  pgp_status_set_method(s, "detached");
-  return s;
 }
 
 PgpStatus verify_signature(App& app, const std::string& armored, const std::optional<std::string>& detached) {

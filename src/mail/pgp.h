@@ -8,6 +8,7 @@
 
 #include "app.h"
 #include "mail/message_types.h"
+#include "mail/pgp_status.h"
 
 namespace pelmora::mail {
 
@@ -19,7 +20,7 @@ struct StoredKey {
   uint64_t added_at = 0;
 };
 
-inline constexpr const char* kKeyringService = "Pelmora";
+// The credential-store reference of the key list.
 inline constexpr const char* kPgpKeysEntry = "pgp:keys";
 
 // The stored list, or the failure text.

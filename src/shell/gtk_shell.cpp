@@ -9,8 +9,11 @@
 #include <libsoup/soup.h>
 #include <webkit2/webkit2.h>
 
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <vector>
 
@@ -75,6 +78,21 @@ void on_page_request(WebKitURISchemeRequest* request, gpointer data) {
   g_object_unref(stream);
   g_bytes_unref(bytes);
 }
+
+#ifdef PELMORA_TESTING
+// WebKitWebDriver asks for a view of its own: a window labelled "automation".
+WebKitWebView* on_automation_view(WebKitAutomationSession*, gpointer data) {
+  return static_cast<GtkShell*>(data)->create_automation_view();
+}
+
+void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer data) {
+  WebKitApplicationInfo* info = webkit_application_info_new();
+  webkit_application_info_set_name(info, "Pelmora");
+  webkit_automation_session_set_application_info(session, info);
+  webkit_application_info_unref(info);
+  g_signal_connect(session, "create-web-view", G_CALLBACK(on_automation_view), data);
+}
+#endif
 
 void on_startup(GApplication*, gpointer data) { static_cast<GtkShell*>(data)->handle_startup(); }
 void on_activate(GApplication*, gpointer data) { static_cast<GtkShell*>(data)->handle_activate(); }
@@ -141,11 +159,30 @@ int GtkShell::run() {
   }
   if (g_application_get_is_remote(G_APPLICATION(app_))) {
     g_application_activate(G_APPLICATION(app_));  // the running one brings its window forward
+    // The activation is sent without waiting; see it out before this process ends.
+    if (GDBusConnection* bus = g_application_get_dbus_connection(G_APPLICATION(app_))) {
+      g_dbus_connection_flush_sync(bus, nullptr, nullptr);
+    }
     return 0;
   }
   if (!g_application_get_dbus_connection(G_APPLICATION(app_)) && !claim_fallback_instance()) return 0;
   int status = g_application_run(G_APPLICATION(app_), 0, nullptr);
+  if (relaunch_) relaunch_self();
   return exiting_ ? exit_code_ : status;
+}
+
+void GtkShell::relaunch_self() {
+  if (GDBusConnection* bus = g_application_get_dbus_connection(G_APPLICATION(app_))) {
+    g_dbus_connection_close_sync(bus, nullptr, nullptr);  // gives up the name now
+  }
+  if (fallback_lock_fd_ >= 0) {
+    ::close(fallback_lock_fd_);
+    fallback_lock_fd_ = -1;
+  }
+  std::fflush(nullptr);
+  char* argv[] = {const_cast<char*>("/proc/self/exe"), nullptr};
+  ::execv("/proc/self/exe", argv);
+  std::cerr << "No se pudo volver a abrir Pelmora: " << std::strerror(errno) << std::endl;
 }
 
 // Without a session bus the instance is a lock in the runtime folder, and a
@@ -197,6 +234,7 @@ void GtkShell::build_context() {
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security, std::string(kScheme).c_str());
 #ifdef PELMORA_TESTING
   webkit_web_context_set_automation_allowed(context_, TRUE);
+  g_signal_connect(context_, "automation-started", G_CALLBACK(on_automation_started), this);
 #endif
 }
 
@@ -241,6 +279,25 @@ WebWindow* GtkShell::find(const std::string& label) {
 }
 
 #ifdef PELMORA_TESTING
+WebKitWebView* GtkShell::create_automation_view() {
+  WindowSpec spec;
+  spec.label = "automation";
+  spec.url = "index.html";
+  spec.title = options_.product;
+  spec.width = 1280;
+  spec.height = 800;
+  if (WebWindow* old = find(spec.label)) gtk_widget_destroy(old->window);
+  auto window = std::make_unique<WebWindow>();
+  window->shell = this;
+  window->label = spec.label;
+  window->serial = next_serial++;
+  WebWindow& ref = *window;
+  windows_[spec.label] = std::move(window);
+  build_web_window(ref, spec, scale_factor(), true);
+  gtk_application_add_window(app_, GTK_WINDOW(ref.window));
+  return ref.view;
+}
+
 WebKitWebView* GtkShell::testing_view(const std::string& label) {
   WebWindow* w = find(label);
   return w ? w->view : nullptr;
@@ -294,6 +351,12 @@ void GtkShell::show_main_window() {
     gtk_widget_show(main->window);
     gtk_window_deiconify(GTK_WINDOW(main->window));
     gtk_window_present(GTK_WINDOW(main->window));
+  });
+}
+
+void GtkShell::on_window_moved(const std::string& label, std::function<void(int x, int y)> handler) {
+  run_on_main([&] {
+    if (WebWindow* w = find(label)) w->on_moved = std::move(handler);
   });
 }
 
@@ -442,6 +505,10 @@ void GtkShell::handle_destroyed(WebWindow& window) {
   std::unique_ptr<WebWindow> gone = std::move(it->second);
   windows_.erase(it);
   if (gone->last_press) gdk_event_free(gone->last_press);
+  if (gone->settle_timer) g_source_remove(gone->settle_timer);
+  // The view and its content manager may outlive this struct a little: cut them loose.
+  g_signal_handlers_disconnect_by_data(gone->content, gone.get());
+  g_signal_handlers_disconnect_by_data(gone->view, gone.get());
   g_object_unref(gone->content);
   if (hooks_.destroyed) hooks_.destroyed(label);
   emit_from("native", std::nullopt, "window:destroyed", Json{{"label", label}});
@@ -571,18 +638,9 @@ Json GtkShell::call_service(const std::string& label, const std::string& service
       return nullptr;
     }
     if (verb == "relaunch") {
-      GError* error = nullptr;
-      const char* argv[] = {"/proc/self/exe", nullptr};
-      char* exe = g_file_read_link("/proc/self/exe", nullptr);
-      if (exe) argv[0] = exe;
-      bool ok = g_spawn_async(nullptr, const_cast<char**>(argv), nullptr, G_SPAWN_DEFAULT, nullptr, nullptr, nullptr,
-                              &error);
-      g_free(exe);
-      if (!ok) {
-        std::string text = error ? error->message : "sin detalle";
-        g_clear_error(&error);
-        throw CommandError("No se pudo volver a abrir Pelmora: " + text);
-      }
+      // The new program starts once this one has let go of the single-instance
+      // name; otherwise it would hand over to us and we would both be gone.
+      relaunch_ = true;
       exit(0);
       return nullptr;
     }
@@ -595,6 +653,7 @@ Json GtkShell::call_window(const std::string& caller, const std::string& verb, c
   if (verb == "create") {
     WindowSpec spec;
     spec.label = text_arg(args, "label");
+    if (spec.label.empty()) throw CommandError("Una ventana necesita una etiqueta.");
     spec.url = text_arg(args, "url");
     if (spec.url.find("://") != std::string::npos && !is_our_document(spec.url)) {
       throw CommandError("Una ventana solo puede abrir páginas de Pelmora.");

@@ -88,6 +88,7 @@ class GtkShell final : public Shell {
   std::optional<Rect> window_rect(const std::string& label) override;
   std::optional<Rect> primary_work_area() override;
   double scale_factor() override;
+  void on_window_moved(const std::string& label, std::function<void(int x, int y)> handler) override;
   bool tray_set_visible(bool visible) override;
   void tray_set_labels(const std::string& show, const std::string& compose, const std::string& quit) override;
   void tray_set_status(const std::string& tooltip, const std::string& status) override;
@@ -104,6 +105,7 @@ class GtkShell final : public Shell {
   Notifications& notifications() { return *notifications_; }
 #ifdef PELMORA_TESTING
   WebKitWebView* testing_view(const std::string& label);
+  WebKitWebView* create_automation_view();
   std::string testing_windows();
 #endif
 
@@ -118,6 +120,7 @@ class GtkShell final : public Shell {
   Json call_window(const std::string& caller, const std::string& verb, const Json& args);
   void build_context();
   bool claim_fallback_instance();
+  void relaunch_self();
 
   ShellOptions options_;
   ShellHooks hooks_;
@@ -132,6 +135,7 @@ class GtkShell final : public Shell {
   CallQueue queue_;
   bool started_ = false;
   bool exiting_ = false;
+  bool relaunch_ = false;
   int exit_code_ = 0;
   int fallback_lock_fd_ = -1;
   void* fallback_service_ = nullptr;

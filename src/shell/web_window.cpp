@@ -1,5 +1,6 @@
 #include "shell/web_window.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "shell/gtk_shell.h"
@@ -125,6 +126,28 @@ gboolean on_window_state(GtkWidget*, GdkEventWindowState* event, gpointer data) 
   return FALSE;
 }
 
+// A window manager sends many configure events during a drag; the position counts
+// once none has come for a moment.
+gboolean report_settled_position(gpointer data) {
+  auto* w = static_cast<WebWindow*>(data);
+  w->settle_timer = 0;
+  w->page_drag = false;
+  if (!w->on_moved) return G_SOURCE_REMOVE;
+  int x = 0, y = 0;
+  gtk_window_get_position(GTK_WINDOW(w->window), &x, &y);
+  int scale = std::max(1, gtk_widget_get_scale_factor(w->window));
+  w->on_moved(x * scale, y * scale);
+  return G_SOURCE_REMOVE;
+}
+
+gboolean on_configure(GtkWidget*, GdkEventConfigure*, gpointer data) {
+  auto* w = static_cast<WebWindow*>(data);
+  if (!w->page_drag) return FALSE;
+  if (w->settle_timer) g_source_remove(w->settle_timer);
+  w->settle_timer = g_timeout_add(250, report_settled_position, w);
+  return FALSE;
+}
+
 void on_screen_changed(GtkWidget* widget, GdkScreen*, gpointer) {
   GdkVisual* visual = gdk_screen_get_rgba_visual(gtk_widget_get_screen(widget));
   if (visual) gtk_widget_set_visual(widget, visual);
@@ -139,7 +162,7 @@ std::string page_uri(const std::string& url) {
   return std::string(kOriginPrefix) + path;
 }
 
-void build_web_window(WebWindow& w, const WindowSpec& spec, double scale) {
+void build_web_window(WebWindow& w, const WindowSpec& spec, double scale, bool automation) {
   GtkShell& shell = *w.shell;
   w.content = webkit_user_content_manager_new();
   add_top_frame_script(w.content, marker_script(shell.options().channel_key, spec.label));
@@ -156,7 +179,8 @@ void build_web_window(WebWindow& w, const WindowSpec& spec, double scale) {
   webkit_settings_set_enable_write_console_messages_to_stdout(settings, TRUE);
 #endif
   w.view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", shell.context(), "user-content-manager",
-                                        w.content, "settings", settings, nullptr));
+                                        w.content, "settings", settings, "is-controlled-by-automation",
+                                        automation ? TRUE : FALSE, nullptr));
   g_object_unref(settings);
   g_signal_connect(w.view, "decide-policy", G_CALLBACK(on_decide_policy), &w);
   g_signal_connect(w.view, "create", G_CALLBACK(on_create), &w);
@@ -197,6 +221,7 @@ void build_web_window(WebWindow& w, const WindowSpec& spec, double scale) {
   g_signal_connect(w.window, "delete-event", G_CALLBACK(on_delete), &w);
   g_signal_connect(w.window, "destroy", G_CALLBACK(on_destroy), &w);
   g_signal_connect(w.window, "window-state-event", G_CALLBACK(on_window_state), &w);
+  g_signal_connect(w.window, "configure-event", G_CALLBACK(on_configure), &w);
 
   webkit_web_view_load_uri(w.view, page_uri(spec.url).c_str());
   gtk_widget_show(GTK_WIDGET(w.view));
@@ -208,6 +233,7 @@ void build_web_window(WebWindow& w, const WindowSpec& spec, double scale) {
 
 void begin_move_drag(WebWindow& w) {
   if (!w.last_press) return;
+  w.page_drag = true;
   auto* press = reinterpret_cast<GdkEventButton*>(w.last_press);
   gtk_window_begin_move_drag(GTK_WINDOW(w.window), static_cast<int>(press->button), static_cast<int>(press->x_root),
                              static_cast<int>(press->y_root), press->time);

@@ -5,6 +5,7 @@
 #include <webkit2/webkit2.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "app.h"
@@ -22,10 +23,15 @@ struct WebWindow {
   WebKitUserContentManager* content = nullptr;
   GdkEvent* last_press = nullptr;  // the button press a drag starts from
   bool iconified = false;
+  // A move-drag the page started: the window reports where it settles.
+  bool page_drag = false;
+  guint settle_timer = 0;
+  std::function<void(int x, int y)> on_moved;  // physical pixels
 };
 
 // Builds the window and loads its page; the caller owns the struct.
-void build_web_window(WebWindow& window, const WindowSpec& spec, double scale);
+// `automation`: the view is driven by WebKitWebDriver (test builds only).
+void build_web_window(WebWindow& window, const WindowSpec& spec, double scale, bool automation = false);
 // The page address of a window spec ("index.html?x" -> "pelmora://app/index.html?x").
 std::string page_uri(const std::string& url);
 

@@ -210,6 +210,22 @@ TEST_F(SqlServiceTest, ManyThreadsShareTheService) {
   EXPECT_EQ(select("SELECT count(*) AS n FROM c")[0]["n"], 320);
 }
 
+TEST(SqlPool, CloseWaitsForLeasedConnectionsToComeBack) {
+  TempDir dir;
+  sql::Pool pool(dir.path() / "p.db", 2);
+  {
+    auto held = pool.acquire();
+    { auto idle = pool.acquire(); }
+    EXPECT_EQ(pool.open_connections(), 2u);
+    pool.close_all();
+    EXPECT_EQ(pool.open_connections(), 1u);  // the idle one is closed now
+    EXPECT_EQ(sql::select(held.handle(), "SELECT 1 AS one", Json::array()), Json::array({{{"one", 1}}}));
+  }
+  EXPECT_EQ(pool.open_connections(), 0u);  // the leased one is closed when it returns
+  auto fresh = pool.acquire();
+  EXPECT_EQ(pool.open_connections(), 1u);
+}
+
 TEST_F(SqlServiceTest, CloseThenLoadAgain) {
   exec("CREATE TABLE k (x)");
   EXPECT_EQ(sql.call("close", {{"db", kDb}}), true);

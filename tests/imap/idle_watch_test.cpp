@@ -9,7 +9,10 @@
 #include "command_error.h"
 #include "imap/fake_imap_server.h"
 #include "imap/imap_fixture.h"
+#include "mail/credentials.h"
 #include "mail/idle.h"
+#include "mail/oauth_tokens.h"
+#include "mail/sasl.h"
 
 namespace pelmora::testing {
 namespace {
@@ -226,6 +229,36 @@ TEST_F(Watcher, StartRefusals) {
   EXPECT_TRUE(states(fake).empty());
 }
 
+// An OAuth watcher signs in with the grant as it stands at each login, so a token
+// refreshed meanwhile is picked up instead of failing forever.
+TEST_F(Watcher, OAuthWatcherResolvesItsTokenBeforeEachLogin) {
+  auto store = [&](const std::string& token) {
+    mail::Tokens grant;
+    grant.provider = "google";
+    grant.client_id = "cid";
+    grant.access_token = token;
+    grant.expires_at = static_cast<uint64_t>(fake.clock.now / 1000 + 3600);
+    mail::credential_set(fake.keyring, "oauth:google:ana@x", mail::serialize_tokens(grant));
+  };
+  store("tok1");
+  FakeImapServer server;
+  server.capability = "IMAP4rev1 IDLE AUTH=XOAUTH2";
+  server.rules.push_back([](ServerPeer& peer, const std::string& tag, const std::string& command) {
+    if (command != "AUTHENTICATE XOAUTH2") return false;
+    FakeImapServer::reply(peer, "+");
+    bool fresh = peer.read_line() == mail::xoauth2_initial_response("ana@x", "tok2");
+    FakeImapServer::reply(peer, tag + (fresh ? " OK welcome" : " NO [AUTHENTICATIONFAILED] expired"));
+    return true;
+  });
+  mail::MailServerArgs m = args(server.port());
+  m.reference = "oauth:google:ana@x";
+  mail::mail_watch_start(fake.app, "acc", m);
+  ASSERT_TRUE(wait_for([&] { return count(states(fake), "reconnecting") >= 1; }));
+  store("tok2");
+  ASSERT_TRUE(wait_for([&] { return count(states(fake), "idle") == 1; })) << ::testing::PrintToString(states(fake));
+  EXPECT_EQ(watch_events(fake)[0].detail, "auth: A2 NO [AUTHENTICATIONFAILED] expired");
+}
+
 // The real thing: Dovecot delivers and kicks.
 class WatcherDovecot : public Watcher {
  protected:
@@ -250,7 +283,9 @@ TEST_F(WatcherDovecot, ArrivedAfterDeliveryAndReconnectingAfterKick) {
   auto events = watch_events(fake);
   auto seen = states(fake);
   EXPECT_EQ(seen, (std::vector<std::string>{"idle", "arrived", "reconnecting", "idle", "stopped"}));
-  EXPECT_TRUE(events[2].detail.get<std::string>().starts_with("protocol: * BYE")) << events[2].detail;
+  // The BYE, or the failed "DONE" after it when the server closed first (it replaces the BYE).
+  std::string detail = events[2].detail.get<std::string>();
+  EXPECT_TRUE(detail.starts_with("protocol: * BYE") || detail.starts_with("unreachable: ")) << detail;
 }
 
 }  // namespace

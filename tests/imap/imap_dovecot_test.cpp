@@ -227,6 +227,29 @@ TEST_F(ImapDovecot, StoreMoveRemoveAppend) {
   EXPECT_TRUE(refused.starts_with("protocol: A3 NO [TRYCREATE] Mailbox doesn't exist: NoExiste")) << refused;
 }
 
+TEST_F(ImapDovecot, AppendMessageBuildsTheMime) {
+  dovecot.create_folder("Enviados");
+  mail::ExportMessage message;
+  message.from = {std::string("Ana"), "ana@pelmora.test"};
+  message.to = {{std::nullopt, "beto@pelmora.test"}};
+  message.bcc = {{std::nullopt, "oculto@pelmora.test"}};
+  message.subject = "Enviado desde Pelmora";
+  message.date = "2025-12-01T10:00:00Z";
+  message.message_id = "<sent-1@pelmora.test>";
+  message.text = "Hola,\n\nsaludos";
+  RecordingRelay relay(dovecot.imap_port);
+  Json uid = mail::mail_imap_append_message(fake.app, dovecot_args(relay.port(), "none"), "Enviados", message, {});
+  EXPECT_GT(uid.get<uint32_t>(), 0u);
+  auto appends = relay.lines_with("APPEND");
+  ASSERT_EQ(appends.size(), 1u);
+  EXPECT_TRUE(appends[0].starts_with("A3 APPEND \"Enviados\" () {")) << appends[0];
+  Json sent = sync(tls(), {}, {"Enviados"})["folders"][0]["messages"][0];
+  EXPECT_EQ(sent["uid"], uid);
+  EXPECT_EQ(sent["parsed"]["subject"], "Enviado desde Pelmora");
+  EXPECT_EQ(sent["parsed"]["messageId"], "sent-1@pelmora.test");
+  EXPECT_NE(relay.client_bytes().find("Bcc: oculto@pelmora.test"), std::string::npos);  // the sent copy keeps Bcc
+}
+
 TEST_F(ImapDovecot, BadFolderOrFlagFailsWithConfigAndSendsNothing) {
   RecordingRelay relay(dovecot.imap_port);
   auto m = dovecot_args(relay.port(), "none");

@@ -96,7 +96,6 @@ TEST(ImapSessionScripted, Xoauth2) {
     return true;
   });
   mail::imap_login(plain(ok), "u@x", token);
-  EXPECT_EQ(sent, mail::xoauth2_response("u@x", "tok"));
   EXPECT_EQ(sent, "dXNlcj11QHgBYXV0aD1CZWFyZXIgdG9rAQE=");
 
   FakeImapServer refused;
@@ -270,6 +269,18 @@ TEST_F(ImapScripted, AppendWaitsForTheContinuation) {
   EXPECT_EQ(failure_of([&] { mail::mail_imap_append(fake.app, args(), "X", "abc", {}); }),
             "protocol: A3 NO [TRYCREATE] no such mailbox");
   EXPECT_EQ(server.commands().back(), "APPEND \"X\" () {3}");
+}
+
+TEST_F(ImapScripted, SearchAnswerLongerThanOneMebibyte) {
+  std::string search;
+  for (uint32_t uid = 1; uid <= 200000; ++uid) search += (uid > 1 ? " " : "") + std::to_string(uid);
+  ASSERT_GT(search.size(), 1048576u);
+  server.search = search;
+  Json result = mail::mail_imap_sync(fake.app, args(), {{"INBOX", 7, 200000}}, {}, {}, false);
+  const Json& uids = result["folders"][0]["uids"];
+  ASSERT_EQ(uids.size(), 200000u);
+  EXPECT_EQ(uids.back(), 200000u);
+  EXPECT_TRUE(result["folders"][0]["messages"].empty());
 }
 
 }  // namespace

@@ -86,6 +86,18 @@ TEST(ImapSyntax, OlderPagesBelowBefore) {
   EXPECT_TRUE(choose_older_uids(range(1, 500), 1, 0).empty());
 }
 
+TEST(ImapSyntax, CursorNeedsOnlyItsName) {
+  FolderCursor bare = read_folder_cursor(Json{{"name", "INBOX"}, {"other", true}});
+  EXPECT_EQ(bare.name, "INBOX");
+  EXPECT_EQ(bare.uid_validity, 0u);
+  EXPECT_EQ(bare.last_uid, 0u);
+  FolderCursor full = read_folder_cursor(Json{{"name", "INBOX"}, {"uidValidity", 7}, {"lastUid", 120}});
+  EXPECT_EQ(full.uid_validity, 7u);
+  EXPECT_EQ(full.last_uid, 120u);
+  EXPECT_THROW(read_folder_cursor(Json{{"uidValidity", 7}}), FieldError);
+  EXPECT_THROW(read_folder_cursor(Json{{"name", "INBOX"}, {"lastUid", -1}}), FieldError);
+}
+
 TEST(ImapSyntax, NumbersAndNames) {
   EXPECT_EQ(parse_u32("42"), 42u);
   EXPECT_EQ(parse_u32("+42"), 42u);

@@ -170,6 +170,15 @@ TEST(ParserParts, InlineMediaOfMixedBecomePartsAndTextsJoinInOrder) {
   EXPECT_EQ(parsed["attachments"].dump(), R"([{"mime":"image/png","name":"adjunto.png","size":8}])");
 }
 
+TEST(ParserParts, MixedPlainAndHtmlEachGoToTheirOwnBody) {
+  ParsedMessage m = parse_full(
+      "Content-Type: multipart/mixed; boundary=x\r\n\r\n--x\r\nContent-Type: text/plain\r\n\r\nuno\r\n"
+      "--x\r\nContent-Type: text/html\r\n\r\n<p>dos</p>\r\n--x\r\nContent-Type: text/plain\r\n\r\ntres\r\n--x--\r\n");
+  EXPECT_EQ(m.text, "uno\ntres");
+  EXPECT_EQ(m.html, "<p>dos</p>");
+  EXPECT_TRUE(m.attachments.empty());
+}
+
 TEST(ParserParts, AlternativeWithRelatedHtmlAndAnInvitation) {
   ParsedMessage m = parse_fixture("alternative-related.eml");
   EXPECT_EQ(m.text, "Texto plano.");

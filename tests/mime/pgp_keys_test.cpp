@@ -113,17 +113,26 @@ TEST_F(PgpKeys, BrokenListFailsEveryKeyCommandButVerifyGoesOnWithoutKeys) {
 TEST_F(PgpKeys, KeyringFailuresPassThrough) {
   struct FailingKeyring : Keyring {
     std::optional<std::string> get(const std::string&, const std::string&) override {
-      throw CommandError("el llavero no responde");
+      throw KeyringError(false, "sin respuesta");
     }
     void set(const std::string&, const std::string&, const std::string&) override {
-      throw CommandError("el llavero no responde");
+      throw KeyringError(false, "sin espacio");
     }
     bool remove(const std::string&, const std::string&) override { return false; }
   } failing;
   App broken{fake.shell, fake.dialogs, fake.opener, failing, fake.clock, fake.states};
-  EXPECT_EQ(failure_of([&] { pgp_keys(broken); }), "el llavero no responde");
+  EXPECT_EQ(failure_of([&] { pgp_keys(broken); }), "El llavero no pudo contestar: sin respuesta");
   EXPECT_EQ(failure_of([&] { pgp_key_import(broken, read_mime_fixture("pgp/ana.pub.asc")); }),
-            "el llavero no responde");
+            "El llavero no pudo contestar: sin respuesta");
+  struct WriteFailing : pelmora::testing::FakeKeyring {
+    void set(const std::string&, const std::string&, const std::string&) override {
+      throw KeyringError(false, "sin espacio");
+    }
+  } write_failing;
+  App read_only{fake.shell, fake.dialogs, fake.opener, write_failing, fake.clock, fake.states};
+  EXPECT_EQ(failure_of([&] { pgp_key_import(read_only, read_mime_fixture("pgp/ana.pub.asc")); }),
+            "El llavero rechazó la credencial: sin espacio");
+  EXPECT_EQ(pgp_keys(read_only), Json::array());
 }
 
 TEST_F(PgpKeys, VerifyInlineSignatures) {
@@ -197,7 +206,7 @@ TEST_F(PgpKeys, AListOverTheKeyringLimitIsRefusedAndTheOldListStays) {
   pgp_key_import(app, read_mime_fixture("pgp/ana.pub.asc"));
   std::vector<StoredKey> many(2000, StoredKey{"F", "K", "U", std::string(600, 'a'), 1});
   auto failure = save_stored_keys(app, many);
-  ASSERT_TRUE(failure.has_value());
+  EXPECT_EQ(failure, "El llavero rechazó la credencial: el secreto pasa de 1 MiB");
   EXPECT_EQ(pgp_keys(app).size(), 1u);
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "mail/mime_codec.h"
 #include "mail/parser.h"
 #include "mail/writer.h"
@@ -259,6 +261,49 @@ TEST(WriterRoundTrip, ParserReadsBackWhatTheWriterWrote) {
   ASSERT_EQ(p.inline_parts.size(), 1u);
   EXPECT_EQ(p.inline_parts[0].cid, "logo");
   EXPECT_EQ(p.inline_parts[0].data, std::string("\x89PNG\r\n\x1A\n", 8));
+}
+
+}  // namespace
+}  // namespace pelmora::mail
+
+namespace pelmora::mail {
+namespace {
+
+// Many generated subjects, names and file names survive writer -> parser unchanged.
+TEST(WriterRoundTrip, GeneratedTextsSurvive) {
+  const std::vector<std::string> pieces = {"a", "Z", "0", " ", ",", ".", "\"", "\\", "(", ")", "<", ">", "@", ":", ";",
+                                           "=?", "?=", "_", "=", "ñ", "é", "€", "中", "🦤", "'", "%", "*"};
+  std::mt19937 rng(2024);
+  int mismatches = 0;
+  for (int round = 0; round < 300; ++round) {
+    auto make = [&](size_t n) {
+      std::string s;
+      for (size_t i = 0; i < n; ++i) s += pieces[rng() % pieces.size()];
+      // Ends trimmed and no double spaces: both are folded away by design.
+      while (!s.empty() && s.front() == ' ') s.erase(0, 1);
+      while (!s.empty() && s.back() == ' ') s.pop_back();
+      for (size_t p; (p = s.find("  ")) != std::string::npos;) s.erase(p, 1);
+      return s.empty() ? std::string("x") : s;
+    };
+    ExportMessage m;
+    m.subject = make(1 + rng() % 60);
+    m.from = {make(1 + rng() % 20), "a@example.test"};
+    m.date = "2024-05-03T09:05:07Z";
+    m.text = "t";
+    m.attachments = {{make(1 + rng() % 20), "application/octet-stream", "AAEC", std::nullopt}};
+    auto parsed = parse_mime_message(build_message(m));
+    const auto* p = std::get_if<ParsedMessage>(&parsed);
+    bool same = p && p->subject == m.subject && p->from.size() == 1 && p->from[0].name == m.from.name &&
+                p->attachments.size() == 1 && p->attachments[0].name == m.attachments[0].name;
+    if (!same) {
+      ++mismatches;
+      ADD_FAILURE() << "subject [" << m.subject << "] -> [" << (p ? p->subject : "") << "]\n  name [" << *m.from.name
+                    << "] -> [" << (p && !p->from.empty() ? p->from[0].name.value_or("") : "") << "]\n  file ["
+                    << m.attachments[0].name << "] -> [" << (p && !p->attachments.empty() ? p->attachments[0].name : "")
+                    << "]";
+      if (mismatches > 5) break;
+    }
+  }
 }
 
 }  // namespace

@@ -168,7 +168,7 @@ TEST(NotifyWindow, ABuildFailureStoresNothing) {
     EXPECT_STREQ(e.what(), "No se pudo crear la ventana de avisos: sin pantalla");
   }
   EXPECT_EQ(notify_pending(app), Json(nullptr));
-  EXPECT_FALSE(states.notify.layout().has_value());
+  EXPECT_FALSE(states.notify.layout.get().has_value());
   try {
     event_notify_show(app, Json::object());
     FAIL();
@@ -190,7 +190,7 @@ TEST(EventNoticeWindow, PlacedTopCentreThenWhereTheUserDroppedIt) {
 
   // The program's own placement reported back is not a user move.
   fake.shell.user_moves("event-notice", 668, 48);
-  EXPECT_FALSE(fake.app.states.event_notify.remembered().has_value());
+  EXPECT_FALSE(fake.app.states.event_notify.remembered.get().has_value());
 
   fake.shell.user_moves("event-notice", 100, 100);
   event_notify_fit(fake.app, 300);

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "dispatcher.h"
 #include "fakes/fake_app.h"
 
 namespace pelmora {
@@ -195,6 +196,22 @@ TEST_F(ShellFixture, TrayTextsChangeOnlyOnceTheTrayExists) {
   ASSERT_TRUE(items);
   EXPECT_EQ(items->status, "2 unread");
   EXPECT_EQ(items->quit, "Quit");
+}
+
+TEST_F(ShellFixture, TrayStatusRefusesAnUnreadCountOutsideU32AndChangesNothing) {
+  setup();
+  const CommandSpec* spec = find_command("app_tray_status_set");
+  ASSERT_NE(spec, nullptr);
+  for (Json unread : {Json(-1), Json(2.5), Json(4294967296LL), Json("3"), Json(nullptr)}) {
+    Outcome outcome = run_command(app, *spec, Json{{"unread", unread}, {"tooltip", "t"}, {"status", "s"}});
+    EXPECT_FALSE(outcome.ok) << unread;
+    EXPECT_EQ(outcome.error.rfind("invalid args `unread` for command `app_tray_status_set`: ", 0), 0u)
+        << outcome.error;
+  }
+  EXPECT_EQ(fake.shell.tray_status.first, "");
+  Outcome fine = run_command(app, *spec, Json{{"unread", 4294967295LL}, {"tooltip", "t"}, {"status", "s"}});
+  EXPECT_TRUE(fine.ok) << fine.error;
+  EXPECT_EQ(fake.shell.tray_status.second, "s");
 }
 
 TEST_F(ShellFixture, TrayMenuItemsAct) {

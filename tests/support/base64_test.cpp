@@ -55,5 +55,27 @@ TEST(Base64, RefusesAnythingButTheCanonicalForm) {
   for (const auto& [text, error] : cases) EXPECT_EQ(decode_failure(text), error) << text;
 }
 
+// Canonical means one text per byte string: whatever the decoder accepts must be
+// exactly what the encoder writes for the decoded bytes.
+TEST(Base64, EveryAcceptedTextIsTheEncodingOfItsBytes) {
+  const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/= \n-_";
+  for (std::size_t length = 0; length <= 7; ++length) {
+    std::string bytes;
+    for (std::size_t i = 0; i < length; ++i) bytes += static_cast<char>(37 * i + 11 * length);
+    const std::string text = encode(bytes);
+    ASSERT_EQ(decode(text), bytes);
+    for (std::size_t at = 0; at < text.size(); ++at) {
+      for (char c : alphabet) {
+        std::string mutated = text;
+        mutated[at] = c;
+        try {
+          EXPECT_EQ(encode(decode(mutated)), mutated);
+        } catch (const CommandError&) {
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace pelmora::base64

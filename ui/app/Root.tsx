@@ -1,9 +1,32 @@
+// Every window loads this page; the address decides what the window shows.
+import { useEffect } from 'react';
+import { isDesktop } from '../bridge/bridge';
+import { I18nProvider } from '../i18n/I18nProvider';
+import { mailStore, useMailStore } from '../store';
+import { ComposeSurface, LetterSurface } from './Surfaces';
+import { MainApp } from './MainApp';
+import { letterParam, parseComposeRoute, surfaceParam } from './routes';
+import { StartupScreen } from './StartupScreen';
+
 export function Root() {
-  return (
-    <main className="grid h-screen place-items-center bg-stone-100 text-stone-800">
-      <h1 className="text-3xl font-semibold" data-testid="app-title">
-        Pelmora
-      </h1>
-    </main>
-  );
+  const search = window.location.search;
+  const surface = surfaceParam(search);
+  const letter = letterParam(search);
+  const compose = parseComposeRoute(search);
+  const ready = useMailStore((s) => s.ready);
+  const language = useMailStore((s) => s.mailbox?.settings.language ?? 'es');
+
+  useEffect(() => {
+    void mailStore.getState().init().catch(() => undefined);
+  }, []);
+
+  if (surface) return <div data-surface={surface} />;
+  let body;
+  if (compose && isDesktop()) body = <ComposeSurface route={compose} />;
+  else if (letter && isDesktop()) body = <LetterSurface messageId={letter} />;
+  else if (!ready) body = <StartupScreen />;
+  else if (letter) body = <LetterSurface messageId={letter} />;
+  else if (compose) body = <ComposeSurface route={compose} />;
+  else body = <MainApp />;
+  return <I18nProvider language={language}>{body}</I18nProvider>;
 }

@@ -1,7 +1,8 @@
 // @vitest-environment jsdom
 import {
   bytesToBase64, dataUrlBase64, invokeOk, invokeOrNull, invokeStrict, isDesktop, noticeNumericId, openExternalUrl,
-  setCloseBehavior, setNotificationClickHandler, showSystemNotification, onShellEvent, lockRead,
+  setCloseBehavior, setNotificationClickHandler, showSystemNotification, onShellEvent, lockRead, pickJsonFile,
+  downloadBase64,
 } from './bridge';
 import type { ShellWindow } from './globals';
 
@@ -142,5 +143,47 @@ describe('bytes', () => {
     expect(dataUrlBase64({ preview: 'data:image/png;base64,AAAA' })).toBe('AAAA');
     expect(dataUrlBase64({ file: 'data:text/plain,%C3%B1a' })).toBe(Buffer.from('ña').toString('base64'));
     expect(dataUrlBase64({ file: 'data:text/plain,%E0%A4%A' })).toBeNull();
+  });
+});
+
+describe('browser fallbacks', () => {
+  it('answers null when the picker is closed without a file, and the file text otherwise', async () => {
+    const click = vi.spyOn(HTMLInputElement.prototype, 'click');
+    click.mockImplementationOnce(function (this: HTMLInputElement) { this.dispatchEvent(new Event('cancel')); });
+    expect(await pickJsonFile()).toBeNull();
+    click.mockImplementationOnce(function (this: HTMLInputElement) {
+      Object.defineProperty(this, 'files', { value: [new File(['{"a":1}'], 'r.json', { type: 'application/json' })] });
+      this.dispatchEvent(new Event('change'));
+    });
+    expect(await pickJsonFile()).toEqual({ name: 'r.json', data: '{"a":1}' });
+    expect(document.querySelectorAll('input[type=file]')).toHaveLength(0);
+    click.mockRestore();
+  });
+
+  it('downloads bytes through a temporary link', async () => {
+    vi.useFakeTimers();
+    const blobs: Blob[] = [];
+    URL.createObjectURL = vi.fn((blob: Blob) => (blobs.push(blob), 'blob:x'));
+    URL.revokeObjectURL = vi.fn();
+    const clicked = vi.spyOn(HTMLAnchorElement.prototype, 'click').mockImplementation(function (this: HTMLAnchorElement) {
+      expect(this.download).toBe('a.bin');
+      expect(this.rel).toBe('noopener');
+    });
+    downloadBase64({ name: 'a.bin', mime: 'application/x-test' }, 'QUJD');
+    expect(clicked).toHaveBeenCalledOnce();
+    expect(blobs[0].type).toBe('application/x-test');
+    expect(URL.revokeObjectURL).not.toHaveBeenCalled();
+    vi.advanceTimersByTime(10_000);
+    expect(URL.revokeObjectURL).toHaveBeenCalledWith('blob:x');
+    expect(document.querySelectorAll('a')).toHaveLength(0);
+    vi.useRealTimers();
+    clicked.mockRestore();
+    const bytes = await new Promise<ArrayBuffer>((resolve) => {
+      const reader = new FileReader();
+      reader.onload = () => resolve(reader.result as ArrayBuffer);
+      reader.readAsArrayBuffer(blobs[0]);
+    });
+    expect(new Uint8Array(bytes)).toEqual(new Uint8Array([65, 66, 67]));
+
   });
 });

@@ -71,6 +71,11 @@ export async function onShellEvent<T = unknown>(event: string, handler: (payload
   return listen<T>(event, (e) => handler(e.payload, e.source));
 }
 
+/** Sends an event to every window, or to the one labelled `target`. */
+export async function emitShellEvent(event: string, payload: unknown, target?: string): Promise<boolean> {
+  return invokeOk('event:emit', { event, payload, ...(target ? { target } : {}) });
+}
+
 // Opener.
 export async function openExternalUrl(url: string): Promise<boolean> {
   if (!url.startsWith('http://') && !url.startsWith('https://')) return false;
@@ -241,7 +246,14 @@ export function pickJsonFile(): Promise<{ name: string; data: string } | null> {
     input.addEventListener('change', () => {
       const file = input.files?.[0];
       if (!file) return answer(null);
-      file.text().then((data) => answer({ name: file.name, data }), () => answer(null));
+      const reader = new FileReader();
+      reader.onload = () => answer(typeof reader.result === 'string' ? { name: file.name, data: reader.result } : null);
+      reader.onerror = () => answer(null);
+      try {
+        reader.readAsText(file);
+      } catch {
+        answer(null);
+      }
     });
     input.addEventListener('cancel', () => answer(null));
     document.body.appendChild(input);

@@ -1,3 +1,4 @@
+import { vi } from 'vitest';
 import { mailboxWith, message } from '../model/testkit';
 import { FakeTransport, fakeOriginStorageKey } from './fakeTransport';
 import { sampleMailbox } from './sample';
@@ -92,5 +93,24 @@ describe('FakeTransport', () => {
     expect(await t.testAccount({ ...form, password: 'abcd' }, 'imap')).toMatchObject({ ok: true, code: 'ok' });
     expect(await t.testAccount(form, 'smtp')).toMatchObject({ ok: false, code: 'unreachable', detail: 'smtp:587' });
     expect(await t.testAccount({ ...form, auth: 'oauth' }, 'smtp')).toMatchObject({ code: 'oauth', detail: 'SMTP · smtp:587' });
+  });
+});
+
+describe('FakeTransport latency', () => {
+  it('waits the latency before answering, counting first', async () => {
+    vi.useFakeTimers();
+    try {
+      const t = make({ latency: 1500 });
+      let done = false;
+      const fetched = t.fetch().then(() => { done = true; });
+      expect(t.stats().fetches).toBe(1);
+      await vi.advanceTimersByTimeAsync(1499);
+      expect(done).toBe(false);
+      await vi.advanceTimersByTimeAsync(1);
+      await fetched;
+      expect(done).toBe(true);
+    } finally {
+      vi.useRealTimers();
+    }
   });
 });

@@ -4,6 +4,7 @@
 import type { Account, Mailbox, Message, PendingOp } from '../model/types';
 import { applyOps, tallyOps } from '../sync/ops';
 import type { AccountAlert, Failure, MailTransport, SendOutcome, TransportStats } from '../sync/transport';
+import { normalizeMailbox } from '../model/mailbox';
 import { sampleMailbox } from './sample';
 
 export const fakeOrigin = 'servidor de prueba en memoria';
@@ -86,7 +87,9 @@ export class FakeTransport implements MailTransport {
   constructor(options: FakeOptions = {}) {
     this.latency = options.latency && options.latency > 0 ? options.latency : 0;
     this.failure = options.failure ?? 'none';
-    this.seed = options.seed ?? (() => sampleMailbox());
+    // The server keeps the sample as a first load completes it (box owners and seen marks),
+    // so that every later load finds the same parts and nothing looks changed.
+    this.seed = options.seed ?? (() => normalizeMailbox(sampleMailbox()));
     this.storage = options.storage === undefined ? sessionStorageOrNull() : options.storage;
   }
 

@@ -178,14 +178,14 @@ export const defaultSettings: Readonly<Settings> = Object.freeze({
   calendarHolidayMark: 'tinta',
   calendarHolidayColor: '#b23a48',
   calendarCountry: '',
-  calendarExtraCountries: [],
-  calendarManualHolidays: [],
+  calendarExtraCountries: Object.freeze([]) as unknown as Settings['calendarExtraCountries'],
+  calendarManualHolidays: Object.freeze([]) as unknown as Settings['calendarManualHolidays'],
   calendarHolidayNames: false,
   calendarHolidayCountryFilter: '',
   calendarIconFolder: '',
   calendarEventIcons: false,
   calendarHolidayIcons: false,
-  calendarHolidayIconMap: {},
+  calendarHolidayIconMap: Object.freeze({}) as Settings['calendarHolidayIconMap'],
   weatherEnabled: false,
   weatherCountry: '',
   weatherPlace: '',
@@ -193,7 +193,7 @@ export const defaultSettings: Readonly<Settings> = Object.freeze({
   weatherShow: 'both',
   weatherDetails: true,
   tourEnabled: true,
-  tourDone: [],
+  tourDone: Object.freeze([]) as unknown as Settings['tourDone'],
   welcomeSeen: false,
   updateAutoCheck: true,
   updateBackupFirst: true,
@@ -221,4 +221,12 @@ const importanceFallback = { low: '#7c8798', normal: '#1f9e8f', high: '#b8862b',
 export function importanceColor(settings: Settings, importance: keyof typeof importanceFallback): string {
   const chosen = settings.calendarImportanceColors?.[importance];
   return typeof chosen === 'string' && /^#[0-9a-fA-F]{3,8}$/.test(chosen) ? chosen : importanceFallback[importance];
+}
+
+/**
+ * A window that loads its mailbox again keeps its own settings over the
+ * loaded ones, except the letter window size, where the stored value wins.
+ */
+export function keepOwnSettings(own: Settings, loaded: Settings): Settings {
+  return { ...loaded, ...own, letterWindowSize: loaded.letterWindowSize };
 }

@@ -53,7 +53,7 @@ describe.skipIf(!program)('the store on the real SQL service', () => {
     before = service.writes().length;
     const arrived = { ...read, messages: [message('new-1'), ...read.messages] };
     await store.save(arrived);
-    expect(service.writes().slice(before).filter((q) => q.startsWith('UPDATE messages SET position'))).toHaveLength(1);
+    expect(service.writes().slice(before).filter((q) => q.startsWith('UPDATE messages SET position'))).toHaveLength(0);
     const loaded = (await open().load())!;
     expect(loaded.messages.map((m) => m.id)).toEqual(arrived.messages.map((m) => m.id));
     expect(loaded.messages[1].attachments.map((a) => a.id)).toEqual(['att-shared', 'att-2']);

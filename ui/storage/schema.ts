@@ -94,6 +94,8 @@ export async function runMigrations(db: SqlDatabase): Promise<void> {
   }
   steps.push(
     { query: 'CREATE INDEX IF NOT EXISTS messages_thread ON messages (account_id, thread_id)', values: [] },
+    // Loads read in list order; without it every load sorts the whole table.
+    { query: 'CREATE INDEX IF NOT EXISTS messages_order ON messages (position)', values: [] },
     { query: `PRAGMA user_version = ${LAYOUT}`, values: [] },
   );
   await db.batch(steps);

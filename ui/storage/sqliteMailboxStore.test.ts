@@ -61,16 +61,29 @@ describe('save and load', () => {
     expect((await open().load())!.messages[2].unread).toBe(false);
   });
 
-  it('updates positions with one statement when mail arrives at the front', async () => {
+  it('writes only the new rows when mail arrives at the front, and positions alone when mail is put between', async () => {
     const store = open();
     const mailbox = richMailbox();
     await store.save(mailbox);
     const arrived = { ...mailbox, messages: [message('new-1'), message('new-2'), ...mailbox.messages] };
-    const writes = await writesDuring(() => store.save(arrived));
-    expect(writes.filter((q) => q.startsWith('UPDATE messages SET position'))).toHaveLength(1);
+    let writes = await writesDuring(() => store.save(arrived));
+    expect(writes.filter((q) => q.startsWith('UPDATE messages SET position'))).toHaveLength(0);
     expect(writes.filter((q) => q.startsWith('INSERT INTO messages'))).toHaveLength(2);
-    expect(writes.length).toBeLessThanOrEqual(1 + 2 * 7);
+    expect(writes.length).toBeLessThanOrEqual(2 * 7);
     expect((await open().load())!.messages.map((m) => m.id)).toEqual(arrived.messages.map((m) => m.id));
+    // A removal in the middle moves nothing either.
+    const fewer = { ...arrived, messages: arrived.messages.filter((m) => m.id !== 'new-2') };
+    writes = await writesDuring(() => store.save(fewer));
+    expect(writes.some((q) => q.startsWith('UPDATE messages SET position'))).toBe(false);
+    // A message put between others renumbers with one statement.
+    const between = { ...fewer, messages: [fewer.messages[0], message('mid'), ...fewer.messages.slice(1)] };
+    writes = await writesDuring(() => store.save(between));
+    expect(writes.filter((q) => q.startsWith('UPDATE messages SET position'))).toHaveLength(1);
+    expect(writes.filter((q) => q.startsWith('INSERT INTO messages'))).toHaveLength(1);
+    const other = open();
+    const loaded = (await other.load())!;
+    expect(loaded.messages.map((m) => m.id)).toEqual(between.messages.map((m) => m.id));
+    expect(await writesDuring(() => other.save(loaded))).toEqual([]);
   });
 
   it('keeps the attachments of two messages sharing an attachment id', async () => {

@@ -138,6 +138,27 @@ function groupBy<T>(rows: SqlRow[], build: (row: SqlRow) => T): Map<string, T[]>
   return out;
 }
 
+/**
+ * The stored order keys of a message list, given what is known of each.
+ * Positions only need to grow along the list: when the known messages still
+ * stand in increasing order, new ones in front take keys below the first of
+ * them and nothing else is renumbered (arrivals and removals write no
+ * positions). Otherwise the list is numbered from 0 again.
+ */
+function orderKeys(known: readonly (CachedMessage | undefined)[]): number[] {
+  const first = known.findIndex((entry) => entry !== undefined);
+  const indices = () => known.map((_, i) => i);
+  if (first < 0) return indices();
+  let previous = -Infinity;
+  for (let i = first; i < known.length; i++) {
+    const entry = known[i];
+    if (!entry || entry.position <= previous) return indices();
+    previous = entry.position;
+  }
+  const base = known[first]!.position;
+  return known.map((entry, i) => (i < first ? base - (first - i) : entry!.position));
+}
+
 export class SqliteMailboxStore implements MailboxStore {
   readonly kind = 'sqlite' as const;
   private readonly messages = new Map<string, CachedMessage>();
@@ -316,37 +337,36 @@ export class SqliteMailboxStore implements MailboxStore {
       staged.push(() => this.accounts.set(account.id, key));
     });
 
-    // Messages that vanished.
-    const present = new Set(mailbox.messages.map((m) => m.id));
-    if (prune) {
-      for (const id of this.messages.keys()) {
-        if (present.has(id)) continue;
-        statements.push(...deleteMessageStatements(id));
-        staged.push(() => this.messages.delete(id));
-      }
-    }
-
     // Messages: the very same record at the same place is skipped unseen;
     // a record that only moved gets its position alone.
+    const list = mailbox.messages;
+    const known: (CachedMessage | undefined)[] = new Array(list.length);
+    let hits = 0;
+    for (let i = 0; i < list.length; i++) {
+      known[i] = this.messages.get(list[i].id);
+      if (known[i]) hits++;
+    }
+    const order = orderKeys(known);
     const moved: Record<string, number> = {};
     let movedAny = false;
-    mailbox.messages.forEach((message, i) => {
-      const cached = this.messages.get(message.id);
+    list.forEach((message, i) => {
+      const position = order[i];
+      const cached = known[i];
       if (cached && cached.record === message) {
-        if (cached.position === i) return;
-        moved[message.id] = i;
+        if (cached.position === position) return;
+        moved[message.id] = position;
         movedAny = true;
-        staged.push(() => { cached.position = i; });
+        staged.push(() => { cached.position = position; });
         return;
       }
       const keys = messageKeys(message);
       const before = cached ? fill(cached) : undefined;
       const rowChanged = !before || before.row !== keys.rowKey;
       if (rowChanged) {
-        keys.row[keys.row.length - 1] = i;
+        keys.row[keys.row.length - 1] = position;
         statements.push({ query: upsertMessage, values: keys.row });
-      } else if (before.position !== i) {
-        moved[message.id] = i;
+      } else if (before.position !== position) {
+        moved[message.id] = position;
         movedAny = true;
       }
       statements.push(
@@ -357,11 +377,20 @@ export class SqliteMailboxStore implements MailboxStore {
         }),
       );
       const entry: CachedMessage = {
-        record: message, position: i, accountId: message.accountId, row: keys.rowKey, labels: keys.labels,
+        record: message, position, accountId: message.accountId, row: keys.rowKey, labels: keys.labels,
         search: keys.search, attachments: keys.attachments,
       };
       staged.push(() => this.messages.set(message.id, entry));
     });
+    // Messages that vanished (only looked for when some known one is missing).
+    if (prune && hits < this.messages.size) {
+      const present = new Set(list.map((m) => m.id));
+      for (const id of this.messages.keys()) {
+        if (present.has(id)) continue;
+        statements.push(...deleteMessageStatements(id));
+        staged.push(() => this.messages.delete(id));
+      }
+    }
     if (movedAny) {
       statements.push({
         query: 'UPDATE messages SET position = CAST(j.value AS INTEGER) FROM json_each(?1) AS j WHERE messages.id = j.key',

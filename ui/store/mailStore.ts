@@ -32,7 +32,8 @@ export interface CoreActions {
   persistMailbox(mailbox: Mailbox): Promise<void>;
   flushLocalSave(mailbox: Mailbox): Promise<void>;
   flushBeforePopOut(mailbox: Mailbox | null): Promise<void>;
-  mergeFetched(fetched: Mailbox, options?: { rebase?: boolean }): void;
+  /** `since`: the number of the last push when the fetch started (its later pushes are replayed). */
+  mergeFetched(fetched: Mailbox, options?: { rebase?: boolean; since?: number }): void;
   initialFetch(): Promise<void>;
   persistAndRefresh(): Promise<void>;
   forwardOpsToMain(mailbox: Mailbox): Promise<void>;
@@ -55,6 +56,7 @@ export interface CrossActions {
   refreshInbox(): Promise<void>;
   closeWindow(messageId: string): void;
   focusWindow(messageId: string): void;
+  setFolder(folder: string): void;
   open(id: string | null, origin?: import('./state').Rect | null, mode?: 'auto' | 'sheet'): void;
 }
 
@@ -85,6 +87,17 @@ export interface StoreContext {
   heldOutbox: Map<string, number>;
   timers: { reveal: ReturnType<typeof setTimeout> | null; burn: ReturnType<typeof setTimeout> | null };
   announceArrivals(messages: Message[], mailbox: Mailbox, returning: boolean): void;
+}
+
+/** A copy that holds the very same parts (an operation that changed nothing) counts as unchanged. */
+function sameContent(a: Mailbox, b: Mailbox): boolean {
+  const ka = Object.keys(a) as (keyof Mailbox)[];
+  if (ka.length !== Object.keys(b).length) return false;
+  for (const key of ka) {
+    if (key === 'messages') continue;
+    if (a[key] !== b[key]) return false;
+  }
+  return a.messages.length === b.messages.length && a.messages.every((m, i) => m === b.messages[i]);
 }
 
 const errorText = (error: unknown): string =>
@@ -202,6 +215,34 @@ export function createMailStore(env: StoreEnv): StoreApi<MailState> {
       if (registered) return;
       registered = true;
       if (role !== 'main') return;
+      const showMessage = (key: string) => {
+        set({ page: 'mail' });
+        get().setFolder('inbox');
+        get().open(key);
+      };
+      env.onNotificationClick?.((key) => {
+        if (env.reminders?.isReminder(key)) return env.reminders.show(key);
+        const event = get().mailbox?.events.find((e) => e.id === key);
+        if (event) {
+          set({ page: 'calendar', calendarFocus: { eventId: event.id, occurrenceStart: event.start, nonce: Date.now() } });
+          return;
+        }
+        showMessage(key);
+      });
+      env.listen('notice:open', (payload) => {
+        const key = typeof payload === 'string' ? payload : (payload as { key?: unknown } | null)?.key;
+        if (typeof key !== 'string' || key === '' || key === 'summary') {
+          set({ folder: 'inbox', page: 'mail', view: 'desk' });
+          return;
+        }
+        if (env.reminders?.isReminder(key)) return env.reminders.show(key);
+        showMessage(key);
+      });
+      env.listen('notice:action', (payload) => {
+        const { key, action } = (payload ?? {}) as { key?: unknown; action?: unknown };
+        if (typeof key !== 'string') return;
+        if (action === 'snooze' || action === 'dismiss') env.reminders?.act(key, action);
+      });
       if (transport.simulated) {
         env.publish('__pelmora', {
           transport: transport.kind,
@@ -214,7 +255,7 @@ export function createMailStore(env: StoreEnv): StoreApi<MailState> {
           fail: (kind: string) => (transport as unknown as { failNext(k: string): void }).failNext(kind),
         });
       }
-      transport.watch?.((mailbox) => core.mergeFetched(mailbox, { rebase: false }));
+      transport.watch?.((mailbox) => core.mergeFetched(mailbox, { rebase: false }), ctx.guardedFetch);
       if (transport.watchAlerts) {
         set({ accountAlerts: transport.alerts?.() ?? [] });
         transport.watchAlerts((alerts) => set({ accountAlerts: alerts }));
@@ -280,7 +321,7 @@ export function createMailStore(env: StoreEnv): StoreApi<MailState> {
         const current = get().mailbox;
         if (!current) return null;
         const next = operation(current);
-        if (next === current) return current;
+        if (next === current || sameContent(current, next)) return current;
         set({ mailbox: next });
         core.scheduleSave(next);
         return next;
@@ -327,22 +368,34 @@ export function createMailStore(env: StoreEnv): StoreApi<MailState> {
         await Promise.race([core.flushLocalSave(mailbox), new Promise((resolve) => setTimeout(resolve, POP_OUT_FLUSH_MS))]);
       },
 
-      mergeFetched(fetched, { rebase = false } = {}) {
+      mergeFetched(fetchedMailbox, { rebase = false, since } = {}) {
+        let fetched = fetchedMailbox;
         const current = get().mailbox;
         if (!current) return;
         const held = new Set(current.messages.map((m) => m.id));
         for (const m of coordinator.acknowledgedMailbox?.messages ?? []) held.add(m.id);
+        for (const id of coordinator.dropped) held.add(id);
+        for (const op of coordinator.pending(current)) if (op.kind === 'drop') held.add(op.id);
+        if (coordinator.dropped.size) {
+          fetched = { ...fetched, messages: fetched.messages.filter((m) => !coordinator.dropped.has(m.id)) };
+        }
         const fresh = fetched.messages.filter((m) => !held.has(m.id));
         if (!fresh.length && !rebase) return;
         const pending = rebase ? coordinator.pending(current) : [];
         coordinator.adopt(fetched);
-        const base = rebase ? normalizeMailbox(applyOps(fetched, pending)) : current;
+        const replay = since === undefined ? [] : coordinator.pushedSince(since);
+        const base = rebase ? normalizeMailbox(applyOps(fetched, [...replay, ...pending])) : current;
         const now = new Date();
         const ruled = fresh.map((m) => applyRules(base, m, now));
         let result: Mailbox;
         if (rebase) {
           const byId = new Map(ruled.map((m) => [m.id, m]));
-          result = withSettingsOf({ ...base, messages: base.messages.map((m) => byId.get(m.id) ?? m) }, current);
+          // A message changed here since the source last acknowledged it keeps this window's
+          // version (its synced part is in the pending operations; the rest is local only).
+          const acknowledged = new Map((coordinator.acknowledgedMailbox?.messages ?? []).map((m) => [m.id, m]));
+          const mine = new Map(current.messages.filter((m) => acknowledged.get(m.id) !== m).map((m) => [m.id, m]));
+          const messages = base.messages.map((m) => byId.get(m.id) ?? mine.get(m.id) ?? m);
+          result = withSettingsOf({ ...base, messages }, current);
         } else {
           result = normalizeMailbox({ ...base, messages: [...ruled, ...base.messages] });
         }
@@ -357,8 +410,9 @@ export function createMailStore(env: StoreEnv): StoreApi<MailState> {
       async initialFetch() {
         try {
           await ctx.guardedFetch(async () => {
+            const since = coordinator.pushSeq;
             const fetched = await transport.fetch();
-            core.mergeFetched(fetched, { rebase: true });
+            core.mergeFetched(fetched, { rebase: true, since });
           });
         } catch {
           // the transport records account alerts by itself

@@ -74,6 +74,14 @@ export interface StoreEnv {
   announce?: (messages: Message[], settings: Settings, rules: Rule[], returning: boolean) => void;
   /** The reminder duty (calendar); none until the calendar registers one. */
   tickReminders?: (mailbox: Mailbox) => void;
+  /** Registers the handler of clicks on system notifications (one per window). */
+  onNotificationClick?: (handler: (key: string) => void) => void;
+  /** Reminder notices (calendar): whether a key names a reminder, and what to do with it. */
+  reminders?: {
+    isReminder(key: string): boolean;
+    show(key: string): void;
+    act(key: string, action: 'snooze' | 'dismiss'): void;
+  };
   /** Window calls of the shell (letter windows, focus); no-ops outside the desktop shell. */
   windows?: WindowCalls;
 }

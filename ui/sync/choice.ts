@@ -2,7 +2,8 @@
 import { emptyMailbox } from '../model/mailbox';
 import { FakeTransport, type FakeFailure } from '../demo/fakeTransport';
 import { SeedTransport } from './seedTransport';
-import { MemoryMailboxStore, MemoryQueueStore, type MailboxStore, type QueueStore } from './stores';
+import { openMailboxStore, openQueueStore } from '../storage/open';
+import { MemoryQueueStore, type MailboxStore, type QueueStore } from './stores';
 import type { Failure, MailTransport, TransportKind } from './transport';
 
 export interface TransportChoice {
@@ -32,9 +33,9 @@ export interface StoreFactory {
   queue(): QueueStore;
 }
 
-// The local stores the real sources work over; the database stores replace these once
-// the storage layer registers itself (`setStoreFactory`).
-let factory: StoreFactory = { mailbox: () => new MemoryMailboxStore(), queue: () => new MemoryQueueStore() };
+// The local stores the real sources work over: the database inside the desktop shell,
+// web storage elsewhere. Tests may set their own.
+let factory: StoreFactory = { mailbox: openMailboxStore, queue: openQueueStore };
 
 export function setStoreFactory(next: StoreFactory): void {
   factory = next;
@@ -44,10 +45,18 @@ export function storeFactory(): StoreFactory {
   return factory;
 }
 
-/** Until the IMAP source exists, "imap" runs the local-only source over the real database. */
+/**
+ * "fake" is the demonstration server, kept in memory and session storage only (never the
+ * database). Until the IMAP source exists, "imap" runs the local-only source over the real database.
+ */
 export function createTransport(choice: TransportChoice): MailTransport {
   if (choice.kind === 'fake') {
     return new FakeTransport({ latency: choice.latency, failure: (choice.failure ?? 'none') as FakeFailure });
   }
   return new SeedTransport(factory.mailbox(), emptyMailbox);
+}
+
+/** The queue of a source: the demonstration server's stays in memory, off the database. */
+export function queueFor(choice: TransportChoice): QueueStore {
+  return choice.kind === 'fake' ? new MemoryQueueStore() : factory.queue();
 }

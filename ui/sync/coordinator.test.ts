@@ -90,3 +90,17 @@ describe('SeedTransport', () => {
     expect(transport.stats()).toEqual({ fetches: 2, pushes: 1, resets: 1, lastPush: { added: 1, changed: 0, removed: 0 } });
   });
 });
+
+describe('transportChoice', () => {
+  it.each([
+    ['', false, { kind: 'seed' }],
+    ['', true, { kind: 'imap' }],
+    ['?transport=fake&latency=0&fail=bogus', true, { kind: 'fake' }],
+    ['?transport=FAKE', false, { kind: 'seed' }],
+    ['?transport=fake&latency=1500&fail=push', false, { kind: 'fake', latency: 1500, failure: 'push' }],
+    ['?transport=seed&latency=-3&fail=token', true, { kind: 'seed', failure: 'token' }],
+  ])('%s (desktop %s)', async (search, desktop, choice) => {
+    const { transportChoice } = await import('./choice');
+    expect(transportChoice(search, desktop)).toEqual(choice);
+  });
+});

@@ -7,6 +7,21 @@ import type { MailTransport } from './transport';
 
 export class SyncCoordinator {
   private acknowledged: Mailbox | null = null;
+  /** Ids this window deleted: a fetch that started before the deletion reached the source must not revive them. */
+  readonly dropped = new Set<string>();
+  /** Operations of the latest successful pushes, numbered, so a fetch that overlapped them can replay them. */
+  private pushLog: { seq: number; ops: PendingOp[] }[] = [];
+  private seq = 0;
+
+  /** The number of the latest successful push. */
+  get pushSeq(): number {
+    return this.seq;
+  }
+
+  /** Operations pushed successfully after push number `seq`, in order. */
+  pushedSince(seq: number): PendingOp[] {
+    return this.pushLog.filter((entry) => entry.seq > seq).flatMap((entry) => entry.ops);
+  }
 
   constructor(
     readonly transport: MailTransport,
@@ -58,6 +73,7 @@ export class SyncCoordinator {
     const ops = diffMailboxes(before, mailbox);
     const unsynced = this.hasUnsyncedChanges(before, mailbox, ops);
     if (ops.length === 0 && !unsynced) return;
+    for (const op of ops) if (op.kind === 'drop') this.dropped.add(op.id);
     if (ops.length) {
       try {
         await this.transport.push(ops);
@@ -73,8 +89,19 @@ export class SyncCoordinator {
         if (ops.length === 0) throw error;
       }
     }
-    this.acknowledged = mailbox;
-    if (ops.length) await this.queue.save([]);
+    // Messages adopted from a fetch while this push ran stay acknowledged.
+    const now = this.acknowledged;
+    if (now && now !== before) {
+      const known = new Set([...before.messages, ...mailbox.messages].map((m) => m.id));
+      const adopted = now.messages.filter((m) => !known.has(m.id));
+      this.acknowledged = adopted.length ? { ...mailbox, messages: [...adopted, ...mailbox.messages] } : mailbox;
+    } else {
+      this.acknowledged = mailbox;
+    }
+    if (ops.length) {
+      this.pushLog = [...this.pushLog.slice(-49), { seq: ++this.seq, ops }];
+      await this.queue.save([]);
+    }
   }
 
   /** Some message changed only in fields no server keeps. */

@@ -59,5 +59,10 @@ export interface MailTransport {
   alerts?(): AccountAlert[];
   watchAlerts?(listener: (alerts: AccountAlert[]) => void): () => void;
   clearAlert?(accountId: string): void;
-  watch?(callback: (mailbox: Mailbox) => void): () => void;
+  /**
+   * Polls and listens for new mail. `guard` is the window's one fetch guard: a source runs
+   * each of its own fetches through it, so that the first fetch, the refresh action, the
+   * poll and IDLE arrivals never overlap (it answers false when another fetch was running).
+   */
+  watch?(callback: (mailbox: Mailbox) => void, guard?: (fetch: () => Promise<void>) => Promise<boolean>): () => void;
 }

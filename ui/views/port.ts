@@ -2,7 +2,7 @@
 // and call. The app root provides the real `mailStore`; the bench provides its own.
 import { createContext, useContext } from 'react';
 import { useStore, type StoreApi } from 'zustand';
-import type { Mailbox, Message } from '../model/types';
+import type { BoardLane, BoxToneId, Draft, EnvelopeSize, Mailbox, Message } from '../model/types';
 import type { Rect } from './envelope/geometry';
 
 export type Page = 'mail' | 'calendar' | 'attachments' | 'contacts' | 'rules' | 'threats' | 'boxes' | 'settings';
@@ -64,7 +64,7 @@ export interface ViewState {
   toggleLabel(ids: string[], labelId: string): void;
   toggleMessageStamp(id: string, stampId: string): void;
   snooze(ids: string[], until: Date | string): void;
-  setLane(ids: string[], lane: 'pending' | 'to-reply' | 'archived'): void;
+  setLane(ids: string[], lane: BoardLane): void;
   setLabelFilter(id: string | null): void;
   loadOlder(): void;
   openBox(id: string, origin?: Rect | null): void;
@@ -72,26 +72,30 @@ export interface ViewState {
   sendToBox(ids: string[], boxId: string): void;
   renameBox(id: string, name: string): void;
   deleteBox(id: string): void;
-  setBoxTone(id: string, tone: string): void;
-  setBoxEnvelopeSize(id: string, size?: string): void;
+  setBoxTone(id: string, tone: BoxToneId): void;
+  setBoxEnvelopeSize(id: string, size: EnvelopeSize | null): void;
   setBoxAccount(id: string, accountId: string): void;
   setCommandOpen(open: boolean): void;
   setQuery(text: string): void;
-  search(text: string, options: { accountId: string }): Promise<SearchResultShape | null>;
+  /** Full-text search of the local database, when the store offers one. */
+  search?(text: string, options: { accountId: string }): Promise<SearchResultShape | null>;
   openSettings(section?: string): void;
-  openCompose(draft?: unknown): void;
+  openCompose(draft?: Partial<Draft>): void;
   toggleFocus(): void;
   reset(): void;
   refreshInbox(): void;
   retrySync(): void;
   saveRule(rule: unknown): void;
-  saveContact(contact: { name: string; email: string }): unknown;
+  saveContact?(contact: { name: string; email: string }): unknown;
   setSettings(patch: Record<string, unknown>): void;
 }
 
-export const ViewStoreContext = createContext<StoreApi<ViewState> | null>(null);
+/** Read access is all the views need: every change goes through an action. */
+export type ViewStoreApi = Pick<StoreApi<ViewState>, 'getState' | 'getInitialState' | 'subscribe'>;
 
-export function useMailApi(): StoreApi<ViewState> {
+export const ViewStoreContext = createContext<ViewStoreApi | null>(null);
+
+export function useMailApi(): ViewStoreApi {
   const api = useContext(ViewStoreContext);
   if (!api) throw new Error('views need a store');
   return api;

@@ -8,6 +8,8 @@ usage: desktop_e2e.py PROGRAM OUTDIR
 """
 import json
 import os
+import socket
+import urllib.request
 import shutil
 import subprocess
 import sys
@@ -20,6 +22,9 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 SERVICES = os.path.join(HERE, "..", "..", "servers", "desktop", "desktop_services.py")
 APP = "app.pelmora.desktop"
 TESTING = "/app/pelmora/desktop/Testing"
+
+# Generous: the rig must hold on a loaded two-core machine.
+STATE_WAIT = 45
 
 results = []
 
@@ -41,6 +46,16 @@ def wait_for(what, probe, timeout=30.0, step=0.1):
             last = e
         time.sleep(step)
     raise TimeoutError("%s: %r" % (what, last))
+
+
+def settle(probe, timeout=None):
+    """Polls until `probe` gives something true; answers the last value either way."""
+    end = time.time() + (timeout or STATE_WAIT)
+    value = probe()
+    while not value and time.time() < end:
+        time.sleep(0.1)
+        value = probe()
+    return value
 
 
 class Desktop:
@@ -156,6 +171,12 @@ class Program:
                 "return JSON.parse(r);") % (json.dumps(key), json.dumps(cmd), json.dumps(args or {}))
         return self.eval(label, body)
 
+    def post(self, label, cmd, args=None):
+        """A call whose answer may never come (the window closes): sent, not awaited."""
+        body = ("window.webkit.messageHandlers.pelmora.postMessage({cmd: %s, args: %s, key: window.__PELMORA__.key})"
+                ".catch(() => {}); return true;") % (json.dumps(cmd), json.dumps(args or {}))
+        return self.eval(label, body)
+
     def wait_loaded(self, label):
         wait_for(label + " loaded", lambda: self.eval(
             label, "return document.readyState === 'complete' && !!window.__PELMORA__ && "
@@ -184,6 +205,8 @@ def main():
     try:
         run_with_tray(desktop, program_path)
         run_without_tray(desktop, program_path)
+        run_without_session_bus(desktop, program_path)
+        run_under_webdriver(desktop, program_path)
     except Exception as e:
         check("rig ran to the end", False, repr(e))
     finally:
@@ -205,9 +228,8 @@ def run_with_tray(desktop, program_path):
     xdo = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Pelmora$"], env=desktop.env,
                          capture_output=True, text=True).stdout.split()
     check("the X server shows a window named Pelmora", len(xdo) >= 1, xdo)
-    time.sleep(1.0)
-    shot = desktop.screenshot("main.png")
-    busy, deviation = picture_is_not_blank(shot)
+    busy, deviation = settle(lambda: (lambda r: r if r[0] else None)(
+        picture_is_not_blank(desktop.screenshot("main.png")))) or (False, "blank")
     check("screenshot is not a blank window", busy, deviation)
 
     # The page itself: scripts ran under the policy, styles applied, storage and crypto work.
@@ -237,6 +259,15 @@ def run_with_tray(desktop, program_path):
     answer = app.call("main", "app_close_behavior_set", {"behavior": "quit"}, key="A" * 20)
     check("a wrong channel key is refused", answer == {"ok": False, "error": "IPC refusado"}, answer)
     check("the refused call changed nothing", open(behavior_file).read() == "tray")
+    order = app.eval("main", (
+        "const key = window.__PELMORA__.key, seen = [];"
+        "const post = (cmd, args, i) => window.webkit.messageHandlers.pelmora.postMessage({cmd, args, key})"
+        "  .then(() => seen.push(i));"
+        "await Promise.all([post('scan_api_key_has', {}, 'blocking'), post('lock_read', {}, 'sync'),"
+        "  post('app_close_behavior_set', {behavior: 'tray'}, 'sync after')]);"
+        "return seen;"))
+    check("calls after a blocking command wait for it, in order", order == ["blocking", "sync", "sync after"],
+          order)
     answer = app.call("main", "lock_read")
     check("lock_read answers null without a lock", answer == {"ok": True, "value": None}, answer)
     db = {"db": "sqlite:pelmora.db"}
@@ -267,17 +298,17 @@ def run_with_tray(desktop, program_path):
     app.call("letter-t1", "event:emit", {"event": "mail-operations", "payload": [1], "target": "main",
                                          "source": "forged"})
     app.call("main", "event:emit", {"event": "mailbox-changed", "payload": None})
-    time.sleep(0.5)
+    settle(lambda: len(app.seen("main")) >= 2 and len(app.seen("letter-t1")) >= 2)
+    time.sleep(0.3)  # room for a stray third one
     main_seen, letter_seen = app.seen("main"), app.seen("letter-t1")
     check("an event to one label reaches only that window",
           [e["event"] for e in letter_seen] == ["letter-dock", "mailbox-changed"]
           and [e["event"] for e in main_seen] == ["mail-operations", "mailbox-changed"], (main_seen, letter_seen))
     check("the shell sets the source label", letter_seen[0]["source"] == "main"
           and main_seen[0]["source"] == "letter-t1", (main_seen, letter_seen))
-    answer = app.call("letter-t1", "window:close")
-    wait_for("letter closed", lambda: "letter-t1" not in app.windows(), timeout=10)
-    time.sleep(0.3)
-    closed = [e for e in app.seen("main") if e["event"] == "letter-closed"]
+    app.post("letter-t1", "window:close")
+    wait_for("letter closed", lambda: "letter-t1" not in app.windows(), timeout=STATE_WAIT)
+    closed = settle(lambda: [e for e in app.seen("main") if e["event"] == "letter-closed"])
     check("closing a letter window tells main its id", closed == [{"event": "letter-closed", "payload": "t1",
                                                                    "source": "native"}], closed)
 
@@ -312,7 +343,7 @@ def run_with_tray(desktop, program_path):
     app.eval("notify", script.replace("https://example.com/blank", "https://example.com/from-notice"))
     expected = ["https://example.com/blank", "mailto:ana@example.com", "http://example.com/ctrl",
                 "https://example.com/shift"]
-    end = time.time() + 10
+    end = time.time() + STATE_WAIT
     while len(desktop.opened_urls()) < len(expected) and time.time() < end:
         time.sleep(0.1)
     time.sleep(1.0)  # room for a wrong extra one to show up
@@ -339,11 +370,11 @@ def run_with_tray(desktop, program_path):
     if shown:
         desktop.test.InvokeAction(shown[-1]["id"], "default")
         taps = wait_for("tap event", lambda: [e for e in app.seen("main") if e["event"] == "notification:action"],
-                        timeout=10)
+                        timeout=STATE_WAIT)
         check("a click on it reaches the page as a tap", taps[0]["payload"] == {"id": 42, "actionId": "tap"}, taps)
 
     # The tray.
-    items = wait_for("tray item", lambda: json.loads(desktop.test.Items()), timeout=10)
+    items = wait_for("tray item", lambda: json.loads(desktop.test.Items()), timeout=STATE_WAIT)
     item = json.loads(desktop.test.Item(0))
     labels = [(m["label"], m["enabled"]) for m in item["menu"] if m["type"] != "separator"]
     check("tray menu items in order", labels == [("Pelmora", False), ("Pelmora", True),
@@ -351,25 +382,25 @@ def run_with_tray(desktop, program_path):
     check("tray icon shown with behaviour tray", item["status"] == "Active" and item["id"] == "pelmora-tray", item)
     app.call("main", "app_tray_status_set", {"unread": 3, "tooltip": "Pelmora · 3", "status": "3 sin leer"})
     app.call("main", "app_tray_labels_set", {"show": "Mostrar", "compose": "Escribir", "quit": "Cerrar"})
-    time.sleep(0.5)
-    item = json.loads(desktop.test.Item(0))
+    item = settle(lambda: (lambda i: i if i["menu"][-1]["label"] == "Cerrar" and i["title"] != "Pelmora" else None)(
+        json.loads(desktop.test.Item(0)))) or json.loads(desktop.test.Item(0))
     labels = [m["label"] for m in item["menu"] if m["type"] != "separator"]
     check("tray texts follow the page", item["title"] == "Pelmora · 3"
           and labels == ["3 sin leer", "Mostrar", "Escribir", "Cerrar"], item)
     app.call("main", "app_close_behavior_set", {"behavior": "quit"})
-    time.sleep(0.3)
-    check("behaviour quit hides the icon", json.loads(desktop.test.Item(0))["status"] == "Passive")
+    check("behaviour quit hides the icon",
+          settle(lambda: json.loads(desktop.test.Item(0))["status"] == "Passive"))
     app.call("main", "app_close_behavior_set", {"behavior": "tray"})
 
     # Close to the tray, a second start brings the window back, tray quit ends it.
     app.call("main", "window:close")
-    wait_for("main hidden", lambda: not app.windows()["main"]["visible"], timeout=10)
+    wait_for("main hidden", lambda: not app.windows()["main"]["visible"], timeout=STATE_WAIT)
     check("closing main hides it and the program goes on", proc.poll() is None and not app.windows()["main"]["visible"])
     desktop.test.SecondaryActivate(0)
-    wait_for("main shown by the tray", lambda: app.windows()["main"]["visible"], timeout=10)
+    wait_for("main shown by the tray", lambda: app.windows()["main"]["visible"], timeout=STATE_WAIT)
     check("the tray's secondary activation shows main", app.windows()["main"]["visible"])
     app.call("main", "window:minimize")
-    wait_for("main minimised", lambda: app.windows()["main"]["iconified"], timeout=10)
+    wait_for("main minimised", lambda: app.windows()["main"]["iconified"], timeout=STATE_WAIT)
     second = desktop.start_program(program_path, "second")
     try:
         code = second.wait(30)
@@ -377,8 +408,11 @@ def run_with_tray(desktop, program_path):
         second.kill()
         code = "still running"
     check("a second start exits at once with 0", code == 0, code)
-    wait_for("main brought forward", lambda: not app.windows()["main"]["iconified"]
-             and app.windows()["main"]["visible"], timeout=10)
+    try:
+        wait_for("main brought forward", lambda: not app.windows()["main"]["iconified"]
+                 and app.windows()["main"]["visible"], timeout=STATE_WAIT)
+    except TimeoutError:
+        pass
     check("the second start brought main forward", app.windows()["main"]["visible"]
           and not app.windows()["main"]["iconified"], app.windows()["main"])
     desktop.test.ClickMenu(0, "Cerrar")
@@ -400,8 +434,19 @@ def run_without_tray(desktop, program_path):
     err = open(os.path.join(desktop.out, "trayless.err")).read()
     line = "Pelmora: no se pudo poner el icono en la barra del sistema: "
     check("without a StatusNotifier host the one line goes to stderr", line in err, err[-500:])
+    pid = proc.pid
     try:
-        app.call("main", "window:close")
+        app.post("main", "process:relaunch")
+    except dbus.exceptions.DBusException:
+        pass  # the program may go before the script's answer
+    wait_for("relaunched", lambda: open(os.path.join(desktop.out, "trayless.err")).read().count(line) == 2,
+             timeout=60)
+    app = Program(desktop)
+    app.wait_loaded("main")
+    check("process:relaunch starts the program again in place", proc.poll() is None and proc.pid == pid
+          and app.windows()["main"]["visible"], app.windows())
+    try:
+        app.post("main", "window:close")
     except dbus.exceptions.DBusException:
         pass  # the program may end before the script's answer comes back
     try:
@@ -410,6 +455,76 @@ def run_without_tray(desktop, program_path):
         code = "still running"
     check("without a tray closing main quits with 0", code == 0, code)
     desktop.stop_services()
+
+
+def run_without_session_bus(desktop, program_path):
+    """No session bus: the single instance falls back to a lock in the runtime folder."""
+    env = dict(desktop.env, DBUS_SESSION_BUS_ADDRESS="unix:path=" + os.path.join(desktop.root, "no-bus"))
+
+    def visible():
+        return subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Pelmora$"], env=env,
+                              capture_output=True, text=True).stdout.split()
+
+    first = subprocess.Popen([program_path], env=env, stdout=subprocess.DEVNULL,
+                             stderr=open(os.path.join(desktop.out, "nobus.err"), "w"))
+    desktop.procs.append(first)
+    window = wait_for("window without a bus", visible, timeout=60)[0]
+    runtime = os.listdir(env["XDG_RUNTIME_DIR"])
+    check("without a session bus the instance lock lives in the runtime folder",
+          "app.pelmora.desktop.lock" in runtime, runtime)
+    subprocess.run(["xdotool", "windowminimize", window], env=env)
+    wait_for("minimised", lambda: not visible(), timeout=STATE_WAIT)
+    second = subprocess.Popen([program_path], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        code = second.wait(30)
+    except subprocess.TimeoutExpired:
+        second.kill()
+        code = "still running"
+    check("without a bus a second start exits with 0", code == 0, code)
+    try:
+        wait_for("brought forward", visible, timeout=STATE_WAIT)
+    except TimeoutError:
+        pass
+    check("without a bus the second start brought the window forward", visible() == [window] and
+          first.poll() is None, (visible(), first.poll()))
+    first.terminate()
+    first.wait(10)
+
+
+def run_under_webdriver(desktop, program_path):
+    """WebKitWebDriver launches the test build and drives a window of its own."""
+    probe = socket.socket()
+    probe.bind(("127.0.0.1", 0))
+    port = probe.getsockname()[1]
+    probe.close()
+    driver = subprocess.Popen(["WebKitWebDriver", "--host=127.0.0.1", "--port=%d" % port], env=desktop.env,
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    desktop.procs.append(driver)
+
+    def request(method, path, body=None):
+        req = urllib.request.Request("http://127.0.0.1:%d%s" % (port, path), method=method,
+                                     data=None if body is None else json.dumps(body).encode(),
+                                     headers={"Content-Type": "application/json"})
+        return json.loads(urllib.request.urlopen(req, timeout=60).read())["value"]
+
+    wait_for("driver listening", lambda: request("GET", "/status")["ready"], timeout=20)
+    session = request("POST", "/session", {"capabilities": {"alwaysMatch": {
+        "webkitgtk:browserOptions": {"binary": program_path, "args": []}}}})["sessionId"]
+    request("POST", "/session/%s/url" % session, {"url": "pelmora://app/index.html"})
+    title = request("POST", "/session/%s/execute/sync" % session,
+                    {"script": "return [document.title, window.__PELMORA__.label]", "args": []})
+    check("WebKitWebDriver drives a window of the test build", title == ["Pelmora", "automation"], title)
+    answer = request("POST", "/session/%s/execute/async" % session, {"script": (
+        "const done = arguments[0]; window.webkit.messageHandlers.pelmora.postMessage("
+        "{cmd: 'lock_read', args: {}, key: window.__PELMORA__.key}).then(done, done);"), "args": []})
+    check("a driven page script calls a command and gets its answer",
+          json.loads(answer) == {"ok": True, "value": None}, answer)
+    try:
+        request("DELETE", "/session/%s" % session)
+    except Exception:
+        pass  # the driver may already have closed its window
+    driver.terminate()
+    driver.wait(10)
 
 
 if __name__ == "__main__":

@@ -101,6 +101,7 @@ export function AccountTabs() {
           <div
             key={tab.id || 'all'}
             role="tab"
+            data-testid={tab.account ? 'account-tab' : 'account-tab-all'}
             tabIndex={on ? 0 : -1}
             aria-selected={on}
             title={tab.title}

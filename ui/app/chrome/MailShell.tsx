@@ -1,5 +1,4 @@
 import type { ReactNode } from 'react';
-import { Toaster } from 'sonner';
 import { CommandPalette } from '../../views/palette/CommandPalette';
 import { DeleteDialog } from '../../views/palette/DeleteDialog';
 import { useMail } from '../../views/port';
@@ -14,7 +13,6 @@ import './chrome.css';
 export function MailShell({ children }: { children: ReactNode }) {
   useTray();
   const page = useMail((s) => s.page);
-  const theme = useMail((s) => s.mailbox?.settings.theme);
   return (
     <div className="shell">
       <AppSpine />
@@ -27,7 +25,6 @@ export function MailShell({ children }: { children: ReactNode }) {
       <SyncBand />
       <CommandPalette />
       <DeleteDialog />
-      <Toaster position="bottom-right" theme={theme === 'light' ? 'light' : 'dark'} />
     </div>
   );
 }

@@ -83,13 +83,16 @@ export function TopBar() {
       {origin?.simulated && (
         <span className="topbar__chip" role="status" title={t('transport.simulatedHint')}>
           <span className="topbar__chip-kind">{origin.kind}</span>
-          {t('transport.simulated')}
+          <span data-testid="origin-badge" title={t('transport.simulatedHint')}>
+            {t('transport.simulated')}
+          </span>
         </span>
       )}
       {syncError && (
         <button
           type="button"
           className="topbar__error"
+          data-testid="sync-error"
           aria-label={`${t('transport.saveFailedRetry')}${pendingOps > 0 ? ` · ${pendingOps}` : ''}`}
           title={`${syncError}. ${t('transport.saveFailedHint')}`}
           onClick={() => s().retrySync()}
@@ -111,7 +114,7 @@ export function TopBar() {
         {page === 'mail' && (
           <>
             <Tooltip label={t(refreshing ? 'transport.refreshing' : 'transport.refresh')}>
-              <Button size="icon-sm" aria-label={t(refreshing ? 'transport.refreshing' : 'transport.refresh')} disabled={refreshing} onClick={() => s().refreshInbox()}>
+              <Button size="icon-sm" data-testid="refresh" aria-label={t(refreshing ? 'transport.refreshing' : 'transport.refresh')} disabled={refreshing} onClick={() => s().refreshInbox()}>
                 <RefreshCw size={15} className={cx(refreshing && 'spin')} />
               </Button>
             </Tooltip>

@@ -24,6 +24,13 @@ function bindable(query: string, values: SqlValue[]): unknown[] {
 export function betterSqliteService(folder: string, options: { failOn?: RegExp } = {}): RecordingService {
   let db: Database.Database | null = null;
   const log: RecordingService['log'] = [];
+  // Prepared once per text, as a pooled connection keeps them.
+  const prepared = new Map<string, Database.Statement>();
+  const prepare = (database: Database.Database, query: string) => {
+    let statement = prepared.get(query);
+    if (!statement) prepared.set(query, (statement = database.prepare(query)));
+    return statement;
+  };
 
   const handle = (name: string): Database.Database => {
     if (name !== 'sqlite:pelmora.db') throw `base de datos no permitida: ${name}`;
@@ -38,7 +45,7 @@ export function betterSqliteService(folder: string, options: { failOn?: RegExp }
 
   const run = (database: Database.Database, query: string, values: SqlValue[]): SqlResult => {
     if (options.failOn?.test(query)) throw new Error(`forced failure: ${query.slice(0, 40)}`);
-    const info = database.prepare(query).run(...bindable(query, values));
+    const info = prepare(database, query).run(...bindable(query, values));
     return { rowsAffected: info.changes, lastInsertId: Number(info.lastInsertRowid) };
   };
 
@@ -62,7 +69,7 @@ export function betterSqliteService(folder: string, options: { failOn?: RegExp }
     async select(name, query, values) {
       log.push({ kind: 'select', query });
       try {
-        return handle(name).prepare(query).all(...bindable(query, values)) as SqlRow[];
+        return prepare(handle(name), query).all(...bindable(query, values)) as SqlRow[];
       } catch (error) {
         throw asText(error);
       }
@@ -77,6 +84,7 @@ export function betterSqliteService(folder: string, options: { failOn?: RegExp }
       }
     },
     close() {
+      prepared.clear();
       db?.close();
       db = null;
     },

@@ -1,14 +1,20 @@
 #!/usr/bin/env node
 // A stand-in for pelmora-sql-bridge over better-sqlite3, speaking the same
-// line protocol; it checks the adapter and the tests while the real program
-// is not built. Database: $XDG_CONFIG_HOME/app.pelmora.desktop/pelmora.db.
+// line protocol ({"id", "verb", "args"} in, {"id", "ok", "value" | "error"}
+// out); used where the real program is not built. Database: CONFIG-DIR/pelmora.db.
 import Database from 'better-sqlite3';
 import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { createInterface } from 'node:readline';
 
-const folder = join(process.env.XDG_CONFIG_HOME ?? '.', 'app.pelmora.desktop');
+const folder = process.argv[2] ?? join(process.env.XDG_CONFIG_HOME ?? '.', 'app.pelmora.desktop');
 let db = null;
+const prepared = new Map();
+const prepare = (database, query) => {
+  let statement = prepared.get(query);
+  if (!statement) prepared.set(query, (statement = database.prepare(query)));
+  return statement;
+};
 
 function handle(name) {
   if (name !== 'sqlite:pelmora.db') throw new Error(`base de datos no permitida: ${name}`);
@@ -28,15 +34,15 @@ function bind(query, values = []) {
 }
 
 function run(database, { query, values }) {
-  const info = database.prepare(query).run(...bind(query, values));
+  const info = prepare(database, query).run(...bind(query, values));
   return { rowsAffected: info.changes, lastInsertId: Number(info.lastInsertRowid) };
 }
 
 const verbs = {
-  'sql:load': ({ db: name }) => (handle(name), name),
-  'sql:execute': (args) => run(handle(args.db), args),
-  'sql:select': (args) => handle(args.db).prepare(args.query).all(...bind(args.query, args.values)),
-  'sql:batch': (args) => {
+  load: ({ db: name }) => (handle(name), name),
+  execute: (args) => run(handle(args.db), args),
+  select: (args) => prepare(handle(args.db), args.query).all(...bind(args.query, args.values)),
+  batch: (args) => {
     const database = handle(args.db);
     return database.transaction(() => args.statements.map((s) => run(database, s)))();
   },
@@ -51,8 +57,8 @@ createInterface({ input: process.stdin }).on('line', (line) => {
   }
   let reply;
   try {
-    const verb = verbs[request.cmd];
-    if (!verb) throw new Error(`Command ${request.cmd} not found`);
+    const verb = verbs[request.verb];
+    if (!verb) throw new Error(`unknown verb ${request.verb}`);
     reply = { id: request.id, ok: true, value: verb(request.args ?? {}) };
   } catch (error) {
     reply = { id: request.id, ok: false, error: error instanceof Error ? error.message : String(error) };

@@ -1,8 +1,8 @@
 // The shell's real SQL service, reached through the test program
-// pelmora-sql-bridge: one JSON request per line on its standard input,
-// {"id", "cmd": "sql:execute", "args": {...}}, one reply per line on its
-// standard output, {"id", "ok": true, "value"} or {"id", "ok": false, "error"},
-// the same envelope the page gets over IPC.
+// pelmora-sql-bridge CONFIG-DIR: one JSON request per line on its standard
+// input, {"id", "verb": "execute", "args": {...}} (the verbs of the "sql:*"
+// calls), one reply per line on its standard output, {"id", "ok": true,
+// "value"} or {"id", "ok": false, "error"}, the envelope the page gets over IPC.
 import { spawn, type ChildProcessWithoutNullStreams } from 'node:child_process';
 import { createInterface } from 'node:readline';
 import type { SqlResult, SqlRow, SqlService, SqlStatement, SqlValue } from '../sql';
@@ -11,10 +11,10 @@ export interface BridgeService extends SqlService {
   close(): Promise<void>;
 }
 
-/** Starts the bridge with its config folder under `configHome`. */
-export function stdioBridgeService(program: string, configHome: string): BridgeService {
-  const child: ChildProcessWithoutNullStreams = spawn(program, [], {
-    env: { ...process.env, XDG_CONFIG_HOME: configHome },
+/** Starts the bridge on the folder that holds pelmora.db. */
+export function stdioBridgeService(program: string, folder: string): BridgeService {
+  const child: ChildProcessWithoutNullStreams = spawn(program, [folder], {
+    env: { ...process.env, XDG_CONFIG_HOME: folder },
     stdio: ['pipe', 'pipe', 'pipe'],
   });
   let nextId = 1;
@@ -41,18 +41,18 @@ export function stdioBridgeService(program: string, configHome: string): BridgeS
     waiting.clear();
   });
 
-  const call = <T>(cmd: string, args: Record<string, unknown>): Promise<T> =>
+  const call = <T>(verb: string, args: Record<string, unknown>): Promise<T> =>
     new Promise<T>((resolve, reject) => {
       const id = nextId++;
       waiting.set(id, { resolve: resolve as (v: unknown) => void, reject });
-      child.stdin.write(`${JSON.stringify({ id, cmd, args })}\n`);
+      child.stdin.write(`${JSON.stringify({ id, verb, args })}\n`);
     });
 
   return {
-    load: (db) => call<string>('sql:load', { db }),
-    execute: (db, query, values: SqlValue[]) => call<SqlResult>('sql:execute', { db, query, values }),
-    select: (db, query, values: SqlValue[]) => call<SqlRow[]>('sql:select', { db, query, values }),
-    batch: (db, statements: SqlStatement[]) => call<SqlResult[]>('sql:batch', { db, statements }),
+    load: (db) => call<string>('load', { db }),
+    execute: (db, query, values: SqlValue[]) => call<SqlResult>('execute', { db, query, values }),
+    select: (db, query, values: SqlValue[]) => call<SqlRow[]>('select', { db, query, values }),
+    batch: (db, statements: SqlStatement[]) => call<SqlResult[]>('batch', { db, statements }),
     close: () =>
       new Promise<void>((resolve) => {
         if (child.exitCode !== null) return resolve();

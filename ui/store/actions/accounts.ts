@@ -1,8 +1,11 @@
 // Accounts and synchronisation: fetching on request, older mail, pushing again, starting
 // over, restoring a backup, alerts, and adding, changing and removing accounts.
+import { mailOauthStart } from '../../accounts/mailCommands';
+import { checkSavedAccount, clientSecretFor, probeForm, protocolsToCheck, receiptOf, type AccountForm, type ProbeOutcome, type Protocol } from '../../accounts/providers';
 import { forgetSecret, passwordReference, storeSecret } from '../../accounts/secrets';
 import { setDateFormat } from '../../i18n/dates';
 import { normalizeMailbox } from '../../model/mailbox';
+import { searchMailbox, type SearchResult } from '../../model/search';
 import { dropAccount } from '../../model/operations';
 import type { Account, Mailbox } from '../../model/types';
 import type { StoreContext } from '../mailStore';
@@ -195,16 +198,57 @@ export function accountActions(ctx: StoreContext) {
       });
     },
 
-    async probeAccount(form: unknown, protocol: 'imap' | 'pop3' | 'smtp') {
-      const t = env.transport as unknown as { testAccount?: (f: unknown, p: string) => Promise<unknown> };
-      if (!env.desktop() && t.testAccount) {
-        try {
-          return await t.testAccount(form, protocol);
-        } catch {
-          return null;
-        }
+    async probeAccount(form: AccountForm, protocol: Protocol): Promise<ProbeOutcome | null> {
+      const outcome = await probeForm(form, protocol);
+      if (outcome) return outcome;
+      const t = env.transport as unknown as { testAccount?: (f: AccountForm, p: Protocol) => Promise<ProbeOutcome> };
+      if (!t.testAccount) return null;
+      try {
+        return await t.testAccount(form, protocol);
+      } catch {
+        return null;
       }
-      return null;
+    },
+
+    async search(query: string, options: { accountId?: string } = {}): Promise<SearchResult> {
+      const mailbox = get().mailbox;
+      if (!mailbox) return { messages: [], contacts: [], labels: [] };
+      return searchMailbox(env.transport as never, mailbox, query, options);
+    },
+
+    async checkAccount(accountId: string): Promise<ProbeOutcome[]> {
+      const account = get().mailbox?.accounts.find((a) => a.id === accountId);
+      if (!account) return [];
+      const outcomes: ProbeOutcome[] = [];
+      let check = account.check;
+      for (const protocol of protocolsToCheck(receiptOf(account.provider))) {
+        const outcome = await checkSavedAccount(account, protocol);
+        if (!outcome) continue;
+        outcomes.push(outcome);
+        const entry = { ok: outcome.ok, code: outcome.code, ...(outcome.detail ? { detail: outcome.detail } : {}) };
+        check = { ...(check ?? {}), [protocol]: entry, at: new Date().toISOString() } as Account['check'];
+      }
+      if (outcomes.length) {
+        mutate((m) => ({ ...m, accounts: m.accounts.map((a) => (a.id === accountId ? { ...a, check } : a)) }));
+      }
+      return outcomes;
+    },
+
+    async reconnectAccount(accountId: string): Promise<{ ok: boolean; code: string; detail?: string }> {
+      const account = get().mailbox?.accounts.find((a) => a.id === accountId);
+      const oauth = account && (account.auth === 'oauth' || account.credentialRef?.startsWith('oauth:')) ? account.oauth : undefined;
+      if (!account || !oauth) return { ok: false, code: 'config' };
+      const answer = await mailOauthStart({
+        email: account.email, provider: oauth.provider, clientId: oauth.clientId, tenant: oauth.tenant ?? '',
+        clientSecret: clientSecretFor(oauth.provider, oauth.clientId), language: ctx.language(),
+      });
+      if (!answer) return { ok: false, code: 'unavailable' };
+      if (!answer.ok) return { ok: false, code: answer.code ?? 'oauth', ...(answer.detail ? { detail: answer.detail } : {}) };
+      env.transport.clearAlert?.(accountId);
+      set({ accountAlerts: env.transport.alerts?.() ?? [] });
+      await get().retrySync();
+      await get().init();
+      return { ok: true, code: 'ok' };
     },
   };
 }

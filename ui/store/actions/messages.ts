@@ -150,8 +150,10 @@ export function messageActions(ctx: StoreContext) {
       if (!mailbox || !ids.length) return;
       const wanted = new Set(ids);
       const trashed = mailbox.messages.filter((m) => wanted.has(m.id) && m.folder === 'trash').map((m) => m.id);
+      // A mixed selection: what is outside the trash goes there (with undo), only the rest is asked about.
+      const outside = ids.filter((id) => !trashed.includes(id));
+      if (outside.length) get().trash(outside);
       if (trashed.length) set({ confirmDelete: trashed });
-      else get().trash(ids);
     },
 
     cancelDelete() {
@@ -202,7 +204,7 @@ export function messageActions(ctx: StoreContext) {
       owner?: string): string {
       const mailbox = get().mailbox;
       if (!mailbox) return '';
-      const box = newBox(mailbox.boxes ?? [], { name, tone, labelStyle, accountId: owner ?? get().accountId, area, now: new Date() } as never);
+      const box = newBox(mailbox.boxes ?? [], name, tone, area, owner ?? get().accountId, new Date(), labelStyle);
       mutate((m) => ({ ...m, boxes: [...(m.boxes ?? []), box] }));
       return box.id;
     },

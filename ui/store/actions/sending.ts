@@ -2,6 +2,8 @@
 import { bodyWithSignature, putDraft, removeMessage } from '../../model/operations';
 import type { Draft, DraftAttachment, Mailbox } from '../../model/types';
 import { draftHasContent, emptyDraft } from '../../shared/draft';
+import { applySignature, signatureInBody, stripSignature } from '../../shared/signature';
+import type { InlinePart } from '../../model/types';
 import type { StoreContext } from '../mailStore';
 import {
   clearSendBackoff, isDueForSending, markSendFailed, markSent, scheduleSendAt, unscheduleSend, type CommandResult,
@@ -98,7 +100,13 @@ export function sendingActions(ctx: StoreContext) {
       const body = partial.id || !mailbox
         ? partial.body ?? ''
         : bodyWithSignature(mailbox, accountId, partial.body ?? '', kind);
-      const draft: Draft = { ...emptyDraft(accountId), ...partial, body, inline: partial.inline ?? [] };
+      const inline: InlinePart[] = [...(partial.inline ?? [])];
+      if (!partial.id && mailbox) {
+        for (const part of signatureInBody(body, mailbox.signatures ?? [])?.inline ?? []) {
+          if (!inline.some((p) => p.id === part.id)) inline.push(part);
+        }
+      }
+      const draft: Draft = { ...emptyDraft(accountId), ...partial, body, inline };
       set({ draft, draftBase: draft, composeOpen: true });
     },
     updateDraft(fields: Partial<Draft>) {
@@ -112,6 +120,23 @@ export function sendingActions(ctx: StoreContext) {
     removeDraftAttachment(name: string, size: number) {
       const draft = get().draft;
       set({ draft: { ...draft, attachments: draft.attachments.filter((a) => !(a.name === name && a.size === size)) } });
+    },
+    setDraftSignature(id: string) {
+      const signatures = get().mailbox?.signatures ?? [];
+      const signature = signatures.find((x) => x.id === id);
+      if (!signature) return;
+      const draft = get().draft;
+      const body = applySignature(draft.body, signature, draft.inReplyTo?.kind ?? 'new');
+      // The pictures of the signature now in the body join the draft's pictures.
+      const inBody = signatureInBody(body, signatures);
+      const inline: InlinePart[] = [...draft.inline];
+      for (const part of inBody?.inline ?? []) if (!inline.some((p) => p.id === part.id)) inline.push(part);
+      set({ draft: { ...draft, body, inline } });
+    },
+    removeDraftSignature() {
+      const draft = get().draft;
+      const body = stripSignature(draft.body);
+      set({ draft: { ...draft, body, inline: draft.inline.filter((part) => body.includes(`cid:${part.id}`)) } });
     },
     moveComposeWindow(x: number, y: number) {
       set({ composeWindow: { x, y } });

@@ -180,9 +180,8 @@ export function Desk() {
               <p>{labelFilter ? t('labels.none') : t('empty.inbox.body')}</p>
             </div>
           )}
-          {groups.map((g) => {
+          {groups.map((g, gi) => {
             const isFolded = folded.has(g.key);
-            const { cells, hidden } = periodCells(g, options, { expanded: expanded.has(g.key), untied, spread });
             return (
               <section key={g.key} className="period" data-period={g.key}>
                 <header className="period__head">
@@ -207,36 +206,45 @@ export function Desk() {
                   {isFolded && <span className="period__away">{t('desk.groupAway')}</span>}
                 </header>
                 {!isFolded && (
-                  <div className="period__grid">
-                    {cells.map((c, i) =>
-                      c.kind === 'thread' ? (
-                        <div key={c.key} className="tile tile--wide">
-                          <ThreadPile thread={c.thread} untying={untying.has(c.thread.key)} onUntie={untie} />
-                        </div>
-                      ) : c.kind === 'bundle' ? (
-                        <div key={c.key} className="tile tile--wide">
-                          <BundlePile bundleId={c.bundleId} messages={c.messages} onSpread={(id) => setSpread((s) => new Set(s).add(id))} />
-                        </div>
-                      ) : (
-                        <EnvelopeTile
-                          key={c.key}
-                          message={c.message}
-                          size={sizeOf(c.message)}
-                          open={openId === c.message.id}
-                          selected={selected.has(c.message.id)}
-                          onOpen={toggleOpen}
-                          onSelect={toggleSelect}
-                          index={i}
-                          faded={focus && !c.message.unread && !c.message.starred && c.message.priority === 'low'}
-                        />
-                      ),
-                    )}
-                  </div>
-                )}
-                {!isFolded && hidden > 0 && (
-                  <button type="button" className="period__more" onClick={() => setExpanded((s) => new Set(s).add(g.key))}>
-                    {t('common.andMore')} {hidden}
-                  </button>
+                  <LazyBody eager={gi < EAGER_PERIODS} estimate={estimateHeight(g.messages.length, options.limit, expanded.has(g.key))}>
+                    {() => {
+                      const { cells, hidden } = periodCells(g, options, { expanded: expanded.has(g.key), untied, spread });
+                      return (
+                        <>
+                          <div className="period__grid">
+                            {cells.map((c, i) =>
+                              c.kind === 'thread' ? (
+                                <div key={c.key} className="tile tile--wide">
+                                  <ThreadPile thread={c.thread} untying={untying.has(c.thread.key)} onUntie={untie} />
+                                </div>
+                              ) : c.kind === 'bundle' ? (
+                                <div key={c.key} className="tile tile--wide">
+                                  <BundlePile bundleId={c.bundleId} messages={c.messages} onSpread={(id) => setSpread((s) => new Set(s).add(id))} />
+                                </div>
+                              ) : (
+                                <EnvelopeTile
+                                  key={c.key}
+                                  message={c.message}
+                                  size={sizeOf(c.message)}
+                                  open={openId === c.message.id}
+                                  selected={selected.has(c.message.id)}
+                                  onOpen={toggleOpen}
+                                  onSelect={toggleSelect}
+                                  index={i}
+                                  faded={focus && !c.message.unread && !c.message.starred && c.message.priority === 'low'}
+                                />
+                              ),
+                            )}
+                          </div>
+                          {hidden > 0 && (
+                          <button type="button" className="period__more" onClick={() => setExpanded((s) => new Set(s).add(g.key))}>
+                            {t('common.andMore')} {hidden}
+                          </button>
+                          )}
+                        </>
+                      );
+                    }}
+                  </LazyBody>
                 )}
               </section>
             );
@@ -247,6 +255,27 @@ export function Desk() {
       <SelectionBar />
     </section>
   );
+}
+
+// Periods far below the fold wait as placeholders of about their height until scrolled near.
+const EAGER_PERIODS = 3;
+
+function estimateHeight(count: number, limit: number, expanded: boolean): number {
+  const shown = expanded ? count : Math.min(count, limit);
+  return Math.ceil(shown / 3) * 188 + (count > limit && !expanded ? 48 : 0);
+}
+
+function LazyBody({ eager, estimate, children }: { eager: boolean; estimate: number; children: () => React.ReactNode }) {
+  const ref = useRef<HTMLDivElement>(null);
+  const [shown, setShown] = useState(eager);
+  useEffect(() => {
+    const el = ref.current;
+    if (shown || !el) return;
+    const io = new IntersectionObserver((entries) => entries.some((e) => e.isIntersecting) && setShown(true), { rootMargin: '1200px 0px' });
+    io.observe(el);
+    return () => io.disconnect();
+  }, [shown]);
+  return shown ? <>{children()}</> : <div ref={ref} style={{ height: estimate }} aria-hidden="true" />;
 }
 
 function PeriodRail(props: {

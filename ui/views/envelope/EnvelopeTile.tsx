@@ -48,6 +48,7 @@ export const EnvelopeTile = memo(function EnvelopeTile({ message, size, open, se
       <div
         className={cx('tile', `tile--${size}`, selected && 'tile--selected', faded && 'tile--faded', burning && 'tile--burning')}
         data-message-drag={message.id}
+        data-testid="message-row"
         draggable={canDrag}
         style={style}
         onDragStart={(e) => {

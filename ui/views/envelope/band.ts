@@ -37,7 +37,7 @@ export function bandSelection(
 export type PressStart = 'start' | 'wait' | 'none';
 
 const INTERACTIVE_DEFAULT =
-  '[data-message-drag], [data-pile], button, a, input, textarea, select, label, [role="button"], [contenteditable="true"]';
+  '[data-message-drag], [data-pile], [data-box], button, a, input, textarea, select, label, [role="button"], [contenteditable="true"]';
 const FIELDS = 'input, textarea, select, label, a, [contenteditable="true"], [contenteditable=""]';
 const BUTTONISH = 'button, [role="button"]';
 

@@ -20,7 +20,8 @@ export function useSelectionBand({ overEnvelopes = false } = {}) {
 
   const startBand = useCallback(
     (e: ReactPointerEvent<HTMLElement>) => {
-      if (e.button !== 0) return;
+      // Events from portalled layers (menus, popovers) bubble here through React; they are not the table.
+      if (e.button !== 0 || !e.currentTarget.contains(e.target as Node)) return;
       const mode = pressStart(e.target as Element, overEnvelopes);
       if (mode === 'none') return;
       state.current = { start: { x: e.clientX, y: e.clientY }, shift: e.shiftKey, running: mode === 'start', id: e.pointerId };

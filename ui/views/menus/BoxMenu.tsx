@@ -1,6 +1,6 @@
 import type { ReactElement } from 'react';
 import { toast } from 'sonner';
-import type { Box } from '../../model/types';
+import type { Box, BoxToneId, EnvelopeSize } from '../../model/types';
 import { useMail, useMailApi, useTexts } from '../port';
 import { boxMenuItems } from './builders';
 import { MenuSurface } from './MenuSurface';
@@ -18,8 +18,8 @@ export function BoxMenu({ box, onRename, children }: { box: Box; onRename(box: B
         if (!s.mailbox?.boxes?.some((b) => b.id === box.id)) return;
         if (c.kind === 'open-box') s.openBox(box.id, null);
         else if (c.kind === 'rename-box') onRename(box);
-        else if (c.kind === 'box-tone') s.setBoxTone(box.id, c.tone);
-        else if (c.kind === 'box-size') s.setBoxEnvelopeSize(box.id, c.size);
+        else if (c.kind === 'box-tone') s.setBoxTone(box.id, c.tone as BoxToneId);
+        else if (c.kind === 'box-size') s.setBoxEnvelopeSize(box.id, (c.size as EnvelopeSize | undefined) ?? null);
         else if (c.kind === 'box-account') s.setBoxAccount(box.id, c.accountId);
         else if (c.kind === 'delete-box') {
           s.deleteBox(box.id);

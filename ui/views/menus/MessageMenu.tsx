@@ -12,9 +12,10 @@ export function MessageMenu({ message, surface = 'row', children }: { message: M
   const { t } = useTexts();
   const mailbox = useMail((s) => s.mailbox);
   const [targets, setTargets] = useState<string[]>([message.id]);
-  const [openedAt, setOpenedAt] = useState(() => new Date());
+  const [openedAt, setOpenedAt] = useState<Date | null>(null);
+  // Built only once the menu opens: thousands of envelopes each carry a menu.
   const items = useMemo(() => {
-    if (!mailbox) return [];
+    if (!mailbox || !openedAt) return [];
     const own = mailbox.accounts.map((a) => a.email);
     const byId = new Map(mailbox.messages.map((m) => [m.id, m]));
     const existing = targets.map((id) => byId.get(id)).filter((m): m is Message => m != null);

@@ -1,6 +1,5 @@
 import { toast } from 'sonner';
-import type { StoreApi } from 'zustand';
-import type { ViewState } from '../port';
+import type { ViewStoreApi } from '../port';
 import { muteRule } from './quickRule';
 import type { MenuCommand } from './types';
 
@@ -9,7 +8,7 @@ type T = (key: string, vars?: Record<string, string | number>) => string;
 const prefix = (p: string, subject: string) => (new RegExp(`^${p}:`, 'i').test(subject.trim()) ? subject : `${p}: ${subject}`);
 
 /** Carries out a message command through the store; gone ids are skipped, unknown kinds ignored. */
-export function runMailCommand(api: StoreApi<ViewState>, command: MenuCommand, t: T): void {
+export function runMailCommand(api: ViewStoreApi, command: MenuCommand, t: T): void {
   const s = api.getState();
   const mailbox = s.mailbox;
   if (!mailbox) return;
@@ -24,8 +23,13 @@ export function runMailCommand(api: StoreApi<ViewState>, command: MenuCommand, t
     case 'forward': {
       const m = byId.get(command.id);
       if (!m) return;
+      const own = new Set(mailbox.accounts.map((a) => a.email.toLowerCase()));
+      const target = (m.replyTo?.[0] ?? m.from).email;
+      const others = [...m.to, ...m.cc].map((p) => p.email).filter((e, i, all) => e && !own.has(e.toLowerCase()) && e !== target && all.indexOf(e) === i);
       s.openCompose({
         accountId: m.accountId,
+        to: command.kind === 'forward' || own.has(target.toLowerCase()) ? '' : target,
+        cc: command.kind === 'reply-all' ? others.join(', ') : '',
         subject: prefix(command.kind === 'forward' ? 'Fwd' : 'Re', m.subject),
         inReplyTo: { id: m.id, kind: command.kind },
       });
@@ -62,7 +66,7 @@ export function runMailCommand(api: StoreApi<ViewState>, command: MenuCommand, t
     case 'save-sender': {
       const m = byId.get(command.id);
       if (!m) return;
-      Promise.resolve(s.saveContact({ name: m.from.name, email: m.from.email })).then(
+      Promise.resolve(s.saveContact?.({ name: m.from.name, email: m.from.email })).then(
         (answer) => answer && toast(t('contacts.created'), { description: m.from.name || m.from.email }),
         () => undefined,
       );

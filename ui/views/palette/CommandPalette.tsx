@@ -65,7 +65,7 @@ export function CommandPalette() {
     if (!mailbox) return;
     let current = true;
     setResult(localSearch(mailbox, query, { accountId: searchAccount }));
-    Promise.resolve(api.getState().search(query, { accountId: searchAccount })).then(
+    Promise.resolve(api.getState().search?.(query, { accountId: searchAccount }) ?? null).then(
       (found) => current && found && setResult(found),
       () => undefined,
     );
@@ -114,7 +114,7 @@ export function CommandPalette() {
       s.open(entry.value.id);
       close();
     } else if (entry.kind === 'contact') {
-      if (how === 'click') s.openCompose({ to: [{ name: entry.value.name, email: entry.value.email }] });
+      if (how === 'click') s.openCompose({ to: entry.value.email });
       else s.setQuery(entry.value.name);
     } else {
       s.setFolder('inbox');

@@ -1,0 +1,1 @@
+import '../../ui/views/bench/deskBench';

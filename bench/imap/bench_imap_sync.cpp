@@ -1,0 +1,203 @@
+// mail_imap_sync of a 5,000-message mailbox over TLS from a local Dovecot, beside
+// mbsync pulling the same mailbox into an empty Maildir, in the same run (with
+// FSync off, as our side writes nothing to disk).
+// Each side runs in a child process so its wall time and peak memory are its own.
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <random>
+#include <string>
+
+#include "app.h"
+#include "managed_states.h"
+#include "mail/imap_commands.h"
+#include "servers/dovecot/dovecot_server.h"
+#include "servers/test_ca.h"
+
+namespace {
+
+using pelmora::testing::DovecotServer;
+
+// Mixed sizes: mostly small text, some large, every tenth with a base64 attachment.
+std::string make_message(int n, std::mt19937& random) {
+  std::uniform_int_distribution<int> small(200, 6000), large(20000, 120000), attachment(30000, 400000);
+  std::string text;
+  int size = (n % 17 == 0) ? large(random) : small(random);
+  while (static_cast<int>(text.size()) < size) text += "Línea de prueba del mensaje " + std::to_string(n) + " con texto.\r\n";
+  std::string head = "Message-ID: <bench" + std::to_string(n) + "@pelmora.test>\r\n"
+                     "From: Ana <ana@pelmora.test>\r\nTo: Beto <beto@pelmora.test>\r\n"
+                     "Subject: Mensaje de prueba " + std::to_string(n) + "\r\n"
+                     "Date: Mon, 01 Dec 2025 10:00:00 +0000\r\nMIME-Version: 1.0\r\n";
+  if (n % 10 != 0) return head + "Content-Type: text/plain; charset=utf-8\r\nContent-Transfer-Encoding: 8bit\r\n\r\n" + text;
+  std::string data(static_cast<std::size_t>(attachment(random)), '\0');
+  for (auto& c : data) c = static_cast<char>(random());
+  static const char* alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string b64;
+  for (std::size_t i = 0; i + 2 < data.size(); i += 3) {
+    uint32_t v = (uint8_t(data[i]) << 16) | (uint8_t(data[i + 1]) << 8) | uint8_t(data[i + 2]);
+    for (int k = 18; k >= 0; k -= 6) b64.push_back(alphabet[(v >> k) & 63]);
+    if (b64.size() % 78 == 76) b64 += "\r\n";
+  }
+  return head + "Content-Type: multipart/mixed; boundary=\"bb\"\r\n\r\n--bb\r\n"
+                "Content-Type: text/plain; charset=utf-8\r\n\r\n" + text +
+         "\r\n--bb\r\nContent-Type: application/octet-stream; name=\"datos.bin\"\r\n"
+         "Content-Disposition: attachment; filename=\"datos.bin\"\r\nContent-Transfer-Encoding: base64\r\n\r\n" +
+         b64 + "\r\n--bb--\r\n";
+}
+
+struct Run {
+  double seconds = 0;
+  double peak_mib = 0;
+  int status = -1;
+};
+
+// Runs `work` in a child; wall time and the child's peak resident set.
+template <typename Work>
+Run measure(Work&& work) {
+  auto start = std::chrono::steady_clock::now();
+  pid_t pid = fork();
+  if (pid == 0) _exit(work());
+  int status = 0;
+  rusage usage{};
+  wait4(pid, &status, 0, &usage);
+  Run r;
+  r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  r.peak_mib = usage.ru_maxrss / 1024.0;
+  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+  return r;
+}
+
+struct NullShell : pelmora::Shell {
+  void emit_event(const std::string&, const pelmora::Json&) override {}
+  void emit_to(const std::string&, const std::string&, const pelmora::Json&) override {}
+  void show_main_window() override {}
+  std::filesystem::path app_data_dir() override { return "/tmp"; }
+  std::filesystem::path app_config_dir() override { return "/tmp"; }
+  bool window_exists(const std::string&) override { return false; }
+  void create_window(const pelmora::WindowSpec&) override {}
+  void show_window(const std::string&, bool) override {}
+  void hide_window(const std::string&) override {}
+  void place_window(const std::string&, const pelmora::Rect&) override {}
+  std::optional<pelmora::Rect> window_rect(const std::string&) override { return std::nullopt; }
+  std::optional<pelmora::Rect> primary_work_area() override { return std::nullopt; }
+  double scale_factor() override { return 1; }
+  bool tray_set_visible(bool) override { return false; }
+  void tray_set_labels(const std::string&, const std::string&, const std::string&) override {}
+  void tray_set_status(const std::string&, const std::string&) override {}
+  void exit(int) override {}
+};
+struct NoDialogs : pelmora::Dialogs {
+  std::vector<std::filesystem::path> pick_files(const std::string&, const std::vector<pelmora::FileFilter>&, bool) override { return {}; }
+  std::optional<std::filesystem::path> pick_save(const std::string&, const std::string&, const std::vector<pelmora::FileFilter>&) override { return std::nullopt; }
+  std::optional<std::filesystem::path> pick_folder(const std::string&) override { return std::nullopt; }
+};
+struct NoOpener : pelmora::Opener {
+  void open_path(const std::filesystem::path&) override {}
+  void open_url(const std::string&) override {}
+};
+struct OneSecret : pelmora::Keyring {
+  std::optional<std::string> get(const std::string&, const std::string&) override { return DovecotServer::kPassword; }
+  void set(const std::string&, const std::string&, const std::string&) override {}
+  bool remove(const std::string&, const std::string&) override { return false; }
+};
+struct SystemClock : pelmora::Clock {
+  int64_t now_ms() override {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+  }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int count = argc > 1 ? std::atoi(argv[1]) : 5000;
+  DovecotServer dovecot;
+  setenv("SSL_CERT_FILE", dovecot.ca_file().c_str(), 1);
+  unsetenv("SSL_CERT_DIR");
+
+  // Made in a child, so the parent (whose memory every measured child starts from) stays small.
+  std::size_t bytes = 0;
+  {
+    int sizes[2];
+    if (pipe(sizes) != 0) return 1;
+    pid_t maker = fork();
+    if (maker == 0) {
+      std::mt19937 random(42);
+      std::vector<std::string> messages;
+      std::size_t total = 0;
+      for (int i = 1; i <= count; ++i) {
+        messages.push_back(make_message(i, random));
+        total += messages.back().size();
+      }
+      dovecot.seed("INBOX", messages);
+      if (write(sizes[1], &total, sizeof total) != sizeof total) _exit(1);
+      _exit(0);
+    }
+    if (read(sizes[0], &bytes, sizeof bytes) != sizeof bytes) return 1;
+    waitpid(maker, nullptr, 0);
+  }
+  // Let Dovecot number the mailbox before either side is timed.
+  std::string status = dovecot.doveadm(std::string("-f flow mailbox status -u ") + DovecotServer::kUser +
+                                       " 'messages uidvalidity' INBOX");
+  uint32_t uid_validity = static_cast<uint32_t>(std::stoul(status.substr(status.find("uidvalidity=") + 12)));
+  std::cout << "mailbox: " << count << " messages, " << bytes / (1024.0 * 1024.0) << " MiB; " << status;
+
+  std::cout.flush();
+  Run ours = measure([&] {
+    NullShell shell;
+    NoDialogs dialogs;
+    NoOpener opener;
+    OneSecret keyring;
+    SystemClock clock;
+    pelmora::ManagedStates states;
+    pelmora::App app{shell, dialogs, opener, keyring, clock, states};
+    pelmora::mail::MailServerArgs m{{"127.0.0.1", dovecot.imaps_port, "tls"}, DovecotServer::kUser, "account:pelmora"};
+    try {
+      pelmora::Json result = pelmora::mail::mail_imap_sync(app, m, {{"INBOX", uid_validity, 1}}, {}, {"INBOX"}, false);
+      std::size_t got = result["folders"][0]["messages"].size();
+      std::string json = result.dump();  // what the page would receive
+      std::cerr << "pelmora: " << got << " messages, answer " << json.size() / (1024.0 * 1024.0) << " MiB\n";
+      return got == static_cast<std::size_t>(count - 1) ? 0 : 2;
+    } catch (const std::exception& e) {
+      std::cerr << "pelmora failed: " << e.what() << "\n";
+      return 1;
+    }
+  });
+
+  auto peer_dir = dovecot.root() / "mbsync";
+  std::filesystem::create_directories(peer_dir / "Maildir");
+  std::ofstream(peer_dir / "password") << DovecotServer::kPassword;
+  std::ofstream(peer_dir / "mbsyncrc")
+      << "FSync no\n\nIMAPAccount bench\nHost localhost\nPort " << dovecot.imaps_port << "\nUser " << DovecotServer::kUser
+      << "\nPassCmd \"cat " << (peer_dir / "password").string() << "\"\nSSLType IMAPS\nCertificateFile "
+      << dovecot.ca_file().string() << "\n\nIMAPStore far\nAccount bench\n\nMaildirStore near\nPath "
+      << (peer_dir / "Maildir").string() << "/\nInbox " << (peer_dir / "Maildir" / "INBOX").string()
+      << "\n\nChannel bench\nFar :far:INBOX\nNear :near:\nSync Pull\nCreate Near\nExpunge None\nSyncState *\n";
+  Run peer = measure([&] {
+    std::string rc = (peer_dir / "mbsyncrc").string();
+    execlp("mbsync", "mbsync", "-q", "-c", rc.c_str(), "bench", static_cast<char*>(nullptr));
+    return 127;
+  });
+  std::size_t pulled = 0;
+  for (const char* sub : {"cur", "new"}) {
+    auto dir = peer_dir / "Maildir" / "INBOX" / sub;
+    if (std::filesystem::exists(dir)) pulled += static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(dir), {}));
+  }
+
+  auto row = [&](const char* name, const Run& r, std::size_t n) {
+    std::printf("%-28s exit %3d  %6zu msgs  %8.2f s  %8.1f MiB peak  %9.0f msgs/s\n", name, r.status, n, r.seconds,
+                r.peak_mib, n / r.seconds);
+  };
+  std::printf("\n");
+  row("pelmora mail_imap_sync", ours, static_cast<std::size_t>(count - 1));
+  row("mbsync (isync)", peer, pulled);
+  std::printf("ratio pelmora/mbsync: wall %.2f, peak memory %.2f\n", ours.seconds / peer.seconds,
+              ours.peak_mib / peer.peak_mib);
+  return ours.status == 0 && peer.status == 0 ? 0 : 1;
+}

@@ -1,0 +1,95 @@
+// The main window's application frame: a plain, functional surface over the store
+// (top bar, account tabs, folders, the message list, the window-to-window listeners and
+// the keyboard shortcuts). The mail views replace its body.
+import { useEffect, useRef } from 'react';
+import { isDesktop } from '../bridge/bridge';
+import { listen } from '../bridge/events';
+import { mailStore, useMailStore } from '../store';
+import { openParam } from './routes';
+import { Toasts } from './Toasts';
+import { showCurrentWindow } from './windows';
+import { MailViews } from '../views/MailViews';
+import { ViewStoreContext, type ViewStoreApi } from '../views/port';
+import { MailShell } from './chrome/MailShell';
+import { ContrastSync, PaletteSync, ThemeSync } from '../theme/ThemeProvider';
+
+function typingTarget(target: EventTarget | null): boolean {
+  const el = target as HTMLElement | null;
+  if (!el) return false;
+  return el.tagName === 'INPUT' || el.tagName === 'TEXTAREA' || el.isContentEditable || el.getAttribute('role') === 'textbox';
+}
+
+function useFrameListeners() {
+  useEffect(() => {
+    if (!isDesktop()) return;
+    const stops = [
+      listen('tray-compose', () => mailStore.getState().openCompose()),
+      listen<{ id?: unknown }>('letter-dock', (event) => {
+        const id = event.payload?.id;
+        if (typeof id !== 'string' || !id) return;
+        void showCurrentWindow().then(() => mailStore.getState().dockWindow(id));
+      }),
+    ];
+    return () => stops.forEach((stop) => stop());
+  }, []);
+}
+
+function useOpenParamOnce() {
+  const done = useRef(false);
+  useEffect(() => {
+    if (done.current) return;
+    done.current = true;
+    const id = openParam(window.location.search);
+    if (!id) return;
+    if (mailStore.getState().mailbox?.messages.some((m) => m.id === id)) mailStore.getState().open(id, null, 'sheet');
+    window.history.replaceState(null, '', window.location.pathname);
+  }, []);
+}
+
+function useShortcuts() {
+  useEffect(() => {
+    const onKey = (event: KeyboardEvent) => {
+      if (typingTarget(event.target)) return;
+      const s = mailStore.getState();
+      const accounts = s.mailbox?.accounts ?? [];
+      if (event.ctrlKey && !event.metaKey && !event.altKey && /^[0-3]$/.test(event.key)) {
+        event.preventDefault();
+        const n = Number(event.key);
+        s.setAccount(n === 0 ? '' : accounts[n - 1]?.id ?? '');
+        return;
+      }
+      if (event.ctrlKey || event.metaKey || event.altKey) return;
+      if (event.key === 'c') {
+        event.preventDefault();
+        s.openCompose();
+      } else if (event.key === '/') {
+        event.preventDefault();
+        s.setCommandOpen(true);
+      } else if (event.key === '1' || event.key === '2' || event.key === '3') {
+        s.setView((['desk', 'timeline', 'board'] as const)[Number(event.key) - 1]);
+      }
+    };
+    window.addEventListener('keydown', onKey);
+    return () => window.removeEventListener('keydown', onKey);
+  }, []);
+}
+
+// The views read the window's store through their own seam.
+const viewStore: ViewStoreApi = mailStore;
+
+export function MainApp() {
+  const page = useMailStore((s) => s.page);
+  useFrameListeners();
+  useOpenParamOnce();
+  useShortcuts();
+
+  return (
+    <ViewStoreContext.Provider value={viewStore}>
+      <ThemeSync />
+      <ContrastSync />
+      <PaletteSync />
+      <MailShell>{page === 'mail' ? <MailViews /> : null}</MailShell>
+      <Toasts offset={24} />
+    </ViewStoreContext.Provider>
+  );
+}

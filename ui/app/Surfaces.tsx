@@ -1,0 +1,117 @@
+// The letter and compose windows' surfaces (the letter and compose views replace the bodies).
+import { useEffect, useState } from 'react';
+import { invokeOrNull, isDesktop } from '../bridge/bridge';
+import { clampLetterWindowSize } from './geometry';
+import { useI18n } from '../i18n/I18nProvider';
+import { mailStore, useMailStore } from '../store';
+import type { ComposeRoute } from './routes';
+import { Toasts } from './Toasts';
+import { closeCurrentWindow, dockLetter } from './windows';
+
+const MISSING_RETRY_MS = 1200;
+const RESIZE_SETTLE_MS = 500;
+
+/** In the desktop shell, the letter window's size is remembered 500 ms after the last resize. */
+function useRememberedSize() {
+  useEffect(() => {
+    if (!isDesktop()) return;
+    let timer: ReturnType<typeof setTimeout> | null = null;
+    const onResize = () => {
+      if (timer) clearTimeout(timer);
+      timer = setTimeout(async () => {
+        const size = await invokeOrNull<{ width: number; height: number }>('window:inner_size', {});
+        const scale = await invokeOrNull<number>('window:scale_factor', {});
+        if (!size || !scale) return;
+        await mailStore.getState().setLetterWindowSize(clampLetterWindowSize({ width: size.width / scale, height: size.height / scale }));
+      }, RESIZE_SETTLE_MS);
+    };
+    window.addEventListener('resize', onResize);
+    return () => {
+      window.removeEventListener('resize', onResize);
+      if (timer) clearTimeout(timer);
+    };
+  }, []);
+}
+const MISSING_RETRIES = 3;
+
+export function LetterSurface({ messageId }: { messageId: string }) {
+  const { t } = useI18n();
+  const ready = useMailStore((s) => s.ready);
+  const message = useMailStore((s) => s.mailbox?.messages.find((m) => m.id === messageId) ?? null);
+  const [tries, setTries] = useState(0);
+  useRememberedSize();
+
+  useEffect(() => {
+    if (ready) mailStore.getState().markRead([messageId]);
+  }, [ready, messageId]);
+
+  useEffect(() => {
+    if (!ready || message || tries >= MISSING_RETRIES) return;
+    const timer = setTimeout(() => {
+      setTries((n) => n + 1);
+      void mailStore.getState().init();
+    }, MISSING_RETRY_MS);
+    return () => clearTimeout(timer);
+  }, [ready, message, tries]);
+
+  const close = async () => {
+    await mailStore.getState().settleForwards();
+    await closeCurrentWindow();
+  };
+  const dock = async () => {
+    await mailStore.getState().settleForwards();
+    await dockLetter(messageId);
+  };
+
+  if (!ready) return <div className="h-screen animate-pulse bg-stone-100" data-testid="letter-busy" />;
+  return (
+    <main className="flex h-screen flex-col bg-white text-stone-800" data-testid="letter-surface">
+      {message ? (
+        <article className="flex-1 overflow-auto p-6">
+          <header className="mb-4 flex items-center gap-2">
+            <h1 className="flex-1 text-xl font-semibold">{message.subject}</h1>
+            <button type="button" onClick={dock} className="rounded px-2 py-1 text-sm hover:bg-stone-100">{t('mail.dock')}</button>
+            <button type="button" onClick={close} className="rounded px-2 py-1 text-sm hover:bg-stone-100">{t('common.close')}</button>
+          </header>
+          <p className="mb-4 text-sm text-stone-500">{message.from.name || message.from.email}</p>
+          {message.body.map((p, i) => <p key={i} className="mb-3">{p}</p>)}
+        </article>
+      ) : (
+        <div className="grid flex-1 place-items-center gap-3">
+          <p>{t('mail.windowMissing')}</p>
+          {isDesktop() && <button type="button" onClick={close} className="rounded border px-3 py-1">{t('mail.windowMissingClose')}</button>}
+        </div>
+      )}
+      <Toasts offset={24} />
+    </main>
+  );
+}
+
+export function ComposeSurface({ route }: { route: ComposeRoute }) {
+  const { t } = useI18n();
+  const ready = useMailStore((s) => s.ready);
+  const mailbox = useMailStore((s) => s.mailbox);
+  const [opened, setOpened] = useState(false);
+  const source = route.kind === 'draft'
+    ? mailbox?.messages.find((m) => m.id === route.draftId && m.folder === 'drafts')
+    : route.kind === 'reply' ? mailbox?.messages.find((m) => m.id === route.reply?.messageId) : undefined;
+  const missing = ready && route.kind !== 'new' && !source;
+
+  useEffect(() => {
+    if (!ready || opened) return;
+    setOpened(true);
+    if (route.kind === 'new') mailStore.getState().openCompose(route.accountId ? { accountId: route.accountId } : {});
+    else if (route.kind === 'draft' && source) mailStore.getState().open(source.id, null, 'sheet');
+    else if (route.kind === 'reply' && source) {
+      mailStore.getState().openCompose({ accountId: source.accountId, inReplyTo: { id: source.id, kind: route.reply!.dispatch } });
+    }
+  }, [ready, opened, route, source]);
+
+  if (!ready) return <div className="h-screen animate-pulse bg-stone-100" data-testid="compose-busy" />;
+  return (
+    <main className="grid h-screen place-items-center bg-white" data-testid="compose-surface">
+      {missing ? <p>{t('compose.draftMissing')}</p> : <p>{t('compose.title')}</p>}
+      <Toasts offset={24} />
+    </main>
+  );
+}

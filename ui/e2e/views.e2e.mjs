@@ -1,0 +1,286 @@
+// The mail views on the demonstration mailbox, fixed clock and reduced motion.
+import { fileURLToPath } from 'node:url';
+import { eventually, expect, test } from './harness.mjs';
+
+const docs = fileURLToPath(new URL('../../docs/', import.meta.url));
+const TILE = '[data-desk-grid] [data-message-drag]';
+
+async function openDesk(open, page, query = 'transport=fake', options) {
+  await page.emulateMedia({ reducedMotion: 'reduce' });
+  await open(query, options);
+  await page.locator(TILE).first().waitFor();
+}
+
+const tileIds = (page) => page.locator(TILE).evaluateAll((els) => els.map((e) => e.dataset.messageDrag));
+const selectionCount = async (page) => {
+  const bar = page.locator('[data-selection-bar]');
+  if (!(await bar.count())) return 0;
+  return Number(await bar.locator('strong').innerText());
+};
+const menuIds = (page) => page.locator('[role=menu] [data-menu-id]').evaluateAll((els) => els.map((e) => e.dataset.menuId));
+const folder = (page, id) => page.locator(`[data-spine="folder-${id}"]`).click();
+
+test('views: the desk in both themes', async ({ open, page }) => {
+  await openDesk(open, page);
+  await page.evaluate(() => document.fonts.ready);
+  await page.screenshot({ path: `${docs}desk-dark.png` });
+  await page.getByRole('button', { name: 'Tema' }).first().click();
+  await eventually(async () => !(await page.evaluate(() => document.documentElement.classList.contains('dark'))), 'light theme');
+  await page.screenshot({ path: `${docs}desk-light.png` });
+});
+
+test('views: periods by day, week and month, and "y más" shows the rest', async ({ open, page }) => {
+  await openDesk(open, page);
+  const titles = () => page.locator('.period__title').allInnerTexts();
+  expect((await titles())[0]).toBe('Miércoles 18 de marzo');
+  await page.getByRole('tab', { name: 'Semana' }).click();
+  await eventually(async () => (await titles())[0]?.includes('16 mar'), 'week titles');
+  const more = page.locator('.period__more').first();
+  const text = await more.innerText();
+  expect(text.startsWith('y más ')).toBe(true);
+  const hidden = Number(text.slice('y más '.length));
+  const firstPeriod = page.locator('.period').first();
+  const before = await firstPeriod.locator('.tile').count();
+  await more.click();
+  await eventually(async () => (await firstPeriod.locator('.period__more').count()) === 0, 'the more button gone');
+  expect((await firstPeriod.locator('[data-message-drag]').count()) + 0).toBeGreaterThan(before - 1);
+  expect(hidden).toBeGreaterThan(0);
+  await page.getByRole('tab', { name: 'Mes' }).click();
+  await eventually(async () => (await titles())[0] === 'Marzo 2026', 'month title');
+});
+
+test('views: untying a pile gives way to its envelopes', async ({ open, page }) => {
+  await openDesk(open, page);
+  const pile = page.locator('[data-pile="thread"]').first();
+  const label = await pile.getAttribute('aria-label');
+  expect(label).toContain('en la conversación');
+  const before = (await tileIds(page)).length;
+  await pile.click();
+  await eventually(async () => (await tileIds(page)).length >= before + 2, 'the thread as envelopes');
+});
+
+test('views: Ctrl-click and the band select, Delete trashes with undo', async ({ open, page }) => {
+  await openDesk(open, page);
+  const tiles = page.locator(TILE);
+  await tiles.nth(0).click({ modifiers: ['Control'] });
+  await tiles.nth(1).click({ modifiers: ['Control'] });
+  await eventually(async () => (await selectionCount(page)) === 2, 'two selected');
+  expect(await page.locator('[data-selection-bar]').innerText()).toContain('2 seleccionados');
+  // a plain click on the empty table clears, a band from there selects what it crosses
+  const grid = await page.locator('[data-desk-grid]').boundingBox();
+  const first = await tiles.nth(0).boundingBox();
+  const x0 = grid.x - 20;
+  const y0 = first.y + first.height + 200;
+  await page.mouse.click(x0, y0);
+  await eventually(async () => (await selectionCount(page)) === 0, 'cleared by a click');
+  await page.mouse.move(x0, first.y - 30);
+  await page.mouse.down();
+  await page.mouse.move(first.x + 40, first.y + 20, { steps: 4 });
+  await page.mouse.move(first.x + first.width + 30, first.y + first.height - 10, { steps: 4 });
+  await page.mouse.up();
+  await eventually(async () => (await selectionCount(page)) >= 1, 'a band selection');
+  const count = await selectionCount(page);
+  const before = (await tileIds(page)).length;
+  await page.keyboard.press('Delete');
+  await eventually(async () => (await tileIds(page)).length === before - count, 'moved to the trash');
+  await page.getByRole('button', { name: 'Deshacer' }).click();
+  await eventually(async () => (await tileIds(page)).length === before, 'back after undo');
+});
+
+test('views: dropping on a box files the envelope and says so', async ({ open, page }) => {
+  await openDesk(open, page);
+  const tile = page.locator(TILE).first();
+  const id = await tile.getAttribute('data-message-drag');
+  const box = page.locator('[data-box]').first();
+  const name = await box.locator('.box__name').innerText();
+  await tile.dragTo(box);
+  await page.getByText('Guardado en la caja').waitFor();
+  await eventually(async () => !(await tileIds(page)).includes(id), 'the envelope left the inbox');
+  expect(await page.locator('[data-sonner-toast]').first().innerText()).toContain(name);
+});
+
+test('views: a 5 px box drag opens it, a 6 px drag moves it for good', async ({ open, page }) => {
+  await openDesk(open, page);
+  const box = page.locator('[data-box]').nth(1);
+  const boxId = await box.getAttribute('data-box');
+  const at = await box.boundingBox();
+  const cx = at.x + at.width / 2;
+  const cy = at.y + at.height - 12;
+  await page.mouse.move(cx, cy);
+  await page.mouse.down();
+  await page.mouse.move(cx + 3, cy + 4);
+  await page.mouse.up();
+  await eventually(async () => (await page.locator('[data-desk]').getAttribute('inert')) !== null, 'the box opened');
+  await page.reload();
+  await page.locator(TILE).first().waitFor();
+  const start = await page.locator(`[data-box="${boxId}"]`).boundingBox();
+  const sx = start.x + start.width / 2;
+  const sy = start.y + start.height - 12;
+  await page.mouse.move(sx, sy);
+  await page.mouse.down();
+  await page.mouse.move(sx + 6, sy, { steps: 2 });
+  await page.mouse.move(sx + 6, sy + 140, { steps: 4 });
+  await page.mouse.up();
+  expect(await page.locator('[data-desk]').getAttribute('inert')).toBe(null);
+  const moved = await page.locator(`[data-box="${boxId}"]`).boundingBox();
+  expect(Math.round(moved.y - start.y)).toBe(140);
+  await page.clock.runFor(500);
+  await page.reload();
+  await page.locator(TILE).first().waitFor();
+  const after = await page.locator(`[data-box="${boxId}"]`).boundingBox();
+  expect(Math.round(after.y - start.y)).toBe(140);
+});
+
+test('views: timeline headings and folds', async ({ open, page }) => {
+  await openDesk(open, page);
+  await page.locator('[data-spine="view-timeline"]').click();
+  await page.locator('.timeline__heading').first().waitFor();
+  const headings = await page.locator('.timeline__heading').allInnerTexts();
+  expect(headings[0]).toContain('Hoy');
+  expect(headings[1]).toContain('Ayer');
+  const fold = page.locator('.tcard__fold').first();
+  expect(await fold.innerText()).toContain('anteriores');
+  const folded = await fold.getAttribute('aria-label');
+  expect(folded).toContain('conversación');
+  await fold.click();
+  await page.locator('.tcard__earlier').first().waitFor();
+  expect(await fold.getAttribute('aria-expanded')).toBe('true');
+  expect(await fold.getAttribute('aria-label') !== folded).toBe(true);
+  await fold.click();
+  await page.locator('.tcard__earlier').waitFor({ state: 'detached' });
+});
+
+test('views: board drags move cards between lanes', async ({ open, page }) => {
+  await openDesk(open, page);
+  await page.locator('[data-spine="view-board"]').click();
+  const card = page.locator('[data-lane="pending"] [data-card]').first();
+  await card.waitFor();
+  const id = await card.getAttribute('data-card');
+  const from = await card.boundingBox();
+  const lane = await page.locator('[data-lane="to-reply"]').boundingBox();
+  await page.mouse.move(from.x + 20, from.y + 20);
+  await page.mouse.down();
+  await page.mouse.move(from.x + 30, from.y + 30, { steps: 3 });
+  await page.mouse.move(lane.x + lane.width / 2, lane.y + 80, { steps: 8 });
+  await page.mouse.up();
+  await page.locator(`[data-lane="to-reply"] [data-card="${id}"]`).waitFor();
+  expect(await page.locator(`[data-lane="pending"] [data-card="${id}"]`).count()).toBe(0);
+});
+
+test('views: message, selection and trash menus', async ({ open, page }) => {
+  await openDesk(open, page);
+  const tiles = page.locator(TILE);
+  await tiles.nth(0).click({ button: 'right' });
+  await page.locator('[role=menu]').waitFor();
+  const single = await menuIds(page);
+  expect(single[0]).toBe('open');
+  expect(single.at(-1)).toBe('delete');
+  await page.keyboard.press('Escape');
+  for (const i of [0, 1, 2]) await tiles.nth(i).click({ modifiers: ['Control'] });
+  await tiles.nth(1).click({ button: 'right' });
+  await page.locator('[role=menu]').waitFor();
+  expect(await page.locator('[role=menu] [data-menu-id]').first().innerText()).toBe('Archivar los 3');
+  await page.keyboard.press('Escape');
+  // keyboard opening on a focused envelope
+  await page.locator(`${TILE} button.env`).nth(4).focus();
+  await page.keyboard.press('Shift+F10');
+  await page.locator('[role=menu]').waitFor();
+  expect((await menuIds(page))[0]).toBe('open');
+  await page.keyboard.press('Escape');
+  await page.locator('[data-selection-bar]').getByRole('button', { name: 'Eliminar' }).click();
+  await folder(page, 'trash');
+  await page.locator(TILE).first().waitFor();
+  await page.locator(TILE).first().click({ button: 'right' });
+  await page.locator('[role=menu]').waitFor();
+  const trash = await menuIds(page);
+  expect(trash.includes('archive')).toBe(false);
+  expect(await page.locator('[role=menu] [data-menu-id="delete"]').innerText()).toBe('Quemar');
+});
+
+test('views: snooze presets at 22:30 and muting a thread', async ({ open, page }) => {
+  await openDesk(open, page, 'transport=fake', { now: new Date('2026-03-18T22:30:00') });
+  const tile = page.locator(TILE).first();
+  const id = await tile.getAttribute('data-message-drag');
+  await tile.click({ button: 'right' });
+  await page.locator('[role=menu] [data-menu-id="snooze"]').hover();
+  await page.locator('[data-menu-id="snooze-0"]').waitFor();
+  const presets = await page.locator('[data-menu-id^="snooze-"]').allInnerTexts();
+  expect(presets).toEqual(['Más tarde hoy', 'Mañana', 'Este fin de semana', 'La semana que viene']);
+  await page.locator('[data-menu-id="snooze-0"]').click();
+  await eventually(async () => !(await tileIds(page)).includes(id), 'snoozed away');
+  await folder(page, 'snoozed');
+  await eventually(async () => (await tileIds(page)).includes(id), 'in the snoozed folder');
+  await folder(page, 'inbox');
+  const other = page.locator(TILE).first();
+  await other.click({ button: 'right' });
+  await page.locator('[role=menu] [data-menu-id="mute-thread"]').click();
+  await other.click({ button: 'right' });
+  await page.locator('[role=menu]').waitFor();
+  expect((await menuIds(page)).includes('mute-thread')).toBe(false);
+  expect(await page.locator('[role=menu] [data-menu-id="mute-sender"]').count()).toBe(1);
+});
+
+test('views: Ctrl+K searches and filters by label', async ({ open, page }) => {
+  await openDesk(open, page);
+  await page.keyboard.press('Control+k');
+  const field = page.getByRole('dialog').getByRole('textbox');
+  await field.waitFor();
+  await field.fill('escr');
+  await eventually(async () => (await page.locator('.pal__row').allInnerTexts()).join('|') === 'Escritorio', 'only the desk command');
+  await field.fill('viajes');
+  await page.locator('.pal__heading', { hasText: 'Etiquetas' }).waitFor();
+  const rows = await page.locator('.pal__row').allInnerTexts();
+  const labelIndex = rows.findIndex((r) => r.trim() === 'Viajes');
+  expect(labelIndex >= 0).toBe(true);
+  await page.locator('.pal__row').nth(labelIndex).click();
+  await page.getByRole('dialog').waitFor({ state: 'detached' });
+  await field.waitFor({ state: 'detached' });
+  expect(await page.locator('.chip--active').innerText()).toContain('Viajes');
+  await page.keyboard.press('Control+k');
+  await field.waitFor();
+  await page.keyboard.press('Control+k');
+  await page.getByRole('dialog').waitFor({ state: 'detached' });
+});
+
+test('views: the burn dialog lists three subjects and "y más 2"', async ({ open, page }) => {
+  await openDesk(open, page);
+  const tiles = page.locator(TILE);
+  for (const i of [0, 1, 2, 3, 4]) await tiles.nth(i).click({ modifiers: ['Control'] });
+  await eventually(async () => (await selectionCount(page)) === 5, 'five selected');
+  await page.keyboard.press('Delete');
+  await folder(page, 'trash');
+  await eventually(async () => (await tileIds(page)).length === 5, 'five in the trash');
+  for (const i of [0, 1, 2, 3, 4]) await page.locator(TILE).nth(i).click({ modifiers: ['Control'] });
+  await page.keyboard.press('Delete');
+  const dialog = page.getByRole('dialog');
+  await dialog.waitFor();
+  expect(await dialog.locator('.burn__list li').count()).toBe(4);
+  expect(await dialog.locator('.burn__more').innerText()).toBe('y más 2');
+  expect(await dialog.getByRole('heading').innerText()).toContain('Quemar de la papelera');
+  await dialog.getByRole('button', { name: 'Cancelar' }).click();
+  await dialog.waitFor({ state: 'detached' });
+});
+
+test('views: a mixed selection trashes the rest and asks only about the trashed', async ({ open, page }) => {
+  await openDesk(open, page);
+  await folder(page, 'starred');
+  await eventually(async () => (await tileIds(page)).length >= 2, 'starred mail');
+  const [first, second] = await tileIds(page);
+  await page.locator(`[data-message-drag="${first}"]`).click({ modifiers: ['Control'] });
+  await page.keyboard.press('Delete');
+  await page.getByRole('button', { name: 'Deshacer' }).first().waitFor();
+  // the first now lies in the trash but still shows among the starred
+  await page.locator(`[data-message-drag="${first}"]`).click({ modifiers: ['Control'] });
+  await page.locator(`[data-message-drag="${second}"]`).click({ modifiers: ['Control'] });
+  await eventually(async () => (await selectionCount(page)) === 2, 'two selected');
+  await page.keyboard.press('Delete');
+  const dialog = page.getByRole('dialog');
+  await dialog.waitFor();
+  expect(await dialog.locator('.burn__list li').count()).toBe(1);
+  await dialog.getByRole('button', { name: 'Cancelar' }).click();
+  await folder(page, 'trash');
+  await eventually(async () => {
+    const ids = await tileIds(page);
+    return ids.includes(first) && ids.includes(second);
+  }, 'both in the trash');
+});

@@ -1,0 +1,277 @@
+import { afterEach, beforeEach, vi } from 'vitest';
+import { account, mailboxWith, message } from '../model/testkit';
+import type { Mailbox } from '../model/types';
+import { testEnv } from './testEnv';
+import { toastLog } from './toasts';
+
+const base = () => mailboxWith([message('a'), message('b'), message('c')], { accounts: [account('acc-1')] });
+
+beforeEach(() => {
+  vi.useFakeTimers();
+  vi.setSystemTime(new Date(2026, 2, 18, 10, 0));
+});
+afterEach(() => {
+  vi.clearAllTimers();
+  vi.useRealTimers();
+});
+
+async function started(stored: Mailbox = base(), over = {}) {
+  const t = testEnv(stored, over);
+  await t.mail.getState().init();
+  await vi.advanceTimersByTimeAsync(0);
+  t.transport.pushed = [];
+  return t;
+}
+
+describe('saving', () => {
+  it('pushes once, 250 ms after the last of ten changes 100 ms apart', async () => {
+    const { mail, transport } = await started();
+    for (let i = 0; i < 10; i++) {
+      mail.getState().snooze(['a'], new Date(2026, 2, 20, 9, i));
+      await vi.advanceTimersByTimeAsync(100);
+    }
+    expect(transport.pushed).toHaveLength(0);
+    await vi.advanceTimersByTimeAsync(149);
+    expect(transport.pushed).toHaveLength(0);
+    await vi.advanceTimersByTimeAsync(1);
+    expect(transport.pushed).toHaveLength(1);
+  });
+
+  it('runs one push at a time and then pushes only the newest waiting mailbox', async () => {
+    const { mail, transport } = await started();
+    let open!: () => void;
+    transport.gate = new Promise((resolve) => (open = resolve));
+    mail.getState().markRead(['a']);
+    await vi.advanceTimersByTimeAsync(250);
+    expect(transport.pushed).toHaveLength(1);
+    mail.getState().markRead(['b']);
+    await vi.advanceTimersByTimeAsync(250);
+    mail.getState().markRead(['c']);
+    await vi.advanceTimersByTimeAsync(250);
+    mail.getState().toggleStar('c');
+    await vi.advanceTimersByTimeAsync(250);
+    expect(transport.pushed).toHaveLength(1);
+    transport.gate = null;
+    open();
+    await vi.advanceTimersByTimeAsync(0);
+    expect(transport.pushed).toHaveLength(2);
+    expect(transport.pushed[1].map((op) => (op.kind === 'put' ? op.message.id : op.kind))).toEqual(['b', 'c']);
+  });
+
+  it('shows a failed push as the sync error and clears it after a successful retry', async () => {
+    const { mail, transport } = await started();
+    transport.failWith = 'El origen no respondió (push)';
+    mail.getState().markRead(['a']);
+    await vi.advanceTimersByTimeAsync(250);
+    expect(mail.getState()).toMatchObject({ syncError: 'El origen no respondió (push)', pendingOps: 1 });
+    transport.failWith = null;
+    await mail.getState().retrySync();
+    expect(mail.getState()).toMatchObject({ syncError: null, pendingOps: 0 });
+  });
+
+  it('does not save when an operation returns the same mailbox', async () => {
+    const { mail, transport } = await started();
+    const before = mail.getState().mailbox;
+    mail.getState().markRead(['nope']);
+    mail.getState().rescueTrash(['a']);
+    await vi.advanceTimersByTimeAsync(1000);
+    expect(mail.getState().mailbox).toBe(before);
+    expect(transport.pushed).toHaveLength(0);
+  });
+
+  it('writes changes that push nothing (a scan verdict) to the local store', async () => {
+    const withFile = mailboxWith([message('a', { attachments: [{ id: 'x', name: 'x.pdf', mime: 'application/pdf', size: 1, kind: 'pdf' }] })]);
+    const { mail, store, transport } = await started(withFile);
+    mail.getState().recordScan('a', 'x', { level: 'clean', engine: 'clamav' });
+    await vi.advanceTimersByTimeAsync(250);
+    expect(transport.pushed).toHaveLength(0);
+    expect(store.stored?.messages[0].attachments[0].scan?.level).toBe('clean');
+  });
+});
+
+describe('init', () => {
+  it('runs once when called twice, again after it ended, without a second interval or listener', async () => {
+    const t = testEnv(base());
+    const fetch = vi.spyOn(t.transport, 'fetch');
+    const peek = vi.spyOn(t.transport, 'peek');
+    const first = t.mail.getState().init();
+    expect(t.mail.getState().init()).toBe(first);
+    await first;
+    expect(peek).toHaveBeenCalledTimes(1);
+    await t.mail.getState().init();
+    expect(peek).toHaveBeenCalledTimes(2);
+    expect(t.listeners.get('mail-operations')).toHaveLength(1);
+    await vi.advanceTimersByTimeAsync(0);
+    expect(fetch).toHaveBeenCalledTimes(2); // one first fetch per load
+  });
+
+  it('runs the five duties in order at start and every 30 s', async () => {
+    const t = testEnv(base());
+    const order: string[] = [];
+    for (const name of ['wakeSnoozed', 'sendNow', 'sweepTrash', 'warnTrashExpiring'] as const) {
+      t.mail.setState({ [name]: () => order.push(name) } as never);
+    }
+    const ticks: string[] = [];
+    t.env.tickReminders = () => ticks.push('tick');
+    await t.mail.getState().init();
+    expect(order).toEqual(['wakeSnoozed', 'sendNow', 'sweepTrash', 'warnTrashExpiring']);
+    await vi.advanceTimersByTimeAsync(30_000);
+    expect(order).toHaveLength(8);
+    await t.mail.getState().init();
+    await vi.advanceTimersByTimeAsync(30_000);
+    expect(order).toHaveLength(16); // one run for the reload, one interval tick: no second interval
+  });
+
+  it('a later init first pushes the change still waiting for its save, so nothing is lost', async () => {
+    const { mail, store } = await started();
+    mail.getState().toggleStar('a');
+    await mail.getState().init();
+    expect(store.stored?.messages.find((m) => m.id === 'a')?.starred).toBe(true);
+    expect(mail.getState().mailbox?.messages.find((m) => m.id === 'a')?.starred).toBe(true);
+  });
+
+  it('a letter window retries its load until its message is there', async () => {
+    const stored = base();
+    const t = testEnv(mailboxWith([message('a')]), { search: '?letter=late', desktop: () => true });
+    const init = t.mail.getState().init();
+    await vi.advanceTimersByTimeAsync(600);
+    t.store.stored = { ...stored, messages: [message('late'), ...stored.messages] };
+    await vi.advanceTimersByTimeAsync(400);
+    await init;
+    expect(t.mail.getState().mailbox?.messages.some((m) => m.id === 'late')).toBe(true);
+  });
+});
+
+describe('fetching and merging', () => {
+  it('keeps the same mailbox and starts no save when a fetch brings nothing new', async () => {
+    const { mail, transport } = await started();
+    const before = mail.getState().mailbox;
+    await mail.getState().refreshInbox();
+    await vi.advanceTimersByTimeAsync(1000);
+    expect(mail.getState().mailbox).toBe(before);
+    expect(transport.pushed).toHaveLength(0);
+  });
+
+  it('refreshing while a fetch runs returns at once', async () => {
+    const { mail, transport } = await started();
+    let release!: (m: Mailbox) => void;
+    const fetch = vi.spyOn(transport, 'fetch').mockImplementation(() => new Promise((resolve) => (release = resolve)));
+    const first = mail.getState().refreshInbox();
+    await mail.getState().refreshInbox();
+    expect(fetch).toHaveBeenCalledTimes(1);
+    release(base());
+    await first;
+    expect(toastLog.some((t) => t.title === 'No se pudo buscar correo nuevo')).toBe(false);
+  });
+
+  it('rebases the first fetch on queued local changes and pushes only those and the rules', async () => {
+    const stored = mailboxWith([message('a'), message('b')], {
+      accounts: [account('acc-1')],
+      rules: [{ id: 'r', name: 'r', enabled: true, conditions: [{ field: 'subject', op: 'contains', value: 'Factura' }], actions: [{ kind: 'star' }] }],
+    });
+    const t = testEnv(stored);
+    const initPush: string[] = [];
+    t.queue.ops = [{ kind: 'put', message: { ...message('a'), unread: false } }, { kind: 'drop', id: 'b' }];
+    const fetch = vi.spyOn(t.transport, 'fetch');
+    let release!: (m: Mailbox) => void;
+    fetch.mockImplementationOnce(() => new Promise((resolve) => (release = resolve)));
+    await t.mail.getState().init();
+    await vi.advanceTimersByTimeAsync(0);
+    initPush.push(...t.transport.pushed.flat().map((op) => `${op.kind}:${op.kind === 'put' ? op.message.id : op.kind === 'drop' ? op.id : ''}`));
+    t.transport.pushed = [];
+    const server = { ...stored, messages: [message('n1', { subject: 'Factura 1' }), message('n2'), message('n3'), ...stored.messages] };
+    release(server);
+    await vi.advanceTimersByTimeAsync(0);
+    const ids = t.mail.getState().mailbox!.messages.map((m) => m.id);
+    expect(ids).toEqual(['n1', 'n2', 'n3', 'a']);
+    expect(t.mail.getState().mailbox!.messages[0].starred).toBe(true);
+    await vi.advanceTimersByTimeAsync(250);
+    const last = t.transport.pushed.at(-1)!;
+    expect(last.map((op) => `${op.kind}:${op.kind === 'put' ? op.message.id : op.kind === 'drop' ? op.id : ''}`).sort())
+      .toEqual(['put:n1']);
+    expect(initPush).toEqual(['put:a', 'drop:b']);
+  });
+
+  it('does not bring back a message deleted locally from a later poll', async () => {
+    const t = await started();
+    let open!: () => void;
+    t.transport.gate = new Promise((resolve) => (open = resolve));
+    t.mail.getState().burn(['c']);
+    await vi.advanceTimersByTimeAsync(1240 + 250);
+    expect(t.mail.getState().mailbox!.messages.map((m) => m.id)).toEqual(['a', 'b']);
+    t.mail.getState().mergeFetched(base(), { rebase: false });
+    expect(t.mail.getState().mailbox!.messages.map((m) => m.id)).toEqual(['a', 'b']);
+    open();
+  });
+});
+
+describe('the demonstration source', () => {
+  it('publishes the test hook only for the simulated source', async () => {
+    const { FakeTransport } = await import('../demo/fakeTransport');
+    const fake = new FakeTransport({ storage: null, seed: base });
+    const t = testEnv(base(), { transport: fake });
+    await t.mail.getState().init();
+    const hook = t.published.__pelmora as { transport: string; deliver(s?: string): Promise<void>; pending(): number };
+    expect(hook.transport).toBe('fake');
+    await hook.deliver('Hola');
+    expect(t.mail.getState().mailbox!.messages[0]).toMatchObject({ id: 'remote-0001', subject: 'Hola' });
+    const seed = testEnv(base());
+    await seed.mail.getState().init();
+    expect(seed.published.__pelmora).toBeUndefined();
+  });
+});
+
+describe('notices', () => {
+  it('a notice opens its message once, also after several reloads, and a summary shows the inbox', async () => {
+    let click: ((key: string) => void) | null = null;
+    const t = testEnv(base(), { onNotificationClick: (handler) => { click = handler; } });
+    await t.mail.getState().init();
+    await t.mail.getState().init();
+    await t.mail.getState().init();
+    expect(t.listeners.get('notice:open')).toHaveLength(1);
+    expect(t.listeners.get('notice:action')).toHaveLength(1);
+    t.mail.setState({ folder: 'trash', page: 'settings' });
+    t.fire('notice:open', 'b', 'native');
+    expect(t.mail.getState()).toMatchObject({ page: 'mail', folder: 'inbox', openId: 'b' });
+    t.mail.setState({ page: 'settings' });
+    t.fire('notice:open', 'summary', 'native');
+    expect(t.mail.getState()).toMatchObject({ page: 'mail', folder: 'inbox', view: 'desk' });
+    click!('c');
+    expect(t.mail.getState().openId).toBe('c');
+  });
+});
+
+describe('arrivals', () => {
+  it('announces new mail once and woken mail as returning', async () => {
+    const announced: string[] = [];
+    const snoozed = message('s', { folder: 'snoozed', snoozedUntil: new Date(2026, 2, 18, 10, 1).toISOString() });
+    const t = await started(mailboxWith([message('a'), snoozed], { accounts: [account('acc-1')] }), {
+      announce: (messages: { id: string }[], _s: unknown, _r: unknown, returning: boolean) =>
+        announced.push(...messages.map((m) => `${m.id}:${returning}`)),
+    });
+    const fetched = { ...t.mail.getState().mailbox!, messages: [message('n'), ...t.mail.getState().mailbox!.messages] };
+    t.mail.getState().mergeFetched(fetched);
+    t.mail.getState().mergeFetched({ ...fetched, messages: [message('n2'), ...fetched.messages] });
+    await vi.advanceTimersByTimeAsync(60_000);
+    expect(announced).toEqual(['n:false', 'n2:false', 's:true']);
+  });
+});
+
+describe('one fetch guard', () => {
+  it('a source\'s poll that falls during the first fetch does not fetch', async () => {
+    let guard!: (fetch: () => Promise<void>) => Promise<boolean>;
+    const t = testEnv(base());
+    let release!: (m: Mailbox) => void;
+    const fetch = vi.spyOn(t.transport, 'fetch').mockImplementationOnce(() => new Promise((resolve) => (release = resolve)));
+    Object.assign(t.transport, { watch: (_cb: unknown, g: typeof guard) => { guard = g; return () => undefined; } });
+    await t.mail.getState().init();
+    let polled = false;
+    expect(await guard(async () => { polled = true; })).toBe(false);
+    await t.mail.getState().refreshInbox();
+    expect([polled, fetch.mock.calls.length]).toEqual([false, 1]);
+    release(base());
+    await vi.advanceTimersByTimeAsync(0);
+    expect(await guard(async () => { polled = true; })).toBe(true);
+    expect(polled).toBe(true);
+  });
+});
