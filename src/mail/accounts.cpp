@@ -1,10 +1,170 @@
 #include "mail/accounts.h"
 
-#include "command_error.h"
+#include "mail/connection.h"
+#include "mail/imap_syntax.h"
+#include "mail/mime_codec.h"
+#include "mail/pop3.h"
+#include "mail/sasl.h"
+#include "mail/smtp.h"
 
 namespace pelmora::mail {
+namespace {
 
-Json mail_account_check(App&, const std::string&, const MailServerArgs&) { not_available(); }
-Json mail_account_test(App&, const std::string&, const ServerSettings&, const std::string&, const std::string&) { not_available(); }
+constexpr std::size_t kMaxUntaggedLines = 40;
+
+[[noreturn]] void fail(const char* code, std::string detail) { throw mail_error(code, std::move(detail)); }
+
+std::string upper(std::string text) {
+  for (char& c : text)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  return text;
+}
+
+bool is_bye(const std::string& line) { return upper(line).starts_with("* BYE"); }
+
+bool is_tagged(const std::string& line, std::string_view tag) {
+  return line.size() >= 3 && line.compare(0, 2, tag) == 0 && line[2] == ' ';
+}
+
+// The second word of a tagged line, upper-cased.
+std::string status_word(const std::string& line) {
+  std::size_t start = line.find_first_not_of(' ', line.find(' '));
+  if (start == std::string::npos) return {};
+  std::size_t end = line.find_first_of(" \t", start);
+  return upper(line.substr(start, end == std::string::npos ? std::string::npos : end - start));
+}
+
+struct Tagged {
+  std::vector<std::string> lines;  // every line read, the tagged one last
+  const std::string& tagged() const { return lines.back(); }
+};
+
+Tagged probe_read_tagged(Connection& c, std::string_view tag) {
+  Tagged out;
+  while (out.lines.size() < kMaxUntaggedLines) {
+    std::string line = read_reply_line(c);
+    if (is_bye(line)) fail("protocol", "el servidor se despidió: " + clip_detail(line, 160));
+    bool done = is_tagged(line, tag);
+    out.lines.push_back(std::move(line));
+    if (done) return out;
+  }
+  fail("protocol", "el servidor no contestó al comando " + std::string(tag));
+}
+
+std::string probe_imap(const ServerSettings& server, const std::string& username, const Credential& credential) {
+  Connection c = connect_server(server);
+  std::string greeting = read_reply_line(c);
+  std::string head = upper(greeting);
+  if (!head.starts_with("* OK") && !head.starts_with("* PREAUTH"))
+    fail("protocol", "el saludo no fue OK: " + clip_detail(greeting, 160));
+  if (is_starttls(server)) {
+    write_line(c, "a1 STARTTLS");
+    Tagged answer = probe_read_tagged(c, "a1");
+    if (status_word(answer.tagged()) != "OK")
+      fail("tls", "el servidor no aceptó STARTTLS: " + clip_detail(answer.tagged(), 160));
+    c = starttls_upgrade(std::move(c));
+  }
+  std::string last;
+  if (credential.kind == Credential::Kind::password) {
+    write_line(c, "a2 LOGIN " + imap_quote(username) + " " + imap_quote(credential.text));
+    last = probe_read_tagged(c, "a2").tagged();
+  } else {
+    write_line(c, "a2 CAPABILITY");
+    Tagged capability = probe_read_tagged(c, "a2");
+    std::string all;
+    for (const auto& line : capability.lines) all += upper(line) + "\n";
+    if (all.find("XOAUTH2") == std::string::npos)
+      fail("auth", "el servidor no ofrece XOAUTH2: este buzón necesita una contraseña de aplicación");
+    write_line(c, "a3 AUTHENTICATE XOAUTH2");
+    std::string go_on = read_reply_line(c);
+    if (!go_on.starts_with("+")) fail("protocol", clip_detail(go_on, 160));
+    write_line(c, xoauth2_initial_response(username, credential.text));
+    for (std::size_t n = 0;; ++n) {
+      if (n == kMaxUntaggedLines) fail("protocol", "el servidor no contestó al comando a3");
+      std::string line = read_reply_line(c);
+      if (line.starts_with("+")) {
+        write_line(c, "");  // the server's complaint; the empty answer brings the tagged NO
+        continue;
+      }
+      if (is_bye(line)) fail("protocol", clip_detail(line, 160));
+      if (is_tagged(line, "a3")) {
+        last = line;
+        break;
+      }
+    }
+  }
+  std::string status = status_word(last);
+  if (status == "OK") {
+    write_line(c, "a3 LOGOUT");
+    return "IMAP · " + clip_detail(greeting, 120);
+  }
+  if (status == "NO" || status == "BAD") fail("auth", clip_detail(last, 200));
+  fail("protocol", clip_detail(last, 200));
+}
+
+std::string probe_pop3(const ServerSettings& server, const std::string& username, const Credential& credential) {
+  if (credential.kind == Credential::Kind::access_token)
+    fail("auth", "POP3 no entra con un token de OAuth: elegí IMAP, o una contraseña de aplicación");
+  Connection c = connect_server(server);
+  std::string greeting = read_reply_line(c);
+  if (!pop3_expect_ok(greeting)) fail("protocol", "el saludo no fue +OK: " + clip_detail(greeting, 160));
+  if (is_starttls(server)) {
+    std::string answer = pop3_command(c, "STLS");
+    if (!pop3_expect_ok(answer)) fail("tls", "el servidor no aceptó STLS: " + clip_detail(answer, 160));
+    c = starttls_upgrade(std::move(c));
+  }
+  std::string answer = pop3_command(c, "USER " + username);
+  if (!pop3_expect_ok(answer)) fail("auth", clip_detail(answer, 200));
+  answer = pop3_command(c, "PASS " + credential.text);
+  if (!pop3_expect_ok(answer)) fail("auth", clip_detail(answer, 200));
+  write_line(c, "QUIT");
+  return "POP3 · " + clip_detail(greeting, 120);
+}
+
+std::string probe_smtp(const ServerSettings& server, const std::string& username, const Credential& credential) {
+  SmtpSession session = smtp_open(server, username, credential);
+  smtp_quit(session);
+  return session.greeting;
+}
+
+CommandResult run_probe(const std::string& protocol, const ServerSettings& server, const std::string& username,
+                        const Credential& credential) {
+  try {
+    return command_result_ok(probe_account(protocol, server, username, credential));
+  } catch (const MailError& e) {
+    return command_result_from(e);
+  }
+}
+
+}  // namespace
+
+std::string probe_account(const std::string& protocol, const ServerSettings& server, const std::string& username,
+                          const Credential& credential) {
+  if (trim_text(credential.text).empty()) fail("config", "falta la clave");
+  if (has_line_break(username) || has_line_break(credential.text))
+    fail("config", "el usuario o la credencial tienen un salto de línea");
+  if (protocol == "imap") return probe_imap(server, username, credential);
+  if (protocol == "pop3") return probe_pop3(server, username, credential);
+  if (protocol == "smtp") return probe_smtp(server, username, credential);
+  fail("config", "protocolo desconocido: " + protocol);
+}
+
+Json mail_account_check(App& app, const std::string& protocol, const MailServerArgs& m) {
+  if (trim_text(m.reference).empty())
+    return to_json(CommandResult{false, "config", "el buzón no tiene referencia de credencial"});
+  try {
+    Credential credential = resolve_credential(app.keyring, m.reference);
+    return to_json(run_probe(protocol, m.server, m.username, credential));
+  } catch (const MailError& e) {
+    CommandResult r = command_result_from(e);
+    if (r.code == "config") r.code = "credential";
+    return to_json(r);
+  }
+}
+
+Json mail_account_test(App&, const std::string& protocol, const ServerSettings& server, const std::string& username,
+                       const std::string& password) {
+  return to_json(run_probe(protocol, server, username, Credential{Credential::Kind::password, password}));
+}
 
 }  // namespace pelmora::mail

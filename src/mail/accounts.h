@@ -1,15 +1,17 @@
 #pragma once
-#include <cstdint>
-#include <optional>
+// Login probes: connect, greet, upgrade when asked, log in, leave. Nothing is read
+// or sent beyond that.
 #include <string>
-#include <vector>
 
 #include "app.h"
-#include "mail/export_message.h"
-#include "mail/folder_cursor.h"
+#include "mail/credentials.h"
 #include "mail/server_settings.h"
 
 namespace pelmora::mail {
+
+// "IMAP · ", "POP3 · " or "SMTP · " and the greeting line (clipped to 120). Throws MailError.
+std::string probe_account(const std::string& protocol, const ServerSettings& server, const std::string& username,
+                          const Credential& credential);
 
 Json mail_account_check(App& app, const std::string& protocol, const MailServerArgs& m);
 Json mail_account_test(App& app, const std::string& protocol, const ServerSettings& server, const std::string& username, const std::string& password);

@@ -419,7 +419,9 @@ class ConnectionIo {
     return c.fill_ > 0;
   }
 
-  static std::string line(Connection& c, std::size_t max_bytes) {
+  static std::string line(Connection& c, std::size_t max_bytes) { return utf8::repair(raw_line(c, max_bytes)); }
+
+  static std::string raw_line(Connection& c, std::size_t max_bytes) {
     std::string raw;
     for (;;) {
       if (!refill(c)) {
@@ -436,7 +438,7 @@ class ConnectionIo {
       if (lf) break;
     }
     while (!raw.empty() && (raw.back() == '\n' || raw.back() == '\r')) raw.pop_back();
-    return utf8::repair(raw);
+    return raw;
   }
 
   static std::string exact(Connection& c, std::size_t n, std::size_t cap) {
@@ -573,6 +575,10 @@ Connection starttls_upgrade(Connection&& connection) { return ConnectionIo::upgr
 
 std::string read_reply_line(Connection& connection, std::size_t max_bytes) {
   return ConnectionIo::line(connection, max_bytes);
+}
+
+std::string read_raw_line(Connection& connection, std::size_t max_bytes) {
+  return ConnectionIo::raw_line(connection, max_bytes);
 }
 
 std::string read_exact_bytes(Connection& connection, std::size_t n, std::size_t cap) {

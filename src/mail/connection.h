@@ -88,6 +88,10 @@ Connection starttls_upgrade(Connection&& connection);
 // enorme"). Callers with a good reason for longer lines pass their own bound.
 std::string read_reply_line(Connection& connection, std::size_t max_bytes = kMaxLineBytes);
 
+// The same line as its bytes stand (no UTF-8 repair): for message bodies, whose
+// charset is the message's own business.
+std::string read_raw_line(Connection& connection, std::size_t max_bytes = kMaxLineBytes);
+
 // Exactly n bytes (buffered ones first). n above cap fails with "protocol" at once;
 // an early end is "unreachable" ("failed to fill whole buffer").
 std::string read_exact_bytes(Connection& connection, std::size_t n, std::size_t cap = kMaxReadBytes);

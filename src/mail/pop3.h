@@ -1,15 +1,47 @@
 #pragma once
+// POP3: the inbox brought over in batches, and deletions that take effect at QUIT.
+// Messages are named by a 52-bit hash of their UIDL, so they fit the IMAP shape.
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app.h"
-#include "mail/export_message.h"
-#include "mail/folder_cursor.h"
+#include "mail/connection.h"
+#include "mail/credentials.h"
 #include "mail/server_settings.h"
 
 namespace pelmora::mail {
+
+inline constexpr std::size_t kPop3BatchSize = 60;
+
+// 64-bit FNV-1a of the UIDL's bytes, low 52 bits, 0 becoming 1.
+uint64_t uidl_hashes(const std::string& uidl);
+
+struct UidlEntry {
+  uint32_t number = 0;
+  std::string uidl;
+};
+struct SizeEntry {
+  uint32_t number = 0;
+  uint64_t size = 0;
+};
+std::optional<UidlEntry> parse_uidl_line(const std::string& line);
+std::optional<SizeEntry> parse_stat_line(const std::string& line);
+
+bool pop3_expect_ok(const std::string& status_line);
+
+// Logged in (USER/PASS, after STLS when asked). Throws MailError.
+Connection pop3_open(const ServerSettings& server, const std::string& username, const Credential& credential);
+// One command line, one status line.
+std::string pop3_command(Connection& connection, const std::string& command);
+// The body of a "+OK" multi-line answer, its bytes as the server sent them, each
+// line ending in CR LF and un-stuffed of one leading ".".
+std::string pop3_read_multiline(Connection& connection, const std::string& command);
+std::vector<UidlEntry> pop3_uidl(Connection& connection);
+// QUIT; true when the server answered +OK (only then did deletions take effect).
+bool pop3_quit(Connection& connection);
 
 Json mail_pop3_sync(App& app, const MailServerArgs& m, const std::vector<uint64_t>& known);
 Json mail_pop3_forget(App& app, const MailServerArgs& m, const std::vector<uint64_t>& uids);
