@@ -103,20 +103,8 @@ std::string probe_imap(const ServerSettings& server, const std::string& username
 }
 
 std::string probe_pop3(const ServerSettings& server, const std::string& username, const Credential& credential) {
-  if (credential.kind == Credential::Kind::access_token)
-    fail("auth", "POP3 no entra con un token de OAuth: elegí IMAP, o una contraseña de aplicación");
-  Connection c = connect_server(server);
-  std::string greeting = read_reply_line(c);
-  if (!pop3_expect_ok(greeting)) fail("protocol", "el saludo no fue +OK: " + clip_detail(greeting, 160));
-  if (is_starttls(server)) {
-    std::string answer = pop3_command(c, "STLS");
-    if (!pop3_expect_ok(answer)) fail("tls", "el servidor no aceptó STLS: " + clip_detail(answer, 160));
-    c = starttls_upgrade(std::move(c));
-  }
-  std::string answer = pop3_command(c, "USER " + username);
-  if (!pop3_expect_ok(answer)) fail("auth", clip_detail(answer, 200));
-  answer = pop3_command(c, "PASS " + credential.text);
-  if (!pop3_expect_ok(answer)) fail("auth", clip_detail(answer, 200));
+  std::string greeting;
+  Connection c = pop3_open(server, username, credential, &greeting);
   write_line(c, "QUIT");
   return "POP3 · " + clip_detail(greeting, 120);
 }

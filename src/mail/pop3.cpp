@@ -71,7 +71,8 @@ bool pop3_expect_ok(const std::string& status_line) {
   return status_line.size() >= 3 && iequals_ascii(std::string_view(status_line).substr(0, 3), "+OK");
 }
 
-Connection pop3_open(const ServerSettings& server, const std::string& username, const Credential& credential) {
+Connection pop3_open(const ServerSettings& server, const std::string& username, const Credential& credential,
+                      std::string* greeting_out) {
   if (trim_text(credential.text).empty()) fail("config", "falta la clave");
   if (has_line_break(username) || has_line_break(credential.text))
     fail("config", "el usuario o la clave tienen un salto de línea");
@@ -89,6 +90,7 @@ Connection pop3_open(const ServerSettings& server, const std::string& username, 
   if (!pop3_expect_ok(answer)) fail("auth", clip_detail(answer, 200));
   answer = pop3_command(c, "PASS " + credential.text);
   if (!pop3_expect_ok(answer)) fail("auth", clip_detail(answer, 200));
+  if (greeting_out) *greeting_out = greeting;
   return c;
 }
 

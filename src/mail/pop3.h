@@ -33,7 +33,8 @@ std::optional<SizeEntry> parse_stat_line(const std::string& line);
 bool pop3_expect_ok(const std::string& status_line);
 
 // Logged in (USER/PASS, after STLS when asked). Throws MailError.
-Connection pop3_open(const ServerSettings& server, const std::string& username, const Credential& credential);
+Connection pop3_open(const ServerSettings& server, const std::string& username, const Credential& credential,
+                      std::string* greeting_out = nullptr);
 // One command line, one status line.
 std::string pop3_command(Connection& connection, const std::string& command);
 // The body of a "+OK" multi-line answer, its bytes as the server sent them, each
