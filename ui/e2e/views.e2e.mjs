@@ -1,8 +1,13 @@
 // The mail views on the demonstration mailbox, fixed clock and reduced motion.
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { eventually, expect, test } from './harness.mjs';
 
-const docs = fileURLToPath(new URL('../../docs/', import.meta.url));
+// The committed screenshots are refreshed only on request (PELMORA_UPDATE_DOCS=1).
+const docs = process.env.PELMORA_UPDATE_DOCS
+  ? fileURLToPath(new URL('../../docs/', import.meta.url))
+  : join(tmpdir(), 'pelmora-');
 const TILE = '[data-desk-grid] [data-message-drag]';
 
 async function openDesk(open, page, query = 'transport=fake', options) {
