@@ -7,6 +7,7 @@
 #include "backup.h"
 #include "export.h"
 #include "fakes/fake_app.h"
+#include "fakes/test_support.h"
 #include "mail/writer.h"
 
 namespace pelmora {
@@ -14,19 +15,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string read_all(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-
-std::string failure_of(const std::function<void()>& call) {
-  try {
-    call();
-  } catch (const CommandError& e) {
-    return e.what();
-  }
-  return "<no failure>";
-}
+using testing::failure_of;
+using testing::read_all;
 
 mail::ExportMessage message(std::string subject, std::string from = "ana@example.com",
                             std::string date = "2024-03-05T09:07:02Z", std::string text = "Hola") {

@@ -6,6 +6,7 @@
 
 #include "attachments.h"
 #include "fakes/fake_app.h"
+#include "fakes/test_support.h"
 #include "support/base64.h"
 
 namespace pelmora {
@@ -13,19 +14,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string read_all(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-
-std::string failure_of(const std::function<void()>& call) {
-  try {
-    call();
-  } catch (const CommandError& e) {
-    return e.what();
-  }
-  return "<no failure>";
-}
+using testing::failure_of;
+using testing::read_all;
 
 class CacheTest : public ::testing::Test {
  protected:
