@@ -1,6 +1,7 @@
 #pragma once
 // A loopback OAuth provider (authorize redirect, token, revoke, identity token) and
 // a test browser that follows the authorize URL, so a sign-in runs end to end.
+#include <chrono>
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -179,6 +180,18 @@ class TestBrowser : public Opener {
   std::vector<std::string> pages() {
     std::lock_guard lock(mutex_);
     return pages_;
+  }
+  // The browser reads the page after the program has answered the redirect: wait for it.
+  std::string last_page(std::chrono::milliseconds within = std::chrono::seconds(10)) {
+    auto end = std::chrono::steady_clock::now() + within;
+    for (;;) {
+      {
+        std::lock_guard lock(mutex_);
+        if (!pages_.empty()) return pages_.back();
+      }
+      if (std::chrono::steady_clock::now() > end) return "";
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
   }
   std::vector<std::string> opened;
   std::vector<std::string> stray;

@@ -107,7 +107,7 @@ TEST_F(OAuthSignIn, MicrosoftAndTheScopeCheck) {
                                       "code_challenge_method", "prompt", "response_mode", "login_hint"}));
   EXPECT_EQ(value_in(authorize.pairs, "prompt"), "select_account");
   EXPECT_TRUE(value_in(authorize.pairs, "redirect_uri").starts_with("http://localhost:"));
-  EXPECT_NE(browser.pages().back().find("Done: you can go back to Pelmora"), std::string::npos);
+  EXPECT_NE(browser.last_page().find("Done: you can go back to Pelmora"), std::string::npos);
 
   provider.scope += " https://outlook.office.com/SMTP.Send";
   Json second = start("ana@contoso.test", "microsoft", "contoso.onmicrosoft.com");
@@ -124,7 +124,7 @@ TEST_F(OAuthSignIn, RedirectsThatEndOrDoNot) {
   provider.redirect_query = [](const std::string& state) { return "code=c&state=" + state.substr(1) + "x"; };
   EXPECT_EQ(start("ana@pelmora.test", "google"),
             fails_with("la respuesta del navegador no traía el estado que se pidió"));
-  EXPECT_NE(browser.pages().back().find("No se pudo completar"), std::string::npos);
+  EXPECT_NE(browser.last_page().find("No se pudo completar"), std::string::npos);
 
   provider.redirect_query = [](const std::string& state) { return "error=access_denied&state=" + state; };
   EXPECT_EQ(start("ana@pelmora.test", "google"), fails_with("access_denied"));
