@@ -4,15 +4,8 @@ option(PELMORA_BENCH "Build the benchmarks" OFF)
 if(PELMORA_BENCH)
   add_executable(bench_parse
     ${CMAKE_SOURCE_DIR}/bench/parse/bench_parse.cpp
-    ${CMAKE_SOURCE_DIR}/src/mail/parser.cpp
     ${CMAKE_SOURCE_DIR}/src/mail/writer.cpp
-    ${CMAKE_SOURCE_DIR}/src/mail/message_types.cpp
-    ${CMAKE_SOURCE_DIR}/src/mail/mime_codec.cpp
-    ${CMAKE_SOURCE_DIR}/src/mail/openpgp.cpp
-    ${CMAKE_SOURCE_DIR}/src/mail/pgp_status.cpp
-    ${CMAKE_SOURCE_DIR}/src/support/base64.cpp
-    ${CMAKE_SOURCE_DIR}/src/support/fnv.cpp
-    ${CMAKE_SOURCE_DIR}/src/support/utf8.cpp)
+    ${PELMORA_PARSER_SOURCES})
   target_include_directories(bench_parse PRIVATE ${CMAKE_SOURCE_DIR}/src)
   target_link_libraries(bench_parse PRIVATE PkgConfig::DEPS nlohmann_json::nlohmann_json)
 endif()

@@ -4,14 +4,7 @@ option(PELMORA_FUZZ "Build the libFuzzer targets (clang only)" OFF)
 if(PELMORA_FUZZ AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
   add_executable(fuzz_parser
     ${CMAKE_SOURCE_DIR}/tests/mime/fuzz/parser_fuzz.cpp
-    ${CMAKE_SOURCE_DIR}/src/mail/parser.cpp
-    ${CMAKE_SOURCE_DIR}/src/mail/message_types.cpp
-    ${CMAKE_SOURCE_DIR}/src/mail/mime_codec.cpp
-    ${CMAKE_SOURCE_DIR}/src/mail/openpgp.cpp
-    ${CMAKE_SOURCE_DIR}/src/mail/pgp_status.cpp
-    ${CMAKE_SOURCE_DIR}/src/support/base64.cpp
-    ${CMAKE_SOURCE_DIR}/src/support/fnv.cpp
-    ${CMAKE_SOURCE_DIR}/src/support/utf8.cpp)
+    ${PELMORA_PARSER_SOURCES})
   target_include_directories(fuzz_parser PRIVATE ${CMAKE_SOURCE_DIR}/src)
   target_compile_options(fuzz_parser PRIVATE -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer -g)
   target_link_options(fuzz_parser PRIVATE -fsanitize=fuzzer,address,undefined)

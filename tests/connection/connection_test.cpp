@@ -1,6 +1,8 @@
 #include "mail/connection.h"
 
 #include <gtest/gtest.h>
+
+#include "connection/mail_failure.h"
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -26,18 +28,6 @@ class ShortTimeouts {
 };
 
 ServerSettings plain(uint16_t port, std::string host = "127.0.0.1") { return {std::move(host), port, "none"}; }
-
-// Runs `f` and returns the MailError it throws (a failed expectation when none).
-template <typename F>
-MailError failure_of(F&& f) {
-  try {
-    f();
-  } catch (const MailError& e) {
-    return e;
-  }
-  ADD_FAILURE() << "no MailError thrown";
-  return mail_error("none", "");
-}
 
 // A server that sends `bytes` and then closes.
 LoopbackServer::Script sends(std::string bytes) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "connection/mail_failure.h"
+
 #include "dispatcher.h"
 #include "fakes/fake_app.h"
 #include "mail/oauth_tokens.h"
@@ -24,17 +26,6 @@ std::string command_failure(F&& f) {
   }
   ADD_FAILURE() << "no CommandError thrown";
   return "";
-}
-
-template <typename F>
-MailError failure_of(F&& f) {
-  try {
-    f();
-  } catch (const MailError& e) {
-    return e;
-  }
-  ADD_FAILURE() << "no MailError thrown";
-  return mail_error("none", "");
 }
 
 // A keyring that fails where told to, with the store's own text.

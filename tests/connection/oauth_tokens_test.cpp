@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "connection/mail_failure.h"
+
 #include "servers/loopback_server.h"
 #include "servers/test_ca.h"
 
@@ -10,17 +12,6 @@ namespace {
 
 using testing::LoopbackServer;
 using testing::ServerPeer;
-
-template <typename F>
-MailError failure_of(F&& f) {
-  try {
-    f();
-  } catch (const MailError& e) {
-    return e;
-  }
-  ADD_FAILURE() << "no MailError thrown";
-  return mail_error("none", "");
-}
 
 // A token endpoint that reads one request and answers with `response` as given.
 LoopbackServer::Script answers(std::string response) {
