@@ -1,6 +1,7 @@
 #!/usr/bin/env node
-// Desk with 10,000 messages against a plain list of the same rows, in one headless Chromium run.
-// Prints medians of time to first render and time to apply a selection, and their ratios.
+// The desk with 10,000 messages beside two floors of the same rows (a plain list drawing every
+// row, a windowed list drawing the rows in sight), in one headless Chromium run. Prints medians
+// of the time to first render, to apply a selection and to mark one message read, and ratios.
 import { createRequire } from 'node:module';
 import { dirname, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -13,7 +14,9 @@ const { chromium } = require('playwright-core');
 
 const COUNT = Number(process.env.BENCH_COUNT ?? 10000);
 const RUNS = Number(process.env.BENCH_RUNS ?? 5);
+const KINDS = (process.env.BENCH_KINDS ?? 'list,window,desk').split(',');
 const SELECT = 500;
+const ACTIONS = ['render', 'select', 'markOne'];
 
 await build({
   root: here,
@@ -29,20 +32,23 @@ const browser = await chromium.launch({
   args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-background-networking', '--disable-component-update', '--no-first-run'],
 });
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
-const results = { desk: { render: [], select: [], renderJs: [], selectJs: [], tiles: 0 }, list: { render: [], select: [], renderJs: [], selectJs: [], tiles: 0 } };
+const results = Object.fromEntries(KINDS.map((k) => [k, { ...Object.fromEntries(ACTIONS.map((a) => [a, []])), drawn: 0, elements: 0 }]));
 try {
   for (let run = 0; run < RUNS; run++) {
-    for (const kind of ['list', 'desk']) {
+    // each run starts with another kind, so none always meets a cold or a warm browser
+    const order = KINDS.map((_, i) => KINDS[(i + run) % KINDS.length]);
+    for (const kind of order) {
       const page = await browser.newPage({ viewport: { width: 1440, height: 900 } });
       await page.goto(url);
       await page.waitForFunction(() => window.__bench);
-      const r = await page.evaluate(([k, n]) => window.__bench.mount(k, n), [kind, COUNT]);
-      results[kind].render.push(r.total);
-      results[kind].renderJs.push(r.committed);
-      results[kind].tiles = await page.evaluate(() => window.__bench.tiles());
-      const s = await page.evaluate((n) => window.__bench.select(n), SELECT);
-      results[kind].select.push(s.total);
-      results[kind].selectJs.push(s.committed);
+      const r = results[kind];
+      r.render.push(await page.evaluate(([k, n]) => window.__bench.mount(k, n), [kind, COUNT]));
+      await page.evaluate(() => window.__bench.settle());
+      r.drawn = await page.evaluate(() => window.__bench.drawn());
+      r.elements = await page.evaluate(() => window.__bench.elements());
+      r.select.push(await page.evaluate((n) => window.__bench.select(n), SELECT));
+      await page.evaluate((n) => window.__bench.select(0), 0);
+      r.markOne.push(await page.evaluate(() => window.__bench.markOne()));
       await page.close();
     }
   }
@@ -50,18 +56,23 @@ try {
   await browser.close();
   await new Promise((r) => server.httpServer.close(r));
 }
-const row = (k) => ({
-  render: median(results[k].render),
-  select: median(results[k].select),
-  renderJs: median(results[k].renderJs),
-  selectJs: median(results[k].selectJs),
-  drawn: results[k].tiles,
-});
-const desk = row('desk');
-const list = row('list');
-console.log(`messages: ${COUNT}, runs: ${RUNS}, selection: ${SELECT} ids`);
-const line = (name, r, what) =>
-  console.log(`${name} first render ${r.render.toFixed(1)} ms (React commit ${r.renderJs.toFixed(1)}), selection ${r.select.toFixed(1)} ms (commit ${r.selectJs.toFixed(1)}); ${r.drawn} ${what} drawn`);
-line('plain list:', list, 'rows');
-line('desk:      ', desk, 'envelopes');
-console.log(`ratio desk/list: render ${(desk.render / list.render).toFixed(2)}, selection ${(desk.select / list.select).toFixed(2)}`);
+
+const NAMES = { list: 'plain list', window: 'windowed list', desk: 'desk' };
+const figure = (kind, action) => {
+  const xs = results[kind][action];
+  return { total: median(xs.map((x) => x.total)), committed: median(xs.map((x) => x.committed)), mutations: median(xs.map((x) => x.mutations)) };
+};
+console.log(`messages: ${COUNT}, runs: ${RUNS} (medians), selection: ${SELECT} ids; times in ms to two frames later (React commit / DOM mutations); drawn and elements once settled`);
+for (const kind of KINDS) {
+  const r = results[kind];
+  const cells = ACTIONS.map((a) => {
+    const f = figure(kind, a);
+    return `${a} ${f.total.toFixed(1)} (${f.committed.toFixed(1)} / ${f.mutations})`;
+  });
+  console.log(`${NAMES[kind].padEnd(14)} ${cells.join(', ')}; ${r.drawn} rows or envelopes drawn, ${r.elements} elements`);
+}
+if (KINDS.includes('desk'))
+  for (const floor of KINDS.filter((k) => k !== 'desk')) {
+    const ratios = ACTIONS.map((a) => `${a} ${(figure('desk', a).total / figure(floor, a).total).toFixed(2)}`);
+    console.log(`ratio desk/${NAMES[floor]}: ${ratios.join(', ')}`);
+  }

@@ -1,6 +1,7 @@
 // A store with the state the desk reads, for benchmarks and screenshots outside the app:
-// selection and opening act, everything else only records that it was called.
+// selection, opening and marking read act, everything else only records that it was called.
 import { createStore, type StoreApi } from 'zustand/vanilla';
+import { setReadState } from '../../model/operations';
 import type { Mailbox } from '../../model/types';
 import type { ViewState } from '../port';
 
@@ -52,7 +53,10 @@ export function benchStore(mailbox: Mailbox, over: Partial<ViewState> = {}): Sto
     askDelete: record('askDelete'),
     cancelDelete: () => set({ confirmDelete: null }),
     burn: record('burn'),
-    markRead: record('markRead'),
+    markRead: (ids, read = true) => {
+      const current = get().mailbox;
+      if (current) set({ mailbox: setReadState(current, ids, read) });
+    },
     toggleStar: record('toggleStar'),
     toggleLabel: record('toggleLabel'),
     toggleMessageStamp: record('toggleMessageStamp'),

@@ -1,6 +1,7 @@
-// The desk benchmark's page: the real desk over 10,000 messages beside a plain list of the
-// same rows, both driven through the same kind of store.
-import { memo } from 'react';
+// The desk benchmark's page: the real desk over 10,000 messages beside two floors of the
+// same rows, all driven through the same kind of store: a plain list drawing every row, and
+// a windowed list drawing only the rows in sight, as the desk draws only what is near.
+import { memo, useState } from 'react';
 import { flushSync } from 'react-dom';
 import { createRoot, type Root } from 'react-dom/client';
 import { useStore, type StoreApi } from 'zustand';
@@ -13,14 +14,20 @@ import { ViewStoreContext, type ViewState } from '../port';
 import { benchStore } from './benchStore';
 import { bigMailbox } from './bigMailbox';
 
+export type BenchKind = 'list' | 'window' | 'desk';
+
 const frames = () => new Promise<void>((r) => requestAnimationFrame(() => requestAnimationFrame(() => r())));
 
-const Row = memo(function Row({ m, selected }: { m: Message; selected: boolean }) {
+const Row = memo(function Row({ m, selected, top }: { m: Message; selected: boolean; top?: number }) {
   return (
-    <div className={selected ? 'plain__row plain__row--on' : 'plain__row'}>
+    <div
+      className={selected ? 'plain__row plain__row--on' : 'plain__row'}
+      data-row={m.id}
+      style={top == null ? undefined : { position: 'absolute', top, left: 0, right: 0 }}
+    >
       <span>{m.from.name}</span>
       <span>{m.subject}</span>
-      <span>{m.date.slice(0, 10)}</span>
+      <span>{m.unread ? '●' : ''} {m.date.slice(0, 10)}</span>
     </div>
   );
 });
@@ -38,37 +45,115 @@ function PlainList({ api }: { api: StoreApi<ViewState> }) {
   );
 }
 
+const ROW = 28;
+
+function WindowedList({ api }: { api: StoreApi<ViewState> }) {
+  const messages = useStore(api, (s) => s.mailbox!.messages);
+  const selection = useStore(api, (s) => s.selection);
+  const [top, setTop] = useState(0);
+  const set = new Set(selection);
+  const first = Math.max(0, Math.floor(top / ROW) - 10);
+  const last = Math.min(messages.length, Math.ceil((top + window.innerHeight) / ROW) + 10);
+  return (
+    <div style={{ height: '100vh', overflow: 'auto' }} onScroll={(e) => setTop(e.currentTarget.scrollTop)}>
+      <div style={{ position: 'relative', height: messages.length * ROW }}>
+        {messages.slice(first, last).map((m, i) => (
+          <Row key={m.id} m={m} selected={set.has(m.id)} top={(first + i) * ROW} />
+        ))}
+      </div>
+    </div>
+  );
+}
+
 let root: Root | null = null;
+let kind: BenchKind = 'desk';
 let api: (StoreApi<ViewState> & { calls: string[] }) | null = null;
 
-async function mount(kind: 'desk' | 'list', count: number) {
+interface Figure {
+  /** From the change to two animation frames later. */
+  total: number;
+  /** Until React committed, layout effects included. */
+  committed: number;
+  /** Elements added, removed or changed in the page. */
+  mutations: number;
+}
+
+async function measure(change: () => void): Promise<Figure> {
+  const el = document.getElementById('root')!;
+  let mutations = 0;
+  const mo = new MutationObserver((records) => {
+    mutations += records.length;
+  });
+  mo.observe(el, { subtree: true, childList: true, attributes: true, characterData: true });
+  const t0 = performance.now();
+  flushSync(change);
+  const committed = performance.now() - t0;
+  await frames();
+  const total = performance.now() - t0;
+  mutations += mo.takeRecords().length;
+  mo.disconnect();
+  return { total, committed, mutations };
+}
+
+async function mount(which: BenchKind, count: number): Promise<Figure> {
+  kind = which;
   const mailbox = bigMailbox(count, new Date(2026, 2, 18, 10, 30));
   const store = benchStore(mailbox);
   api = store;
   root?.unmount();
   root = createRoot(document.getElementById('root')!);
-  const t0 = performance.now();
-  flushSync(() => root!.render(
-    <ThemeProvider>
-      <I18nProvider language="es">
-        <ViewStoreContext.Provider value={store}>{kind === 'desk' ? <div style={{ height: '100vh' }}><Desk /></div> : <PlainList api={store} />}</ViewStoreContext.Provider>
-      </I18nProvider>
-    </ThemeProvider>,
-  ));
-  const committed = performance.now() - t0;
-  await frames();
-  return { total: performance.now() - t0, committed };
+  const body = kind === 'desk' ? <div style={{ height: '100vh' }}><Desk /></div> : kind === 'window' ? <WindowedList api={store} /> : <PlainList api={store} />;
+  return measure(() =>
+    root!.render(
+      <ThemeProvider>
+        <I18nProvider language="es">
+          <ViewStoreContext.Provider value={store}>{body}</ViewStoreContext.Provider>
+        </I18nProvider>
+      </ThemeProvider>,
+    ),
+  );
 }
 
-async function select(n: number) {
-  const ids = api!.getState().mailbox!.messages.slice(0, n).map((m) => m.id);
-  const t0 = performance.now();
-  flushSync(() => api!.getState().setSelection(ids));
-  const committed = performance.now() - t0;
-  await frames();
-  return { total: performance.now() - t0, committed };
+/** Selects `n` messages from the top, as a band or Select all would: the newest for the desk, the first rows for the lists. */
+function select(n: number): Promise<Figure> {
+  const messages = api!.getState().mailbox!.messages;
+  const top = kind === 'desk' ? [...messages].sort((a, b) => (a.date < b.date ? 1 : a.date > b.date ? -1 : 0)) : messages;
+  const ids = top.slice(0, n).map((m) => m.id);
+  return measure(() => api!.getState().setSelection(ids));
+}
+
+/** Marks one message in sight read: the store hands every other record on unchanged. */
+function markOne(): Promise<Figure> {
+  const byId = new Map(api!.getState().mailbox!.messages.map((m) => [m.id, m]));
+  const drawn = [...document.querySelectorAll<HTMLElement>('[data-message-drag], [data-row]')].map((el) => el.dataset.messageDrag ?? el.dataset.row!);
+  const id = drawn.find((x) => byId.get(x)?.unread);
+  if (!id) throw new Error('no unread message in sight');
+  return measure(() => api!.getState().markRead([id], true));
+}
+
+/** Resolves once the page has gone `quiet` ms without a change: work a render left for later is done. */
+function settle(quiet = 400): Promise<void> {
+  return new Promise((resolve) => {
+    let timer = window.setTimeout(done, quiet);
+    const mo = new MutationObserver(() => {
+      window.clearTimeout(timer);
+      timer = window.setTimeout(done, quiet);
+    });
+    mo.observe(document.getElementById('root')!, { subtree: true, childList: true, attributes: true, characterData: true });
+    function done() {
+      mo.disconnect();
+      resolve();
+    }
+  });
 }
 
 Object.assign(window, {
-  __bench: { mount, select, tiles: () => document.querySelectorAll('[data-message-drag], .plain__row').length },
+  __bench: {
+    mount,
+    select,
+    markOne,
+    settle,
+    drawn: () => document.querySelectorAll('[data-message-drag], [data-row]').length,
+    elements: () => document.getElementById('root')!.querySelectorAll('*').length,
+  },
 });

@@ -1,9 +1,8 @@
-import { Archive, Flame, Mailbox as MailboxIcon, MailOpen, Star, Trash2, X } from 'lucide-react';
-import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
+import { Archive, Flame, MailOpen, Star, Trash2, X } from 'lucide-react';
+import { memo, useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
 import { Button, Segmented, Tooltip } from '../../components/controls';
 import type { Message } from '../../model/types';
 import { cx } from '../../theme/colors';
-import { EnvelopeTile } from '../envelope/EnvelopeTile';
 import { prefersReducedMotion } from '../envelope/motion';
 import { SelectionBand } from '../envelope/SelectionBand';
 import { ctrlClickSelect, useSelectionBand } from '../envelope/useSelectionBand';
@@ -12,13 +11,13 @@ import { useMail, useMailApi, useTexts, type Scale } from '../port';
 import type { EnvelopeSize } from '../shapes';
 import { sideStrips } from './boxes';
 import { DeskBoxes } from './DeskBoxes';
-import { groupByPeriod, groupLimit, mailboxStats, periodCells, railLabel, type DeskGroup } from './grouping';
-import { BundlePile, ThreadPile, useUntie } from './Piles';
+import { groupByPeriod, groupLimit, mailboxStats, railLabel, reuseGroups, sameStatsInputs, type DeskGroup } from './grouping';
+import { nearWatcher, type NearWatcher } from './near';
+import { Period } from './Period';
+import { useUntie } from './Piles';
 import { folderMessages, type FolderView } from '../../model/operations';
 import { labelChips } from './visible';
 import './desk.css';
-
-const capital = (s: string) => s.charAt(0).toUpperCase() + s.slice(1);
 
 function isTextTarget(el: Element | null): boolean {
   if (!el) return false;
@@ -57,6 +56,23 @@ function useSize(ref: React.RefObject<HTMLElement | null>) {
   return size;
 }
 
+/** Thread and sender statistics, kept while no message changes its thread or sender. */
+function useMailboxStats(messages: readonly Message[]) {
+  const kept = useRef<{ messages: readonly Message[]; stats: ReturnType<typeof mailboxStats> } | null>(null);
+  if (!kept.current || !sameStatsInputs(kept.current.messages, messages)) kept.current = { messages, stats: mailboxStats(messages) };
+  else kept.current.messages = messages;
+  return kept.current.stats;
+}
+
+const NO_MESSAGES: readonly Message[] = [];
+
+const toggled = (key: string) => (s: ReadonlySet<string>) => {
+  const n = new Set(s);
+  if (n.has(key)) n.delete(key);
+  else n.add(key);
+  return n;
+};
+
 export function Desk() {
   const api = useMailApi();
   const { t, language } = useTexts();
@@ -67,22 +83,25 @@ export function Desk() {
   const labelFilter = useMail((s) => s.labelFilter);
   const scale = useMail((s) => s.scale);
   const focus = useMail((s) => s.focusMode);
-  const openId = useMail((s) => s.openId);
-  const selection = useMail((s) => s.selection);
   const openBoxId = useMail((s) => s.openBoxId);
-  const toggleOpen = useMail((s) => s.toggleOpen);
   const toggleSelect = useMail((s) => s.toggleSelect);
   const scroller = useRef<HTMLDivElement>(null);
   const layerSize = useSize(scroller);
+  const [near, setNear] = useState<NearWatcher | null>(null);
   const [expanded, setExpanded] = useState<ReadonlySet<string>>(new Set());
   const [folded, setFolded] = useState<ReadonlySet<string>>(new Set());
   const [spread, setSpread] = useState<ReadonlySet<string>>(new Set());
   const { untied, untying, untie } = useUntie();
   const band = useSelectionBand();
   useDeleteKey();
+  useEffect(() => {
+    const watcher = nearWatcher(scroller.current, '1200px 0px');
+    setNear(watcher);
+    return () => watcher.disconnect();
+  }, []);
 
   const all = mailbox?.messages;
-  const stats = useMemo(() => mailboxStats(all ?? []), [all]);
+  const stats = useMailboxStats(all ?? NO_MESSAGES);
   const unfiltered = useMemo(
     () => (mailbox ? folderMessages(mailbox, folder as FolderView, query, accountId) : []),
     // the folder view depends on the messages only, not on the rest of the mailbox
@@ -92,28 +111,47 @@ export function Desk() {
     () => (labelFilter ? unfiltered.filter((m) => m.labels.includes(labelFilter)) : unfiltered),
     [unfiltered, labelFilter],
   );
-  const groups = useMemo(() => groupByPeriod(messages, scale, language), [messages, scale, language]);
+  const previousGroups = useRef<DeskGroup<Message>[]>([]);
+  const groups = useMemo(() => {
+    const next = reuseGroups(previousGroups.current, groupByPeriod(messages, scale, language));
+    previousGroups.current = next;
+    return next;
+  }, [messages, scale, language]);
   const chips = useMemo(() => labelChips(mailbox?.labels ?? [], unfiltered, labelFilter), [mailbox?.labels, unfiltered, labelFilter]);
   const boxes = useMemo(() => (mailbox?.boxes ?? []).filter((b) => !accountId || !b.accountId || b.accountId === accountId), [mailbox?.boxes, accountId]);
   const strips = sideStrips(layerSize.width, boxes);
-  const selected = useMemo(() => new Set(selection), [selection]);
+  const layer = useMemo(() => ({ width: layerSize.width, height: Math.max(layerSize.height, 600) }), [layerSize.width, layerSize.height]);
   const settings = mailbox?.settings;
-  const sizeOf = useCallback(
-    (m: Message): EnvelopeSize => {
-      const setting = settings?.envelopeSize;
-      if (setting && setting !== 'auto') return setting;
-      return envelopeWeight(m, {
-        threadCount: stats.threadCounts.get(m.threadId) ?? 1,
-        senderAffinity: stats.senderShares.get(m.from.email.toLowerCase()) ?? 0,
-        focus,
-      }).size;
-    },
-    [settings?.envelopeSize, stats, focus],
-  );
-
-  if (!mailbox) return null;
-  const unreadInView = messages.filter((m) => m.unread).length;
-  const jump = (key: string) => {
+  const fixedSize = settings?.envelopeSize && settings.envelopeSize !== 'auto' ? settings.envelopeSize : null;
+  // Weights by message record: a record that did not change keeps its size without a new sum.
+  const sizeOf = useMemo(() => {
+    const weights = new WeakMap<Message, EnvelopeSize>();
+    return (m: Message): EnvelopeSize => {
+      if (fixedSize) return fixedSize;
+      let size = weights.get(m);
+      if (!size) {
+        size = envelopeWeight(m, {
+          threadCount: stats.threadCounts.get(m.threadId) ?? 1,
+          senderAffinity: stats.senderShares.get(m.from.email.toLowerCase()) ?? 0,
+          focus,
+        }).size;
+        weights.set(m, size);
+      }
+      return size;
+    };
+  }, [fixedSize, stats, focus]);
+  const density = settings?.density;
+  const pileThreads = settings?.pileThreads !== false;
+  const groupBy = settings?.groupBy ?? 'none';
+  const options = useMemo(() => ({ limit: groupLimit(density), pileThreads, groupBy }), [density, pileThreads, groupBy]);
+  const unreadInView = useMemo(() => messages.filter((m) => m.unread).length, [messages]);
+  const inTrash = folder === 'trash' && messages.length > 0;
+  const burnAll = useMemo(() => (inTrash ? () => api.getState().askDelete(messages.map((m) => m.id)) : null), [inTrash, messages, api]);
+  const setScale = useCallback((s: Scale) => api.getState().setScale(s), [api]);
+  const fold = useCallback((key: string) => setFolded(toggled(key)), []);
+  const expand = useCallback((key: string) => setExpanded((s) => new Set(s).add(key)), []);
+  const spreadBundle = useCallback((id: string) => setSpread((s) => new Set(s).add(id)), []);
+  const jump = useCallback((key: string) => {
     setFolded((f) => {
       if (!f.has(key)) return f;
       const n = new Set(f);
@@ -127,20 +165,13 @@ export function Desk() {
       const top = el.getBoundingClientRect().top - sc.getBoundingClientRect().top + sc.scrollTop - 16;
       sc.scrollTo({ top, behavior: prefersReducedMotion() ? 'auto' : 'smooth' });
     });
-  };
-  const inTrash = folder === 'trash' && messages.length > 0;
-  const options = { limit: groupLimit(settings?.density), pileThreads: settings?.pileThreads !== false, groupBy: settings?.groupBy ?? 'none' };
+  }, []);
+
+  if (!mailbox) return null;
 
   return (
     <section className="desk" data-desk aria-hidden={openBoxId ? true : undefined} inert={openBoxId ? true : undefined}>
-      <PeriodRail
-        groups={groups}
-        scale={scale}
-        onScale={(s) => api.getState().setScale(s)}
-        onJump={jump}
-        unreadInView={unreadInView}
-        onBurnAll={inTrash ? () => api.getState().askDelete(messages.map((m) => m.id)) : null}
-      />
+      <PeriodRail groups={groups} scale={scale} onScale={setScale} onJump={jump} unreadInView={unreadInView} onBurnAll={burnAll} />
       {chips.length > 0 && (
         <div className="chips">
           {chips.map(({ label, count }) => {
@@ -172,7 +203,7 @@ export function Desk() {
         onPointerCancel={band.endBand}
         onClickCapture={ctrlClickSelect(toggleSelect)}
       >
-        <DeskBoxes boxes={boxes} messages={all ?? []} layer={{ width: layerSize.width, height: Math.max(layerSize.height, 600) }} />
+        <DeskBoxes boxes={boxes} messages={all ?? []} layer={layer} />
         <div className="desk__grid" data-desk-grid style={{ marginLeft: strips.left, marginRight: strips.right }}>
           {groups.length === 0 && (
             <div className="desk__empty">
@@ -180,75 +211,26 @@ export function Desk() {
               <p>{labelFilter ? t('labels.none') : t('empty.inbox.body')}</p>
             </div>
           )}
-          {groups.map((g, gi) => {
-            const isFolded = folded.has(g.key);
-            return (
-              <section key={g.key} className="period" data-period={g.key}>
-                <header className="period__head">
-                  <button
-                    type="button"
-                    className={cx('period__mailbox', isFolded && 'period__mailbox--away')}
-                    aria-label={`${t(isFolded ? 'desk.openBox' : 'desk.closeBox')} · ${g.label}`}
-                    onClick={() =>
-                      setFolded((f) => {
-                        const n = new Set(f);
-                        if (n.has(g.key)) n.delete(g.key);
-                        else n.add(g.key);
-                        return n;
-                      })
-                    }
-                  >
-                    <MailboxIcon size={16} />
-                  </button>
-                  <h2 className="period__title">{capital(g.label)}</h2>
-                  <span className="period__count">{g.messages.length}</span>
-                  {g.unread > 0 && <span className="period__unread">{g.unread}</span>}
-                  {isFolded && <span className="period__away">{t('desk.groupAway')}</span>}
-                </header>
-                {!isFolded && (
-                  <LazyBody eager={gi < EAGER_PERIODS} estimate={estimateHeight(g.messages.length, options.limit, expanded.has(g.key))}>
-                    {() => {
-                      const { cells, hidden } = periodCells(g, options, { expanded: expanded.has(g.key), untied, spread });
-                      return (
-                        <>
-                          <div className="period__grid">
-                            {cells.map((c, i) =>
-                              c.kind === 'thread' ? (
-                                <div key={c.key} className="tile tile--wide">
-                                  <ThreadPile thread={c.thread} untying={untying.has(c.thread.key)} onUntie={untie} />
-                                </div>
-                              ) : c.kind === 'bundle' ? (
-                                <div key={c.key} className="tile tile--wide">
-                                  <BundlePile bundleId={c.bundleId} messages={c.messages} onSpread={(id) => setSpread((s) => new Set(s).add(id))} />
-                                </div>
-                              ) : (
-                                <EnvelopeTile
-                                  key={c.key}
-                                  message={c.message}
-                                  size={sizeOf(c.message)}
-                                  open={openId === c.message.id}
-                                  selected={selected.has(c.message.id)}
-                                  onOpen={toggleOpen}
-                                  onSelect={toggleSelect}
-                                  index={i}
-                                  faded={focus && !c.message.unread && !c.message.starred && c.message.priority === 'low'}
-                                />
-                              ),
-                            )}
-                          </div>
-                          {hidden > 0 && (
-                          <button type="button" className="period__more" onClick={() => setExpanded((s) => new Set(s).add(g.key))}>
-                            {t('common.andMore')} {hidden}
-                          </button>
-                          )}
-                        </>
-                      );
-                    }}
-                  </LazyBody>
-                )}
-              </section>
-            );
-          })}
+          {groups.map((g, gi) => (
+            <Period
+              key={g.key}
+              group={g}
+              eager={gi < EAGER_PERIODS}
+              near={near}
+              folded={folded.has(g.key)}
+              expanded={expanded.has(g.key)}
+              options={options}
+              untied={untied}
+              untying={untying}
+              spread={spread}
+              focus={focus}
+              sizeOf={sizeOf}
+              onFold={fold}
+              onExpand={expand}
+              onUntie={untie}
+              onSpread={spreadBundle}
+            />
+          ))}
         </div>
         <SelectionBand bandRef={band.bandRef} />
       </div>
@@ -257,28 +239,10 @@ export function Desk() {
   );
 }
 
-// Periods far below the fold wait as placeholders of about their height until scrolled near.
+// The first periods are drawn at once, the others when they scroll near.
 const EAGER_PERIODS = 3;
 
-function estimateHeight(count: number, limit: number, expanded: boolean): number {
-  const shown = expanded ? count : Math.min(count, limit);
-  return Math.ceil(shown / 3) * 188 + (count > limit && !expanded ? 48 : 0);
-}
-
-function LazyBody({ eager, estimate, children }: { eager: boolean; estimate: number; children: () => React.ReactNode }) {
-  const ref = useRef<HTMLDivElement>(null);
-  const [shown, setShown] = useState(eager);
-  useEffect(() => {
-    const el = ref.current;
-    if (shown || !el) return;
-    const io = new IntersectionObserver((entries) => entries.some((e) => e.isIntersecting) && setShown(true), { rootMargin: '1200px 0px' });
-    io.observe(el);
-    return () => io.disconnect();
-  }, [shown]);
-  return shown ? <>{children()}</> : <div ref={ref} style={{ height: estimate }} aria-hidden="true" />;
-}
-
-function PeriodRail(props: {
+const PeriodRail = memo(function PeriodRail(props: {
   groups: DeskGroup[];
   scale: Scale;
   onScale(s: Scale): void;
@@ -286,33 +250,25 @@ function PeriodRail(props: {
   unreadInView: number;
   onBurnAll: (() => void) | null;
 }) {
-  const { t, language } = useTexts();
+  const { t } = useTexts();
   const { groups, scale } = props;
+  // the same choices each render: the control measures its pill whenever they change
+  const choices = useMemo(
+    () => [
+      { value: 'day' as const, label: t('scale.day') },
+      { value: 'week' as const, label: t('scale.week') },
+      { value: 'month' as const, label: t('scale.month') },
+    ],
+    [t],
+  );
   return (
     <div className={cx('rail', props.onBurnAll && 'rail--wrap')}>
-      <Segmented
-        size="sm"
-        label={t('scale.rail')}
-        value={scale}
-        onChange={props.onScale}
-        choices={[
-          { value: 'day', label: t('scale.day') },
-          { value: 'week', label: t('scale.week') },
-          { value: 'month', label: t('scale.month') },
-        ]}
-      />
+      <Segmented size="sm" label={t('scale.rail')} value={scale} onChange={props.onScale} choices={choices} />
       <div className="rail__capsules">
         {groups.length === 0 && <span className="rail__capsule">—</span>}
-        {groups.map((g) => {
-          const l = railLabel(new Date(g.start), scale, language);
-          return (
-            <button key={g.key} type="button" className="rail__capsule" onClick={() => props.onJump(g.key)} aria-label={g.label}>
-              <span>{l.main}</span>
-              {l.sub && <span className="rail__sub">{l.sub}</span>}
-              {g.unread > 0 && <span className="rail__dot" />}
-            </button>
-          );
-        })}
+        {groups.map((g) => (
+          <RailCapsule key={g.key} periodKey={g.key} label={g.label} start={g.start} unread={g.unread > 0} scale={scale} onJump={props.onJump} />
+        ))}
       </div>
       {props.unreadInView > 0 && (
         <span className="rail__unread">
@@ -335,7 +291,19 @@ function PeriodRail(props: {
       )}
     </div>
   );
-}
+});
+
+const RailCapsule = memo(function RailCapsule(props: { periodKey: string; label: string; start: string; unread: boolean; scale: Scale; onJump(key: string): void }) {
+  const { language } = useTexts();
+  const l = railLabel(new Date(props.start), props.scale, language);
+  return (
+    <button type="button" className="rail__capsule" onClick={() => props.onJump(props.periodKey)} aria-label={props.label}>
+      <span>{l.main}</span>
+      {l.sub && <span className="rail__sub">{l.sub}</span>}
+      {props.unread && <span className="rail__dot" />}
+    </button>
+  );
+});
 
 function SelectionBar() {
   const api = useMailApi();

@@ -1,5 +1,5 @@
 import { BellOff } from 'lucide-react';
-import { memo, useState } from 'react';
+import { memo, useCallback, useRef, useState } from 'react';
 import { Tooltip } from '../../components/controls';
 import type { Message } from '../../model/types';
 import { cx } from '../../theme/colors';
@@ -65,11 +65,14 @@ export const BundlePile = memo(function BundlePile({ bundleId, messages, onSprea
   );
 });
 
+/** Threads untied on this desk; `untie` keeps its identity so the piles stay memoised. */
 export function useUntie() {
   const [untied, setUntied] = useState<ReadonlySet<string>>(new Set());
   const [untying, setUntying] = useState<ReadonlySet<string>>(new Set());
-  const untie = (key: string, delay: number) => {
-    if (untied.has(key) || untying.has(key)) return;
+  const started = useRef(new Set<string>());
+  const untie = useCallback((key: string, delay: number) => {
+    if (started.current.has(key)) return;
+    started.current.add(key);
     if (delay === 0) {
       setUntied((s) => new Set(s).add(key));
       return;
@@ -83,6 +86,6 @@ export function useUntie() {
         return n;
       });
     }, delay);
-  };
+  }, []);
   return { untied, untying, untie };
 }

@@ -43,11 +43,20 @@ export function railLabel(start: Date, scale: Scale, language: string): { main: 
 
 const byDateDesc = (a: MessageShape, b: MessageShape) => (a.date < b.date ? 1 : a.date > b.date ? -1 : 0);
 
+// Period starts by message record: a record that did not change is not dated again.
+const starts = new WeakMap<MessageShape, Partial<Record<Scale, number>>>();
+
+function startOf(m: MessageShape, scale: Scale): number {
+  let known = starts.get(m);
+  if (!known) starts.set(m, (known = {}));
+  return (known[scale] ??= periodStart(new Date(m.date), scale).getTime());
+}
+
 /** Messages into periods, newest period first, each newest first. */
 export function groupByPeriod<M extends MessageShape>(messages: readonly M[], scale: Scale, language: string): DeskGroup<M>[] {
   const groups = new Map<number, M[]>();
   for (const m of messages) {
-    const start = periodStart(new Date(m.date), scale).getTime();
+    const start = startOf(m, scale);
     const list = groups.get(start);
     if (list) list.push(m);
     else groups.set(start, [m]);
@@ -55,14 +64,16 @@ export function groupByPeriod<M extends MessageShape>(messages: readonly M[], sc
   return [...groups.entries()]
     .sort((a, b) => b[0] - a[0])
     .map(([start, list]) => {
-      const sorted = [...list].sort(byDateDesc);
+      const sorted = list.sort(byDateDesc);
       const when = new Date(start);
+      let unread = 0;
+      for (const m of sorted) if (m.unread) unread++;
       return {
         key: String(start),
         label: formatScaleTitle(when, scale, language),
         start: when.toISOString(),
         messages: sorted,
-        unread: sorted.filter((m) => m.unread).length,
+        unread,
       };
     });
 }
@@ -171,4 +182,38 @@ export function mailboxStats(messages: readonly MessageShape[]): { threadCounts:
   const senderShares = new Map<string, number>();
   for (const [who, n] of senders) senderShares.set(who, top > 0 ? n / top : 0);
   return { threadCounts, senderShares };
+}
+
+const sameList = <T>(a: readonly T[], b: readonly T[]) => a.length === b.length && a.every((x, i) => x === b[i]);
+
+/**
+ * The new periods, handing on each previous period whose messages are the very same records
+ * in the same order, so a change to one message redraws only the period that holds it.
+ */
+export function reuseGroups<M extends MessageShape>(previous: readonly DeskGroup<M>[], next: DeskGroup<M>[]): DeskGroup<M>[] {
+  if (previous.length === 0) return next;
+  const byKey = new Map(previous.map((g) => [g.key, g]));
+  let reused = 0;
+  const out = next.map((g) => {
+    const old = byKey.get(g.key);
+    if (!old || old.label !== g.label || !sameList(old.messages, g.messages)) return g;
+    reused++;
+    return old;
+  });
+  return reused === previous.length && out.length === previous.length ? (previous as DeskGroup<M>[]) : out;
+}
+
+/**
+ * Whether two message lists give the same statistics: the same records, or records at the
+ * same places with the same thread and sender, as after marking one read.
+ */
+export function sameStatsInputs(a: readonly MessageShape[], b: readonly MessageShape[]): boolean {
+  if (a === b) return true;
+  if (a.length !== b.length) return false;
+  for (let i = 0; i < a.length; i++) {
+    const x = a[i];
+    const y = b[i];
+    if (x !== y && (x.threadId !== y.threadId || x.from.email !== y.from.email)) return false;
+  }
+  return true;
 }

@@ -1,5 +1,5 @@
 import { Check, Paperclip, Link2 } from 'lucide-react';
-import { memo, useMemo, type CSSProperties } from 'react';
+import { memo, useCallback, useMemo, type CSSProperties } from 'react';
 import type { Message } from '../../model/types';
 import { cx } from '../../theme/colors';
 import { MessageMenu } from '../menus/MessageMenu';
@@ -33,6 +33,8 @@ export const EnvelopeTile = memo(function EnvelopeTile({ message, size, open, se
   const inWindow = useMail((s) => s.letterWindows.some((w) => w.messageId === message.id));
   const strip = useMemo(() => stripLayout(message, size), [message, size]);
   const linkCount = useMemo(() => messageLinks(message).length, [message]);
+  // kept across selection changes so the envelope itself is not drawn again
+  const toggle = useCallback((rect: Rect | null) => onOpen(message.id, rect), [onOpen, message.id]);
   const showStrip = strip.height > 0 && stripMode !== 'hidden';
   const roomy = size === 'tall' || size === 'lg';
   const reduced = prefersReducedMotion();
@@ -69,7 +71,7 @@ export const EnvelopeTile = memo(function EnvelopeTile({ message, size, open, se
               roomy={roomy}
               tight={showStrip && !roomy}
               linkCount={linkCount}
-              onToggle={(rect) => onOpen(message.id, rect)}
+              onToggle={toggle}
             />
           </div>
           {showStrip && (

@@ -10,9 +10,10 @@ import { runMailCommand } from './runMailCommand';
 export function MessageMenu({ message, surface = 'row', children }: { message: Message; surface?: string; children: ReactElement }) {
   const api = useMailApi();
   const { t } = useTexts();
-  const mailbox = useMail((s) => s.mailbox);
   const [targets, setTargets] = useState<string[]>([message.id]);
   const [openedAt, setOpenedAt] = useState<Date | null>(null);
+  // Watched only once the menu has opened, so a change to the mailbox does not redraw every envelope's menu.
+  const mailbox = useMail((s) => (openedAt ? s.mailbox : null));
   // Built only once the menu opens: thousands of envelopes each carry a menu.
   const items = useMemo(() => {
     if (!mailbox || !openedAt) return [];

@@ -1,0 +1,134 @@
+import { Mailbox as MailboxIcon } from 'lucide-react';
+import { memo, useEffect, useMemo, useRef, useState } from 'react';
+import type { Message } from '../../model/types';
+import { cx } from '../../theme/colors';
+import { EnvelopeTile } from '../envelope/EnvelopeTile';
+import { isSelected } from '../envelope/selection';
+import { useMail, useTexts } from '../port';
+import type { EnvelopeSize } from '../shapes';
+import { periodCells, type DeskGroup } from './grouping';
+import type { NearWatcher } from './near';
+import { BundlePile, ThreadPile } from './Piles';
+
+export interface CellOptions {
+  limit: number;
+  pileThreads: boolean;
+  groupBy: string;
+}
+
+export interface PeriodProps {
+  group: DeskGroup<Message>;
+  /** Drawn at once; the others stand as placeholders of about their height until scrolled near. */
+  eager: boolean;
+  near: NearWatcher | null;
+  folded: boolean;
+  expanded: boolean;
+  options: CellOptions;
+  untied: ReadonlySet<string>;
+  untying: ReadonlySet<string>;
+  spread: ReadonlySet<string>;
+  focus: boolean;
+  sizeOf(m: Message): EnvelopeSize;
+  onFold(key: string): void;
+  onExpand(key: string): void;
+  onUntie(key: string, delay: number): void;
+  onSpread(bundleId: string): void;
+}
+
+const capital = (s: string) => s.charAt(0).toUpperCase() + s.slice(1);
+
+const HEAD_HEIGHT = 46;
+const ROW_HEIGHT = 188;
+const MORE_HEIGHT = 48;
+
+export function estimateHeight(count: number, limit: number, expanded: boolean, folded: boolean): number {
+  if (folded) return HEAD_HEIGHT;
+  const shown = expanded ? count : Math.min(count, limit);
+  return HEAD_HEIGHT + Math.ceil(shown / 3) * ROW_HEIGHT + (count > limit && !expanded ? MORE_HEIGHT : 0);
+}
+
+/** One period of the desk: its heading and, unless folded, its grid. */
+export const Period = memo(function Period(props: PeriodProps) {
+  const { t } = useTexts();
+  const { group: g, folded, eager, near } = props;
+  const ref = useRef<HTMLElement>(null);
+  const [shown, setShown] = useState(eager);
+  useEffect(() => {
+    const el = ref.current;
+    if (shown || !el || !near) return;
+    return near.watch(el, () => setShown(true));
+  }, [shown, near]);
+
+  if (!shown) {
+    const height = estimateHeight(g.messages.length, props.options.limit, props.expanded, folded);
+    return <section ref={ref} className="period" data-period={g.key} style={{ height }} />;
+  }
+  return (
+    <section className="period" data-period={g.key}>
+      <header className="period__head">
+        <button
+          type="button"
+          className={cx('period__mailbox', folded && 'period__mailbox--away')}
+          aria-label={`${t(folded ? 'desk.openBox' : 'desk.closeBox')} · ${g.label}`}
+          onClick={() => props.onFold(g.key)}
+        >
+          <MailboxIcon size={16} />
+        </button>
+        <h2 className="period__title">{capital(g.label)}</h2>
+        <span className="period__count">{g.messages.length}</span>
+        {g.unread > 0 && <span className="period__unread">{g.unread}</span>}
+        {folded && <span className="period__away">{t('desk.groupAway')}</span>}
+      </header>
+      {!folded && <PeriodBody {...props} />}
+    </section>
+  );
+});
+
+const PeriodBody = memo(function PeriodBody({ group, expanded, options, untied, untying, spread, focus, sizeOf, onExpand, onUntie, onSpread }: PeriodProps) {
+  const { t } = useTexts();
+  const { cells, hidden } = useMemo(() => periodCells(group, options, { expanded, untied, spread }), [group, options, expanded, untied, spread]);
+  return (
+    <>
+      <div className="period__grid">
+        {cells.map((c, i) =>
+          c.kind === 'thread' ? (
+            <div key={c.key} className="tile tile--wide">
+              <ThreadPile thread={c.thread} untying={untying.has(c.thread.key)} onUntie={onUntie} />
+            </div>
+          ) : c.kind === 'bundle' ? (
+            <div key={c.key} className="tile tile--wide">
+              <BundlePile bundleId={c.bundleId} messages={c.messages} onSpread={onSpread} />
+            </div>
+          ) : (
+            <DeskTile
+              key={c.key}
+              message={c.message}
+              size={sizeOf(c.message)}
+              index={i}
+              faded={focus && !c.message.unread && !c.message.starred && c.message.priority === 'low'}
+            />
+          ),
+        )}
+      </div>
+      {hidden > 0 && (
+        <button type="button" className="period__more" onClick={() => onExpand(group.key)}>
+          {t('common.andMore')} {hidden}
+        </button>
+      )}
+    </>
+  );
+});
+
+/**
+ * An envelope that watches only its own open and selected state, so a selection or an
+ * opening redraws the envelopes it changes and nothing else.
+ */
+const DeskTile = memo(function DeskTile({ message, size, index, faded }: { message: Message; size: EnvelopeSize; index: number; faded: boolean }) {
+  const selected = useMail((s) => isSelected(s.selection, message.id));
+  const open = useMail((s) => s.openId === message.id);
+  const toggleOpen = useMail((s) => s.toggleOpen);
+  const toggleSelect = useMail((s) => s.toggleSelect);
+  return (
+    <EnvelopeTile message={message} size={size} open={open} selected={selected} onOpen={toggleOpen} onSelect={toggleSelect} index={index} faded={faded} />
+  );
+});
