@@ -4,7 +4,7 @@ import { burnSummary } from '../palette/deleteText';
 import { matchCommands, moveHighlight, paletteEntries } from '../palette/entries';
 import { timelineDays } from '../timeline/days';
 import { clampBox, isBoxDrag, sideStrips } from './boxes';
-import { groupByPeriod, groupLimit, mailboxStats, periodCells, periodStart, railLabel } from './grouping';
+import { groupByPeriod, groupLimit, mailboxStats, periodCells, periodStart, railLabel, reuseGroups, sameStatsInputs } from './grouping';
 
 const iso = (y: number, mo: number, d: number, h = 12) => new Date(y, mo - 1, d, h).toISOString();
 const view = { expanded: false, untied: new Set<string>(), spread: new Set<string>() };
@@ -33,6 +33,47 @@ describe('periods', () => {
     expect(groupByPeriod(ms, 'month', 'en')[0].label).toBe('March 2026');
     expect(railLabel(new Date(2026, 2, 18), 'day', 'es')).toEqual({ main: '18', sub: 'm' });
     expect(railLabel(new Date(NaN), 'day', 'es')).toEqual({ main: '—' });
+  });
+});
+
+describe('keeping work between mailbox changes', () => {
+  const ms = [
+    msg({ id: 'a', date: iso(2026, 3, 18, 9) }),
+    msg({ id: 'b', date: iso(2026, 3, 18, 11) }),
+    msg({ id: 'c', date: iso(2026, 3, 16) }),
+  ];
+
+  it('hands on the periods whose records did not change, and the whole list when none did', () => {
+    const before = groupByPeriod(ms, 'day', 'es');
+    expect(reuseGroups(before, groupByPeriod([...ms], 'day', 'es'))).toBe(before);
+    const read = ms.map((m) => (m.id === 'c' ? { ...m, unread: true } : m));
+    const after = reuseGroups(before, groupByPeriod(read, 'day', 'es'));
+    expect(after).not.toBe(before);
+    expect(after[0]).toBe(before[0]);
+    expect(after[1]).not.toBe(before[1]);
+    expect(after[1]).toMatchObject({ unread: 1, messages: [read[2]] });
+    // a message leaving a period is a change to it, as is a new period
+    const gone = reuseGroups(before, groupByPeriod([ms[0], ms[2], msg({ id: 'd', date: iso(2026, 3, 20) })], 'day', 'es'));
+    expect(gone.map((g) => g.messages.map((m) => m.id))).toEqual([['d'], ['a'], ['c']]);
+    expect(gone[1]).not.toBe(before[0]);
+    expect(gone[2]).toBe(before[1]);
+    expect(reuseGroups([], before)).toBe(before);
+  });
+
+  it('dates each record once per scale without mixing the scales up', () => {
+    expect(groupByPeriod(ms, 'day', 'es')).toHaveLength(2);
+    expect(groupByPeriod(ms, 'week', 'es').map((g) => g.messages.map((m) => m.id))).toEqual([['b', 'a', 'c']]);
+    expect(groupByPeriod(ms, 'day', 'es').map((g) => g.key)).toEqual([String(new Date(2026, 2, 18).getTime()), String(new Date(2026, 2, 16).getTime())]);
+  });
+
+  it.each([
+    ['the same list', true, (l: typeof ms) => l],
+    ['a record read', true, (l: typeof ms) => l.map((m, i) => (i === 1 ? { ...m, unread: true } : m))],
+    ['a thread changed', false, (l: typeof ms) => l.map((m, i) => (i === 1 ? { ...m, threadId: 'other' } : m))],
+    ['a sender changed', false, (l: typeof ms) => l.map((m, i) => (i === 1 ? { ...m, from: { ...m.from, email: 'x@y' } } : m))],
+    ['a record gone', false, (l: typeof ms) => l.slice(1)],
+  ])('%s: same statistics %s', (_name, same, change) => {
+    expect(sameStatsInputs(ms, change(ms))).toBe(same);
   });
 });
 

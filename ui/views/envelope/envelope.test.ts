@@ -2,6 +2,7 @@ import { msg } from '../testing';
 import { bandRect, bandSelection, movedEnough, overlaps } from './band';
 import { hasMessageDrag, messageDragPayload, parseMessageDrag } from './drag';
 import { flyFrom, sealClip, sealHalfClip } from './geometry';
+import { isSelected, selectionSet } from './selection';
 import { messageLinks, stripLayout, stripLip } from './strip';
 import { envelopeWeight } from './weight';
 
@@ -123,6 +124,18 @@ describe('band geometry', () => {
     expect(overlaps(band, tiles[1].rect)).toBe(false);
     expect(bandSelection(band, tiles, ['c'], false)).toEqual(['a']);
     expect(bandSelection({ x: 5, y: 5, width: 10, height: 5 }, tiles, ['a', 'c'], true)).toEqual(['a', 'c', 'b']);
+  });
+});
+
+describe('selection lookup', () => {
+  it('answers from one set per selection array', () => {
+    const selection = ['a', 'b'];
+    expect(isSelected(selection, 'a')).toBe(true);
+    expect(isSelected(selection, 'c')).toBe(false);
+    expect(selectionSet(selection)).toBe(selectionSet(selection));
+    const next = [...selection, 'c'];
+    expect(isSelected(next, 'c')).toBe(true);
+    expect(selectionSet(next)).not.toBe(selectionSet(selection));
   });
 });
 

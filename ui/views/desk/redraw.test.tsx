@@ -1,0 +1,111 @@
+// @vitest-environment jsdom
+import { act, cleanup, render } from '@testing-library/react';
+import { createElement, memo } from 'react';
+import { afterEach, beforeAll, vi } from 'vitest';
+import { I18nProvider } from '../../i18n';
+import { mailboxWith, message } from '../../model/testkit';
+import { benchStore } from '../bench/benchStore';
+import type { EnvelopeTileProps } from '../envelope/EnvelopeTile';
+import { ViewStoreContext } from '../port';
+import { Desk } from './Desk';
+
+// Every time an envelope tile is drawn, by message id; every period laid out; every weight summed.
+const drawn = vi.hoisted(() => ({ ids: [] as string[], periods: 0, weights: [] as string[] }));
+vi.mock('./grouping', async (importOriginal) => {
+  const real = await importOriginal<typeof import('./grouping')>();
+  return {
+    ...real,
+    periodCells: ((...args: Parameters<typeof real.periodCells>) => {
+      drawn.periods++;
+      return real.periodCells(...args);
+    }) as typeof real.periodCells,
+  };
+});
+vi.mock('../envelope/weight', async (importOriginal) => {
+  const real = await importOriginal<typeof import('../envelope/weight')>();
+  return {
+    ...real,
+    envelopeWeight: ((m: Parameters<typeof real.envelopeWeight>[0] & { id: string }, inputs: Parameters<typeof real.envelopeWeight>[1]) => {
+      drawn.weights.push(m.id);
+      return real.envelopeWeight(m, inputs);
+    }) as typeof real.envelopeWeight,
+  };
+});
+vi.mock('../envelope/EnvelopeTile', async (importOriginal) => {
+  const real = await importOriginal<typeof import('../envelope/EnvelopeTile')>();
+  const Counted = memo(function Counted(props: EnvelopeTileProps) {
+    drawn.ids.push(props.message.id);
+    return createElement(real.EnvelopeTile, props);
+  });
+  return { ...real, EnvelopeTile: Counted };
+});
+
+beforeAll(() => {
+  window.matchMedia ??= (() => ({ matches: false, addEventListener() {}, removeEventListener() {} })) as never;
+  globalThis.ResizeObserver ??= class {
+    observe() {}
+    unobserve() {}
+    disconnect() {}
+  } as never;
+});
+afterEach(cleanup);
+
+// Two days of mail, each message in its own thread so every one is an envelope.
+const day = (d: number, h: number) => new Date(2026, 2, d, h).toISOString();
+const messages = ['a', 'b', 'c', 'd', 'e', 'f'].map((id, i) => message(id, { date: day(18 - (i % 2), 10 + i), unread: i < 3 }));
+
+function mountDesk() {
+  const store = benchStore(mailboxWith(messages));
+  const view = render(
+    <I18nProvider language="es">
+      <ViewStoreContext.Provider value={store}>
+        <Desk />
+      </ViewStoreContext.Provider>
+    </I18nProvider>,
+  );
+  const tile = (id: string) => view.container.querySelector(`[data-message-drag="${id}"]`)!;
+  return { store, tile };
+}
+
+/** The tiles drawn by `change`, sorted. */
+function redrawnBy(change: () => void): string[] {
+  drawn.ids = [];
+  drawn.periods = 0;
+  drawn.weights = [];
+  act(change);
+  return [...drawn.ids].sort();
+}
+
+describe('the desk redraws only what changed', () => {
+  it('draws each envelope once, then only those a selection, an opening or a read mark touches', () => {
+    const { store, tile } = mountDesk();
+    expect([...drawn.ids].sort()).toEqual(['a', 'b', 'c', 'd', 'e', 'f']);
+
+    expect(redrawnBy(() => store.getState().setSelection(['a', 'd']))).toEqual(['a', 'd']);
+    expect(drawn.periods).toBe(0);
+    expect(tile('a').classList.contains('tile--selected')).toBe(true);
+    expect(tile('b').classList.contains('tile--selected')).toBe(false);
+    expect(redrawnBy(() => store.getState().setSelection(['d', 'e']))).toEqual(['a', 'e']);
+    expect(redrawnBy(() => store.getState().clearSelection())).toEqual(['d', 'e']);
+
+    expect(redrawnBy(() => store.getState().open('b'))).toEqual(['b']);
+    expect(redrawnBy(() => store.getState().open(null))).toEqual(['b']);
+
+    expect(tile('c').querySelector('.env--unread')).not.toBe(null);
+    expect(redrawnBy(() => store.getState().markRead(['c'], true))).toEqual(['c']);
+    // only the day holding it is laid out again, only its weight summed again
+    expect(drawn.periods).toBe(1);
+    expect(drawn.weights).toEqual(['c']);
+    expect(tile('c').querySelector('.env--unread')).toBe(null);
+    expect(tile('a').querySelector('.env--unread')).not.toBe(null);
+  });
+
+  it('redraws nothing when the store changes what the desk does not show', () => {
+    const { store } = mountDesk();
+    expect(redrawnBy(() => store.setState({ pendingOps: 3, boxPulse: { x: 1 } }))).toEqual([]);
+    // a read mark on a message already read leaves every record as it was
+    expect(redrawnBy(() => store.getState().markRead(['d'], true))).toEqual([]);
+    expect(drawn.periods).toBe(0);
+    expect(drawn.weights).toEqual([]);
+  });
+});
