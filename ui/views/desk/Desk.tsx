@@ -1,5 +1,5 @@
 import { Archive, Flame, MailOpen, Star, Trash2, X } from 'lucide-react';
-import { memo, useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
+import { memo, startTransition, useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
 import { Button, Segmented, Tooltip } from '../../components/controls';
 import type { Message } from '../../model/types';
 import { cx } from '../../theme/colors';
@@ -64,6 +64,16 @@ function useMailboxStats(messages: readonly Message[]) {
   return kept.current.stats;
 }
 
+/**
+ * How many periods to draw: the first few on the first draw, every one from the next, drawn
+ * in a transition that yields to input, so a year of days does not hold up the first paint.
+ */
+function useFirstDrawLimit(first: number): number {
+  const [limit, setLimit] = useState(first);
+  useEffect(() => startTransition(() => setLimit(Infinity)), []);
+  return limit;
+}
+
 const NO_MESSAGES: readonly Message[] = [];
 
 const toggled = (key: string) => (s: ReadonlySet<string>) => {
@@ -94,6 +104,7 @@ export function Desk() {
   const { untied, untying, untie } = useUntie();
   const band = useSelectionBand();
   useDeleteKey();
+  const limit = useFirstDrawLimit(FIRST_DRAW_PERIODS);
   useEffect(() => {
     const watcher = nearWatcher(scroller.current, '1200px 0px');
     setNear(watcher);
@@ -117,6 +128,7 @@ export function Desk() {
     previousGroups.current = next;
     return next;
   }, [messages, scale, language]);
+  const drawn = useMemo(() => (groups.length > limit ? groups.slice(0, limit) : groups), [groups, limit]);
   const chips = useMemo(() => labelChips(mailbox?.labels ?? [], unfiltered, labelFilter), [mailbox?.labels, unfiltered, labelFilter]);
   const boxes = useMemo(() => (mailbox?.boxes ?? []).filter((b) => !accountId || !b.accountId || b.accountId === accountId), [mailbox?.boxes, accountId]);
   const strips = sideStrips(layerSize.width, boxes);
@@ -171,7 +183,7 @@ export function Desk() {
 
   return (
     <section className="desk" data-desk aria-hidden={openBoxId ? true : undefined} inert={openBoxId ? true : undefined}>
-      <PeriodRail groups={groups} scale={scale} onScale={setScale} onJump={jump} unreadInView={unreadInView} onBurnAll={burnAll} />
+      <PeriodRail groups={drawn} scale={scale} onScale={setScale} onJump={jump} unreadInView={unreadInView} onBurnAll={burnAll} />
       {chips.length > 0 && (
         <div className="chips">
           {chips.map(({ label, count }) => {
@@ -211,7 +223,7 @@ export function Desk() {
               <p>{labelFilter ? t('labels.none') : t('empty.inbox.body')}</p>
             </div>
           )}
-          {groups.map((g, gi) => (
+          {drawn.map((g, gi) => (
             <Period
               key={g.key}
               group={g}
@@ -241,6 +253,8 @@ export function Desk() {
 
 // The first periods are drawn at once, the others when they scroll near.
 const EAGER_PERIODS = 3;
+// about as many capsules as the rail shows
+const FIRST_DRAW_PERIODS = 40;
 
 const PeriodRail = memo(function PeriodRail(props: {
   groups: DeskGroup[];
