@@ -16,7 +16,7 @@ const COUNT = Number(process.env.BENCH_COUNT ?? 10000);
 const RUNS = Number(process.env.BENCH_RUNS ?? 5);
 const KINDS = (process.env.BENCH_KINDS ?? 'list,window,desk').split(',');
 const SELECT = 500;
-const ACTIONS = ['render', 'select', 'markOne'];
+const ACTIONS = ['render', 'complete', 'select', 'markOne'];
 
 await build({
   root: here,
@@ -42,12 +42,16 @@ try {
       await page.goto(url);
       await page.waitForFunction(() => window.__bench);
       const r = results[kind];
-      r.render.push(await page.evaluate(([k, n]) => window.__bench.mount(k, n), [kind, COUNT]));
-      await page.evaluate(() => window.__bench.settle());
+      const mounted = await page.evaluate(([k, n]) => window.__bench.mount(k, n), [kind, COUNT]);
+      r.render.push(mounted);
+      // complete: until the last change the mount left for later (deferred periods, capsules)
+      r.complete.push({ total: (await page.evaluate(() => window.__bench.settle())) - mounted.start, committed: 0, mutations: 0 });
       r.drawn = await page.evaluate(() => window.__bench.drawn());
       r.elements = await page.evaluate(() => window.__bench.elements());
       r.select.push(await page.evaluate((n) => window.__bench.select(n), SELECT));
-      await page.evaluate((n) => window.__bench.select(0), 0);
+      await page.evaluate(() => window.__bench.settle());
+      await page.evaluate(() => window.__bench.select(0));
+      await page.evaluate(() => window.__bench.settle());
       r.markOne.push(await page.evaluate(() => window.__bench.markOne()));
       await page.close();
     }
@@ -67,6 +71,7 @@ for (const kind of KINDS) {
   const r = results[kind];
   const cells = ACTIONS.map((a) => {
     const f = figure(kind, a);
+    if (a === 'complete') return `complete ${f.total.toFixed(1)}`;
     return `${a} ${f.total.toFixed(1)} (${f.committed.toFixed(1)} / ${f.mutations})`;
   });
   console.log(`${NAMES[kind].padEnd(14)} ${cells.join(', ')}; ${r.drawn} rows or envelopes drawn, ${r.elements} elements`);

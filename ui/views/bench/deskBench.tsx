@@ -70,6 +70,8 @@ let kind: BenchKind = 'desk';
 let api: (StoreApi<ViewState> & { calls: string[] }) | null = null;
 
 interface Figure {
+  /** When the change began, on the page's clock. */
+  start: number;
   /** From the change to two animation frames later. */
   total: number;
   /** Until React committed, layout effects included. */
@@ -92,7 +94,7 @@ async function measure(change: () => void): Promise<Figure> {
   const total = performance.now() - t0;
   mutations += mo.takeRecords().length;
   mo.disconnect();
-  return { total, committed, mutations };
+  return { start: t0, total, committed, mutations };
 }
 
 async function mount(which: BenchKind, count: number): Promise<Figure> {
@@ -131,18 +133,23 @@ function markOne(): Promise<Figure> {
   return measure(() => api!.getState().markRead([id], true));
 }
 
-/** Resolves once the page has gone `quiet` ms without a change: work a render left for later is done. */
-function settle(quiet = 400): Promise<void> {
+/**
+ * Resolves once the page has gone `quiet` ms without a change, with the time of its last
+ * change: work a render left for later (periods scrolled near, the rest of the rail) is done.
+ */
+function settle(quiet = 400): Promise<number> {
   return new Promise((resolve) => {
+    let last = performance.now();
     let timer = window.setTimeout(done, quiet);
     const mo = new MutationObserver(() => {
+      last = performance.now();
       window.clearTimeout(timer);
       timer = window.setTimeout(done, quiet);
     });
     mo.observe(document.getElementById('root')!, { subtree: true, childList: true, attributes: true, characterData: true });
     function done() {
       mo.disconnect();
-      resolve();
+      resolve(last);
     }
   });
 }
