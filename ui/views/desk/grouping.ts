@@ -65,17 +65,24 @@ export function groupByPeriod<M extends MessageShape>(messages: readonly M[], sc
     .sort((a, b) => b[0] - a[0])
     .map(([start, list]) => {
       const sorted = list.sort(byDateDesc);
-      const when = new Date(start);
       let unread = 0;
       for (const m of sorted) if (m.unread) unread++;
-      return {
-        key: String(start),
-        label: formatScaleTitle(when, scale, language),
-        start: when.toISOString(),
-        messages: sorted,
-        unread,
-      };
+      return { key: String(start), ...periodNames(start, scale, language), messages: sorted, unread };
     });
+}
+
+// A period's title and start are the same every time it is grouped: named once.
+const names = new Map<string, { label: string; start: string }>();
+
+function periodNames(start: number, scale: Scale, language: string): { label: string; start: string } {
+  const key = `${scale} ${language} ${start}`;
+  let known = names.get(key);
+  if (!known) {
+    const when = new Date(start);
+    known = { label: formatScaleTitle(when, scale, language), start: when.toISOString() };
+    names.set(key, known);
+  }
+  return known;
 }
 
 export const groupLimit = (density: string | undefined) => (density === 'compacta' ? 12 : 8);
