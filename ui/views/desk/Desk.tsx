@@ -11,7 +11,7 @@ import { useMail, useMailApi, useTexts, type Scale } from '../port';
 import type { EnvelopeSize } from '../shapes';
 import { sideStrips } from './boxes';
 import { DeskBoxes } from './DeskBoxes';
-import { groupByPeriod, groupLimit, mailboxStats, railLabel, reuseGroups, sameStatsInputs, type DeskGroup } from './grouping';
+import { groupByPeriod, groupLimit, mailboxStats, patchGroups, railLabel, reuseGroups, sameStatsInputs, type DeskGroup } from './grouping';
 import { nearWatcher, type NearWatcher } from './near';
 import { Period } from './Period';
 import { useUntie } from './Piles';
@@ -74,6 +74,23 @@ function useFirstDrawLimit(first: number): number {
   return limit;
 }
 
+/**
+ * The periods, patched in place when records were only replaced (a message marked read), else
+ * grouped afresh; either way a period whose records did not change stays the same object.
+ */
+function useGroups(messages: readonly Message[], scale: Scale, language: string): DeskGroup<Message>[] {
+  const kept = useRef<{ messages: readonly Message[]; scale: Scale; language: string; groups: DeskGroup<Message>[] } | null>(null);
+  return useMemo(() => {
+    const before = kept.current;
+    const same = before && before.scale === scale && before.language === language;
+    const groups =
+      (same && patchGroups(before.messages, before.groups, messages, scale)) ||
+      reuseGroups(same ? before.groups : [], groupByPeriod(messages, scale, language));
+    kept.current = { messages, scale, language, groups };
+    return groups;
+  }, [messages, scale, language]);
+}
+
 const NO_MESSAGES: readonly Message[] = [];
 
 const toggled = (key: string) => (s: ReadonlySet<string>) => {
@@ -122,12 +139,7 @@ export function Desk() {
     () => (labelFilter ? unfiltered.filter((m) => m.labels.includes(labelFilter)) : unfiltered),
     [unfiltered, labelFilter],
   );
-  const previousGroups = useRef<DeskGroup<Message>[]>([]);
-  const groups = useMemo(() => {
-    const next = reuseGroups(previousGroups.current, groupByPeriod(messages, scale, language));
-    previousGroups.current = next;
-    return next;
-  }, [messages, scale, language]);
+  const groups = useGroups(messages, scale, language);
   const drawn = useMemo(() => (groups.length > limit ? groups.slice(0, limit) : groups), [groups, limit]);
   const chips = useMemo(() => labelChips(mailbox?.labels ?? [], unfiltered, labelFilter), [mailbox?.labels, unfiltered, labelFilter]);
   const boxes = useMemo(() => (mailbox?.boxes ?? []).filter((b) => !accountId || !b.accountId || b.accountId === accountId), [mailbox?.boxes, accountId]);

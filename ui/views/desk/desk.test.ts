@@ -4,7 +4,7 @@ import { burnSummary } from '../palette/deleteText';
 import { matchCommands, moveHighlight, paletteEntries } from '../palette/entries';
 import { timelineDays } from '../timeline/days';
 import { clampBox, isBoxDrag, sideStrips } from './boxes';
-import { groupByPeriod, groupLimit, mailboxStats, periodCells, periodStart, railLabel, reuseGroups, sameStatsInputs } from './grouping';
+import { groupByPeriod, groupLimit, mailboxStats, patchGroups, periodCells, periodStart, railLabel, reuseGroups, sameStatsInputs } from './grouping';
 
 const iso = (y: number, mo: number, d: number, h = 12) => new Date(y, mo - 1, d, h).toISOString();
 const view = { expanded: false, untied: new Set<string>(), spread: new Set<string>() };
@@ -58,6 +58,20 @@ describe('keeping work between mailbox changes', () => {
     expect(gone[1]).not.toBe(before[0]);
     expect(gone[2]).toBe(before[1]);
     expect(reuseGroups([], before)).toBe(before);
+  });
+
+  it('patches the periods of records replaced in place, as grouping afresh would, and refuses any other change', () => {
+    const before = groupByPeriod(ms, 'day', 'es');
+    expect(patchGroups(ms, before, [...ms], 'day')).toBe(before);
+    const read = ms.map((m) => (m.id === 'a' ? { ...m, unread: true } : m));
+    const patched = patchGroups(ms, before, read, 'day')!;
+    expect(patched).toEqual(groupByPeriod(read, 'day', 'es'));
+    expect(patched[0]).not.toBe(before[0]);
+    expect(patched[0]).toMatchObject({ unread: 1 });
+    expect(patched[1]).toBe(before[1]);
+    expect(patchGroups(ms, before, ms.slice(1), 'day')).toBe(null);
+    expect(patchGroups(ms, before, ms.map((m) => (m.id === 'a' ? { ...m, date: iso(2026, 3, 1) } : m)), 'day')).toBe(null);
+    expect(patchGroups(ms, before, [ms[1], ms[0], ms[2]], 'day')).toBe(null);
   });
 
   it('dates each record once per scale without mixing the scales up', () => {

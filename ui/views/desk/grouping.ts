@@ -85,6 +85,38 @@ function periodNames(start: number, scale: Scale, language: string): { label: st
   return known;
 }
 
+/**
+ * The periods after records were replaced in place (same message, same date, same position,
+ * as marking read or starring does), patched from the periods before: only the periods holding
+ * a replaced record are new. Null when the list changed otherwise and must be grouped afresh.
+ */
+export function patchGroups<M extends MessageShape>(
+  before: readonly M[],
+  groups: readonly DeskGroup<M>[],
+  after: readonly M[],
+  scale: Scale,
+): DeskGroup<M>[] | null {
+  if (before.length !== after.length) return null;
+  const replaced = new Map<M, M>();
+  for (let i = 0; i < before.length; i++) {
+    const a = before[i];
+    const b = after[i];
+    if (a === b) continue;
+    if (a.id !== b.id || a.date !== b.date) return null;
+    replaced.set(a, b);
+  }
+  if (replaced.size === 0) return groups as DeskGroup<M>[];
+  const touched = new Set<string>();
+  for (const m of replaced.keys()) touched.add(String(startOf(m, scale)));
+  return groups.map((g) => {
+    if (!touched.has(g.key)) return g;
+    const messages = g.messages.map((m) => replaced.get(m) ?? m);
+    let unread = 0;
+    for (const m of messages) if (m.unread) unread++;
+    return { ...g, messages, unread };
+  });
+}
+
 export const groupLimit = (density: string | undefined) => (density === 'compacta' ? 12 : 8);
 
 export interface ThreadGroupShape<M extends MessageShape = MessageShape> {
