@@ -11,7 +11,7 @@ import { useMail, useMailApi, useTexts, type Scale } from '../port';
 import type { EnvelopeSize } from '../shapes';
 import { sideStrips } from './boxes';
 import { DeskBoxes } from './DeskBoxes';
-import { groupByPeriod, groupLimit, mailboxStats, patchGroups, railLabel, reuseGroups, sameStatsInputs, type DeskGroup } from './grouping';
+import { gridColumns, groupByPeriod, groupLimit, mailboxStats, patchGroups, railLabel, reuseGroups, sameStatsInputs, type DeskGroup } from './grouping';
 import { nearWatcher, type NearWatcher } from './near';
 import { Period } from './Period';
 import { useUntie } from './Piles';
@@ -144,6 +144,8 @@ export function Desk() {
   const chips = useMemo(() => labelChips(mailbox?.labels ?? [], unfiltered, labelFilter), [mailbox?.labels, unfiltered, labelFilter]);
   const boxes = useMemo(() => (mailbox?.boxes ?? []).filter((b) => !accountId || !b.accountId || b.accountId === accountId), [mailbox?.boxes, accountId]);
   const strips = sideStrips(layerSize.width, boxes);
+  // read again whenever the desk is resized
+  const columns = gridColumns(window.innerWidth);
   const layer = useMemo(() => ({ width: layerSize.width, height: Math.max(layerSize.height, 600) }), [layerSize.width, layerSize.height]);
   const settings = mailbox?.settings;
   const fixedSize = settings?.envelopeSize && settings.envelopeSize !== 'auto' ? settings.envelopeSize : null;
@@ -248,6 +250,7 @@ export function Desk() {
               untying={untying}
               spread={spread}
               focus={focus}
+              columns={columns}
               sizeOf={sizeOf}
               onFold={fold}
               onExpand={expand}

@@ -6,7 +6,7 @@ import { EnvelopeTile } from '../envelope/EnvelopeTile';
 import { isSelected } from '../envelope/selection';
 import { useMail, useTexts } from '../port';
 import type { EnvelopeSize } from '../shapes';
-import { periodCells, type DeskGroup } from './grouping';
+import { estimateHeight, periodCells, type DeskGroup } from './grouping';
 import type { NearWatcher } from './near';
 import { BundlePile, ThreadPile } from './Piles';
 
@@ -28,6 +28,8 @@ export interface PeriodProps {
   untying: ReadonlySet<string>;
   spread: ReadonlySet<string>;
   focus: boolean;
+  /** Grid columns at the window's width, for the placeholder's height. */
+  columns: number;
   sizeOf(m: Message): EnvelopeSize;
   onFold(key: string): void;
   onExpand(key: string): void;
@@ -36,16 +38,6 @@ export interface PeriodProps {
 }
 
 const capital = (s: string) => s.charAt(0).toUpperCase() + s.slice(1);
-
-const HEAD_HEIGHT = 46;
-const ROW_HEIGHT = 188;
-const MORE_HEIGHT = 48;
-
-export function estimateHeight(count: number, limit: number, expanded: boolean, folded: boolean): number {
-  if (folded) return HEAD_HEIGHT;
-  const shown = expanded ? count : Math.min(count, limit);
-  return HEAD_HEIGHT + Math.ceil(shown / 3) * ROW_HEIGHT + (count > limit && !expanded ? MORE_HEIGHT : 0);
-}
 
 /** One period of the desk: its heading and, unless folded, its grid. */
 export const Period = memo(function Period(props: PeriodProps) {
@@ -60,7 +52,7 @@ export const Period = memo(function Period(props: PeriodProps) {
   }, [shown, near]);
 
   if (!shown) {
-    const height = estimateHeight(g.messages.length, props.options.limit, props.expanded, folded);
+    const height = estimateHeight(g.messages.length, props.options.limit, props.expanded, folded, props.columns);
     return <section ref={ref} className="period" data-period={g.key} style={{ height }} />;
   }
   return (

@@ -4,7 +4,7 @@ import { burnSummary } from '../palette/deleteText';
 import { matchCommands, moveHighlight, paletteEntries } from '../palette/entries';
 import { timelineDays } from '../timeline/days';
 import { clampBox, isBoxDrag, sideStrips } from './boxes';
-import { groupByPeriod, groupLimit, mailboxStats, patchGroups, periodCells, periodStart, railLabel, reuseGroups, sameStatsInputs } from './grouping';
+import { estimateHeight, gridColumns, groupByPeriod, groupLimit, mailboxStats, patchGroups, periodCells, periodStart, railLabel, reuseGroups, sameStatsInputs } from './grouping';
 
 const iso = (y: number, mo: number, d: number, h = 12) => new Date(y, mo - 1, d, h).toISOString();
 const view = { expanded: false, untied: new Set<string>(), spread: new Set<string>() };
@@ -93,6 +93,18 @@ describe('keeping work between mailbox changes', () => {
 
 describe('periodCells', () => {
   const many = (n: number) => Array.from({ length: n }, (_, i) => msg({ id: `m${i}`, threadId: `t${i}`, date: iso(2026, 3, 18, 20 - i) }));
+
+  it.each([
+    // count, expanded, folded, window width, height: heading 46, rows of 188, "y más" 48
+    [8, false, false, 1440, 46 + 2 * 188],
+    [9, false, false, 1440, 46 + 2 * 188 + 48],
+    [9, true, false, 1440, 46 + 3 * 188],
+    [9, false, false, 1000, 46 + 3 * 188 + 48],
+    [5, false, false, 600, 46 + 3 * 188],
+    [30, false, true, 1440, 46],
+  ])('stands %i messages (expanded %s, folded %s) at %i px about %i px tall before drawing them', (count, expanded, folded, width, height) => {
+    expect(estimateHeight(count, 8, expanded, folded, gridColumns(width))).toBe(height);
+  });
 
   it('limits a compact period of 13 to 12 and says how many are left', () => {
     const [g] = groupByPeriod(many(13), 'day', 'es');

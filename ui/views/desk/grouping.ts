@@ -119,6 +119,20 @@ export function patchGroups<M extends MessageShape>(
 
 export const groupLimit = (density: string | undefined) => (density === 'compacta' ? 12 : 8);
 
+/** Columns of a period's grid at a window width, as desk.css lays it out (40rem and 80rem). */
+export const gridColumns = (windowWidth: number) => (windowWidth >= 1280 ? 4 : windowWidth >= 640 ? 3 : 2);
+
+const HEAD_HEIGHT = 46;
+const ROW_HEIGHT = 188;
+const MORE_HEIGHT = 48;
+
+/** About how tall a period stands before it is drawn: its heading, its rows of envelopes and its "y más". */
+export function estimateHeight(count: number, limit: number, expanded: boolean, folded: boolean, columns: number): number {
+  if (folded) return HEAD_HEIGHT;
+  const shown = expanded ? count : Math.min(count, limit);
+  return HEAD_HEIGHT + Math.ceil(shown / columns) * ROW_HEIGHT + (count > limit && !expanded ? MORE_HEIGHT : 0);
+}
+
 export interface ThreadGroupShape<M extends MessageShape = MessageShape> {
   key: string;
   threadId: string;
