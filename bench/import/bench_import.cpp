@@ -80,15 +80,19 @@ int generate(const char* path, long mib) {
 int run_import(const char* path) {
   auto start = Steady::now();
   double first_progress = -1;
-  Json result = mail::import_file(path, [&](std::size_t, std::optional<std::size_t>) {
+  std::size_t messages = 0;
+  // The reply text the page receives, written as the command writes it.
+  JsonText reply;
+  mail::JsonTextWriter out(reply.text);
+  out.raw("[");
+  mail::write_file_import(path, [&](std::size_t read, std::optional<std::size_t>) {
     if (first_progress < 0) first_progress = seconds_since(start);
-  });
-  // The reply text the page receives: part of the cost.
-  std::string reply = result.dump(-1, ' ', false, Json::error_handler_t::replace);
+    messages = read;
+  }, out);
+  out.raw("]");
   double total = seconds_since(start);
-  std::size_t n = result["messages"].size();
-  std::printf("import messages=%zu seconds=%.3f msgs_per_s=%.0f first_progress_s=%.3f reply_bytes=%zu\n", n, total,
-              n / total, first_progress, reply.size());
+  std::printf("import messages=%zu seconds=%.3f msgs_per_s=%.0f first_progress_s=%.3f reply_bytes=%zu\n", messages,
+              total, messages / total, first_progress, reply.text.size());
   return 0;
 }
 

@@ -13,6 +13,7 @@
 
 namespace pelmora::mail {
 
+// The tree form, for callers that want one.
 struct PstImport {
   Json messages = Json::array();
   std::optional<ImportProblem> problem;
@@ -21,7 +22,10 @@ struct PstImport {
 // What the first 12 bytes say: none when the file is a Unicode PST to read on.
 std::optional<ImportProblem> check_pst_header(std::string_view first_bytes, const std::string& file);
 
-// `progress` gets the count of messages read so far after each one.
+// `progress` gets the count of messages read so far after each one. The messages go to
+// `out` as array elements, taken back when the reader fails.
+ImportCount write_pst(const std::filesystem::path& path, const std::string& file,
+                      const std::function<void(std::size_t)>& progress, JsonTextWriter& out);
 PstImport import_pst(const std::filesystem::path& path, const std::string& file,
                      const std::function<void(std::size_t)>& progress);
 

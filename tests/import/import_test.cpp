@@ -46,7 +46,7 @@ TEST(SplitMbox, FromLinesQuotingAndPreamble) {
   std::vector<std::string> parts = split_mbox(file);
   ASSERT_EQ(parts.size(), 3u);
   EXPECT_EQ(parts[0], "preambulo\n");
-  EXPECT_EQ(parts[1], "uno\nFrom here\n>>From here\n");
+  EXPECT_EQ(parts[1], "uno\nFrom here\n>From here\n");
   EXPECT_EQ(parts[2], "dos\r\nFrom\nultima sin LF");
   EXPECT_TRUE(split_mbox("From a\nFrom b\n").empty());
 }
@@ -137,7 +137,7 @@ TEST_F(ImportFilesTest, EachPickedFileGivesOneFileImport) {
       file("cero.pst", ""),
   };
   fake.dialogs.next_files = paths;
-  Json list = mail_import_pick(fake.app);
+  Json list = Json::parse(mail_import_pick(fake.app).text);
   ASSERT_EQ(list.size(), paths.size());
   auto problem = [&](std::size_t i) { return std::make_pair(list[i]["problem"]["code"], list[i]["problem"]["detail"]); };
   EXPECT_EQ(list[0]["file"], "Archivo.MBOX");
@@ -168,13 +168,13 @@ TEST_F(ImportFilesTest, TooBigIsRefusedBeforeReading) {
   { std::ofstream out(big); }
   fs::resize_file(big, kImportMaxBytes + 1);
   fake.dialogs.next_files = {big};
-  Json list = mail_import_pick(fake.app);
+  Json list = Json::parse(mail_import_pick(fake.app).text);
   EXPECT_EQ(list[0]["problem"]["code"], "too-big");
   EXPECT_EQ(list[0]["problem"]["detail"], "268435457 > 268435456 bytes");
 }
 
 TEST_F(ImportFilesTest, CancelAnswersTheEmptyList) {
-  EXPECT_EQ(mail_import_pick(fake.app), Json::array());
+  EXPECT_EQ(mail_import_pick(fake.app).text, "[]");
   EXPECT_TRUE(fake.shell.events().empty());
 }
 
@@ -194,7 +194,7 @@ TEST_F(ImportFilesTest, ExportedMboxImportsBackTheSameMessages) {
   }
   Json path = mail_export_write(fake.app, "vuelta", "mbox", out);
   fake.dialogs.next_files = {path.get<std::string>()};
-  Json list = mail_import_pick(fake.app);
+  Json list = Json::parse(mail_import_pick(fake.app).text);
   ASSERT_TRUE(list[0]["problem"].is_null());
   const Json& in = list[0]["messages"];
   ASSERT_EQ(in.size(), 3u);

@@ -97,7 +97,7 @@ TEST_F(PstFixtureTest, RecipientsAndAttachments) {
 TEST_F(PstFixtureTest, ThroughTheCommandWithItsEndEvent) {
   testing::FakeApp fake(tmp.path());
   fake.dialogs.next_files = {pst};
-  Json list = mail_import_pick(fake.app);
+  Json list = Json::parse(mail_import_pick(fake.app).text);
   ASSERT_EQ(list.size(), 1u);
   EXPECT_TRUE(list[0]["problem"].is_null());
   EXPECT_EQ(list[0]["messages"].size(), 3u);
