@@ -1,10 +1,13 @@
 // Import and export throughput. One mode per process, so the run script can read each
 // mode's peak memory on its own:
 //   bench_import gen FILE MIB     writes a generated mbox of about MIB MiB
-//   bench_import import FILE      our mbox import (split, parse, JSON), as the command runs it
+//   bench_import import FILE      our import of an mbox or PST file (read, parse, JSON text), as the
+//                                 command runs it; a PST is read in a child process, whose peak
+//                                 memory is printed apart
 //   bench_import gmime FILE       GMime's bare mbox parse of the same file (the peer)
 //   bench_import export N FILE    mbox export of N generated messages
 #include <gmime/gmime.h>
+#include <sys/resource.h>
 
 #include <chrono>
 #include <cstdio>
@@ -91,8 +94,12 @@ int run_import(const char* path) {
   }, out);
   out.raw("]");
   double total = seconds_since(start);
-  std::printf("import messages=%zu seconds=%.3f msgs_per_s=%.0f first_progress_s=%.3f reply_bytes=%zu\n", messages,
-              total, messages / total, first_progress, reply.text.size());
+  if (messages == 0) std::printf("nothing imported: %s\n", reply.text.c_str());
+  rusage children{};
+  getrusage(RUSAGE_CHILDREN, &children);
+  std::printf(
+      "import messages=%zu seconds=%.3f msgs_per_s=%.0f first_progress_s=%.3f reply_bytes=%zu child_peak_kib=%ld\n",
+      messages, total, messages / total, first_progress, reply.text.size(), children.ru_maxrss);
   return 0;
 }
 

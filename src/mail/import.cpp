@@ -123,19 +123,14 @@ ImportCount write_messages(const fs::path& path, const std::string& file, const 
   if (size > kImportMaxBytes)
     return {0, ImportProblem{"too-big", std::to_string(size) + " > 268435456 bytes"}, std::nullopt};
 
-  switch (format) {
-    case Format::Pst:
-      return write_pst(path, file, [&](std::size_t read) {
-        if (read % kProgressEvery == 0) progress(read, std::nullopt);
-      }, out);
-    case Format::Mbox:
-      // Room for the text up front: escapes and base64 rarely make it twice the file,
-      // and untouched room costs no memory. Growing later would copy it all.
-      out.reserve_more(2 * size + 4096);
-      return write_mbox_file(path, file, progress, out);
-    default:
-      break;
-  }
+  // Room for the text up front: escapes and base64 rarely make it twice the file, and
+  // untouched room costs no memory. Growing later would copy all that was written.
+  out.reserve_more(2 * size + 4096);
+  if (format == Format::Pst)
+    return write_pst(path, file, [&](std::size_t read) {
+      if (read % kProgressEvery == 0) progress(read, std::nullopt);
+    }, out);
+  if (format == Format::Mbox) return write_mbox_file(path, file, progress, out);
   std::string bytes;
   try {
     bytes = read_file_bytes(path);
