@@ -23,7 +23,7 @@ namespace {
 // The child's limits: libpff on a damaged file may loop or allocate without end.
 constexpr rlim_t kChildMemoryBytes = rlim_t(2) << 30;
 std::atomic<long long> child_time_limit_ms{300'000};
-std::atomic<int> child_fault{0};  // tests: 1 crashes the child, 2 makes it hang
+std::atomic<int> child_fault{0};  // tests: 1 crashes the child, 2 makes it hang, 3 writes junk
 
 void write_all(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
@@ -42,6 +42,7 @@ void write_all(int fd, std::string_view bytes) {
 #endif
   if (child_fault == 1) ::abort();
   if (child_fault == 2) ::pause();
+  if (child_fault == 3) write_all(out, "M{\"cut\":\nM[1]\nM\"}],\"problem\":null}\nM{} {}\nMnull\n");
   std::string line;
   std::optional<std::string> failure = read_pst_messages(path.string(), [&](const std::string& message) {
     line.assign("M").append(message).push_back('\n');

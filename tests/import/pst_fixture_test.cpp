@@ -6,6 +6,7 @@
 #include <fstream>
 #include <set>
 
+#include "dispatcher.h"
 #include "fakes/fake_app.h"
 #include "mail/pst_import.h"
 
@@ -52,6 +53,32 @@ TEST_F(PstFixtureTest, OurStructuralCheckPassesTheFixtureAndCatchesDamage) {
     std::ofstream(bad, std::ios::binary) << broken;
     EXPECT_NE(run_script("check_pst.py", bad), 0) << what;
   }
+}
+
+// A child that writes something other than one JSON object a line cannot reach into the
+// reply: such lines are skipped and the messages after them still arrive.
+TEST_F(PstFixtureTest, LinesThatAreNotAMessageObjectAreSkipped) {
+  set_pst_child_for_tests(3, std::chrono::milliseconds(300'000));
+  std::string elements;
+  JsonTextWriter out(elements);
+  ImportCount count = write_pst(pst, "correo.pst", [](std::size_t) {}, out);
+  set_pst_child_for_tests(0, std::chrono::milliseconds(300'000));
+  EXPECT_FALSE(count.problem);
+  EXPECT_EQ(count.kept, 3u);
+  Json messages = Json::parse("[" + elements + "]");
+  ASSERT_EQ(messages.size(), 3u);
+  EXPECT_EQ(messages[0]["subject"], "Reunión del año 😀");
+}
+
+// The command's value travels as text through the dispatcher, never as a tree.
+TEST_F(PstFixtureTest, TheDispatcherPassesTheTextOn) {
+  testing::FakeApp fake(tmp.path());
+  fake.dialogs.next_files = {pst};
+  Outcome outcome = run_command(fake.app, *find_command("mail_import_pick"), Json::object());
+  ASSERT_TRUE(outcome.ok) << outcome.error;
+  ASSERT_TRUE(outcome.text);
+  EXPECT_TRUE(outcome.value.is_null());
+  EXPECT_EQ(Json::parse(*outcome.text)[0]["messages"].size(), 3u);
 }
 
 // 450 messages in three folders: node and block B-trees of three levels.
