@@ -572,9 +572,12 @@ def run_letter_window(desktop, program_path, bridge_path):
           forwarded and all(e["source"] == "letter-e2e-2" for e in forwarded)
           and any(op["kind"] == "meta" for e in forwarded for op in e["payload"]), forwarded)
 
-    # The user closes it with its own button.
-    app.eval("letter-e2e-2", "const b = [...document.querySelectorAll('[data-testid=\"letter-surface\"] button')]"
-                        ".find(b => b.textContent === 'Cerrar'); b.click(); return true;")
+    # The user closes it with its own button; the click runs after the script has answered,
+    # since the window may be gone before an answer could come back.
+    found = app.eval("letter-e2e-2", "const b = [...document.querySelectorAll('[data-testid=\"letter-surface\"] "
+                                     "button')].find(b => b.textContent === 'Cerrar');"
+                                     "if (b) setTimeout(() => b.click(), 0); return !!b;")
+    check("the letter window has its close button", found)
     wait_for("letter window gone", lambda: "letter-e2e-2" not in app.windows(), timeout=STATE_WAIT)
     closed = settle(lambda: [e for e in app.seen("main") if e["event"] == "letter-closed"])
     check("closing it tells main its id", closed == [{"event": "letter-closed", "payload": "e2e-2",
