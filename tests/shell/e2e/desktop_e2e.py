@@ -521,9 +521,29 @@ def x_window_sized(env, width, height):
     return None
 
 
+def envelope(message_id):
+    """The script expression of a letter's envelope on the main window's desk."""
+    return "document.querySelector('[data-message-drag=\"%s\"] button.env')" % message_id
+
+
+def click_letter_button(app, label, text):
+    """Clicks a button of the letter window after the script has answered: the window may be
+    gone before an answer could come back."""
+    return app.eval(label, "const b = [...document.querySelectorAll('[data-testid=\"letter-surface\"] button')]"
+                           ".find(b => b.textContent === %s); if (b) setTimeout(() => b.click(), 0); return !!b;"
+                    % json.dumps(text))
+
+
+def letter_subject(app, label):
+    """The subject a letter window shows once its store has read the letter."""
+    app.wait_loaded(label)
+    return settle(lambda: app.eval(label, "const h = document.querySelector('[data-testid=\"letter-surface\"] h1');"
+                                          "return h ? h.textContent : null;"))
+
+
 def run_letter_window(desktop, program_path, bridge_path):
-    """A letter opened in its own window: its label, a change made there reaching the main
-    window's database, and "letter-closed" when it goes."""
+    """Letters opened in their own windows: the label, a change made there reaching the main
+    window's database, "letter-closed" on close, focusing and docking."""
     config_home = os.path.join(desktop.root, "letter-config")
     env = dict(desktop.env, XDG_CONFIG_HOME=config_home)
     db_file, ids = seed_database(desktop, bridge_path, config_home)
@@ -535,7 +555,10 @@ def run_letter_window(desktop, program_path, bridge_path):
     proc = desktop.start_program(program_path, "letter", env=env)
     app = Program(desktop)
     app.wait_loaded("main")
-    envelope = "document.querySelector('[data-message-drag=\"e2e-2\"] button.env')"
+
+    def pressed(message_id):
+        return app.eval("main", "return %s.getAttribute('aria-pressed');" % envelope(message_id))
+
     shown = settle(lambda: app.eval("main", "return [...document.querySelectorAll('[data-message-drag]')]"
                                             ".map(e => e.dataset.messageDrag).sort();") == ids)
     check("the main window shows the three letters of the database", shown,
@@ -543,17 +566,14 @@ def run_letter_window(desktop, program_path, bridge_path):
 
     # The user opens a letter; with letters set to open in a window the page pops it out.
     app.record_events("main")
-    app.eval("main", "%s.click(); return true;" % envelope)
+    app.eval("main", "%s.click(); return true;" % envelope("e2e-2"))
     letter = wait_for("the letter window", lambda: app.windows().get("letter-e2e-2"), timeout=STATE_WAIT)
-    check("the letter opens in a window labelled letter-<id> on its own address",
+    check("the letter opens in a window labelled letter-<id> on its own address, at the default size",
           letter["uri"] == "pelmora://app/index.html?letter=e2e-2" and letter["visible"]
           and (letter["width"], letter["height"]) == (720, 820), letter)
-    app.wait_loaded("letter-e2e-2")
-    subject = settle(lambda: app.eval("letter-e2e-2", "const h = document.querySelector("
-                                      "'[data-testid=\"letter-surface\"] h1'); return h ? h.textContent : null;"))
+    subject = letter_subject(app, "letter-e2e-2")
     check("the letter window reads its letter from the database", subject == "Viaje a Lisboa", subject)
-    check("the main window marks the letter as open in a window",
-          settle(lambda: app.eval("main", "return %s.getAttribute('aria-pressed') === 'true';" % envelope)))
+    check("the main window marks the letter as open in a window", settle(lambda: pressed("e2e-2") == "true"))
     flags = settle(lambda: (lambda f: f if f.get("e2e-2", (1,))[0] == 0 else None)(stored_state(db_file)[0])) \
         or stored_state(db_file)[0]
     check("opening it marks it read in pelmora.db, the others stay unread",
@@ -572,22 +592,44 @@ def run_letter_window(desktop, program_path, bridge_path):
           forwarded and all(e["source"] == "letter-e2e-2" for e in forwarded)
           and any(op["kind"] == "meta" for e in forwarded for op in e["payload"]), forwarded)
 
-    # The user closes it with its own button; the click runs after the script has answered,
-    # since the window may be gone before an answer could come back.
-    found = app.eval("letter-e2e-2", "const b = [...document.querySelectorAll('[data-testid=\"letter-surface\"] "
-                                     "button')].find(b => b.textContent === 'Cerrar');"
-                                     "if (b) setTimeout(() => b.click(), 0); return !!b;")
-    check("the letter window has its close button", found)
+    # The user closes it with its own button.
+    check("the letter window has its close button", click_letter_button(app, "letter-e2e-2", "Cerrar"))
     wait_for("letter window gone", lambda: "letter-e2e-2" not in app.windows(), timeout=STATE_WAIT)
     closed = settle(lambda: [e for e in app.seen("main") if e["event"] == "letter-closed"])
     check("closing it tells main its id", closed == [{"event": "letter-closed", "payload": "e2e-2",
                                                       "source": "native"}], closed)
-    check("the main window no longer shows it as open in a window",
-          settle(lambda: app.eval("main", "return %s.getAttribute('aria-pressed') === 'false';" % envelope)))
+    check("the main window no longer shows it as open in a window", settle(lambda: pressed("e2e-2") == "false"))
     flags, settings = stored_state(db_file)
     check("pelmora.db keeps the read flag and the size after the close",
           flags.get("e2e-2") == (0, 0, "inbox") and settings.get("letterWindowSize") == {"width": 900, "height": 700},
           (flags, settings.get("letterWindowSize")))
+
+    # The next letter opens at the size the last one was given; asking again focuses it.
+    app.eval("main", "%s.click(); return true;" % envelope("e2e-3"))
+    letter = wait_for("the second letter window", lambda: app.windows().get("letter-e2e-3"), timeout=STATE_WAIT)
+    check("the next letter window opens at the remembered size", (letter["width"], letter["height"]) == (900, 700),
+          letter)
+    subject = letter_subject(app, "letter-e2e-3")
+    main_xid = x_window_sized(env, 1440, 900)
+    subprocess.run(["xdotool", "windowactivate", "--sync", main_xid or "none"], env=env, capture_output=True)
+    main_active = settle(lambda: app.windows()["main"]["active"] and not app.windows()["letter-e2e-3"]["active"])
+    app.eval("main", "%s.click(); return true;" % envelope("e2e-3"))
+    focused = settle(lambda: app.windows()["letter-e2e-3"]["active"])
+    letters = sorted(label for label in app.windows() if label.startswith("letter-"))
+    check("opening an open letter again focuses its window, no second one",
+          subject == "Acta de la reunión" and main_active and focused and letters == ["letter-e2e-3"],
+          (subject, main_active, letters, app.windows()))
+
+    # Docking: the letter goes back to the main window's desk and its window closes.
+    check("the letter window has its dock button", click_letter_button(app, "letter-e2e-3", "Volver a la mesa"))
+    wait_for("docked letter window gone", lambda: "letter-e2e-3" not in app.windows(), timeout=STATE_WAIT)
+    events = settle(lambda: (lambda e: e if len(e) == 2 else None)(
+        [(e["event"], e["payload"]) for e in app.seen("main") if e["event"] in ("letter-dock", "letter-closed")
+         and e["payload"] in ("e2e-3", {"id": "e2e-3"})]))
+    check("docking tells main to take the letter back, then that the window closed",
+          events == [("letter-dock", {"id": "e2e-3"}), ("letter-closed", "e2e-3")], events)
+    check("the docked letter is open on the main window's desk", settle(lambda: pressed("e2e-3") == "true"))
+
     try:
         app.post("main", "process:exit", {"code": 0})
     except dbus.exceptions.DBusException:

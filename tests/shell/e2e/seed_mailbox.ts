@@ -1,7 +1,7 @@
 // Writes pelmora.db for the letter-window scenario with the page's own store code
 // through the shell's real SQL service (pelmora-sql-bridge), so the schema is the
 // one the program reads: one local account, three unread inbox messages, letters
-// opening in their own window.
+// opening in their own window at the size last given to one.
 //
 // usage (from ui/): npx vite-node ../tests/shell/e2e/seed_mailbox.ts -- BRIDGE CONFIG-DIR
 // Prints the mailbox's message ids, newest first, as JSON.
@@ -55,7 +55,8 @@ export function seedMailbox(now: number): Mailbox {
       letter(3, 'Acta de la reunión', person('eva@pelmora.test', 'Eva'), now),
     ],
     settings: {
-      ...empty.settings, letterMode: 'window', activeAccountId: 'acc-local', welcomeSeen: true, tourEnabled: false,
+      ...empty.settings, letterMode: 'window', keepLetterWindowSize: true, activeAccountId: 'acc-local',
+      welcomeSeen: true, tourEnabled: false,
     },
   };
 }
