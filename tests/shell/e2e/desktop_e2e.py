@@ -580,6 +580,9 @@ def run_letter_window(desktop, program_path, bridge_path):
           flags == {"e2e-1": (1, 0, "inbox"), "e2e-2": (0, 0, "inbox"), "e2e-3": (1, 0, "inbox")}, flags)
 
     # A change only the letter window makes: its new size, remembered for the next letter.
+    app.eval("letter-e2e-2", "const h = window.webkit.messageHandlers.pelmora, post = h.postMessage.bind(h);"
+                             "window.__calls = []; h.postMessage = (m) => { window.__calls.push(m.cmd); return post(m); };"
+                             "return true;")
     xid = x_window_sized(env, 720, 820)
     subprocess.run(["xdotool", "windowsize", xid or "none", "900", "700"], env=env, capture_output=True)
     settings = settle(lambda: (lambda s: s if s.get("letterWindowSize") else None)(stored_state(db_file)[1])) \
@@ -588,9 +591,12 @@ def run_letter_window(desktop, program_path, bridge_path):
           xid and settings.get("letterWindowSize") == {"width": 900, "height": 700},
           (xid, settings.get("letterWindowSize")))
     forwarded = [e for e in app.seen("main") if e["event"] == "mail-operations"]
-    check("the letter window hands its change to main as mail-operations",
+    calls = app.eval("letter-e2e-2", "return window.__calls;")
+    check("the letter window hands its change to main as mail-operations and writes no SQL itself",
           forwarded and all(e["source"] == "letter-e2e-2" for e in forwarded)
-          and any(op["kind"] == "meta" for e in forwarded for op in e["payload"]), forwarded)
+          and any(op["kind"] == "meta" for e in forwarded for op in e["payload"])
+          and "event:emit" in calls and not [c for c in calls if c in ("sql:execute", "sql:batch")],
+          (calls, forwarded))
 
     # The user closes it with its own button.
     check("the letter window has its close button", click_letter_button(app, "letter-e2e-2", "Cerrar"))
