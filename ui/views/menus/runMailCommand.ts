@@ -1,5 +1,6 @@
-import { toast } from 'sonner';
+import { showToast } from '../../store/toasts';
 import type { ViewStoreApi } from '../port';
+import { exportEml, exportEmls } from './exportEml';
 import { muteRule } from './quickRule';
 import type { MenuCommand } from './types';
 
@@ -67,7 +68,7 @@ export function runMailCommand(api: ViewStoreApi, command: MenuCommand, t: T): v
       const m = byId.get(command.id);
       if (!m) return;
       Promise.resolve(s.saveContact?.({ name: m.from.name, email: m.from.email })).then(
-        (answer) => answer && toast(t('contacts.created'), { description: m.from.name || m.from.email }),
+        (answer) => answer && showToast({ tone: 'success', title: t('contacts.created'), description: m.from.name || m.from.email }),
         () => undefined,
       );
       return;
@@ -81,10 +82,17 @@ export function runMailCommand(api: ViewStoreApi, command: MenuCommand, t: T): v
     case 'delete':
       s.askDelete(existing(command.ids));
       return;
-    case 'export-eml':
+    case 'export-eml': {
+      const m = byId.get(command.id);
+      if (m) void exportEml(m, t);
+      return;
+    }
     case 'export-emls':
+      void exportEmls(existing(command.ids).map((id) => byId.get(id)!), t);
+      return;
     case 'add-calendar':
-      // Provided by the letter, calendar and export features; their entries are disabled or ignored until then.
+      // The calendar provides it; until then the store has no such action.
+      if (byId.has(command.id)) s.addEventFromMessage?.(command.id);
       return;
     default:
       return;
