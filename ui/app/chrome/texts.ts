@@ -53,3 +53,10 @@ export function syncText(
   const share = pulsing ? 0.3 : p.total === 0 ? 0 : Math.min(1, p.done / p.total);
   return { line, share, pulsing };
 }
+
+/** Whether an account signs in with OAuth: its own `auth`, else an "oauth:" credential reference. */
+export function usesOAuth(account: { auth?: string; credentialRef?: string } | null | undefined): boolean {
+  if (!account) return false;
+  const auth = account.auth || (account.credentialRef?.trim().toLowerCase().startsWith('oauth:') ? 'oauth' : 'password');
+  return auth === 'oauth';
+}
