@@ -146,11 +146,11 @@ test('views: timeline headings and folds', async ({ open, page }) => {
   const fold = page.locator('.tcard__fold').first();
   expect(await fold.innerText()).toContain('anteriores');
   const folded = await fold.getAttribute('aria-label');
-  expect(folded).toContain('conversación');
+  expect(folded).toBe('Ver la conversación');
   await fold.click();
   await page.locator('.tcard__earlier').first().waitFor();
   expect(await fold.getAttribute('aria-expanded')).toBe('true');
-  expect(await fold.getAttribute('aria-label') !== folded).toBe(true);
+  expect(await fold.getAttribute('aria-label')).toBe('Plegar la conversación');
   await fold.click();
   await page.locator('.tcard__earlier').waitFor({ state: 'detached' });
 });
