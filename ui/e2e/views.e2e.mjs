@@ -289,3 +289,81 @@ test('views: a mixed selection trashes the rest and asks only about the trashed'
     return ids.includes(first) && ids.includes(second);
   }, 'both in the trash');
 });
+
+test('views: menus open from the keyboard and run an entry', async ({ open, page }) => {
+  await openDesk(open, page);
+  const tile = page.locator(TILE).nth(2);
+  const id = await tile.getAttribute('data-message-drag');
+  await tile.locator('button.env').focus();
+  await page.keyboard.press('ContextMenu');
+  await page.locator('[role=menu]').waitFor();
+  const star = page.locator('[role=menu] [data-menu-id="star"]');
+  const starText = await star.innerText();
+  await star.focus();
+  await page.keyboard.press('Enter');
+  await page.locator('[role=menu]').waitFor({ state: 'detached' });
+  await tile.locator('button.env').focus();
+  await page.keyboard.press('Shift+F10');
+  await page.locator('[role=menu]').waitFor();
+  expect(await page.locator('[role=menu] [data-menu-id="star"]').innerText() !== starText).toBe(true);
+  await page.keyboard.press('Escape');
+  // outside the desktop shell the export entry stands disabled with its reason
+  await tile.click({ button: 'right' });
+  const exportEntry = page.locator('[role=menu] [data-menu-id="export-eml"]');
+  expect(await exportEntry.getAttribute('aria-disabled')).toBe('true');
+  expect(await exportEntry.getAttribute('title')).toBe('Hace falta el escritorio');
+  await page.keyboard.press('Escape');
+  // the box menu, from the context-menu key on a box's label
+  const box = page.locator('[data-box] .box__label').first();
+  await box.focus();
+  await page.keyboard.press('ContextMenu');
+  await page.locator('[role=menu]').waitFor();
+  expect((await menuIds(page))[0]).toBe('open-box');
+  await page.keyboard.press('Escape');
+  expect(typeof id).toBe('string');
+});
+
+test('views: Nueva caja puts a new box on the desk', async ({ open, page }) => {
+  await openDesk(open, page);
+  const before = await page.locator('[data-box]').count();
+  await page.locator('[data-new-box]').click();
+  const create = page.locator('[data-new-box-create]');
+  await create.waitFor();
+  expect(await create.isDisabled()).toBe(true);
+  await page.getByRole('textbox', { name: 'Nombre de la caja' }).fill('Mudanza');
+  expect(await create.isDisabled()).toBe(false);
+  await page.getByRole('radio', { name: 'Oliva' }).click();
+  expect(await page.getByRole('radio', { name: 'Oliva' }).getAttribute('aria-checked')).toBe('true');
+  await page.getByRole('textbox', { name: 'Nombre de la caja' }).press('Enter');
+  await create.waitFor({ state: 'detached' });
+  await eventually(async () => (await page.locator('[data-box]').count()) === before + 1, 'one more box');
+  expect(await page.locator('.box__name', { hasText: 'Mudanza' }).count()).toBe(1);
+  // the owner preset is the first account while every account is shown: the toast says whose box it is
+  await page.getByText('Caja creada').waitFor();
+});
+
+test('views: the weather chip shows the reading of the moment', async ({ open, page }) => {
+  await openDesk(open, page);
+  // weather on, in the demo server's copy and in the page's own (whichever holds the mailbox)
+  await page.getByRole('button', { name: 'Tema' }).first().click();
+  await page.clock.runFor(500);
+  await page.evaluate(() => {
+    for (const [store, key] of [[sessionStorage, 'pelmora.fake-origin.v1'], [localStorage, 'pelmora.mailbox.v1']]) {
+      const text = store.getItem(key);
+      if (!text) continue;
+      const mailbox = JSON.parse(text);
+      Object.assign(mailbox.settings, { weatherEnabled: true, weatherCountry: 'AR', weatherPlace: 'Córdoba', weatherUnit: 'c' });
+      store.setItem(key, JSON.stringify(mailbox));
+    }
+    const details = { humidity: 40, pressure: 1012, uv: 5, fog: 0, wind: 3, windDirection: 90 };
+    const now = { temperature: 23.4, symbol: 'clearsky_day', icon: 'clear-day', details };
+    const forecast = { fetchedAt: Date.now(), now, days: [{ date: '2026-03-18', min: 15, max: 27, symbol: 'clearsky_day', icon: 'clear-day', details }] };
+    localStorage.setItem('pelmora.weather.v2:-31.3993,-64.2644', JSON.stringify({ fetchedAt: Date.now(), forecast }));
+  });
+  await page.reload();
+  const chip = page.locator('[data-weather-chip]');
+  await chip.waitFor();
+  expect(await chip.innerText()).toBe('23°');
+  expect(await chip.getAttribute('title')).toBe('Ahora · Córdoba · MET Norway');
+  expect(await chip.locator('[data-weather-art]').getAttribute('data-weather-art')).toBe('clear-day');
+});
