@@ -72,4 +72,24 @@ describe('menus from the keyboard', () => {
     fireEvent.click(entry);
     expect(markRead).not.toHaveBeenCalled();
   });
+
+  it('entries whose feature this window lacks stand disabled; the rest run', () => {
+    const invited = mailboxWith([message('m1', { invite: { title: 'Cena', start: '', end: '', location: '' } })], { accounts: [account('acc-1')] });
+    const { store } = renderViews(
+      <MessageMenu message={invited.messages[0]}>
+        <button type="button">sobre</button>
+      </MessageMenu>,
+      invited,
+      { saveContact: undefined },
+    );
+    fireEvent.keyDown(screen.getByRole('button', { name: 'sobre' }), { key: 'ContextMenu' });
+    const entry = (id: string) => document.querySelector(`[role=menu] [data-menu-id="${id}"]`)!;
+    expect(entry('add-calendar').getAttribute('aria-disabled')).toBe('true');
+    expect(entry('save-sender').getAttribute('aria-disabled')).toBe('true');
+    expect(entry('add-calendar').getAttribute('title')).toBeNull();
+    fireEvent.click(entry('save-sender'));
+    expect(store.calls).toEqual([]);
+    fireEvent.click(entry('archive'));
+    expect(store.calls).toEqual(['archive']);
+  });
 });

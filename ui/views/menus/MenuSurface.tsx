@@ -33,6 +33,22 @@ export function openMenuFromKeyboard(event: KeyboardEvent<HTMLElement>, onOpen?:
   el.dispatchEvent(new MouseEvent('contextmenu', { bubbles: true, cancelable: true, clientX: x, clientY: y, button: 2 }));
 }
 
+/** A disabled entry cannot be chosen; its reason, when it has one, is its tooltip. */
+function DisabledEntry({ reason, id, children }: { reason: string; id: string; children: React.ReactNode }) {
+  const entry = (
+    <div className="menu__item menu__item--disabled" data-menu-id={id} aria-disabled="true" role="menuitem" title={reason || undefined}>
+      {children}
+    </div>
+  );
+  return reason ? (
+    <Tooltip label={reason} side="right">
+      {entry}
+    </Tooltip>
+  ) : (
+    entry
+  );
+}
+
 function Entries({ items, onCommand }: { items: MenuItem[]; onCommand(c: MenuCommand): void }) {
   const { t } = useTexts();
   return (
@@ -62,11 +78,9 @@ function Entries({ items, onCommand }: { items: MenuItem[]; onCommand(c: MenuCom
                 </CM.Portal>
               </CM.Sub>
             ) : item.disabled ? (
-              <Tooltip label={item.reasonKey ? t(item.reasonKey) : ''} side="right">
-                <div className="menu__item menu__item--disabled" data-menu-id={item.id} aria-disabled="true" role="menuitem" title={item.reasonKey ? t(item.reasonKey) : undefined}>
-                  {body}
-                </div>
-              </Tooltip>
+              <DisabledEntry reason={item.reasonKey ? t(item.reasonKey) : ''} id={item.id}>
+                {body}
+              </DisabledEntry>
             ) : (
               <CM.Item className={cx('menu__item', item.danger && 'menu__item--danger')} data-menu-id={item.id} onSelect={() => onCommand(item.command)}>
                 {body}

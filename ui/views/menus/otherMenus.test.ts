@@ -6,7 +6,7 @@ import { boxMenuItems, folderMenuItems, messageMenuItems, selectionMenuItems } f
 import { dayMenuItems, eventMenuItems, firstReminder, localDay, monthMenuItems } from './calendarMenus';
 import { contactMenuItems } from './contactMenu';
 import { exportName, toExportMessage } from './exportEml';
-import type { MenuItem } from './types';
+import { disableCommands, type MenuItem } from './types';
 
 const ids = (items: MenuItem[]) => items.map((i) => i.id);
 const seps = (items: MenuItem[]) => items.filter((i) => i.separatorBefore).map((i) => i.id);
@@ -164,5 +164,16 @@ describe('toExportMessage', () => {
     expect(exportName({ subject: '  Hola ', from })).toBe('Hola');
     expect(exportName({ subject: ' ', from: { ...from, name: 'Equis' } })).toBe('Equis');
     expect(exportName({ subject: '', from })).toBe('x@y.test');
+  });
+});
+
+describe('disableCommands', () => {
+  it('disables the entries of the given kinds, in submenus too, and keeps the list when none is missing', () => {
+    const items = contactMenuItems({ contact });
+    expect(disableCommands(items, new Set())).toBe(items);
+    const out = disableCommands(items, new Set(['export-contact', 'copy-text'] as const));
+    expect(out.filter((i) => i.disabled).map((i) => i.id)).toEqual(['copy-address']);
+    expect(out.find((i) => i.id === 'export-contact')!.submenu!.every((s) => s.disabled)).toBe(true);
+    expect(items.some((i) => i.disabled)).toBe(false);
   });
 });

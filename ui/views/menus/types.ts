@@ -64,3 +64,12 @@ export function menuItemText(item: MenuItem, t: (key: string) => string): string
   const text = t(item.labelKey);
   return item.count != null ? text.replace('{n}', String(item.count)) : text;
 }
+
+/** Entries whose command this window cannot carry out yet stand disabled (submenus included). */
+export function disableCommands(items: MenuItem[], unavailable: ReadonlySet<MenuCommand['kind']>): MenuItem[] {
+  if (unavailable.size === 0) return items;
+  return items.map((item) => {
+    if (item.submenu) return { ...item, submenu: disableCommands(item.submenu, unavailable) };
+    return unavailable.has(item.command.kind) ? { ...item, disabled: true } : item;
+  });
+}
