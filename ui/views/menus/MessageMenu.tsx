@@ -10,7 +10,7 @@ import { runMailCommand } from './runMailCommand';
 /** The message or selection menu, its targets fixed when it opens. */
 export function MessageMenu({ message, surface = 'row', children }: { message: Message; surface?: string; children: ReactElement }) {
   const api = useMailApi();
-  const { t } = useTexts();
+  const { t, language } = useTexts();
   const mailbox = useMail((s) => s.mailbox);
   const [targets, setTargets] = useState<string[]>([message.id]);
   const [openedAt, setOpenedAt] = useState<Date | null>(null);
@@ -39,7 +39,7 @@ export function MessageMenu({ message, surface = 'row', children }: { message: M
         setTargets(menuTargets(message.id, api.getState().selection));
         setOpenedAt(new Date());
       }}
-      onCommand={(c) => runMailCommand(api, c, t)}
+      onCommand={(c) => runMailCommand(api, c, t, language)}
     >
       {children}
     </MenuSurface>
