@@ -3,6 +3,7 @@ import { fireEvent, screen, within } from '@testing-library/react';
 import { renderViews } from '../../components/renderViews';
 import { account, mailboxWith, message } from '../../model/testkit';
 import { FolderMenu } from './FolderMenu';
+import { MenuSurface } from './MenuSurface';
 import { MessageMenu } from './MessageMenu';
 
 const mailbox = mailboxWith([message('m1', { subject: 'Uno' }), message('m2', { subject: 'Dos' }), message('m3', { subject: 'Tres' })], {
@@ -91,5 +92,24 @@ describe('menus from the keyboard', () => {
     expect(store.calls).toEqual([]);
     fireEvent.click(entry('archive'));
     expect(store.calls).toEqual(['archive']);
+  });
+
+  it('a right click opens only the innermost surface under the pointer', () => {
+    const outer = vi.fn();
+    const inner = vi.fn();
+    renderViews(
+      <MenuSurface surface="outer" items={[{ id: 'o', text: 'Afuera', command: { kind: 'none' } }]} onCommand={() => {}} onOpen={outer}>
+        <div>
+          <MenuSurface surface="inner" items={[{ id: 'i', text: 'Adentro', command: { kind: 'none' } }]} onCommand={() => {}} onOpen={inner}>
+            <button type="button">adentro</button>
+          </MenuSurface>
+        </div>
+      </MenuSurface>,
+      mailbox,
+    );
+    fireEvent.contextMenu(screen.getByRole('button', { name: 'adentro' }));
+    expect(inner).toHaveBeenCalledTimes(1);
+    expect(outer).not.toHaveBeenCalled();
+    expect(entryTexts()).toEqual(['Adentro']);
   });
 });
