@@ -123,6 +123,19 @@ describe('weatherStore', () => {
     expect(store.getState()).toMatchObject({ status: 'error', error: message, forecast: null });
   });
 
+  it('a forced reload that fails takes the earlier reading away', async () => {
+    let fail = false;
+    const store = createWeatherStore(async () => {
+      if (fail) throw new Error('MET Norway contestó 503');
+      return answer;
+    });
+    await store.getState().load(place);
+    expect(store.getState().forecast).not.toBeNull();
+    fail = true;
+    await store.getState().load(place, true);
+    expect(store.getState()).toMatchObject({ status: 'error', forecast: null });
+  });
+
   it('reads missing readings of an older cache entry as null', () => {
     writeForecastCache('k', { fetchedAt: 1, forecast: { fetchedAt: 1, now: { temperature: 1, symbol: '', icon: 'cloudy', details: {} as never }, days: [] } });
     expect(readForecastCache('k')!.forecast.now!.details.uv).toBeNull();
