@@ -367,3 +367,18 @@ test('views: the weather chip shows the reading of the moment', async ({ open, p
   expect(await chip.getAttribute('title')).toBe('Ahora · Córdoba · MET Norway');
   expect(await chip.locator('[data-weather-art]').getAttribute('data-weather-art')).toBe('clear-day');
 });
+
+test('views: the account alert opens the accounts settings and "Ahora no" puts it away', async ({ open, page }) => {
+  await openDesk(open, page, 'transport=fake&fail=token');
+  const bar = page.getByRole('status', { name: 'Problema con un buzón' });
+  await bar.waitFor();
+  const line = await bar.innerText();
+  expect(line.includes('dejó de entrar')).toBe(true);
+  expect(line.includes('Al buscar correo')).toBe(true);
+  // the demo's accounts sign in with a password: the action goes to the settings
+  await bar.locator('[data-alert-action]').click();
+  await eventually(async () => (await page.locator('[data-top-bar]').innerText()).includes('Ajustes'), 'the settings page');
+  expect(await page.locator('[data-app-spine]').getByRole('button', { name: 'Ajustes' }).getAttribute('aria-current')).toBe('page');
+  await bar.getByRole('button', { name: 'Ahora no' }).click();
+  await bar.waitFor({ state: 'detached' });
+});

@@ -40,7 +40,7 @@ export interface ViewState {
   pendingOps: number;
   refreshing: boolean;
   syncProgress: { account: string; folder: string; done: number; total: number; messages: number } | null;
-  accountAlerts: { accountId: string; code: string; during?: string }[];
+  accountAlerts: { accountId: string; code: string; when?: string }[];
   accountPulse: number;
   loadingOlder: boolean;
   olderDone: string[];

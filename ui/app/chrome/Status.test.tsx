@@ -30,10 +30,10 @@ describe('usesOAuth', () => {
 describe('AccountAlertBar', () => {
   it('shows the first alert with the count of the others', () => {
     renderViews(<AccountAlertBar />, mailbox, {
-      accountAlerts: [{ accountId: 'acc-1', code: 'oauth', during: 'fetch' }, { accountId: 'acc-2', code: 'auth' }],
+      accountAlerts: [{ accountId: 'acc-1', code: 'oauth', when: 'fetch' }, { accountId: 'acc-2', code: 'auth' }],
     });
     expect(screen.getByRole('status').textContent).toContain('El buzón «Trabajo» dejó de entrar');
-    expect(screen.getByRole('status').textContent).toContain('y 1 buzón más');
+    expect(screen.getByRole('status').textContent).toContain('Al buscar correo · y 1 buzón más');
   });
 
   it('reconnects an OAuth account: disabled and spinning meanwhile, then "Permiso renovado"', async () => {

@@ -35,7 +35,7 @@ describe('chrome texts', () => {
   it('shows the first alert and counts the others', () => {
     const out = alertLine(
       [
-        { accountId: 'a', code: 'oauth', during: 'fetch' },
+        { accountId: 'a', code: 'oauth', when: 'fetch' },
         { accountId: 'b', code: 'auth' },
       ],
       [{ id: 'a', name: '', email: 'ana@x.test' }],

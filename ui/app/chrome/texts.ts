@@ -20,7 +20,7 @@ export function trayTexts(unread: number, t: T): { tooltip: string; status: stri
 export interface AlertShape {
   accountId: string;
   code: string;
-  during?: string;
+  when?: string;
 }
 
 export function alertLine(
@@ -34,7 +34,7 @@ export function alertLine(
   const who = account?.name || account?.email || t('alert.unknownAccount');
   const codeKey = first.code === 'oauth' ? 'alert.oauth' : first.code === 'scope' ? 'alert.scope' : 'alert.credentials';
   const actionKey = first.code === 'oauth' || first.code === 'scope' ? 'account.oauth.reconnect' : 'alert.fix';
-  const parts = [t('alert.title', { account: who }), t(codeKey), t(first.during === 'fetch' ? 'alert.seenFetch' : 'alert.seenSend')];
+  const parts = [t('alert.title', { account: who }), t(codeKey), t(first.when === 'fetch' ? 'alert.seenFetch' : 'alert.seenSend')];
   if (alerts.length > 1) parts.push(t('alert.more', { count: alerts.length - 1 }));
   return { line: parts.join(' · '), actionKey };
 }
