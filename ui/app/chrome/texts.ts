@@ -40,12 +40,13 @@ export function alertLine(
 }
 
 export function syncText(
-  p: { account: string; folder: string; done: number; total: number; messages: number },
+  p: { account: string; folderId: string; done: number; total: number; messages: number },
   t: T,
 ): { line: string; share: number; pulsing: boolean } {
   let line = t('sync.title', { account: p.account });
   if (p.total > 1) {
-    const folderName = p.folder === 'box' ? t('nav.boxes') : t(`folders.${p.folder}`);
+    // the local folder names it; the server's folder name is not in the dictionaries
+    const folderName = p.folderId === 'box' ? t('nav.boxes') : t(`folders.${p.folderId}`);
     line += ` · ${folderName} · ${t('sync.progress', { done: p.done, total: p.total })}`;
   }
   if (p.messages > 0) line += ` · ${t('sync.messages', { count: p.messages })}`;
