@@ -91,6 +91,7 @@ export interface ViewState {
   createBox?(name: string, tone: BoxToneId, area: { width: number; left: number; right: number }, labelStyle: string, owner?: string): string;
   reconnectAccount?(accountId: string): Promise<{ ok: boolean; code: string; detail?: string }>;
   dismissAccountAlert?(accountId: string): void;
+  setAccountColor?(accountId: string, color: string): void;
   recordScan?(messageId: string, attachmentId: string, verdict: { level: string; engine: string; threat?: string; detail?: string }): void;
   /** Calendar actions, present once the calendar is built. */
   addEventFromMessage?(id: string): unknown;
