@@ -11,8 +11,7 @@ export function useForecast(place: WeatherPlace | null, enabled: boolean) {
     void weatherStore.getState().load(place);
     const timer = setInterval(() => void weatherStore.getState().load(place, true), FORECAST_TTL_MS);
     return () => clearInterval(timer);
-    // the place is identified by its key
-    // eslint-disable-next-line react-hooks/exhaustive-deps
+    // the place is identified by its key: a new object for the same place asks nothing again
   }, [key]);
   const state = useStore(weatherStore);
   if (!key || state.key !== key) return { forecast: null, status: 'idle' as const, error: null };
