@@ -382,3 +382,22 @@ test('views: the account alert opens the accounts settings and "Ahora no" puts i
   await bar.getByRole('button', { name: 'Ahora no' }).click();
   await bar.waitFor({ state: 'detached' });
 });
+
+test('views: an attachment chip carries the attachment menu', async ({ open, page }) => {
+  await openDesk(open, page);
+  await page.locator('[data-spine="view-timeline"]').click();
+  const chip = page.locator('.tcard [data-attachment]').first();
+  await chip.waitFor();
+  await chip.focus();
+  await page.keyboard.press('Shift+F10');
+  await page.locator('[role=menu]').waitFor();
+  const ids = await menuIds(page);
+  expect(ids[0]).toBe('open-mail');
+  expect(ids.includes('copy-name')).toBe(true);
+  // outside the desktop shell the file entries cannot be chosen
+  for (const id of ['open-attachment', 'save-attachment-as', 'save-attachment']) {
+    expect(await page.locator(`[role=menu] [data-menu-id="${id}"]`).getAttribute('aria-disabled')).toBe('true');
+  }
+  await page.locator('[role=menu] [data-menu-id="open-mail"]').click();
+  await page.locator('[role=menu]').waitFor({ state: 'detached' });
+});
