@@ -10,7 +10,7 @@ import { runMailCommand } from './runMailCommand';
 /** The message or selection menu, its targets fixed when it opens. */
 export function MessageMenu({ message, surface = 'row', children }: { message: Message; surface?: string; children: ReactElement }) {
   const api = useMailApi();
-  const { t, language } = useTexts();
+  const { t } = useTexts();
   const mailbox = useMail((s) => s.mailbox);
   const [targets, setTargets] = useState<string[]>([message.id]);
   const [openedAt, setOpenedAt] = useState<Date | null>(null);
@@ -31,6 +31,7 @@ export function MessageMenu({ message, surface = 'row', children }: { message: M
     }
     return selectionMenuItems({ messages: existing, mailbox, now: openedAt, desktop: isDesktopShell() });
   }, [api, mailbox, targets, message, openedAt]);
+  const { language } = useTexts();
   return (
     <MenuSurface
       surface={surface}
