@@ -313,6 +313,17 @@ test('views: menus open from the keyboard and run an entry', async ({ open, page
   expect(await exportEntry.getAttribute('aria-disabled')).toBe('true');
   expect(await exportEntry.getAttribute('title')).toBe('Hace falta el escritorio');
   await page.keyboard.press('Escape');
+  // a spine folder opens its menu beside itself
+  const inbox = page.locator('[data-spine="folder-inbox"]');
+  await inbox.focus();
+  await page.keyboard.press('Shift+F10');
+  const folderMenu = page.locator('[role=menu]');
+  await folderMenu.waitFor();
+  expect((await menuIds(page))[0]).toBe('open-folder');
+  const [button, menu] = [await inbox.boundingBox(), await folderMenu.boundingBox()];
+  expect(Math.abs(menu.y - (button.y + 22)) < 30).toBe(true);
+  expect(menu.x >= button.x).toBe(true);
+  await page.keyboard.press('Escape');
   // the box menu, from the context-menu key on a box's label
   const box = page.locator('[data-box] .box__label').first();
   await box.focus();

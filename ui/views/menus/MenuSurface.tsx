@@ -27,7 +27,9 @@ export function openMenuFromKeyboard(event: KeyboardEvent<HTMLElement>, onOpen?:
   event.stopPropagation();
   onOpen?.();
   const el = event.currentTarget;
-  const r = el.getBoundingClientRect();
+  // A trigger drawn with "display: contents" has no box of its own: its first child stands for it.
+  let r = el.getBoundingClientRect();
+  if (r.width === 0 && r.height === 0 && el.firstElementChild) r = el.firstElementChild.getBoundingClientRect();
   const x = r.left + Math.min(r.width / 2, 140);
   const y = r.top + Math.min(r.height - 6, 22);
   el.dispatchEvent(new MouseEvent('contextmenu', { bubbles: true, cancelable: true, clientX: x, clientY: y, button: 2 }));
