@@ -6,6 +6,7 @@ import type { Box, Message } from '../../model/types';
 import { cx } from '../../theme/colors';
 import { hasMessageDrag, MESSAGE_DRAG_TYPE, parseMessageDrag } from '../envelope/drag';
 import { rectOf } from '../envelope/geometry';
+import { NewBoxPopover } from '../boxes/NewBoxPopover';
 import { BoxMenu } from '../menus/BoxMenu';
 import { useMail, useMailApi, useTexts } from '../port';
 import { BOX_HEIGHT, BOX_MARGIN, BOX_WIDTH, clampBox, isBoxDrag } from './boxes';
@@ -258,6 +259,7 @@ export function DeskBoxes({ boxes, messages, layer }: { boxes: Box[]; messages: 
           />
         );
       })}
+      <NewBoxPopover layerWidth={layer.width} />
     </div>
   );
 }
