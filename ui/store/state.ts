@@ -1,5 +1,6 @@
 // The state a window's store holds, and the environment it runs in.
 import type { LetterWindow } from '../app/geometry';
+import type { FileImport } from '../import/types';
 import type { Draft, Mailbox, Message, Rule, Settings } from '../model/types';
 import type { QueueStore } from '../sync/stores';
 import type { AccountAlert, MailTransport, SyncProgress, TransportOrigin } from '../sync/transport';
@@ -82,6 +83,8 @@ export interface StoreEnv {
     show(key: string): void;
     act(key: string, action: 'snooze' | 'dismiss'): void;
   };
+  /** Lets the user pick mail files and reads them (the back end's import); tests pass their own. */
+  pickMailFiles?: () => Promise<FileImport[] | null>;
   /** Window calls of the shell (letter windows, focus); no-ops outside the desktop shell. */
   windows?: WindowCalls;
 }
