@@ -509,3 +509,37 @@ describe('importMail', () => {
     expect(transport.pushed.flat().map((op) => op.kind === 'put' && op.message.subject)).toEqual(['hola']);
   });
 });
+
+describe('applyTemplateToDraft', () => {
+  const signature = { id: 'sig-1', name: 'Firma', body: 'Ana\nPelmora', isDefault: true, appendOnReply: true };
+  const templates = [
+    { id: 'tpl-1', name: 'Pedido', subject: 'Pedido {{numero}}', body: 'El pedido {{numero}} sale hoy.' },
+    { id: 'tpl-2', name: 'Sin asunto', subject: '', body: 'Gracias.' },
+  ];
+  const withDraft = async (body: string, subject = 'Asunto mío') => {
+    const t = await started(base(undefined, { signatures: [signature], templates }));
+    t.mail.getState().updateDraft({ body, subject });
+    return t;
+  };
+  const block = '-- \nAna\nPelmora';
+
+  it.each([
+    ['append keeps the line, then the template, then the signature', `Una línea.\n\n${block}`, 'append', `Una línea.\n\nEl pedido 42 sale hoy.\n\n${block}`],
+    ['append to an empty body is the template alone', `${block}`, 'append', `El pedido 42 sale hoy.\n\n${block}`],
+    ['replace drops what was written but keeps the signature', `Una línea.\n\n${block}`, 'replace', `El pedido 42 sale hoy.\n\n${block}`],
+    ['without a signature nothing is added', 'Una línea.', 'append', 'Una línea.\n\nEl pedido 42 sale hoy.'],
+  ] as const)('%s', async (_, body, mode, expected) => {
+    const { mail } = await withDraft(body);
+    mail.getState().applyTemplateToDraft('tpl-1', { numero: '42' }, mode);
+    expect(mail.getState().draft).toMatchObject({ body: expected, subject: 'Pedido 42' });
+  });
+
+  it('keeps the subject when the template has none, and does nothing for an unknown id', async () => {
+    const { mail } = await withDraft('Hola');
+    mail.getState().applyTemplateToDraft('tpl-2');
+    expect(mail.getState().draft).toMatchObject({ body: 'Gracias.', subject: 'Asunto mío' });
+    const before = mail.getState().draft;
+    mail.getState().applyTemplateToDraft('tpl-nope', {}, 'append');
+    expect(mail.getState().draft).toBe(before);
+  });
+});
