@@ -79,6 +79,19 @@ describe('saving', () => {
     expect(transport.pushed).toHaveLength(0);
   });
 
+  it.each([
+    ['the later paragraphs of a saved draft', { body: ['Hola', 'segundo párrafo'] }],
+    ['a send back-off', { sendAfter: '2026-03-18T10:00:30.000Z', sendAttempts: 1, sendError: 'unreachable' }],
+    ['the trash time', { trashedAt: '2026-03-18T10:00:00.000Z' }],
+  ])('writes %s to the local store and sends nothing', async (_, change) => {
+    const { mail, store, transport } = await started();
+    mail.getState().mutate((m) => ({ ...m, messages: m.messages.map((x) => (x.id === 'a' ? { ...x, ...change } : x)) }));
+    await vi.advanceTimersByTimeAsync(250);
+    expect(transport.pushed).toHaveLength(0);
+    expect(store.stored?.messages.find((x) => x.id === 'a')).toMatchObject(change);
+    expect(mail.getState().pendingCount()).toBe(0);
+  });
+
   it('writes changes that push nothing (a scan verdict) to the local store', async () => {
     const withFile = mailboxWith([message('a', { attachments: [{ id: 'x', name: 'x.pdf', mime: 'application/pdf', size: 1, kind: 'pdf' }] })]);
     const { mail, store, transport } = await started(withFile);
