@@ -3,6 +3,7 @@ import { useStore } from 'zustand';
 import { focusLetterWindow, onLetterWindowDestroyed, openLetterWindow, showCurrentWindow, emitToMain } from '../app/windows';
 import { isDesktop, setNotificationClickHandler } from '../bridge/bridge';
 import { listen } from '../bridge/events';
+import { announceArrivals, announceReturning } from '../notices/route';
 import { createTransport, queueFor, transportChoice } from '../sync/choice';
 import { createMailStore, type MailState } from './mailStore';
 import type { StoreEnv } from './state';
@@ -27,6 +28,8 @@ function browserEnv(): StoreEnv {
       (window as unknown as Record<string, unknown>)[name] = value;
     },
     onNotificationClick: (handler) => setNotificationClickHandler(handler),
+    announce: (messages, settings, rules, returning) =>
+      (returning ? announceReturning : announceArrivals)(messages, settings, rules),
     windows: { openLetterWindow, focusLetterWindow, onLetterWindowDestroyed, showCurrentWindow },
   };
 }

@@ -11,6 +11,7 @@ import { emptyDraft } from '../shared/draft';
 import { SyncCoordinator } from '../sync/coordinator';
 import { applyForwarded, forwardOps, parseForwardOps, type ForwardOp } from '../sync/forward';
 import { applyOps } from '../sync/ops';
+import { announcedList } from '../notices/announced';
 import { accountActions } from './actions/accounts';
 import { messageActions } from './actions/messages';
 import { sendingActions } from './actions/sending';
@@ -132,7 +133,7 @@ export function createMailStore(env: StoreEnv): StoreApi<MailState> {
   let fetching = false;
   let registered = false;
   let lastForward: Promise<void> = Promise.resolve();
-  const announced = new Set<string>();
+  const announced = env.announced ?? announcedList;
 
   return createStore<MailState>()((set, get) => {
     const ctx: StoreContext = {
@@ -168,9 +169,10 @@ export function createMailStore(env: StoreEnv): StoreApi<MailState> {
       heldOutbox: new Map(),
       timers: { reveal: null, burn: null },
       announceArrivals(messages, mailbox, returning) {
-        const fresh = messages.filter((m) => !announced.has(m.id));
+        // A message back from a snooze was judged on arrival already; it is announced again.
+        const fresh = returning ? messages : announced.notYetAnnounced(messages);
         if (!fresh.length) return;
-        for (const m of fresh) announced.add(m.id);
+        if (!returning) announced.markAnnounced(fresh);
         env.announce?.(fresh, mailbox.settings, mailbox.rules, returning);
       },
     };
