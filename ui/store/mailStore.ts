@@ -5,7 +5,7 @@ import { isSecondaryWindow, secondaryWindowIds, windowRole, type WindowRole } fr
 import { setDateFormat } from '../i18n/dates';
 import { countedText, languageOf, translate, type Fill, type Language } from '../i18n/lookup';
 import { normalizeMailbox, withSettingsOf } from '../model/mailbox';
-import type { Mailbox, Message } from '../model/types';
+import type { Mailbox, Message, Settings } from '../model/types';
 import { applyRules } from '../rules/match';
 import { emptyDraft } from '../shared/draft';
 import { SyncCoordinator } from '../sync/coordinator';
@@ -255,6 +255,8 @@ export function createMailStore(env: StoreEnv): StoreApi<MailState> {
           deliver: (subject?: string) => (transport as unknown as { deliver(f?: object): Promise<unknown> })
             .deliver(subject ? { subject } : undefined),
           fail: (kind: string) => (transport as unknown as { failNext(k: string): void }).failNext(kind),
+          // Checks change settings (the language, say) as the settings screens would.
+          settings: (patch: Partial<Settings>) => get().setSettings(patch),
         });
       }
       transport.watch?.((mailbox) => core.mergeFetched(mailbox, { rebase: false }), ctx.guardedFetch);
