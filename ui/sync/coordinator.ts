@@ -103,10 +103,10 @@ export class SyncCoordinator {
     }
     const accepted = localSaved ? mailbox : applyOps(before, remote);
     this.acknowledged = adopted.length ? { ...accepted, messages: [...adopted, ...accepted.messages] } : accepted;
-    if (remote.length) {
-      this.pushLog = [...this.pushLog.slice(-49), { seq: ++this.seq, ops: remote }];
-      await this.queue.save([]);
-    }
+    // Logged for a fetch that overlapped this push: what it read may predate these writes.
+    const written = localSaved ? [...remote, ...local] : remote;
+    if (written.length) this.pushLog = [...this.pushLog.slice(-49), { seq: ++this.seq, ops: written }];
+    if (remote.length) await this.queue.save([]);
   }
 
   private async saveLocalOps(acknowledged: Mailbox, ops: readonly PendingOp[]): Promise<void> {
