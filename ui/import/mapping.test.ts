@@ -4,6 +4,8 @@ import type { Box } from '../model/types';
 import { fnvHex, fnvHex64 } from '../shared/fnv';
 import { importedDataUrl, importedParagraphs, importedThreadId, mergeImportedMessages, messageFromImport } from './mapping';
 import type { ImportedMessage } from './types';
+import { importProblemKey, importProblemText, importProgressText } from './texts';
+import { lookupText } from '../i18n/lookup';
 
 const NOW = new Date('2026-03-18T10:00:00.000Z');
 
@@ -129,5 +131,21 @@ describe('mergeImportedMessages', () => {
     expect(out).toEqual({ mailbox: held, tally: { added: 0, skipped: 1 }, boxes: [] });
     expect(out.mailbox).toBe(held);
     expect(mergeImportedMessages(held, [], { accountId: 'acc-1', now: NOW }).mailbox).toBe(held);
+  });
+});
+
+describe('import texts', () => {
+  it('words progress with separators, with or without a total', () => {
+    expect(importProgressText({ file: 'a.pst', read: 1200, total: null, fileIndex: 1, files: 1 }, 'es')).toBe('Leyendo a.pst: 1.200 correos');
+    expect(importProgressText({ file: 'a.mbox', read: 200, total: 4500, fileIndex: 1, files: 2 }, 'en')).toBe('Reading a.mbox: 200 of 4,500 messages');
+  });
+
+  it.each([
+    [{ file: 'x.mbox.txt', code: 'unknown-format', detail: 'X.MBOX.TXT ' }, 'x.mbox.txt: no es un .mbox, ni un .eml, ni un .pst'],
+    [{ file: 'a.eml', code: 'not-a-message', detail: 'los bytes no son un mensaje MIME' }, 'a.eml: no parece un mensaje · los bytes no son un mensaje MIME'],
+    [{ file: 'b.eml', code: 'empty', detail: '' }, 'b.eml: está vacío'],
+    [{ file: 'c.pst', code: 'something-new', detail: 'x' }, 'c.pst: no se pudo leer · x'],
+  ])('words the problem of %o', (problem, text) => {
+    expect(importProblemText(problem, lookupText('es', importProblemKey(problem.code)))).toBe(text);
   });
 });
