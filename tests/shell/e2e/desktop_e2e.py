@@ -580,8 +580,11 @@ def run_letter_window(desktop, program_path, bridge_path):
           flags == {"e2e-1": (1, 0, "inbox"), "e2e-2": (0, 0, "inbox"), "e2e-3": (1, 0, "inbox")}, flags)
 
     # A change only the letter window makes: its new size, remembered for the next letter.
+    # The handler's wrapper object is kept alive from window: a collected wrapper comes
+    # back without our postMessage, and the calls would go unseen.
     app.eval("letter-e2e-2", "const h = window.webkit.messageHandlers.pelmora, post = h.postMessage.bind(h);"
-                             "window.__calls = []; h.postMessage = (m) => { window.__calls.push(m.cmd); return post(m); };"
+                             "window.__calls = []; window.__wrappedHandler = h;"
+                             "h.postMessage = (m) => { window.__calls.push(m.cmd); return post(m); };"
                              "return true;")
     xid = x_window_sized(env, 720, 820)
     subprocess.run(["xdotool", "windowsize", xid or "none", "900", "700"], env=env, capture_output=True)
