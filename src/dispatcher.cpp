@@ -370,7 +370,7 @@ std::string command_not_found(std::string_view name) { return "Command " + std::
 Outcome run_command(App& app, const CommandSpec& spec, const Json& arguments) {
   try {
     Args args(std::string(spec.name), arguments);
-    return Outcome::success(spec.run(app, args));
+    return spec.run_text ? Outcome::success(spec.run_text(app, args)) : Outcome::success(spec.run(app, args));
   } catch (const std::exception& e) {
     return Outcome::failure(e.what());
   } catch (...) {

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "command_error.h"
+#include "mail/import_mbox.h"
 #include "mail/writer.h"
 #include "safe_file_name.h"
 #include "support/atomic_file.h"
@@ -65,7 +66,9 @@ std::string mbox_entry(const mail::ExportMessage& message) {
   for (;;) {
     std::size_t end = text.find("\r\n", start);
     std::string_view piece(text.data() + start, (end == std::string::npos ? text.size() : end) - start);
-    if (piece.size() >= 5 && piece.substr(0, 5) == "From ") out.push_back('>');
+    // mboxrd: every line of ">" marks before "From " gets one more, so the import's
+    // taking one off gives back the line as it was.
+    if (mail::from_line_quotes(piece)) out.push_back('>');
     out.append(piece);
     out += "\r\n";
     if (end == std::string::npos) break;

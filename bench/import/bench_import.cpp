@@ -1,10 +1,13 @@
 // Import and export throughput. One mode per process, so the run script can read each
 // mode's peak memory on its own:
 //   bench_import gen FILE MIB     writes a generated mbox of about MIB MiB
-//   bench_import import FILE      our mbox import (split, parse, JSON), as the command runs it
+//   bench_import import FILE      our import of an mbox or PST file (read, parse, JSON text), as the
+//                                 command runs it; a PST is read in a child process, whose peak
+//                                 memory is printed apart
 //   bench_import gmime FILE       GMime's bare mbox parse of the same file (the peer)
 //   bench_import export N FILE    mbox export of N generated messages
 #include <gmime/gmime.h>
+#include <sys/resource.h>
 
 #include <chrono>
 #include <cstdio>
@@ -80,15 +83,23 @@ int generate(const char* path, long mib) {
 int run_import(const char* path) {
   auto start = Steady::now();
   double first_progress = -1;
-  Json result = mail::import_file(path, [&](std::size_t, std::optional<std::size_t>) {
+  std::size_t messages = 0;
+  // The reply text the page receives, written as the command writes it.
+  JsonText reply;
+  mail::JsonTextWriter out(reply.text);
+  out.raw("[");
+  mail::write_file_import(path, [&](std::size_t read, std::optional<std::size_t>) {
     if (first_progress < 0) first_progress = seconds_since(start);
-  });
-  // The reply text the page receives: part of the cost.
-  std::string reply = result.dump(-1, ' ', false, Json::error_handler_t::replace);
+    messages = read;
+  }, out);
+  out.raw("]");
   double total = seconds_since(start);
-  std::size_t n = result["messages"].size();
-  std::printf("import messages=%zu seconds=%.3f msgs_per_s=%.0f first_progress_s=%.3f reply_bytes=%zu\n", n, total,
-              n / total, first_progress, reply.size());
+  if (messages == 0) std::printf("nothing imported: %s\n", reply.text.c_str());
+  rusage children{};
+  getrusage(RUSAGE_CHILDREN, &children);
+  std::printf(
+      "import messages=%zu seconds=%.3f msgs_per_s=%.0f first_progress_s=%.3f reply_bytes=%zu child_peak_kib=%ld\n",
+      messages, total, messages / total, first_progress, reply.text.size(), children.ru_maxrss);
   return 0;
 }
 

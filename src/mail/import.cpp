@@ -1,10 +1,16 @@
 #include "mail/import.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <system_error>
 
 #include "command_error.h"
+#include "mail/import_mbox.h"
 #include "mail/parser.h"
 #include "mail/pst_import.h"
 #include "safe_file_name.h"
@@ -15,199 +21,252 @@ namespace fs = std::filesystem;
 
 namespace {
 
-Json problem_json(const ImportProblem& problem) {
-  Json j = Json::object();
-  j["code"] = problem.code;
-  j["detail"] = json_text(problem.detail);
-  return j;
-}
-
-Json file_import_json(const std::string& file, Json messages, const std::optional<ImportProblem>& problem) {
-  Json j = Json::object();
-  j["file"] = json_text(file);
-  j["messages"] = problem ? Json::array() : std::move(messages);
-  j["problem"] = problem ? problem_json(*problem) : Json(nullptr);
-  return j;
-}
-
-Json attachment_list(const std::vector<ParsedPart>& parts) {
-  Json list = Json::array();
-  for (const AttachmentData& a : to_import_attachments(parts)) list.push_back(serialize_attachment_data(a));
-  return list;
-}
+constexpr std::size_t kReadChunk = 1 << 20;
 
 bool ends_with(const std::string& text, std::string_view suffix) {
   return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
-bool starts_with_from(std::string_view line) { return line.size() >= 5 && line.substr(0, 5) == "From "; }
+class ReadOnlyFile {
+ public:
+  explicit ReadOnlyFile(const fs::path& path) : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
+  ~ReadOnlyFile() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  ReadOnlyFile(const ReadOnlyFile&) = delete;
+  ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
+  bool is_open() const { return fd_ >= 0; }
+  // Fills `into` from `offset`; false on an error or when the file ends early.
+  bool read_at(uint64_t offset, std::string& into) const {
+    std::size_t filled = 0;
+    while (filled < into.size()) {
+      ssize_t n = ::pread(fd_, into.data() + filled, into.size() - filled, static_cast<off_t>(offset + filled));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return false;
+      filled += static_cast<std::size_t>(n);
+    }
+    return true;
+  }
+  // The next bytes in order; 0 at the end, -1 on an error.
+  ssize_t read_next(char* buffer, std::size_t size) const {
+    for (;;) {
+      ssize_t n = ::read(fd_, buffer, size);
+      if (n < 0 && errno == EINTR) continue;
+      return n;
+    }
+  }
 
-}  // namespace
-
-Json imported_message_json(const ParsedMessage& m, const std::optional<std::string>& folder) {
-  Json j = Json::object();
-  j["messageId"] = json_optional_text(m.message_id);
-  j["subject"] = json_text(m.subject);
-  j["from"] = serialize_address_list(m.from);
-  j["to"] = serialize_address_list(m.to);
-  j["cc"] = serialize_address_list(m.cc);
-  j["bcc"] = serialize_address_list(m.bcc);
-  j["replyTo"] = serialize_address_list(m.reply_to);
-  j["date"] = json_optional_text(m.date);
-  j["text"] = json_optional_text(m.text);
-  j["html"] = json_optional_text(m.html);
-  j["preview"] = json_text(m.preview);
-  j["attachments"] = attachment_list(m.attachments);
-  j["inline"] = attachment_list(m.inline_parts);
-  if (folder) j["folder"] = json_text(*folder);
-  if (m.pgp) j["pgp"] = serialize_pgp_block(*m.pgp);
-  if (m.signature) j["signature"] = serialize_signature(*m.signature);
-  return j;
-}
-
-namespace {
-
-// One message of an mbox file: its byte range and the ">" bytes of quoted "From " lines
-// to leave out. Kept as offsets so the file is never copied whole.
-struct MboxPiece {
-  std::size_t begin = 0, end = 0;
-  std::vector<std::size_t> dropped;
+ private:
+  int fd_;
 };
 
-std::vector<MboxPiece> mbox_pieces(std::string_view bytes) {
-  std::vector<MboxPiece> pieces;
-  bool open = false;
-  std::size_t start = 0;
-  while (start < bytes.size()) {
-    std::size_t lf = bytes.find('\n', start);
-    std::size_t end = lf == std::string_view::npos ? bytes.size() : lf + 1;
-    std::string_view line = bytes.substr(start, end - start);
-    if (starts_with_from(line)) {
-      pieces.push_back({end, end, {}});
-      open = true;
-    } else {
-      if (!open) {
-        pieces.push_back({start, start, {}});
-        open = true;
-      }
-      if (line.size() >= 6 && line[0] == '>' && starts_with_from(line.substr(1))) pieces.back().dropped.push_back(start);
-      pieces.back().end = end;
+// Parses each piece and writes the messages with content; `read` fills a piece's bytes.
+template <class ReadPiece>
+ImportCount write_pieces(const std::vector<MboxPiece>& pieces, const ReadPiece& read, const std::string& file,
+                         const ProgressFn& progress, JsonTextWriter& out) {
+  ImportCount count;
+  count.total = pieces.size();
+  std::string bytes;  // one buffer for every piece
+  for (const MboxPiece& piece : pieces) {
+    if (!read(piece, bytes)) {
+      count.problem = ImportProblem{"unreadable", file + ": " + std::strerror(errno ? errno : EIO)};
+      return count;
     }
-    start = end;
+    drop_quotes(bytes, piece);
+    auto parsed = parse_mime_message(bytes);
+    if (const ParsedMessage* m = std::get_if<ParsedMessage>(&parsed); m && message_has_content(*m)) {
+      if (count.kept > 0) out.raw(",");
+      write_imported_message(out, *m);
+      if (++count.kept % kProgressEvery == 0) progress(count.kept, count.total);
+    }
   }
-  std::erase_if(pieces, [](const MboxPiece& p) { return p.begin == p.end; });
-  return pieces;
+  if (count.kept == 0) count.problem = ImportProblem{"not-a-message", file};
+  return count;
 }
 
-std::string piece_bytes(std::string_view bytes, const MboxPiece& piece) {
-  std::string out;
-  out.reserve(piece.end - piece.begin);
-  std::size_t at = piece.begin;
-  for (std::size_t drop : piece.dropped) {
-    out.append(bytes.substr(at, drop - at));
-    at = drop + 1;
+void write_problem(JsonTextWriter& out, const std::optional<ImportProblem>& problem) {
+  if (!problem) {
+    out.raw("null");
+    return;
   }
-  out.append(bytes.substr(at, piece.end - at));
-  return out;
+  out.raw("{");
+  out.key("code");
+  out.text(problem->code);
+  out.raw(",");
+  out.key("detail");
+  out.text(problem->detail);
+  out.raw("}");
+}
+
+enum class Format { Mbox, Eml, Pst, Unknown };
+
+Format format_of(const std::string& file) {
+  std::string lower = file;
+  std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+  if (ends_with(lower, ".mbox")) return Format::Mbox;
+  if (ends_with(lower, ".eml")) return Format::Eml;
+  if (ends_with(lower, ".pst")) return Format::Pst;
+  return Format::Unknown;
+}
+
+// The messages of one file into `out`, or the problem that stopped it.
+ImportCount write_messages(const fs::path& path, const std::string& file, const ProgressFn& progress,
+                           JsonTextWriter& out) {
+  const Format format = format_of(file);
+  if (format == Format::Unknown) return {0, ImportProblem{"unknown-format", file}, std::nullopt};
+  std::error_code ec;
+  fs::file_status status = fs::status(path, ec);
+  if (ec) return {0, ImportProblem{"unreadable", ec.message()}, std::nullopt};
+  if (!fs::is_regular_file(status)) return {0, ImportProblem{"unreadable", file + " no es un archivo"}, std::nullopt};
+  uint64_t size = fs::file_size(path, ec);
+  if (ec) return {0, ImportProblem{"unreadable", ec.message()}, std::nullopt};
+  if (size > kImportMaxBytes)
+    return {0, ImportProblem{"too-big", std::to_string(size) + " > 268435456 bytes"}, std::nullopt};
+
+  // Room for the text up front: escapes and base64 rarely make it twice the file, and
+  // untouched room costs no memory. Growing later would copy all that was written.
+  out.reserve_more(2 * size + 4096);
+  if (format == Format::Pst)
+    return write_pst(path, file, [&](std::size_t read) {
+      if (read % kProgressEvery == 0) progress(read, std::nullopt);
+    }, out);
+  if (format == Format::Mbox) return write_mbox_file(path, file, progress, out);
+  std::string bytes;
+  try {
+    bytes = read_file_bytes(path);
+  } catch (const CommandError& e) {
+    return {0, ImportProblem{"unreadable", e.what()}, std::nullopt};
+  }
+  return write_eml(std::move(bytes), out);
 }
 
 }  // namespace
 
 std::vector<std::string> split_mbox(std::string_view bytes) {
+  MboxScanner scanner;
+  scanner.feed(bytes);
   std::vector<std::string> out;
-  for (const MboxPiece& piece : mbox_pieces(bytes)) out.push_back(piece_bytes(bytes, piece));
-  return out;
-}
-
-FileMessages import_mbox(std::string_view bytes, const std::string& file, const ProgressFn& progress) {
-  const std::vector<MboxPiece> pieces = mbox_pieces(bytes);
-  FileMessages out;
-  out.total = pieces.size();
-  std::size_t kept = 0;
-  for (const MboxPiece& piece : pieces) {
-    auto parsed = parse_mime_message(piece_bytes(bytes, piece));
-    if (const ParsedMessage* m = std::get_if<ParsedMessage>(&parsed); m && message_has_content(*m)) {
-      // The record is dropped as soon as its JSON exists: only one form is held at a time.
-      out.messages.push_back(imported_message_json(*m));
-      ++kept;
-      if (kept % kProgressEvery == 0) progress(kept, out.total);
-    }
+  for (const MboxPiece& piece : scanner.finish()) {
+    std::string one(bytes.substr(piece.begin, piece.end - piece.begin));
+    drop_quotes(one, piece);
+    out.push_back(std::move(one));
   }
-  if (kept == 0) out.problem = ImportProblem{"not-a-message", file};
   return out;
 }
 
-FileMessages import_eml(std::string_view bytes) {
-  FileMessages out;
-  out.total = 1;
+ImportCount write_mbox(std::string_view bytes, const std::string& file, const ProgressFn& progress,
+                       JsonTextWriter& out) {
+  MboxScanner scanner;
+  scanner.feed(bytes);
+  auto read = [bytes](const MboxPiece& piece, std::string& into) {
+    into.assign(bytes.substr(piece.begin, piece.end - piece.begin));
+    return true;
+  };
+  return write_pieces(scanner.finish(), read, file, progress, out);
+}
+
+ImportCount write_mbox_file(const fs::path& path, const std::string& file, const ProgressFn& progress,
+                            JsonTextWriter& out) {
+  // Two passes over the file: the first finds the messages (their count goes with every
+  // progress event), the second reads them one by one. Only one message is held at a time.
+  ReadOnlyFile source(path);
+  if (!source.is_open()) return {0, ImportProblem{"unreadable", std::strerror(errno)}, std::nullopt};
+  MboxScanner scanner;
+  std::string chunk(kReadChunk, '\0');
+  uint64_t length = 0;
+  for (;;) {
+    ssize_t n = source.read_next(chunk.data(), chunk.size());
+    if (n < 0) return {0, ImportProblem{"unreadable", std::strerror(errno)}, std::nullopt};
+    if (n == 0) break;
+    scanner.feed(std::string_view(chunk.data(), static_cast<std::size_t>(n)));
+    length += static_cast<uint64_t>(n);
+  }
+  if (length == 0) return {0, ImportProblem{"empty", ""}, std::nullopt};
+  chunk = std::string();
+  auto read = [&source](const MboxPiece& piece, std::string& into) {
+    into.resize(piece.end - piece.begin);
+    errno = 0;
+    return source.read_at(piece.begin, into);
+  };
+  return write_pieces(scanner.finish(), read, file, progress, out);
+}
+
+ImportCount write_eml(std::string bytes, JsonTextWriter& out) {
+  ImportCount count;
+  if (bytes.empty()) {
+    count.problem = ImportProblem{"empty", ""};
+    return count;
+  }
+  count.total = 1;
   auto parsed = parse_mime_message(bytes);
+  bytes = std::string();  // the parsed form is all that is needed from here on
   if (const ParseFailure* failure = std::get_if<ParseFailure>(&parsed)) {
     if (*failure == ParseFailure::Empty)
-      out.problem = ImportProblem{"empty", ""};
+      count.problem = ImportProblem{"empty", ""};
     else
-      out.problem = ImportProblem{"not-a-message", parse_error_text(*failure)};
-    return out;
+      count.problem = ImportProblem{"not-a-message", parse_error_text(*failure)};
+    return count;
   }
   const ParsedMessage& m = std::get<ParsedMessage>(parsed);
   if (!message_has_content(m)) {
-    out.problem = ImportProblem{"not-a-message", "no tiene ni encabezados ni cuerpo"};
-    return out;
+    count.problem = ImportProblem{"not-a-message", "no tiene ni encabezados ni cuerpo"};
+    return count;
   }
-  out.messages.push_back(imported_message_json(m));
-  return out;
+  write_imported_message(out, m);
+  count.kept = 1;
+  return count;
 }
 
-Json import_file(const fs::path& path, const ProgressFn& progress) {
-  const std::string file = path_text(path.filename());
-  std::string lower = file;
-  std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
-  enum class Format { Mbox, Eml, Pst } format;
-  if (ends_with(lower, ".mbox"))
-    format = Format::Mbox;
-  else if (ends_with(lower, ".eml"))
-    format = Format::Eml;
-  else if (ends_with(lower, ".pst"))
-    format = Format::Pst;
-  else
-    return file_import_json(file, {}, ImportProblem{"unknown-format", file});
+namespace {
 
-  std::error_code ec;
-  fs::file_status status = fs::status(path, ec);
-  if (ec) return file_import_json(file, {}, ImportProblem{"unreadable", ec.message()});
-  if (!fs::is_regular_file(status)) return file_import_json(file, {}, ImportProblem{"unreadable", file + " no es un archivo"});
-  uint64_t size = fs::file_size(path, ec);
-  if (ec) return file_import_json(file, {}, ImportProblem{"unreadable", ec.message()});
-  if (size > kImportMaxBytes)
-    return file_import_json(file, {}, ImportProblem{"too-big", std::to_string(size) + " > 268435456 bytes"});
-
+FileMessages as_tree(const std::string& elements, ImportCount count) {
   FileMessages result;
-  std::optional<std::size_t> total;
-  if (format == Format::Pst) {
-    PstImport pst = import_pst(path, file, [&](std::size_t read) {
-      if (read % kProgressEvery == 0) progress(read, std::nullopt);
-    });
-    result.messages = std::move(pst.messages);
-    result.problem = std::move(pst.problem);
-  } else {
-    std::string bytes;
-    try {
-      bytes = read_file_bytes(path);
-    } catch (const CommandError& e) {
-      return file_import_json(file, {}, ImportProblem{"unreadable", e.what()});
-    }
-    if (bytes.empty()) return file_import_json(file, {}, ImportProblem{"empty", ""});
-    result = format == Format::Eml ? import_eml(bytes) : import_mbox(bytes, file, progress);
-    total = result.total;
-  }
-  if (!result.problem) {
-    std::size_t kept = result.messages.size();
-    if (kept % kProgressEvery != 0) progress(kept, total);
-  }
-  return file_import_json(file, std::move(result.messages), result.problem);
+  result.messages = Json::parse("[" + elements + "]");
+  result.problem = std::move(count.problem);
+  result.total = count.total;
+  return result;
 }
 
-Json import_paths(App& app, const std::vector<fs::path>& paths) {
-  Json list = Json::array();
+}  // namespace
+
+FileMessages import_mbox(std::string_view bytes, const std::string& file, const ProgressFn& progress) {
+  std::string elements;
+  JsonTextWriter out(elements);
+  ImportCount count = write_mbox(bytes, file, progress, out);
+  return as_tree(elements, std::move(count));
+}
+
+FileMessages import_eml(std::string_view bytes) {
+  std::string elements;
+  JsonTextWriter out(elements);
+  ImportCount count = write_eml(std::string(bytes), out);
+  return as_tree(elements, std::move(count));
+}
+
+void write_file_import(const fs::path& path, const ProgressFn& progress, JsonTextWriter& out) {
+  const std::string file = path_text(path.filename());
+  out.raw("{");
+  out.key("file");
+  out.text(file);
+  out.raw(",");
+  out.key("messages");
+  out.raw("[");
+  const std::size_t messages_start = out.mark();
+  ImportCount count = write_messages(path, file, progress, out);
+  if (count.problem)
+    out.truncate(messages_start);  // a file with a problem brings no messages
+  else if (count.kept % kProgressEvery != 0)
+    progress(count.kept, count.total);
+  out.raw("],");
+  out.key("problem");
+  write_problem(out, count.problem);
+  out.raw("}");
+}
+
+JsonText import_paths(App& app, const std::vector<fs::path>& paths) {
+  JsonText reply;
+  JsonTextWriter out(reply.text);
+  out.raw("[");
   const std::size_t files = paths.size();
   for (std::size_t i = 0; i < files; ++i) {
     const std::string file = path_text(paths[i].filename());
@@ -224,12 +283,14 @@ Json import_paths(App& app, const std::vector<fs::path>& paths) {
         // A window that cannot take the event does not stop the import.
       }
     };
-    list.push_back(import_file(paths[i], progress));
+    if (i > 0) out.raw(",");
+    write_file_import(paths[i], progress, out);
   }
-  return list;
+  out.raw("]");
+  return reply;
 }
 
-Json mail_import_pick(App& app) {
+JsonText mail_import_pick(App& app) {
   std::vector<fs::path> paths = app.dialogs.pick_files("Importar correo", {{"Correo", {"mbox", "eml", "pst"}}}, true);
   return import_paths(app, paths);
 }

@@ -23,7 +23,7 @@ namespace {
 // The child's limits: libpff on a damaged file may loop or allocate without end.
 constexpr rlim_t kChildMemoryBytes = rlim_t(2) << 30;
 std::atomic<long long> child_time_limit_ms{300'000};
-std::atomic<int> child_fault{0};  // tests: 1 crashes the child, 2 makes it hang
+std::atomic<int> child_fault{0};  // tests: 1 crashes the child, 2 makes it hang, 3 writes junk
 
 void write_all(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
@@ -42,8 +42,11 @@ void write_all(int fd, std::string_view bytes) {
 #endif
   if (child_fault == 1) ::abort();
   if (child_fault == 2) ::pause();
-  std::optional<std::string> failure = read_pst_messages(path.string(), [&](const Json& message) {
-    write_all(out, "M" + message.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n");
+  if (child_fault == 3) write_all(out, "M{\"cut\":\nM[1]\nM\"}],\"problem\":null}\nM{} {}\nMnull\n");
+  std::string line;
+  std::optional<std::string> failure = read_pst_messages(path.string(), [&](const std::string& message) {
+    line.assign("M").append(message).push_back('\n');
+    write_all(out, line);
   });
   if (failure) {
     std::string line = *failure;
@@ -62,8 +65,14 @@ std::string child_end_text(int status) {
 }
 
 // libpff in a child process of ours, read line by line as it goes.
+// The child is not trusted either: a line that is not one JSON object is skipped, so
+// nothing it writes can reach outside its own message in the reply.
+bool is_message_object(std::string_view json) {
+  return !json.empty() && json.front() == '{' && Json::accept(json.begin(), json.end());
+}
+
 void read_in_child(const std::filesystem::path& path, const std::string& file,
-                   const std::function<void(std::size_t)>& progress, PstImport& out) {
+                   const std::function<void(std::size_t)>& progress, JsonTextWriter& writer, ImportCount& out) {
   int pipe_fds[2];
   if (::pipe2(pipe_fds, O_CLOEXEC) != 0) {
     out.problem = ImportProblem{"unreadable", std::strerror(errno)};
@@ -107,9 +116,10 @@ void read_in_child(const std::filesystem::path& path, const std::string& file,
       std::string_view line(pending.data() + start, lf - start);
       if (line.empty()) continue;
       if (line[0] == 'M') {
-        Json message = Json::parse(line.substr(1), nullptr, false);
-        if (message.is_discarded()) continue;
-        out.messages.push_back(std::move(message));
+        std::string_view message = line.substr(1);
+        if (!is_message_object(message)) continue;
+        if (count > 0) writer.raw(",");
+        writer.raw(message);
         progress(++count);
       } else if (line[0] == 'E') {
         failure = std::string(line.substr(1));
@@ -125,18 +135,15 @@ void read_in_child(const std::filesystem::path& path, const std::string& file,
   int status = 0;
   while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
   }
-  if (timed_out) {
-    out.messages = Json::array();
+  out.kept = count;
+  if (timed_out)
     out.problem = ImportProblem{"unreadable", file + ": el lector de .pst no terminó a tiempo"};
-  } else if (failure) {
-    out.messages = Json::array();
+  else if (failure)
     out.problem = ImportProblem{"unreadable", file + ": " + *failure};
-  } else if (!done) {
-    out.messages = Json::array();
+  else if (!done)
     out.problem = ImportProblem{"unreadable", file + ": " + child_end_text(status)};
-  } else if (out.messages.empty()) {
+  else if (count == 0)
     out.problem = ImportProblem{"empty", ""};
-  }
 }
 
 }  // namespace
@@ -150,9 +157,9 @@ std::optional<ImportProblem> check_pst_header(std::string_view head, const std::
   return std::nullopt;
 }
 
-PstImport import_pst(const std::filesystem::path& path, const std::string& file,
-                     const std::function<void(std::size_t)>& progress) {
-  PstImport out;
+ImportCount write_pst(const std::filesystem::path& path, const std::string& file,
+                      const std::function<void(std::size_t)>& progress, JsonTextWriter& writer) {
+  ImportCount out;
   std::error_code ec;
   uint64_t size = std::filesystem::file_size(path, ec);
   if (ec) {
@@ -179,7 +186,20 @@ PstImport import_pst(const std::filesystem::path& path, const std::string& file,
   }
   out.problem = check_pst_header(std::string_view(head, n), file);
   if (out.problem) return out;
-  read_in_child(path, file, progress, out);
+  const std::size_t start = writer.mark();
+  read_in_child(path, file, progress, writer, out);
+  if (out.problem) writer.truncate(start);
+  return out;
+}
+
+PstImport import_pst(const std::filesystem::path& path, const std::string& file,
+                     const std::function<void(std::size_t)>& progress) {
+  std::string elements;
+  JsonTextWriter writer(elements);
+  ImportCount count = write_pst(path, file, progress, writer);
+  PstImport out;
+  out.messages = Json::parse("[" + elements + "]");
+  out.problem = std::move(count.problem);
   return out;
 }
 

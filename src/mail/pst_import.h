@@ -13,6 +13,7 @@
 
 namespace pelmora::mail {
 
+// The tree form, for callers that want one.
 struct PstImport {
   Json messages = Json::array();
   std::optional<ImportProblem> problem;
@@ -21,12 +22,16 @@ struct PstImport {
 // What the first 12 bytes say: none when the file is a Unicode PST to read on.
 std::optional<ImportProblem> check_pst_header(std::string_view first_bytes, const std::string& file);
 
-// `progress` gets the count of messages read so far after each one.
+// `progress` gets the count of messages read so far after each one. The messages go to
+// `out` as array elements, taken back when the reader fails.
+ImportCount write_pst(const std::filesystem::path& path, const std::string& file,
+                      const std::function<void(std::size_t)>& progress, JsonTextWriter& out);
 PstImport import_pst(const std::filesystem::path& path, const std::string& file,
                      const std::function<void(std::size_t)>& progress);
 
 #ifdef PELMORA_TESTING
-// Test seam: fault 1 crashes the reader's child process, 2 makes it hang; the time
+// Test seam: fault 1 crashes the reader's child process, 2 makes it hang, 3 makes it
+// write lines that are not one JSON object before the messages; the time
 // limit (default 300 s) is how long the child may take.
 void set_pst_child_for_tests(int fault, std::chrono::milliseconds time_limit);
 #endif

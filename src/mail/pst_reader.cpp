@@ -15,7 +15,6 @@
 #include "mail/import.h"
 #include "mail/parser.h"
 #include "support/utf8.h"
-#include "support/utf8.h"
 
 namespace pelmora::mail {
 
@@ -304,7 +303,10 @@ std::optional<std::string> filetime_iso(uint64_t filetime) {
   return std::string(buffer);
 }
 
-std::optional<std::string> read_pst_messages(const std::string& path, const std::function<void(const Json&)>& message) {
+std::optional<std::string> read_pst_messages(const std::string& path,
+                                             const std::function<void(const std::string&)>& message) {
+  std::string line;
+  JsonTextWriter writer(line);
   ErrorHolder error;
   libpff_file_t* raw = nullptr;
   if (libpff_file_initialize(&raw, error.out()) != 1) return error.text();
@@ -347,7 +349,9 @@ std::optional<std::string> read_pst_messages(const std::string& path, const std:
       for (int i = 0; i < messages; ++i) {
         Item item;
         if (libpff_folder_get_sub_message(folder.item, i, &item.item, nullptr) != 1) continue;
-        message(imported_message_json(read_message(item.item), path_here));
+        line.clear();
+        write_imported_message(writer, read_message(item.item), path_here);
+        message(line);
       }
     }
     int folders = 0;

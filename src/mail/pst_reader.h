@@ -10,9 +10,11 @@
 
 namespace pelmora::mail {
 
-// Each message read goes to `message` as its ImportedMessage JSON, in walk order.
-// Answers the PST reader's failure text when the file or its store cannot be opened.
-std::optional<std::string> read_pst_messages(const std::string& path, const std::function<void(const Json&)>& message);
+// Each message read goes to `message` as its ImportedMessage JSON text (one line: every
+// control character is escaped), in walk order. Answers the PST reader's failure text
+// when the file or its store cannot be opened.
+std::optional<std::string> read_pst_messages(const std::string& path,
+                                             const std::function<void(const std::string&)>& message);
 
 // Text of PST string properties.
 std::string pst_latin1_text(std::string_view bytes);

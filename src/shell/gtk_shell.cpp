@@ -573,8 +573,10 @@ void GtkShell::route(const std::string& label, const std::string& cmd, const Jso
     reply(reply_envelope_error(command_not_found(cmd)));
     return done();
   }
-  auto envelope_of = [](const Outcome& outcome) {
-    return outcome.ok ? reply_envelope_ok(outcome.value) : reply_envelope_error(outcome.error);
+  auto envelope_of = [](Outcome outcome) {
+    if (!outcome.ok) return reply_envelope_error(outcome.error);
+    if (outcome.text) return reply_envelope_ok_text(std::move(*outcome.text));
+    return reply_envelope_ok(outcome.value);
   };
   if (spec->kind == CommandKind::Sync && spec->blocking && tasks_) {
     App* app = app_handle_;
@@ -584,7 +586,7 @@ void GtkShell::route(const std::string& label, const std::string& cmd, const Jso
   // Synchronous bodies run here, dialogs included (later calls wait in the queue);
   // asynchronous ones answer later from their task.
   dispatcher_->dispatch(cmd, args, [reply, envelope_of](Outcome outcome) {
-    std::string envelope = envelope_of(outcome);
+    std::string envelope = envelope_of(std::move(outcome));
     if (on_main_thread()) {
       reply(std::move(envelope));
     } else {

@@ -92,6 +92,14 @@ std::string reply_envelope_ok(const Json& value) {
   return Json{{"ok", true}, {"value", value}}.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
+std::string reply_envelope_ok_text(std::string value_text) {
+  static constexpr std::string_view kOpen = "{\"ok\":true,\"value\":";
+  value_text.reserve(value_text.size() + kOpen.size() + 1);
+  value_text.insert(0, kOpen);
+  value_text.push_back('}');
+  return value_text;
+}
+
 std::string reply_envelope_error(std::string_view text) {
   return Json{{"ok", false}, {"error", std::string(text)}}.dump(-1, ' ', false, Json::error_handler_t::replace);
 }

@@ -45,6 +45,8 @@ std::optional<ServiceCall> split_service_call(std::string_view cmd);
 
 // {"ok":true,"value":...} or {"ok":false,"error":"text"}.
 std::string reply_envelope_ok(const Json& value);
+// The same around a value already written as JSON text, wrapped in place (no copy).
+std::string reply_envelope_ok_text(std::string value_text);
 std::string reply_envelope_error(std::string_view text);
 
 // Top-level documents stay on our origin; frames may also hold inert documents.

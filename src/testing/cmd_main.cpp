@@ -51,11 +51,11 @@ int main(int argc, char** argv) {
     out.print_text("ERR " + command_not_found(name));
     return 1;
   }
-  const Outcome outcome = answer.get();
-  out.print_text(outcome.ok ? outcome.value.dump(-1, ' ', false, Json::error_handler_t::replace)
-                            : "ERR " + outcome.error);
+  Outcome outcome = answer.get();
+  const bool ok = outcome.ok;
+  out.print_text(ok ? std::move(outcome).value_text() : "ERR " + outcome.error);
   if (const char* linger = std::getenv("PELMORA_TEST_LINGER_MS")) {
     std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(linger)));
   }
-  return outcome.ok ? 0 : 1;
+  return ok ? 0 : 1;
 }

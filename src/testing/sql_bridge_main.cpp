@@ -14,6 +14,9 @@ using namespace pelmora;
 int main(int argc, char** argv) {
   const std::filesystem::path config = argc > 1 ? std::filesystem::path(argv[1]) : paths::config_dir();
   SqlService sql(config);
+  // Unsynced streams read a line at a time instead of a character at a time.
+  std::ios::sync_with_stdio(false);
+  std::cin.tie(nullptr);
   std::string line;
   while (std::getline(std::cin, line)) {
     if (line.find_first_not_of(" \t\r") == std::string::npos) continue;

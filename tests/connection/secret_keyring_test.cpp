@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "fakes/fake_app.h"
+#include "fakes/test_support.h"
 #include "mail/credentials.h"
 
 namespace pelmora {
@@ -34,16 +35,6 @@ ToolResult secret_tool(const std::string& arguments, const std::string& input = 
   while (std::size_t got = std::fread(chunk.data(), 1, chunk.size(), pipe)) output.append(chunk.data(), got);
   int status = pclose(pipe);
   return {status, output};
-}
-
-std::string command_failure(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const CommandError& e) {
-    return e.what();
-  }
-  ADD_FAILURE() << "no CommandError thrown";
-  return "";
 }
 
 class SecretKeyringTest : public ::testing::Test {
@@ -85,9 +76,9 @@ TEST_F(SecretKeyringTest, ReferencesWithAndWithoutPrefixes) {
 }
 
 TEST_F(SecretKeyringTest, SizeRulesAndTheirSentences) {
-  EXPECT_EQ(command_failure([&] { mail::mail_credential_save(app, "pgp:keys", ""); }),
+  EXPECT_EQ(testing::failure_of([&] { mail::mail_credential_save(app, "pgp:keys", ""); }),
             "La credencial está vacía: no se guarda un secreto en blanco.");
-  EXPECT_EQ(command_failure([&] { mail::mail_credential_save(app, "pgp:keys", std::string(kMaxSecretBytes + 1, 'k')); }),
+  EXPECT_EQ(testing::failure_of([&] { mail::mail_credential_save(app, "pgp:keys", std::string(kMaxSecretBytes + 1, 'k')); }),
             "El llavero rechazó la credencial: el secreto pasa de 1 MiB");
   // Far above the 2,560 bytes some stores allow: a Microsoft grant or a key list.
   std::string big(200'000, 'k');
@@ -117,7 +108,7 @@ TEST(SecretKeyringUnavailable, OpeningFailsWithTheSentence) {
   if (in_keyring_session()) GTEST_SKIP() << "a keyring is running here";
   setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/pelmora-bus", 1);
   SecretKeyring keyring;
-  std::string text = command_failure([&] { mail::credential_get(keyring, "account:a@b.c"); });
+  std::string text = testing::failure_of([&] { mail::credential_get(keyring, "account:a@b.c"); });
   EXPECT_EQ(text.rfind("No se pudo abrir el llavero del sistema: ", 0), 0u) << text;
   EXPECT_GT(text.size(), std::string("No se pudo abrir el llavero del sistema: ").size());
 }

@@ -90,8 +90,7 @@ TEST(MboxEntry, QuotesFromLinesAndEndsEveryLineWithCrlf) {
   EXPECT_EQ(entry.rfind("From ana@example.com Tue Mar 05 09:07:02 2024\r\n", 0), 0u);
   EXPECT_NE(entry.find("\r\n>From Rosario\r\n"), std::string::npos);
   EXPECT_NE(entry.find("\r\nFrom\r\n"), std::string::npos);
-  EXPECT_NE(entry.find("\r\n>From antes\r\n"), std::string::npos);
-  EXPECT_EQ(entry.find("\r\n>>From"), std::string::npos);
+  EXPECT_NE(entry.find("\r\n>>From antes\r\n"), std::string::npos);  // mboxrd: one more ">"
   // Only one "From " line starts a message: the separator.
   std::size_t froms = 0;
   for (std::size_t at = entry.find("\nFrom "); at != std::string::npos; at = entry.find("\nFrom ", at + 1)) ++froms;

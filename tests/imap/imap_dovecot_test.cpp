@@ -6,6 +6,7 @@
 #include <set>
 
 #include "command_error.h"
+#include "fakes/test_support.h"
 #include "imap/imap_fixture.h"
 #include "mail/imap_commands.h"
 
@@ -14,15 +15,6 @@ namespace {
 
 using mail::FolderCursor;
 using mail::MailServerArgs;
-
-std::string failure_of(const std::function<void()>& call) {
-  try {
-    call();
-  } catch (const CommandError& e) {
-    return e.what();
-  }
-  return "(no failure)";
-}
 
 std::vector<uint32_t> uids_of(const Json& folder) { return folder["uids"].get<std::vector<uint32_t>>(); }
 bool has_flag(const Json& message, const std::string& flag) {

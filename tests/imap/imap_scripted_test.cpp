@@ -4,6 +4,7 @@
 
 #include "command_error.h"
 #include "fakes/fake_app.h"
+#include "fakes/test_support.h"
 #include "imap/fake_imap_server.h"
 #include "mail/connection.h"
 #include "mail/imap_commands.h"
@@ -159,14 +160,6 @@ class ImapScripted : public ::testing::Test {
  protected:
   void SetUp() override { fake.keyring.set("Pelmora", "account:ana@x", "pw"); }
   mail::MailServerArgs args() { return {{"127.0.0.1", server.port(), "none"}, "ana@x", "account:ana@x"}; }
-  std::string failure_of(const std::function<void()>& call) {
-    try {
-      call();
-    } catch (const CommandError& e) {
-      return e.what();
-    }
-    return "(no failure)";
-  }
   FakeImapServer server;
   TempDir dir;
   FakeApp fake{dir.path()};

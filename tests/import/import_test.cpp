@@ -6,6 +6,7 @@
 #include "export.h"
 #include "fakes/fake_app.h"
 #include "mail/import.h"
+#include "mail/import_mbox.h"
 #include "mail/pst_import.h"
 #include "support/base64.h"
 
@@ -46,9 +47,45 @@ TEST(SplitMbox, FromLinesQuotingAndPreamble) {
   std::vector<std::string> parts = split_mbox(file);
   ASSERT_EQ(parts.size(), 3u);
   EXPECT_EQ(parts[0], "preambulo\n");
-  EXPECT_EQ(parts[1], "uno\nFrom here\n>>From here\n");
+  EXPECT_EQ(parts[1], "uno\nFrom here\n>From here\n");
   EXPECT_EQ(parts[2], "dos\r\nFrom\nultima sin LF");
   EXPECT_TRUE(split_mbox("From a\nFrom b\n").empty());
+}
+
+TEST(SplitMbox, FromLineQuotes) {
+  const std::pair<const char*, std::optional<std::size_t>> cases[] = {
+      {"From x", 0},      {">From x", 1}, {">>>From ", 3},      {"From", std::nullopt},
+      {">From", std::nullopt}, {"from x", std::nullopt}, {" From x", std::nullopt}, {">", std::nullopt},
+      {"", std::nullopt}, {"> From x", std::nullopt},
+  };
+  for (const auto& [line, quotes] : cases) EXPECT_EQ(from_line_quotes(line), quotes) << line;
+}
+
+// The file is read in chunks: a line may start in one and be decided in the next.
+TEST(SplitMbox, ChunkBoundariesChangeNothing) {
+  const std::string file =
+      "pre\r\nFrom a\nuno\n>From q\n>>>From qq\nFrom\n>\n>>\nFro\n>Fro\nFrom b\r\n"
+      "dos\nFrom c\nFrom d\n\n>From fin sin LF";
+  MboxScanner whole;
+  whole.feed(file);
+  const std::vector<MboxPiece> want = whole.finish();
+  ASSERT_EQ(want.size(), 4u);
+  EXPECT_EQ(want[1].dropped.size(), 2u);
+  for (std::size_t chunk : {1, 2, 3, 4, 5, 6, 7, 11, 64}) {
+    MboxScanner scanner;
+    for (std::size_t at = 0; at < file.size(); at += chunk) scanner.feed(std::string_view(file).substr(at, chunk));
+    std::vector<MboxPiece> got = scanner.finish();
+    ASSERT_EQ(got.size(), want.size()) << chunk;
+    for (std::size_t i = 0; i < got.size(); ++i) {
+      EXPECT_EQ(got[i].begin, want[i].begin) << chunk;
+      EXPECT_EQ(got[i].end, want[i].end) << chunk;
+      EXPECT_EQ(got[i].dropped, want[i].dropped) << chunk;
+    }
+  }
+  std::vector<std::string> parts = split_mbox(file);
+  ASSERT_EQ(parts.size(), 4u);
+  EXPECT_EQ(parts[1], "uno\nFrom q\n>>From qq\nFrom\n>\n>>\nFro\n>Fro\n");
+  EXPECT_EQ(parts[3], "\nFrom fin sin LF");
 }
 
 TEST(ImportMbox, KeepsMessagesWithContentAndLatin1BytesIntact) {
@@ -137,7 +174,7 @@ TEST_F(ImportFilesTest, EachPickedFileGivesOneFileImport) {
       file("cero.pst", ""),
   };
   fake.dialogs.next_files = paths;
-  Json list = mail_import_pick(fake.app);
+  Json list = Json::parse(mail_import_pick(fake.app).text);
   ASSERT_EQ(list.size(), paths.size());
   auto problem = [&](std::size_t i) { return std::make_pair(list[i]["problem"]["code"], list[i]["problem"]["detail"]); };
   EXPECT_EQ(list[0]["file"], "Archivo.MBOX");
@@ -168,13 +205,13 @@ TEST_F(ImportFilesTest, TooBigIsRefusedBeforeReading) {
   { std::ofstream out(big); }
   fs::resize_file(big, kImportMaxBytes + 1);
   fake.dialogs.next_files = {big};
-  Json list = mail_import_pick(fake.app);
+  Json list = Json::parse(mail_import_pick(fake.app).text);
   EXPECT_EQ(list[0]["problem"]["code"], "too-big");
   EXPECT_EQ(list[0]["problem"]["detail"], "268435457 > 268435456 bytes");
 }
 
 TEST_F(ImportFilesTest, CancelAnswersTheEmptyList) {
-  EXPECT_EQ(mail_import_pick(fake.app), Json::array());
+  EXPECT_EQ(mail_import_pick(fake.app).text, "[]");
   EXPECT_TRUE(fake.shell.events().empty());
 }
 
@@ -194,7 +231,7 @@ TEST_F(ImportFilesTest, ExportedMboxImportsBackTheSameMessages) {
   }
   Json path = mail_export_write(fake.app, "vuelta", "mbox", out);
   fake.dialogs.next_files = {path.get<std::string>()};
-  Json list = mail_import_pick(fake.app);
+  Json list = Json::parse(mail_import_pick(fake.app).text);
   ASSERT_TRUE(list[0]["problem"].is_null());
   const Json& in = list[0]["messages"];
   ASSERT_EQ(in.size(), 3u);
@@ -208,6 +245,44 @@ TEST_F(ImportFilesTest, ExportedMboxImportsBackTheSameMessages) {
     ASSERT_EQ(in[i]["attachments"].size(), 1u);
     EXPECT_EQ(base64::decode(in[i]["attachments"][0]["dataBase64"].get<std::string>()), "adjunto " + std::to_string(i));
   }
+}
+
+// mboxrd both ways: whatever the ">" in front of "From ", a body line comes back as it was.
+TEST_F(ImportFilesTest, FromLinesSurviveTheRoundTrip) {
+  const std::vector<std::string> lines = {"From x", ">From x", ">>From x", ">>>From ", "From", ">From",
+                                          "texto", ">cita", "From: no es separador"};
+  ExportMessage m;
+  m.from = {std::nullopt, "ana@example.com"};
+  m.subject = "Ida y vuelta";
+  m.date = "2024-03-05T09:07:02Z";
+  m.text = "";
+  for (const std::string& line : lines) *m.text += line + "\n";
+  Json path = mail_export_write(fake.app, "rd", "mbox", {m});
+  fake.dialogs.next_files = {path.get<std::string>()};
+  Json list = Json::parse(mail_import_pick(fake.app).text);
+  ASSERT_EQ(list[0]["messages"].size(), 1u);
+  std::string text = list[0]["messages"][0]["text"].get<std::string>();
+  std::erase(text, '\r');
+  std::vector<std::string> back;
+  for (std::size_t at = 0, lf; (lf = text.find('\n', at)) != std::string::npos; at = lf + 1)
+    back.push_back(text.substr(at, lf - at));
+  ASSERT_GE(back.size(), lines.size());
+  back.resize(lines.size());
+  EXPECT_EQ(back, lines);
+}
+
+// A separator that straddles two of the reader's 1 MiB chunks still starts a message.
+TEST_F(ImportFilesTest, LargeMboxSplitsAcrossReadChunks) {
+  const std::string head = "From a\n" + simple("Grande", "");
+  std::string first = head + std::string((1 << 20) - 3 - head.size() - 1, 'x') + "\n";
+  ASSERT_EQ(first.size(), (1u << 20) - 3);
+  fake.dialogs.next_files = {file("grande.mbox", first + "From b\n" + simple("Segundo", "fin\n") + ">From c\n")};
+  Json list = Json::parse(mail_import_pick(fake.app).text);
+  const Json& in = list[0]["messages"];
+  ASSERT_EQ(in.size(), 2u);
+  EXPECT_EQ(in[0]["subject"], "Grande");
+  EXPECT_EQ(in[1]["subject"], "Segundo");
+  EXPECT_NE(in[1]["text"].get<std::string>().find("fin\nFrom c"), std::string::npos);
 }
 
 TEST(PstHeader, Versions) {

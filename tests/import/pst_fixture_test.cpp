@@ -4,7 +4,9 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <set>
 
+#include "dispatcher.h"
 #include "fakes/fake_app.h"
 #include "mail/pst_import.h"
 
@@ -23,17 +25,93 @@ std::string read_all(const fs::path& p) {
   return {std::istreambuf_iterator<char>(in), {}};
 }
 
+int run_script(const char* script, const fs::path& pst, const std::string& options = "") {
+  std::string command = "/usr/bin/python3 '" + (source_dir() / "tests/pst" / script).string() + "' '" + pst.string() +
+                        "' " + options + " > /dev/null";
+  return std::system(command.c_str());
+}
+
 class PstFixtureTest : public ::testing::Test {
  protected:
   void SetUp() override {
     pst = tmp.path() / "correo.pst";
-    std::string command = "/usr/bin/python3 '" + (source_dir() / "tests/pst/make_pst.py").string() + "' '" +
-                          pst.string() + "'";
-    ASSERT_EQ(std::system(command.c_str()), 0);
+    ASSERT_EQ(run_script("make_pst.py", pst), 0);
   }
   testing::TempDir tmp;
   fs::path pst;
 };
+
+TEST_F(PstFixtureTest, OurStructuralCheckPassesTheFixtureAndCatchesDamage) {
+  EXPECT_EQ(run_script("check_pst.py", pst), 0);
+  std::string bytes = read_all(pst);
+  const std::pair<const char*, std::size_t> damage[] = {
+      {"header CRC", 4}, {"first block", 0x4400 + 512 + 100}, {"last page", bytes.size() - 100}};
+  for (const auto& [what, offset] : damage) {
+    std::string broken = bytes;
+    broken[offset] = static_cast<char>(broken[offset] ^ 0xff);
+    fs::path bad = tmp.path() / "roto.pst";
+    std::ofstream(bad, std::ios::binary) << broken;
+    EXPECT_NE(run_script("check_pst.py", bad), 0) << what;
+  }
+}
+
+// A child that writes something other than one JSON object a line cannot reach into the
+// reply: such lines are skipped and the messages after them still arrive.
+TEST_F(PstFixtureTest, LinesThatAreNotAMessageObjectAreSkipped) {
+  set_pst_child_for_tests(3, std::chrono::milliseconds(300'000));
+  std::string elements;
+  JsonTextWriter out(elements);
+  ImportCount count = write_pst(pst, "correo.pst", [](std::size_t) {}, out);
+  set_pst_child_for_tests(0, std::chrono::milliseconds(300'000));
+  EXPECT_FALSE(count.problem);
+  EXPECT_EQ(count.kept, 3u);
+  Json messages = Json::parse("[" + elements + "]");
+  ASSERT_EQ(messages.size(), 3u);
+  EXPECT_EQ(messages[0]["subject"], "Reunión del año 😀");
+}
+
+// The command's value travels as text through the dispatcher, never as a tree.
+TEST_F(PstFixtureTest, TheDispatcherPassesTheTextOn) {
+  testing::FakeApp fake(tmp.path());
+  fake.dialogs.next_files = {pst};
+  Outcome outcome = run_command(fake.app, *find_command("mail_import_pick"), Json::object());
+  ASSERT_TRUE(outcome.ok) << outcome.error;
+  ASSERT_TRUE(outcome.text);
+  EXPECT_TRUE(outcome.value.is_null());
+  EXPECT_EQ(Json::parse(*outcome.text)[0]["messages"].size(), 3u);
+}
+
+// 450 messages in three folders: node and block B-trees of three levels.
+TEST_F(PstFixtureTest, ManyMessagesThroughIntermediatePages) {
+  fs::path many = tmp.path() / "muchos.pst";
+  ASSERT_EQ(run_script("make_pst.py", many, "--messages 450"), 0);
+  ASSERT_EQ(run_script("check_pst.py", many), 0);
+  fs::path out = tmp.path() / "readpst";
+  fs::create_directories(out);
+  std::string command = "readpst -q -o '" + out.string() + "' '" + many.string() + "' > /dev/null 2>&1";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  std::size_t seen = 0;
+  for (const auto& entry : fs::directory_iterator(out)) {
+    std::string mbox = read_all(entry.path());
+    for (std::size_t at = mbox.find("From "); at != std::string::npos; at = mbox.find("\nFrom ", at + 1)) ++seen;
+  }
+  EXPECT_EQ(seen, 450u);
+
+  testing::FakeApp fake(tmp.path());
+  fake.dialogs.next_files = {many};
+  Json list = Json::parse(mail_import_pick(fake.app).text);
+  ASSERT_TRUE(list[0]["problem"].is_null());
+  const Json& messages = list[0]["messages"];
+  ASSERT_EQ(messages.size(), 450u);
+  std::set<std::string> subjects;
+  for (const Json& m : messages) subjects.insert(m["subject"].get<std::string>());
+  EXPECT_EQ(subjects.size(), 450u);
+  EXPECT_TRUE(subjects.count("Informe 449 de la semana"));
+  EXPECT_EQ(messages[0]["folder"], "Bandeja de entrada / Carpeta 0");
+  std::vector<Json> reads;
+  for (const auto& e : fake.shell.events()) reads.push_back(e.payload["read"]);
+  EXPECT_EQ(reads, (std::vector<Json>{200, 400, 450}));
+}
 
 TEST_F(PstFixtureTest, ReadpstSeesTheSameFoldersAndMessages) {
   fs::path out = tmp.path() / "readpst";
@@ -97,7 +175,7 @@ TEST_F(PstFixtureTest, RecipientsAndAttachments) {
 TEST_F(PstFixtureTest, ThroughTheCommandWithItsEndEvent) {
   testing::FakeApp fake(tmp.path());
   fake.dialogs.next_files = {pst};
-  Json list = mail_import_pick(fake.app);
+  Json list = Json::parse(mail_import_pick(fake.app).text);
   ASSERT_EQ(list.size(), 1u);
   EXPECT_TRUE(list[0]["problem"].is_null());
   EXPECT_EQ(list[0]["messages"].size(), 3u);

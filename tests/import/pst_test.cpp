@@ -63,7 +63,7 @@ TEST_F(PstChildTest, TheImportGoesOnAfterAFailedPst) {
   fs::path eml = tmp.path() / "carta.eml";
   std::ofstream(eml) << "From: a@x.com\nSubject: Hola\n\ncuerpo\n";
   fake.dialogs.next_files = {broken_pst(tmp.path()), eml};
-  Json list = mail_import_pick(fake.app);
+  Json list = Json::parse(mail_import_pick(fake.app).text);
   ASSERT_EQ(list.size(), 2u);
   EXPECT_EQ(list[0]["problem"]["code"], "unreadable");
   EXPECT_EQ(list[1]["messages"][0]["subject"], "Hola");

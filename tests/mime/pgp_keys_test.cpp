@@ -2,6 +2,7 @@
 
 #include "command_error.h"
 #include "fakes/fake_app.h"
+#include "fakes/test_support.h"
 #include "fixtures.h"
 #include "mail/parser.h"
 #include "mail/mime_codec.h"
@@ -10,6 +11,7 @@
 namespace pelmora::mail {
 namespace {
 
+using testing::failure_of;
 using testing::read_mime_fixture;
 
 constexpr const char* kAnaFingerprint = "F6219BE927DF9C26370522736F43DBA33CB1F0F1";
@@ -24,15 +26,6 @@ class PgpKeys : public ::testing::Test {
 
   std::string entry() { return fake.keyring.entries[{"Pelmora", "pgp:keys"}]; }
   void set_entry(const std::string& text) { fake.keyring.entries[{"Pelmora", "pgp:keys"}] = text; }
-
-  std::string failure_of(const std::function<void()>& call) {
-    try {
-      call();
-    } catch (const CommandError& e) {
-      return e.what();
-    }
-    return "(no failure)";
-  }
 };
 
 TEST_F(PgpKeys, ImportListAndForget) {

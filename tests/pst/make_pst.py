@@ -2,28 +2,24 @@
 """Writes small Unicode PST files for the import tests (test-only).
 
 Laid out from the public PST format description: a Unicode header, one allocation
-map page, node and block B-trees (leaf pages under one root page), and one data
-block per node holding a heap-on-node with a property context. Folders and
-messages find each other through the parent ids of the node B-tree.
+map page, node and block B-trees (leaf pages under as many levels of intermediate
+pages as their size needs), and one data block per node holding a heap-on-node with
+a property context. Folders and messages find each other through the parent ids of
+the node B-tree.
 
-Usage: make_pst.py OUT.pst
+Usage: make_pst.py OUT.pst                  the small fixture of the import tests
+       make_pst.py OUT.pst --messages N     N generated messages in ten folders (benchmarks)
 """
+import random
 import struct
 import sys
+import zlib
+
 
 # --- CRC and signatures ---------------------------------------------------------
-_TABLE = []
-for n in range(256):
-    c = n
-    for _ in range(8):
-        c = (c >> 1) ^ 0xEDB88320 if c & 1 else c >> 1
-    _TABLE.append(c)
-
-
-def crc(data, value=0):
-    for b in data:
-        value = _TABLE[(value ^ b) & 0xFF] ^ (value >> 8)
-    return value
+def crc(data):
+    """The format's CRC-32: zlib's polynomial without its initial and final inversion."""
+    return zlib.crc32(data, 0xFFFFFFFF) ^ 0xFFFFFFFF
 
 
 def sig(ib, bid):
@@ -134,6 +130,7 @@ class Writer:
             self.data.append(0)
 
     def add_block(self, payload):
+        assert len(payload) <= 8176, 'one data block holds at most 8176 bytes'
         self.align(64)
         bid = self.next_bid
         self.next_bid += 4
@@ -175,18 +172,21 @@ class Writer:
         return ib
 
     def tree(self, ptype, leaves, cb_entry, key_of):
-        per_page = 488 // cb_entry
-        children = []
-        for i in range(0, len(leaves), per_page):
-            chunk = leaves[i:i + per_page]
-            bid = self.next_bid
-            self.next_bid += 4
-            ib = self.page(ptype, chunk, cb_entry, 0, bid)
-            children.append(struct.pack('<QQQ', key_of(chunk[0]), bid, ib))
-        bid = self.next_bid
-        self.next_bid += 4
-        ib = self.page(ptype, children, 24, 1, bid)
-        return bid, ib
+        """Leaf pages, then levels of intermediate pages (key, bid, ib) up to one root;
+        the root is always an intermediate page, even over a single leaf."""
+        entries, size, level = leaves, cb_entry, 0
+        while True:
+            per_page = 488 // size
+            parents = []
+            for i in range(0, len(entries), per_page):
+                chunk = entries[i:i + per_page]
+                bid = self.next_bid
+                self.next_bid += 4
+                ib = self.page(ptype, chunk, size, level, bid)
+                parents.append(struct.pack('<QQQ', key_of(chunk[0]), bid, ib))
+            entries, size, level = parents, 24, level + 1
+            if level > 1 and len(entries) == 1:
+                return struct.unpack_from('<QQ', entries[0], 8)
 
     def finish(self, path):
         nbt_leaves = [struct.pack('<QQQII', nid, bid, self.sub.get(nid, 0), parent, 0)
@@ -269,14 +269,59 @@ def message(w, nid, parent, subject, sender, body, when, message_id, sender_name
     w.sub[nid] = w.add_subnodes(sorted(entries))
 
 
-def main(path):
-    w = Writer()
-    ROOT, SUBTREE, INBOX, CLIENTS = 0x122, 0x8022, 0x8042, 0x8062
+ROOT, SUBTREE, INBOX, CLIENTS = 0x122, 0x8022, 0x8042, 0x8062
+
+
+def store(w):
     w.add_node(0x21, 0, [(0x0FF9, BINARY, STORE_UID), (0x3001, UNICODE, utf16('Pelmora')),
                          (0x35E0, BINARY, entry_id(SUBTREE))])
-    w.add_node(0x61, 0, [(0x0001, INT32, 251), (0x0002, BINARY, bytes(range(16, 32))), 
+    w.add_node(0x61, 0, [(0x0001, INT32, 251), (0x0002, BINARY, bytes(range(16, 32))),
                          # One numeric name so the entry stream is not empty.
-                         (0x0003, BINARY, struct.pack('<IHH', 0x8501, 1 << 1, 0)), (0x0004, BINARY, struct.pack('<I', 0) + b'\0' * 4)])
+                         (0x0003, BINARY, struct.pack('<IHH', 0x8501, 1 << 1, 0)),
+                         (0x0004, BINARY, struct.pack('<I', 0) + b'\0' * 4)])
+
+
+WORDS = ['hola', 'mensaje', 'reunión', 'equipo', 'informe', 'mañana', 'presupuesto', 'año', 'café', 'revisión',
+         'borrador', 'ñandú', 'plan', 'cliente', 'entrega', 'factura', 'semana', 'acuerdo', '😀', 'gracias']
+
+
+def generated(path, count):
+    """`count` messages in folders of at most 200 under the inbox, bodies of 400 to 2,400
+    characters with an HTML form, one in five with an attachment: about 6 KiB a message.
+    Readers list a folder's messages from its contents table, whose rows must fit one
+    heap allocation (3,580 bytes): hence the 200."""
+    rng = random.Random(23)
+    w = Writer()
+    store(w)
+    folders = [((0x404 + f) << 5) | 0x02 for f in range(max(1, (count + 199) // 200))]
+    per_folder = [[] for _ in folders]
+    for k in range(count):
+        per_folder[k % len(folders)].append(((0x10000 + k) << 5) | 0x04)
+    folder(w, ROOT, ROOT, '', 0, [SUBTREE])
+    folder(w, SUBTREE, ROOT, 'Top of Personal Folders', 0, [INBOX])
+    folder(w, INBOX, SUBTREE, 'Bandeja de entrada', 0, folders)
+    for f, nid in enumerate(folders):
+        folder(w, nid, INBOX, 'Carpeta %d' % f, len(per_folder[f]), [], per_folder[f])
+        for m in per_folder[f]:
+            k = (m >> 5) - 0x10000
+            text = ''
+            for i in range(rng.randrange(70, 400)):
+                text += WORDS[rng.randrange(len(WORDS))] + ('\r\n' if i % 12 == 11 else ' ')
+            html = ('<p>' + text[:1200].replace('\r\n', '</p><p>') + '</p>').encode('utf-8')
+            attachments = []
+            if k % 5 == 0:
+                attachments = [('anexo %d.bin' % k, 'application/octet-stream',
+                                rng.randbytes(rng.randrange(2000, 7000)), None)]
+            message(w, m, nid, 'Informe %d de la semana' % k, 'ana%d@example.com' % (k % 50), text,
+                    1709629622 + 60 * k, '<m%d@example.com>' % k, 'Ana %d' % (k % 50),
+                    recipients=[(1, 'Bea', 'bea@example.com', '')], attachments=attachments,
+                    html=(65001, html))
+    w.finish(path)
+
+
+def main(path):
+    w = Writer()
+    store(w)
     folder(w, ROOT, ROOT, '', 0, [SUBTREE])
     folder(w, SUBTREE, ROOT, 'Top of Personal Folders', 0, [INBOX])
     folder(w, INBOX, SUBTREE, 'Bandeja de entrada', 2, [CLIENTS], [0x200024, 0x200044])
@@ -296,4 +341,7 @@ def main(path):
 
 
 if __name__ == '__main__':
-    main(sys.argv[1])
+    if len(sys.argv) == 4 and sys.argv[2] == '--messages':
+        generated(sys.argv[1], int(sys.argv[3]))
+    else:
+        main(sys.argv[1])

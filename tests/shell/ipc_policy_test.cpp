@@ -87,6 +87,7 @@ TEST(ServiceCalls, SplitAtTheFirstColon) {
 TEST(Envelope, CarriesTheValueOrTheRawText) {
   EXPECT_EQ(Json::parse(reply_envelope_ok(Json{{"a", 1}})), (Json{{"ok", true}, {"value", {{"a", 1}}}}));
   EXPECT_EQ(Json::parse(reply_envelope_ok(nullptr)), (Json{{"ok", true}, {"value", nullptr}}));
+  EXPECT_EQ(reply_envelope_ok_text(R"([{"a":1}])"), R"({"ok":true,"value":[{"a":1}]})");
   EXPECT_EQ(Json::parse(reply_envelope_error("Command x not found")),
             (Json{{"ok", false}, {"error", "Command x not found"}}));
   // Bad UTF-8 from a body must not turn into a second failure.

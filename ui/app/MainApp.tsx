@@ -23,7 +23,6 @@ function useFrameListeners() {
   useEffect(() => {
     if (!isDesktop()) return;
     const stops = [
-      listen('tray-compose', () => mailStore.getState().openCompose()),
       listen<{ id?: unknown }>('letter-dock', (event) => {
         const id = event.payload?.id;
         if (typeof id !== 'string' || !id) return;

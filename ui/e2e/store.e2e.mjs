@@ -1,4 +1,5 @@
 // The store against the demonstration source, in a real browser.
+import { readFileSync } from 'node:fs';
 import { eventually, expect, test } from './harness.mjs';
 
 const texts = (page, selector) => page.locator(selector).allInnerTexts();
@@ -33,4 +34,82 @@ test('a failing push shows the sync error and a retry after the source recovers 
   await page.evaluate(() => window.__pelmora.retry());
   await page.getByTestId('sync-error').waitFor({ state: 'detached' });
   expect(await page.evaluate(() => window.__pelmora.pending())).toBe(0);
+});
+
+// The dictionaries, read from their sources: every Spanish text that differs from its English one.
+function dictionary(language) {
+  const source = readFileSync(new URL(`../i18n/${language}.ts`, import.meta.url), 'utf8');
+  const body = source.slice(source.indexOf('{', source.indexOf('=')), source.lastIndexOf('}') + 1);
+  return JSON.parse(body.replace(/,\s*}$/, '}'));
+}
+
+function spanishPatterns() {
+  const es = dictionary('es');
+  const en = dictionary('en');
+  const escape = (text) => text.replace(/[.*+?^${}()|[\]\\]/g, '\\$&');
+  return Object.keys(es)
+    .filter((key) => es[key] !== en[key] && es[key].replace(/\{\w+\}/g, '').trim().length >= 3)
+    .map((key) => ({ key, pattern: new RegExp(`^${es[key].split(/\{\w+\}/).map(escape).join('.+')}$`) }));
+}
+
+// Names of the sample mailbox's own records (labels), which stay as the user wrote them.
+const sampleNames = new Set(['Urgente']);
+const spanishHeading = /^(Lunes|Martes|Miércoles|Jueves|Viernes|Sábado|Domingo),? \d+ de /;
+
+/**
+ * Every text a user meets: the lines on screen and the labels, tooltips and placeholders of
+ * what is shown. The lines of the messages themselves (subjects, senders) are the mail's own.
+ */
+const visibleTexts = (page) => page.evaluate(() => {
+  const lines = (text) => text.split('\n').map((line) => line.trim()).filter(Boolean);
+  const mail = new Set([...document.querySelectorAll('[data-testid=message-row]')].flatMap((row) => lines(row.innerText)));
+  const out = lines(document.body.innerText).filter((line) => !mail.has(line));
+  for (const el of document.querySelectorAll('[aria-label],[title],[placeholder]')) {
+    const box = el.getBoundingClientRect();
+    if (!box.width || !box.height) continue;
+    for (const name of ['aria-label', 'title', 'placeholder']) {
+      const value = el.getAttribute(name)?.trim();
+      if (value) out.push(value);
+    }
+  }
+  return [...new Set(out)];
+});
+
+function leftInSpanish(texts, patterns) {
+  return texts.flatMap((text) => {
+    if (sampleNames.has(text)) return [];
+    if (spanishHeading.test(text)) return [`${text} (date heading)`];
+    const hit = patterns.find(({ pattern }) => pattern.test(text));
+    return hit ? [`${text} (${hit.key})`] : [];
+  });
+}
+
+test('the language switch changes every visible text of the chrome, the lists and the empty states', async ({ open, page }) => {
+  const patterns = spanishPatterns();
+  await open('transport=fake');
+  await page.getByTestId('message-row').first().waitFor();
+  const spanish = await visibleTexts(page);
+  for (const text of ['Bandeja', 'Origen simulado', 'Nuevo correo', 'Todas', 'Día', 'Semana', 'Mes']) {
+    expect(spanish.includes(text)).toBe(true);
+  }
+  expect(spanish.some((text) => spanishHeading.test(text))).toBe(true);
+  // The same search over the Spanish page finds the chrome: the check can see what it looks for.
+  expect(leftInSpanish(spanish, patterns).length).toBeGreaterThan(10);
+
+  await page.evaluate(() => window.__pelmora.settings({ language: 'en' }));
+  await eventually(async () => (await page.getByTestId('origin-badge').innerText()) === 'Simulated source', 'the English badge');
+  const english = await visibleTexts(page);
+  for (const text of ['Inbox', 'New message', 'All', 'Day', 'Week', 'Month', 'Search mail, contacts or labels']) {
+    expect(english.includes(text)).toBe(true);
+  }
+  expect(leftInSpanish(english, patterns)).toEqual([]);
+
+  await page.locator('[data-spine="folder-snoozed"]').click();
+  await page.locator('.desk__empty').waitFor();
+  const empty = await visibleTexts(page);
+  expect(empty.includes('Nothing left to read')).toBe(true);
+  expect(leftInSpanish(empty, patterns)).toEqual([]);
+
+  await page.evaluate(() => window.__pelmora.settings({ language: 'es' }));
+  await eventually(async () => (await visibleTexts(page)).includes('No queda nada por leer'), 'the Spanish empty state again');
 });

@@ -146,11 +146,11 @@ test('views: timeline headings and folds', async ({ open, page }) => {
   const fold = page.locator('.tcard__fold').first();
   expect(await fold.innerText()).toContain('anteriores');
   const folded = await fold.getAttribute('aria-label');
-  expect(folded).toContain('conversación');
+  expect(folded).toBe('Ver la conversación');
   await fold.click();
   await page.locator('.tcard__earlier').first().waitFor();
   expect(await fold.getAttribute('aria-expanded')).toBe('true');
-  expect(await fold.getAttribute('aria-label') !== folded).toBe(true);
+  expect(await fold.getAttribute('aria-label')).toBe('Plegar la conversación');
   await fold.click();
   await page.locator('.tcard__earlier').waitFor({ state: 'detached' });
 });
@@ -288,4 +288,127 @@ test('views: a mixed selection trashes the rest and asks only about the trashed'
     const ids = await tileIds(page);
     return ids.includes(first) && ids.includes(second);
   }, 'both in the trash');
+});
+
+test('views: menus open from the keyboard and run an entry', async ({ open, page }) => {
+  await openDesk(open, page);
+  const tile = page.locator(TILE).nth(2);
+  const id = await tile.getAttribute('data-message-drag');
+  await tile.locator('button.env').focus();
+  await page.keyboard.press('ContextMenu');
+  await page.locator('[role=menu]').waitFor();
+  const star = page.locator('[role=menu] [data-menu-id="star"]');
+  const starText = await star.innerText();
+  await star.focus();
+  await page.keyboard.press('Enter');
+  await page.locator('[role=menu]').waitFor({ state: 'detached' });
+  await tile.locator('button.env').focus();
+  await page.keyboard.press('Shift+F10');
+  await page.locator('[role=menu]').waitFor();
+  expect(await page.locator('[role=menu] [data-menu-id="star"]').innerText() !== starText).toBe(true);
+  await page.keyboard.press('Escape');
+  // outside the desktop shell the export entry stands disabled with its reason
+  await tile.click({ button: 'right' });
+  const exportEntry = page.locator('[role=menu] [data-menu-id="export-eml"]');
+  expect(await exportEntry.getAttribute('aria-disabled')).toBe('true');
+  expect(await exportEntry.getAttribute('title')).toBe('Hace falta el escritorio');
+  await page.keyboard.press('Escape');
+  // a spine folder opens its menu beside itself
+  const inbox = page.locator('[data-spine="folder-inbox"]');
+  await inbox.focus();
+  await page.keyboard.press('Shift+F10');
+  const folderMenu = page.locator('[role=menu]');
+  await folderMenu.waitFor();
+  expect((await menuIds(page))[0]).toBe('open-folder');
+  const [button, menu] = [await inbox.boundingBox(), await folderMenu.boundingBox()];
+  expect(Math.abs(menu.y - (button.y + 22)) < 30).toBe(true);
+  expect(menu.x >= button.x).toBe(true);
+  await page.keyboard.press('Escape');
+  // the box menu, from the context-menu key on a box's label
+  const box = page.locator('[data-box] .box__label').first();
+  await box.focus();
+  await page.keyboard.press('ContextMenu');
+  await page.locator('[role=menu]').waitFor();
+  expect((await menuIds(page))[0]).toBe('open-box');
+  await page.keyboard.press('Escape');
+  expect(typeof id).toBe('string');
+});
+
+test('views: Nueva caja puts a new box on the desk', async ({ open, page }) => {
+  await openDesk(open, page);
+  const before = await page.locator('[data-box]').count();
+  await page.locator('[data-new-box]').click();
+  const create = page.locator('[data-new-box-create]');
+  await create.waitFor();
+  expect(await create.isDisabled()).toBe(true);
+  await page.getByRole('textbox', { name: 'Nombre de la caja' }).fill('Mudanza');
+  expect(await create.isDisabled()).toBe(false);
+  await page.getByRole('radio', { name: 'Oliva' }).click();
+  expect(await page.getByRole('radio', { name: 'Oliva' }).getAttribute('aria-checked')).toBe('true');
+  await page.getByRole('textbox', { name: 'Nombre de la caja' }).press('Enter');
+  await create.waitFor({ state: 'detached' });
+  await eventually(async () => (await page.locator('[data-box]').count()) === before + 1, 'one more box');
+  expect(await page.locator('.box__name', { hasText: 'Mudanza' }).count()).toBe(1);
+  // the owner preset is the first account while every account is shown: the toast says whose box it is
+  await page.getByText('Caja creada').waitFor();
+});
+
+test('views: the weather chip shows the reading of the moment', async ({ open, page }) => {
+  await openDesk(open, page);
+  // weather on, in the demo server's copy and in the page's own (whichever holds the mailbox)
+  await page.getByRole('button', { name: 'Tema' }).first().click();
+  await page.clock.runFor(500);
+  await page.evaluate(() => {
+    for (const [store, key] of [[sessionStorage, 'pelmora.fake-origin.v1'], [localStorage, 'pelmora.mailbox.v1']]) {
+      const text = store.getItem(key);
+      if (!text) continue;
+      const mailbox = JSON.parse(text);
+      Object.assign(mailbox.settings, { weatherEnabled: true, weatherCountry: 'AR', weatherPlace: 'Córdoba', weatherUnit: 'c' });
+      store.setItem(key, JSON.stringify(mailbox));
+    }
+    const details = { humidity: 40, pressure: 1012, uv: 5, fog: 0, wind: 3, windDirection: 90 };
+    const now = { temperature: 23.4, symbol: 'clearsky_day', icon: 'clear-day', details };
+    const forecast = { fetchedAt: Date.now(), now, days: [{ date: '2026-03-18', min: 15, max: 27, symbol: 'clearsky_day', icon: 'clear-day', details }] };
+    localStorage.setItem('pelmora.weather.v2:-31.3993,-64.2644', JSON.stringify({ fetchedAt: Date.now(), forecast }));
+  });
+  await page.reload();
+  const chip = page.locator('[data-weather-chip]');
+  await chip.waitFor();
+  expect(await chip.innerText()).toBe('23°');
+  expect(await chip.getAttribute('title')).toBe('Ahora · Córdoba · MET Norway');
+  expect(await chip.locator('[data-weather-art]').getAttribute('data-weather-art')).toBe('clear-day');
+});
+
+test('views: the account alert opens the accounts settings and "Ahora no" puts it away', async ({ open, page }) => {
+  await openDesk(open, page, 'transport=fake&fail=token');
+  const bar = page.getByRole('status', { name: 'Problema con un buzón' });
+  await bar.waitFor();
+  const line = await bar.innerText();
+  expect(line.includes('dejó de entrar')).toBe(true);
+  expect(line.includes('Al buscar correo')).toBe(true);
+  // the demo's accounts sign in with a password: the action goes to the settings
+  await bar.locator('[data-alert-action]').click();
+  await eventually(async () => (await page.locator('[data-top-bar]').innerText()).includes('Ajustes'), 'the settings page');
+  expect(await page.locator('[data-app-spine]').getByRole('button', { name: 'Ajustes' }).getAttribute('aria-current')).toBe('page');
+  await bar.getByRole('button', { name: 'Ahora no' }).click();
+  await bar.waitFor({ state: 'detached' });
+});
+
+test('views: an attachment chip carries the attachment menu', async ({ open, page }) => {
+  await openDesk(open, page);
+  await page.locator('[data-spine="view-timeline"]').click();
+  const chip = page.locator('.tcard [data-attachment]').first();
+  await chip.waitFor();
+  await chip.focus();
+  await page.keyboard.press('Shift+F10');
+  await page.locator('[role=menu]').waitFor();
+  const ids = await menuIds(page);
+  expect(ids[0]).toBe('open-mail');
+  expect(ids.includes('copy-name')).toBe(true);
+  // outside the desktop shell the file entries cannot be chosen
+  for (const id of ['open-attachment', 'save-attachment-as', 'save-attachment']) {
+    expect(await page.locator(`[role=menu] [data-menu-id="${id}"]`).getAttribute('aria-disabled')).toBe('true');
+  }
+  await page.locator('[role=menu] [data-menu-id="open-mail"]').click();
+  await page.locator('[role=menu]').waitFor({ state: 'detached' });
 });

@@ -2,7 +2,7 @@ import { afterEach, beforeEach, vi } from 'vitest';
 import {
   datePattern, formatBytes, formatCount, formatDay, formatFullDateTime, formatLongDate, formatScaleTitle,
   formatStamp, initials, isLocaleDateFormat, isoDay, parseDay, prefixSubject, relativeTime, setDateFormat,
-  fnvHex, importedMessageId, firstWord,
+  firstWord,
 } from './index';
 
 const NOW = new Date(2026, 2, 18, 10, 30); // Wednesday 18 March 2026
@@ -109,12 +109,5 @@ describe('numbers and small texts', () => {
     expect(prefixSubject('Re:', 'Re')).toBe('Re: Re:');
     expect(prefixSubject('rv : r: Pedido', 'Fwd')).toBe('Fwd: Pedido');
     expect(prefixSubject('Reunión: martes', 'Re')).toBe('Re: Reunión: martes');
-  });
-
-  it('hash with FNV-1a and derive imported ids', () => {
-    expect(fnvHex('')).toBe('811c9dc5');
-    expect(fnvHex('a')).toBe('e40c292c');
-    expect(importedMessageId({ file: 'X.mbox', index: 3 }, '  <A@B>  ')).toBe(`import-${fnvHex('id:<a@b>')}`);
-    expect(importedMessageId({ file: 'X.mbox', index: 3 }, '  ')).toBe(`import-${fnvHex('pos:x.mbox#3')}`);
   });
 });

@@ -48,19 +48,3 @@ export function prefixSubject(subject: string, prefix: string): string {
   const rest = trimmed.replace(leadingPrefixes, '').trim();
   return `${prefix}: ${rest || trimmed}`;
 }
-
-/** FNV-1a 32-bit over the UTF-16 code units, as eight lower-case hex digits. */
-export function fnvHex(text: string): string {
-  let hash = 2166136261;
-  for (let i = 0; i < text.length; i++) {
-    hash ^= text.charCodeAt(i);
-    hash = Math.imul(hash, 16777619) >>> 0;
-  }
-  return hash.toString(16).padStart(8, '0');
-}
-
-export function importedMessageId(source: { file: string; index: number }, messageId?: string | null): string {
-  const id = messageId?.trim();
-  if (id) return `import-${fnvHex(`id:${id.toLowerCase()}`)}`;
-  return `import-${fnvHex(`pos:${source.file.toLowerCase()}#${source.index}`)}`;
-}

@@ -1,4 +1,5 @@
 import {
+  mapMessages,
   dropAccount, expiringTrash, flipLabel, folderCounts, folderMessages, inboxUnreadByAccount, moveMessages,
   moveToFolder, moveToLane, purgeTrash, putContact, putDraft, putSignature, removeSignature, rescueFromTrash,
   restoreFolders, setReadState, snoozeMessages, trashDaysLeft, unscheduleSend, wakeDueSnoozed, withScanVerdict,
@@ -38,6 +39,17 @@ describe('moves keep untouched records and follow the box rules', () => {
     const restored = restoreFolders(trashed, { o: { folder: 'box', boxId: 'box-9' } });
     expect(restored.messages[1]).toMatchObject({ folder: 'box', boxId: 'box-9' });
     expect(restored.messages[1]).not.toHaveProperty('trashedAt');
+  });
+
+  it('hands back the same mailbox when no message changed', () => {
+    const mb = mailboxWith([message('a', { unread: false }), message('b')]);
+    expect(setReadState(mb, ['a'])).toBe(mb);
+    expect(setReadState(mb, ['nope'])).toBe(mb);
+    expect(mapMessages(mb, new Set(['a', 'b']), (m) => m)).toBe(mb);
+    const changed = mapMessages(mb, new Set(['b']), (m) => ({ ...m, starred: true }));
+    expect(changed).not.toBe(mb);
+    expect(changed.messages[0]).toBe(mb.messages[0]);
+    expect(changed.messages[1].starred).toBe(true);
   });
 
   it('flips a label per message and leaves equal read states as they are', () => {

@@ -26,8 +26,16 @@ function without<T extends object>(record: T, ...keys: (keyof T)[]): T {
   return copy;
 }
 
+/** The mailbox with `change` applied to the messages of those ids; the same mailbox when none changed. */
 export function mapMessages<M extends Mailbox>(mailbox: M, ids: ReadonlySet<string>, change: (m: Message) => Message): M {
-  return { ...mailbox, messages: mailbox.messages.map((message) => (ids.has(message.id) ? change(message) : message)) };
+  let changed = false;
+  const messages = mailbox.messages.map((message) => {
+    if (!ids.has(message.id)) return message;
+    const next = change(message);
+    if (next !== message) changed = true;
+    return next;
+  });
+  return changed ? { ...mailbox, messages } : mailbox;
 }
 
 export function patchMessages<M extends Mailbox>(mailbox: M, ids: Ids, fields: Partial<Message>): M {

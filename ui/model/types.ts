@@ -445,6 +445,8 @@ export interface Draft {
 
 /** A change waiting to reach the servers. */
 export type PendingOp =
-  | { kind: 'put'; message: Message }
-  | { kind: 'drop'; id: string }
+  /** `local`: only fields no server keeps changed; written to this computer, never sent. */
+  | { kind: 'put'; message: Message; local?: true }
+  /** `local`: its account left the mailbox; it leaves this computer only. */
+  | { kind: 'drop'; id: string; local?: true }
   | { kind: 'meta'; fields: Partial<Omit<Mailbox, 'messages'>> };

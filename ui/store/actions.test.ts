@@ -458,3 +458,88 @@ describe('draft signatures', () => {
     expect(t.mail.getState().draft).toMatchObject({ body: 'Hola', inline: [] });
   });
 });
+
+describe('importMail', () => {
+  const file = (name: string, subjects: (string | [string, string])[], problem: { code: string; detail: string } | null = null) => ({
+    file: name, problem,
+    messages: subjects.map((s) => {
+      const [subject, folder] = Array.isArray(s) ? s : [s, undefined];
+      return {
+        messageId: `<${subject}@x.test>`, subject, from: [{ email: 'ana@x.test' }], to: [], cc: [], bcc: [], replyTo: [],
+        date: null, text: subject, html: null, preview: '', attachments: [], inline: [], ...(folder ? { folder } : {}),
+      };
+    }),
+  });
+
+  it('adds the messages of every file, files folders into boxes and reports problems', async () => {
+    const pick = vi.fn(async () => [
+      file('a.mbox', ['uno', 'dos']), file('b.pst', [['tres', 'Clientes'], ['uno', 'Clientes']]),
+      file('c.eml', [], { code: 'not-a-message', detail: 'los bytes no son un mensaje MIME' }),
+    ]);
+    const { mail } = await started(base(), { pickMailFiles: pick });
+    const result = await mail.getState().importMail('acc-1');
+    expect(result).toEqual({
+      added: 3, skipped: 1, files: 3, boxes: 1,
+      problems: [{ file: 'c.eml', code: 'not-a-message', detail: 'los bytes no son un mensaje MIME' }],
+    });
+    const added = mail.getState().mailbox!.messages.slice(0, 3);
+    expect(added.map((m) => [m.subject, m.folder, m.accountId, m.unread])).toEqual([
+      ['uno', 'inbox', 'acc-1', false], ['dos', 'inbox', 'acc-1', false], ['tres', 'box', 'acc-1', false],
+    ]);
+    expect(mail.getState().mailbox!.boxes!.find((b) => b.id === added[2].boxId)?.name).toBe('Clientes');
+    // The same files again add nothing.
+    const before = mail.getState().mailbox;
+    expect(await mail.getState().importMail('acc-1')).toMatchObject({ added: 0, skipped: 4, boxes: 0 });
+    expect(mail.getState().mailbox).toBe(before);
+  });
+
+  it('answers null and changes nothing when the user cancels', async () => {
+    const { mail, transport } = await started(base(), { pickMailFiles: async () => null });
+    const before = mail.getState().mailbox;
+    expect(await mail.getState().importMail('acc-1')).toBeNull();
+    await vi.advanceTimersByTimeAsync(1000);
+    expect(mail.getState().mailbox).toBe(before);
+    expect(transport.pushed).toEqual([]);
+  });
+
+  it('saves the imported messages with the next push', async () => {
+    const { mail, transport } = await started(base(), { pickMailFiles: async () => [file('a.eml', ['hola'])] });
+    await mail.getState().importMail('acc-1');
+    await vi.advanceTimersByTimeAsync(300);
+    expect(transport.pushed.flat().map((op) => op.kind === 'put' && op.message.subject)).toEqual(['hola']);
+  });
+});
+
+describe('applyTemplateToDraft', () => {
+  const signature = { id: 'sig-1', name: 'Firma', body: 'Ana\nPelmora', isDefault: true, appendOnReply: true };
+  const templates = [
+    { id: 'tpl-1', name: 'Pedido', subject: 'Pedido {{numero}}', body: 'El pedido {{numero}} sale hoy.' },
+    { id: 'tpl-2', name: 'Sin asunto', subject: '', body: 'Gracias.' },
+  ];
+  const withDraft = async (body: string, subject = 'Asunto mío') => {
+    const t = await started(base(undefined, { signatures: [signature], templates }));
+    t.mail.getState().updateDraft({ body, subject });
+    return t;
+  };
+  const block = '-- \nAna\nPelmora';
+
+  it.each([
+    ['append keeps the line, then the template, then the signature', `Una línea.\n\n${block}`, 'append', `Una línea.\n\nEl pedido 42 sale hoy.\n\n${block}`],
+    ['append to an empty body is the template alone', `${block}`, 'append', `El pedido 42 sale hoy.\n\n${block}`],
+    ['replace drops what was written but keeps the signature', `Una línea.\n\n${block}`, 'replace', `El pedido 42 sale hoy.\n\n${block}`],
+    ['without a signature nothing is added', 'Una línea.', 'append', 'Una línea.\n\nEl pedido 42 sale hoy.'],
+  ] as const)('%s', async (_, body, mode, expected) => {
+    const { mail } = await withDraft(body);
+    mail.getState().applyTemplateToDraft('tpl-1', { numero: '42' }, mode);
+    expect(mail.getState().draft).toMatchObject({ body: expected, subject: 'Pedido 42' });
+  });
+
+  it('keeps the subject when the template has none, and does nothing for an unknown id', async () => {
+    const { mail } = await withDraft('Hola');
+    mail.getState().applyTemplateToDraft('tpl-2');
+    expect(mail.getState().draft).toMatchObject({ body: 'Gracias.', subject: 'Asunto mío' });
+    const before = mail.getState().draft;
+    mail.getState().applyTemplateToDraft('tpl-nope', {}, 'append');
+    expect(mail.getState().draft).toBe(before);
+  });
+});

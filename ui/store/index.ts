@@ -3,6 +3,11 @@ import { useStore } from 'zustand';
 import { focusLetterWindow, onLetterWindowDestroyed, openLetterWindow, showCurrentWindow, emitToMain } from '../app/windows';
 import { isDesktop, setNotificationClickHandler } from '../bridge/bridge';
 import { listen } from '../bridge/events';
+import { windowRole } from '../app/routes';
+import { refreshPresence } from '../notices/presence';
+import { quietQueue } from '../notices/quietQueue';
+import { createQuietResume } from '../notices/resume';
+import { announceArrivals, announceReturning, shellNoticeServices } from '../notices/route';
 import { createTransport, queueFor, transportChoice } from '../sync/choice';
 import { createMailStore, type MailState } from './mailStore';
 import type { StoreEnv } from './state';
@@ -27,11 +32,26 @@ function browserEnv(): StoreEnv {
       (window as unknown as Record<string, unknown>)[name] = value;
     },
     onNotificationClick: (handler) => setNotificationClickHandler(handler),
+    announce: (messages, settings, rules, returning) =>
+      (returning ? announceReturning : announceArrivals)(messages, settings, rules),
     windows: { openLetterWindow, focusLetterWindow, onLetterWindowDestroyed, showCurrentWindow },
   };
 }
 
 export const mailStore = createMailStore(browserEnv());
+
+// The main window shows what full screen held back once the user is back.
+if (typeof window !== 'undefined' && windowRole(window.location.search) === 'main') {
+  const resume = createQuietResume({
+    settings: () => mailStore.getState().mailbox?.settings ?? null,
+    readPresence: () => refreshPresence(),
+    take: () => quietQueue.take(),
+    services: shellNoticeServices,
+  });
+  mailStore.subscribe((state, previous) => {
+    if (state.mailbox?.settings !== previous.mailbox?.settings) resume.update();
+  });
+}
 
 export function useMailStore<T>(selector: (state: MailState) => T): T {
   return useStore(mailStore, selector);

@@ -1,6 +1,7 @@
 import { afterEach, beforeEach, vi } from 'vitest';
 import { account, mailboxWith, message } from '../model/testkit';
 import type { Mailbox } from '../model/types';
+import { createAnnouncedList } from '../notices/announced';
 import { testEnv } from './testEnv';
 import { toastLog } from './toasts';
 
@@ -77,6 +78,19 @@ describe('saving', () => {
     await vi.advanceTimersByTimeAsync(1000);
     expect(mail.getState().mailbox).toBe(before);
     expect(transport.pushed).toHaveLength(0);
+  });
+
+  it.each([
+    ['the later paragraphs of a saved draft', { body: ['Hola', 'segundo párrafo'] }],
+    ['a send back-off', { sendAfter: '2026-03-18T10:00:30.000Z', sendAttempts: 1, sendError: 'unreachable' }],
+    ['the trash time', { trashedAt: '2026-03-18T10:00:00.000Z' }],
+  ])('writes %s to the local store and sends nothing', async (_, change) => {
+    const { mail, store, transport } = await started();
+    mail.getState().mutate((m) => ({ ...m, messages: m.messages.map((x) => (x.id === 'a' ? { ...x, ...change } : x)) }));
+    await vi.advanceTimersByTimeAsync(250);
+    expect(transport.pushed).toHaveLength(0);
+    expect(store.stored?.messages.find((x) => x.id === 'a')).toMatchObject(change);
+    expect(mail.getState().pendingCount()).toBe(0);
   });
 
   it('writes changes that push nothing (a scan verdict) to the local store', async () => {
@@ -255,7 +269,34 @@ describe('arrivals', () => {
     await vi.advanceTimersByTimeAsync(60_000);
     expect(announced).toEqual(['n:false', 'n2:false', 's:true']);
   });
+
+  it('judges one server message once across windows, and announces it again when it wakes', async () => {
+    const list = createAnnouncedList(new MemoryStorage());
+    const announced: string[] = [];
+    const announce = (messages: { id: string }[], _s: unknown, _r: unknown, returning: boolean) =>
+      announced.push(...messages.map((m) => `${m.id}:${returning}`));
+    const first = await started(base(), { announced: list, announce });
+    const second = await started(base(), { announced: list, announce });
+    const copy = (id: string) => message(id, { remoteMessageId: '<Same@Server>' });
+    first.mail.getState().mergeFetched({ ...first.mail.getState().mailbox!, messages: [copy('x1')] });
+    second.mail.getState().mergeFetched({ ...second.mail.getState().mailbox!, messages: [copy('x2')] });
+    expect(announced).toEqual(['x1:false']);
+    expect(list.read()).toEqual(['m:same@server']);
+    first.mail.getState().snooze(['x1'], new Date(2026, 2, 18, 10, 1).toISOString());
+    await vi.advanceTimersByTimeAsync(60_000);
+    expect(announced).toEqual(['x1:false', 'x1:true']);
+  });
 });
+
+class MemoryStorage {
+  private items = new Map<string, string>();
+  getItem(key: string) {
+    return this.items.get(key) ?? null;
+  }
+  setItem(key: string, value: string) {
+    this.items.set(key, value);
+  }
+}
 
 describe('one fetch guard', () => {
   it('a source\'s poll that falls during the first fetch does not fetch', async () => {

@@ -5,12 +5,13 @@ import { isSecondaryWindow, secondaryWindowIds, windowRole, type WindowRole } fr
 import { setDateFormat } from '../i18n/dates';
 import { countedText, languageOf, translate, type Fill, type Language } from '../i18n/lookup';
 import { normalizeMailbox, withSettingsOf } from '../model/mailbox';
-import type { Mailbox, Message } from '../model/types';
+import type { Mailbox, Message, Settings } from '../model/types';
 import { applyRules } from '../rules/match';
 import { emptyDraft } from '../shared/draft';
 import { SyncCoordinator } from '../sync/coordinator';
 import { applyForwarded, forwardOps, parseForwardOps, type ForwardOp } from '../sync/forward';
 import { applyOps } from '../sync/ops';
+import { announcedList } from '../notices/announced';
 import { accountActions } from './actions/accounts';
 import { messageActions } from './actions/messages';
 import { sendingActions } from './actions/sending';
@@ -132,7 +133,7 @@ export function createMailStore(env: StoreEnv): StoreApi<MailState> {
   let fetching = false;
   let registered = false;
   let lastForward: Promise<void> = Promise.resolve();
-  const announced = new Set<string>();
+  const announced = env.announced ?? announcedList;
 
   return createStore<MailState>()((set, get) => {
     const ctx: StoreContext = {
@@ -168,9 +169,10 @@ export function createMailStore(env: StoreEnv): StoreApi<MailState> {
       heldOutbox: new Map(),
       timers: { reveal: null, burn: null },
       announceArrivals(messages, mailbox, returning) {
-        const fresh = messages.filter((m) => !announced.has(m.id));
+        // A message back from a snooze was judged on arrival already; it is announced again.
+        const fresh = returning ? messages : announced.notYetAnnounced(messages);
         if (!fresh.length) return;
-        for (const m of fresh) announced.add(m.id);
+        if (!returning) announced.markAnnounced(fresh);
         env.announce?.(fresh, mailbox.settings, mailbox.rules, returning);
       },
     };
@@ -253,6 +255,8 @@ export function createMailStore(env: StoreEnv): StoreApi<MailState> {
           deliver: (subject?: string) => (transport as unknown as { deliver(f?: object): Promise<unknown> })
             .deliver(subject ? { subject } : undefined),
           fail: (kind: string) => (transport as unknown as { failNext(k: string): void }).failNext(kind),
+          // Checks change settings (the language, say) as the settings screens would.
+          settings: (patch: Partial<Settings>) => get().setSettings(patch),
         });
       }
       transport.watch?.((mailbox) => core.mergeFetched(mailbox, { rebase: false }), ctx.guardedFetch);

@@ -1,5 +1,7 @@
 // The state a window's store holds, and the environment it runs in.
 import type { LetterWindow } from '../app/geometry';
+import type { FileImport } from '../import/types';
+import type { AnnouncedList } from '../notices/announced';
 import type { Draft, Mailbox, Message, Rule, Settings } from '../model/types';
 import type { QueueStore } from '../sync/stores';
 import type { AccountAlert, MailTransport, SyncProgress, TransportOrigin } from '../sync/transport';
@@ -70,6 +72,8 @@ export interface StoreEnv {
   reducedMotion: () => boolean;
   /** Publishes a window global (the demonstration test hook). */
   publish: (name: string, value: unknown) => void;
+  /** The messages already judged for a notice (web storage shared by the windows). */
+  announced?: AnnouncedList;
   /** Hands new or returning mail to the notification policy. */
   announce?: (messages: Message[], settings: Settings, rules: Rule[], returning: boolean) => void;
   /** The reminder duty (calendar); none until the calendar registers one. */
@@ -82,6 +86,8 @@ export interface StoreEnv {
     show(key: string): void;
     act(key: string, action: 'snooze' | 'dismiss'): void;
   };
+  /** Lets the user pick mail files and reads them (the back end's import); tests pass their own. */
+  pickMailFiles?: () => Promise<FileImport[] | null>;
   /** Window calls of the shell (letter windows, focus); no-ops outside the desktop shell. */
   windows?: WindowCalls;
 }

@@ -3,6 +3,7 @@ import type { Mailbox, PendingOp } from '../model/types';
 import { SeedTransport } from '../sync/seedTransport';
 import { MemoryMailboxStore, MemoryQueueStore } from '../sync/stores';
 import type { MailTransport } from '../sync/transport';
+import { createAnnouncedList } from '../notices/announced';
 import { createMailStore } from './mailStore';
 import type { StoreEnv } from './state';
 
@@ -42,6 +43,7 @@ export function testEnv(stored: Mailbox, over: Partial<StoreEnv> & { transport?:
     },
     onOnline: () => () => undefined,
     reducedMotion: () => false,
+    announced: createAnnouncedList(null),
     publish: (name, value) => {
       published[name] = value;
     },

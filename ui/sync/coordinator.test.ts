@@ -52,6 +52,40 @@ describe('SyncCoordinator', () => {
     expect(store.stored?.messages.map((m) => m.id)).toEqual(['b']);
   });
 
+  it('writes local-only changes here and never sends them, also when the push of the rest fails', async () => {
+    const { coordinator, transport, queue, store } = setup();
+    const sent: PendingOp[][] = [];
+    const push = transport.push.bind(transport);
+    let fail = false;
+    transport.push = async (ops) => {
+      sent.push([...ops]);
+      if (fail) throw 'sin conexión';
+      return push(ops);
+    };
+    const loaded = await coordinator.loadLocal();
+    const [a, b] = loaded.messages;
+    const drafted = { ...loaded, messages: [{ ...a, body: ['texto nuevo'] }, b] };
+    await coordinator.persist(drafted);
+    expect(sent).toEqual([]);
+    expect(store.stored?.messages[0].body).toEqual(['texto nuevo']);
+    expect(coordinator.pending(drafted)).toEqual([]);
+
+    fail = true;
+    const both = { ...drafted, messages: [{ ...drafted.messages[0], sendAttempts: 2 }, { ...b, unread: false }] };
+    await expect(coordinator.persist(both)).rejects.toBe('sin conexión');
+    expect(sent).toEqual([[{ kind: 'put', message: both.messages[1] }]]);
+    expect(queue.ops).toEqual([{ kind: 'put', message: both.messages[1] }]);
+    expect(store.stored?.messages[0].sendAttempts).toBe(2);
+    expect(store.stored?.messages[1].unread).toBe(true);
+    expect(coordinator.pending(both)).toEqual([{ kind: 'put', message: both.messages[1] }]);
+
+    // After a restart the local change is in the store and only the sent part is pending.
+    const again = new SyncCoordinator(new SeedTransport(store), queue);
+    const reloaded = await again.loadLocal();
+    expect(reloaded.messages.map((m) => [m.sendAttempts, m.unread])).toEqual([[2, true], [undefined, false]]);
+    expect(again.pending(reloaded).map((op) => op.kind === 'put' && op.message.id)).toEqual(['b']);
+  });
+
   it('loads only the asked messages with their threads', async () => {
     const { coordinator } = setup(mailboxWith([message('a', { threadId: 't' }), message('b', { threadId: 't' }), message('c')]));
     expect((await coordinator.loadLocal(['a'])).messages.map((m) => m.id)).toEqual(['a', 'b']);

@@ -1,7 +1,7 @@
 // Remembers what the source acknowledged, pushes the difference and queues it on failure.
 import { normalizeMailbox } from '../model/mailbox';
 import type { Mailbox, PendingOp } from '../model/types';
-import { applyOps, diffMailboxes } from './ops';
+import { applyOps, diffMailboxes, isLocalPut } from './ops';
 import type { QueueStore } from './stores';
 import type { MailTransport } from './transport';
 
@@ -64,54 +64,54 @@ export class SyncCoordinator {
   }
 
   /**
-   * Pushes the pending operations. Changes that push nothing (a draft's later paragraphs,
-   * a scan verdict, a send back-off) are still written to the local store.
+   * Pushes the pending operations. Local ones (a draft's later paragraphs, a scan verdict,
+   * a send back-off) are written to this computer's store and never reach a server.
    */
   async persist(mailbox: Mailbox): Promise<void> {
     const before = this.acknowledged;
     if (!before) return;
     const ops = diffMailboxes(before, mailbox);
-    const unsynced = this.hasUnsyncedChanges(before, mailbox, ops);
-    if (ops.length === 0 && !unsynced) return;
-    for (const op of ops) if (op.kind === 'drop') this.dropped.add(op.id);
-    if (ops.length) {
+    if (ops.length === 0) return;
+    const local = ops.filter(isLocalPut);
+    const remote = ops.filter((op) => !isLocalPut(op));
+    for (const op of remote) if (op.kind === 'drop') this.dropped.add(op.id);
+    let localSaved = local.length === 0;
+    if (local.length) {
       try {
-        await this.transport.push(ops);
+        await this.saveLocalOps(before, local);
+        localSaved = true;
       } catch (error) {
-        await this.queue.save(ops).catch(() => undefined);
-        throw error;
+        if (remote.length === 0) throw error;
       }
     }
-    if (unsynced) {
+    if (remote.length) {
       try {
-        await this.persistLocal(mailbox);
+        await this.transport.push(remote);
       } catch (error) {
-        if (ops.length === 0) throw error;
+        await this.queue.save(remote).catch(() => undefined);
+        // What was written here stays written: only the sent part is pending again.
+        if (localSaved && this.acknowledged) this.acknowledged = applyOps(this.acknowledged, local);
+        throw error;
       }
     }
     // Messages adopted from a fetch while this push ran stay acknowledged.
     const now = this.acknowledged;
+    let adopted: Mailbox['messages'] = [];
     if (now && now !== before) {
       const known = new Set([...before.messages, ...mailbox.messages].map((m) => m.id));
-      const adopted = now.messages.filter((m) => !known.has(m.id));
-      this.acknowledged = adopted.length ? { ...mailbox, messages: [...adopted, ...mailbox.messages] } : mailbox;
-    } else {
-      this.acknowledged = mailbox;
+      adopted = now.messages.filter((m) => !known.has(m.id));
     }
-    if (ops.length) {
-      this.pushLog = [...this.pushLog.slice(-49), { seq: ++this.seq, ops }];
-      await this.queue.save([]);
-    }
+    const accepted = localSaved ? mailbox : applyOps(before, remote);
+    this.acknowledged = adopted.length ? { ...accepted, messages: [...adopted, ...accepted.messages] } : accepted;
+    // Logged for a fetch that overlapped this push: what it read may predate these writes.
+    const written = localSaved ? [...remote, ...local] : remote;
+    if (written.length) this.pushLog = [...this.pushLog.slice(-49), { seq: ++this.seq, ops: written }];
+    if (remote.length) await this.queue.save([]);
   }
 
-  /** Some message changed only in fields no server keeps. */
-  private hasUnsyncedChanges(before: Mailbox, after: Mailbox, ops: readonly PendingOp[]): boolean {
-    const put = new Set(ops.flatMap((op) => (op.kind === 'put' ? [op.message.id] : [])));
-    const known = new Map(before.messages.map((m) => [m.id, m]));
-    return after.messages.some((m) => {
-      const was = known.get(m.id);
-      return was !== undefined && was !== m && !put.has(m.id);
-    });
+  private async saveLocalOps(acknowledged: Mailbox, ops: readonly PendingOp[]): Promise<void> {
+    if (this.transport.applyLocal) await this.transport.applyLocal(ops);
+    else await this.persistLocal(applyOps(acknowledged, ops));
   }
 
   adopt(mailbox: Mailbox): void {

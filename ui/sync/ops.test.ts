@@ -21,13 +21,18 @@ describe('diffMailboxes', () => {
   });
 
   it.each([
-    ['body only', { body: ['changed'] }, 0],
-    ['attachments only', { trashedAt: '2026-01-01T00:00:00.000Z' }, 0],
-    ['label order', { labels: ['y', 'x'] }, 1],
-    ['stamps', { stamps: ['stamp-spam'] }, 1],
-  ])('%s gives %i operations', (_name, change, count) => {
+    ['the body alone gives a local put', { body: ['changed'] }, [{ local: true }]],
+    ['the trash time alone gives a local put', { trashedAt: '2026-01-01T00:00:00.000Z' }, [{ local: true }]],
+    ['a send back-off gives a local put', { sendAfter: '2026-01-01T00:00:30.000Z', sendAttempts: 1 }, [{ local: true }]],
+    ['label order gives a put to send', { labels: ['y', 'x'] }, [{ local: undefined }]],
+    ['stamps and body give one put to send', { stamps: ['stamp-spam'], body: ['x'] }, [{ local: undefined }]],
+    ['an equal copy gives nothing', {}, []],
+  ])('%s', (_name, change, expected) => {
     const before = mailboxWith([{ ...a, labels: ['x', 'y'] }]);
-    expect(diffMailboxes(before, { ...before, messages: [{ ...before.messages[0], ...change }] })).toHaveLength(count);
+    const current = { ...before, messages: [{ ...before.messages[0], ...change }] };
+    const ops = diffMailboxes(before, current);
+    expect(ops.map((op) => ({ local: op.kind === 'put' ? op.local : 'not a put' }))).toEqual(expected);
+    if (ops[0]?.kind === 'put') expect(ops[0].message).toBe(current.messages[0]);
   });
 
   it('gives a drop then a meta holding every other part', () => {

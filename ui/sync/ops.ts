@@ -4,7 +4,10 @@ import type { Mailbox, Message, PendingOp } from '../model/types';
 export type { PendingOp };
 
 /** A drop that removes the message from this computer only (its account was removed). */
-export const isLocalDrop = (op: PendingOp): boolean => op.kind === 'drop' && (op as { local?: boolean }).local === true;
+export const isLocalDrop = (op: PendingOp): boolean => op.kind === 'drop' && op.local === true;
+
+/** A put of fields no server keeps (draft text, scan verdicts, send back-off): saved here, never sent. */
+export const isLocalPut = (op: PendingOp): boolean => op.kind === 'put' && op.local === true;
 
 export const syncedMessageFields = [
   'unread', 'starred', 'priority', 'folder', 'labels', 'boardLane', 'snoozedUntil', 'dispatch', 'stamps',
@@ -33,6 +36,21 @@ export function metaChanged(acknowledged: Mailbox, current: Mailbox): boolean {
   );
 }
 
+// Messages are never changed in place, so each one's JSON text is worked out once.
+const messageTexts = new WeakMap<Message, string>();
+function messageText(message: Message): string {
+  let text = messageTexts.get(message);
+  if (text === undefined) {
+    text = JSON.stringify(message);
+    messageTexts.set(message, text);
+  }
+  return text;
+}
+
+export function sameMessage(a: Message, b: Message): boolean {
+  return a === b || messageText(a) === messageText(b);
+}
+
 export function diffMailboxes(acknowledged: Mailbox, current: Mailbox): PendingOp[] {
   const known = new Map<string, Message>();
   for (const message of acknowledged.messages) known.set(message.id, message);
@@ -42,6 +60,7 @@ export function diffMailboxes(acknowledged: Mailbox, current: Mailbox): PendingO
     const before = known.get(message.id);
     if (before) {
       if (!sameSyncedFields(before, message)) ops.push({ kind: 'put', message });
+      else if (!sameMessage(before, message)) ops.push({ kind: 'put', message, local: true });
       known.delete(message.id);
     } else {
       fresh.push(message);
@@ -52,7 +71,7 @@ export function diffMailboxes(acknowledged: Mailbox, current: Mailbox): PendingO
   // removing an account never deletes its mail on the server.
   const accounts = new Set(current.accounts.map((a) => a.id));
   for (const [id, message] of known) {
-    ops.push(accounts.has(message.accountId) ? { kind: 'drop', id } : ({ kind: 'drop', id, local: true } as PendingOp));
+    ops.push(accounts.has(message.accountId) ? { kind: 'drop', id } : { kind: 'drop', id, local: true });
   }
   if (metaChanged(acknowledged, current)) ops.push({ kind: 'meta', fields: metaFieldsOf(current) });
   return ops;

@@ -50,6 +50,11 @@ export class SeedTransport implements MailTransport {
     if (dropped.length && this.store.forgetMessages) await this.store.forgetMessages(dropped);
   }
 
+  async applyLocal(ops: readonly PendingOp[]) {
+    if (ops.length === 0) return;
+    await this.store.save(applyOps(await this.stored(), ops));
+  }
+
   async reset() {
     this.counters.resets++;
     await this.store.clear();

@@ -50,6 +50,8 @@ export interface MailTransport {
   peek?(options?: { only?: readonly string[] }): Promise<Mailbox | null>;
   saveLocal?(mailbox: Mailbox): Promise<void>;
   push(ops: readonly PendingOp[]): Promise<void>;
+  /** Writes changes no server keeps (local puts) to this computer's store only. */
+  applyLocal?(ops: readonly PendingOp[]): Promise<void>;
   reset(): Promise<Mailbox>;
   stats(): TransportStats;
   search?(query: string, options?: { accountId?: string }): Promise<string[] | null>;

@@ -3,20 +3,8 @@
 export const BLACK = '#000000';
 export const WHITE = '#ffffff';
 
-/** 32-bit FNV-1a over UTF-16 code units, unsigned. */
-export function fnv1a32(text: string): number {
-  let hash = 2166136261;
-  for (let i = 0; i < text.length; i++) {
-    hash ^= text.charCodeAt(i);
-    hash = Math.imul(hash, 16777619) >>> 0;
-  }
-  return hash >>> 0;
-}
-
-/** A stable hue (0..359) for a name, an address or a host. */
-export function hueOf(text: string): number {
-  return fnv1a32(text) % 360;
-}
+// The hash and hue live with the other stable hashes; the colour code reaches them here too.
+export { fnv1a32, hueOf } from '../shared/fnv';
 
 const HEX3 = /^[0-9a-fA-F]{3}$/;
 const HEX6 = /^[0-9a-fA-F]{6}$/;

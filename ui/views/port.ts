@@ -39,8 +39,8 @@ export interface ViewState {
   syncError: string | null;
   pendingOps: number;
   refreshing: boolean;
-  syncProgress: { account: string; folder: string; done: number; total: number; messages: number } | null;
-  accountAlerts: { accountId: string; code: string; during?: string }[];
+  syncProgress: { account: string; folder: string; folderId: string; done: number; total: number; messages: number } | null;
+  accountAlerts: { accountId: string; code: string; when?: string }[];
   accountPulse: number;
   loadingOlder: boolean;
   olderDone: string[];
@@ -88,6 +88,14 @@ export interface ViewState {
   saveRule(rule: unknown): void;
   saveContact?(contact: { name: string; email: string }): unknown;
   setSettings(patch: Record<string, unknown>): void;
+  createBox?(name: string, tone: BoxToneId, area: { width: number; left: number; right: number }, labelStyle: string, owner?: string): string;
+  reconnectAccount?(accountId: string): Promise<{ ok: boolean; code: string; detail?: string }>;
+  dismissAccountAlert?(accountId: string): void;
+  setAccountColor?(accountId: string, color: string): void;
+  recordScan?(messageId: string, attachmentId: string, verdict: { level: string; engine: string; threat?: string; detail?: string }): void;
+  /** Calendar actions, present once the calendar is built. */
+  addEventFromMessage?(id: string): unknown;
+  snoozeOccurrence?(eventId: string, occurrenceStart: string, occurrenceEnd: string): boolean | Promise<boolean>;
 }
 
 /** Read access is all the views need: every change goes through an action. */

@@ -4,13 +4,14 @@ our notification server and StatusNotifier host on this session bus (run me
 inside dbus-run-session). The program's test build exports a D-Bus object
 through which page scripts run in a window by label, the way a page would.
 
-usage: desktop_e2e.py PROGRAM OUTDIR
+usage: desktop_e2e.py PROGRAM OUTDIR SQL-BRIDGE
 """
 import json
 import os
 import socket
 import urllib.request
 import shutil
+import sqlite3
 import subprocess
 import sys
 import tempfile
@@ -20,6 +21,8 @@ import dbus
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SERVICES = os.path.join(HERE, "..", "..", "servers", "desktop", "desktop_services.py")
+UI = os.path.join(HERE, "..", "..", "..", "ui")
+SEED = os.path.join(HERE, "seed_mailbox.ts")
 APP = "app.pelmora.desktop"
 TESTING = "/app/pelmora/desktop/Testing"
 
@@ -130,10 +133,10 @@ class Desktop:
         self.services.wait(10)
         wait_for("names released", lambda: not self.bus.name_has_owner("org.kde.StatusNotifierWatcher"))
 
-    def start_program(self, program, tag):
+    def start_program(self, program, tag, env=None):
         out = open(os.path.join(self.out, tag + ".out"), "w")
         err = open(os.path.join(self.out, tag + ".err"), "w")
-        proc = subprocess.Popen([program], env=self.env, stdout=out, stderr=err)
+        proc = subprocess.Popen([program], env=env or self.env, stdout=out, stderr=err)
         self.procs.append(proc)
         return proc
 
@@ -199,14 +202,22 @@ def picture_is_not_blank(path):
 
 
 def main():
-    program_path, out = sys.argv[1], sys.argv[2]
+    program_path, out, bridge_path = sys.argv[1], sys.argv[2], sys.argv[3]
     os.makedirs(out, exist_ok=True)
     desktop = Desktop(out)
+    scenarios = {
+        "with_tray": lambda: run_with_tray(desktop, program_path),
+        "without_tray": lambda: run_without_tray(desktop, program_path),
+        "letter_window": lambda: run_letter_window(desktop, program_path, bridge_path),
+        "without_session_bus": lambda: run_without_session_bus(desktop, program_path),
+        "under_webdriver": lambda: run_under_webdriver(desktop, program_path),
+    }
+    # PELMORA_E2E_ONLY=letter_window,with_tray runs only those, for work on one of them.
+    only = [n for n in os.environ.get("PELMORA_E2E_ONLY", "").split(",") if n]
     try:
-        run_with_tray(desktop, program_path)
-        run_without_tray(desktop, program_path)
-        run_without_session_bus(desktop, program_path)
-        run_under_webdriver(desktop, program_path)
+        for name, scenario in scenarios.items():
+            if not only or name in only:
+                scenario()
     except Exception as e:
         check("rig ran to the end", False, repr(e))
     finally:
@@ -471,6 +482,173 @@ def run_without_tray(desktop, program_path):
     except subprocess.TimeoutExpired:
         code = "still running"
     check("without a tray closing main quits with 0", code == 0, code)
+    desktop.stop_services()
+
+
+def seed_database(desktop, bridge_path, config_home):
+    """pelmora.db written by the page's own store code through the real SQL service."""
+    folder = os.path.join(config_home, APP)
+    os.makedirs(folder, mode=0o700)
+    done = subprocess.run(["npx", "--no-install", "vite-node", SEED, "--", bridge_path, folder], cwd=UI,
+                          env=dict(desktop.env, XDG_CONFIG_HOME=config_home), capture_output=True, text=True,
+                          timeout=120)
+    if done.returncode != 0:
+        raise RuntimeError("seeding pelmora.db failed: " + done.stderr[-800:])
+    return os.path.join(folder, "pelmora.db"), json.loads(done.stdout.strip().splitlines()[-1])
+
+
+def stored_state(db_file):
+    """What pelmora.db holds now: {id: (unread, starred, folder)} and the stored settings."""
+    db = sqlite3.connect("file:%s?mode=ro" % db_file, uri=True, timeout=10)
+    try:
+        flags = {row[0]: tuple(row[1:]) for row in db.execute("SELECT id, unread, starred, folder FROM messages")}
+        meta = db.execute("SELECT payload FROM mailbox_meta WHERE id = 1").fetchone()
+    finally:
+        db.close()
+    return flags, json.loads(meta[0])["settings"] if meta else {}
+
+
+def x_window_sized(env, width, height):
+    """The visible X window named Pelmora with that size (the letter window beside main)."""
+    ids = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Pelmora$"], env=env,
+                         capture_output=True, text=True).stdout.split()
+    for xid in ids:
+        shape = subprocess.run(["xdotool", "getwindowgeometry", "--shell", xid], env=env, capture_output=True,
+                               text=True).stdout
+        values = dict(line.split("=", 1) for line in shape.split() if "=" in line)
+        if (values.get("WIDTH"), values.get("HEIGHT")) == (str(width), str(height)):
+            return xid
+    return None
+
+
+def envelope(message_id):
+    """The script expression of a letter's envelope on the main window's desk."""
+    return "document.querySelector('[data-message-drag=\"%s\"] button.env')" % message_id
+
+
+def click_letter_button(app, label, text):
+    """Clicks a button of the letter window after the script has answered: the window may be
+    gone before an answer could come back."""
+    return app.eval(label, "const b = [...document.querySelectorAll('[data-testid=\"letter-surface\"] button')]"
+                           ".find(b => b.textContent === %s); if (b) setTimeout(() => b.click(), 0); return !!b;"
+                    % json.dumps(text))
+
+
+def letter_subject(app, label):
+    """The subject a letter window shows once its store has read the letter."""
+    app.wait_loaded(label)
+    return settle(lambda: app.eval(label, "const h = document.querySelector('[data-testid=\"letter-surface\"] h1');"
+                                          "return h ? h.textContent : null;"))
+
+
+def run_letter_window(desktop, program_path, bridge_path):
+    """Letters opened in their own windows: the label, a change made there reaching the main
+    window's database, "letter-closed" on close, focusing and docking."""
+    config_home = os.path.join(desktop.root, "letter-config")
+    env = dict(desktop.env, XDG_CONFIG_HOME=config_home)
+    db_file, ids = seed_database(desktop, bridge_path, config_home)
+    flags, _ = stored_state(db_file)
+    check("the test's pelmora.db holds one account's three unread letters",
+          ids == ["e2e-1", "e2e-2", "e2e-3"] and all(flags.get(i) == (1, 0, "inbox") for i in ids), (ids, flags))
+
+    desktop.start_services(host=True)
+    proc = desktop.start_program(program_path, "letter", env=env)
+    app = Program(desktop)
+    app.wait_loaded("main")
+
+    def pressed(message_id):
+        return app.eval("main", "return %s.getAttribute('aria-pressed');" % envelope(message_id))
+
+    shown = settle(lambda: app.eval("main", "return [...document.querySelectorAll('[data-message-drag]')]"
+                                            ".map(e => e.dataset.messageDrag).sort();") == ids)
+    check("the main window shows the three letters of the database", shown,
+          app.eval("main", "return document.body.innerText.slice(0, 400);"))
+
+    # The user opens a letter; with letters set to open in a window the page pops it out.
+    app.record_events("main")
+    app.eval("main", "%s.click(); return true;" % envelope("e2e-2"))
+    letter = wait_for("the letter window", lambda: app.windows().get("letter-e2e-2"), timeout=STATE_WAIT)
+    check("the letter opens in a window labelled letter-<id> on its own address, at the default size",
+          letter["uri"] == "pelmora://app/index.html?letter=e2e-2" and letter["visible"]
+          and (letter["width"], letter["height"]) == (720, 820), letter)
+    subject = letter_subject(app, "letter-e2e-2")
+    check("the letter window reads its letter from the database", subject == "Viaje a Lisboa", subject)
+    check("the main window marks the letter as open in a window", settle(lambda: pressed("e2e-2") == "true"))
+    flags = settle(lambda: (lambda f: f if f.get("e2e-2", (1,))[0] == 0 else None)(stored_state(db_file)[0])) \
+        or stored_state(db_file)[0]
+    check("opening it marks it read in pelmora.db, the others stay unread",
+          flags == {"e2e-1": (1, 0, "inbox"), "e2e-2": (0, 0, "inbox"), "e2e-3": (1, 0, "inbox")}, flags)
+
+    # A change only the letter window makes: its new size, remembered for the next letter.
+    # The handler's wrapper object is kept alive from window: a collected wrapper comes
+    # back without our postMessage, and the calls would go unseen.
+    app.eval("letter-e2e-2", "const h = window.webkit.messageHandlers.pelmora, post = h.postMessage.bind(h);"
+                             "window.__calls = []; window.__wrappedHandler = h;"
+                             "h.postMessage = (m) => { window.__calls.push(m.cmd); return post(m); };"
+                             "return true;")
+    xid = x_window_sized(env, 720, 820)
+    subprocess.run(["xdotool", "windowsize", xid or "none", "900", "700"], env=env, capture_output=True)
+    settings = settle(lambda: (lambda s: s if s.get("letterWindowSize") else None)(stored_state(db_file)[1])) \
+        or stored_state(db_file)[1]
+    check("a size set in the letter window reaches the main window's pelmora.db",
+          xid and settings.get("letterWindowSize") == {"width": 900, "height": 700},
+          (xid, settings.get("letterWindowSize")))
+    forwarded = [e for e in app.seen("main") if e["event"] == "mail-operations"]
+    calls = app.eval("letter-e2e-2", "return window.__calls;")
+    check("the letter window hands its change to main as mail-operations and writes no SQL itself",
+          forwarded and all(e["source"] == "letter-e2e-2" for e in forwarded)
+          and any(op["kind"] == "meta" for e in forwarded for op in e["payload"])
+          and "event:emit" in calls and not [c for c in calls if c in ("sql:execute", "sql:batch")],
+          (calls, forwarded))
+
+    # The user closes it with its own button.
+    check("the letter window has its close button", click_letter_button(app, "letter-e2e-2", "Cerrar"))
+    wait_for("letter window gone", lambda: "letter-e2e-2" not in app.windows(), timeout=STATE_WAIT)
+    closed = settle(lambda: [e for e in app.seen("main") if e["event"] == "letter-closed"])
+    check("closing it tells main its id", closed == [{"event": "letter-closed", "payload": "e2e-2",
+                                                      "source": "native"}], closed)
+    check("the main window no longer shows it as open in a window", settle(lambda: pressed("e2e-2") == "false"))
+    flags, settings = stored_state(db_file)
+    check("pelmora.db keeps the read flag and the size after the close",
+          flags.get("e2e-2") == (0, 0, "inbox") and settings.get("letterWindowSize") == {"width": 900, "height": 700},
+          (flags, settings.get("letterWindowSize")))
+
+    # The next letter opens at the size the last one was given; asking again focuses it.
+    app.eval("main", "%s.click(); return true;" % envelope("e2e-3"))
+    letter = wait_for("the second letter window", lambda: app.windows().get("letter-e2e-3"), timeout=STATE_WAIT)
+    check("the next letter window opens at the remembered size", (letter["width"], letter["height"]) == (900, 700),
+          letter)
+    subject = letter_subject(app, "letter-e2e-3")
+    main_xid = x_window_sized(env, 1440, 900)
+    subprocess.run(["xdotool", "windowactivate", "--sync", main_xid or "none"], env=env, capture_output=True)
+    main_active = settle(lambda: app.windows()["main"]["active"] and not app.windows()["letter-e2e-3"]["active"])
+    app.eval("main", "%s.click(); return true;" % envelope("e2e-3"))
+    focused = settle(lambda: app.windows()["letter-e2e-3"]["active"])
+    letters = sorted(label for label in app.windows() if label.startswith("letter-"))
+    check("opening an open letter again focuses its window, no second one",
+          subject == "Acta de la reunión" and main_active and focused and letters == ["letter-e2e-3"],
+          (subject, main_active, letters, app.windows()))
+
+    # Docking: the letter goes back to the main window's desk and its window closes.
+    check("the letter window has its dock button", click_letter_button(app, "letter-e2e-3", "Volver a la mesa"))
+    wait_for("docked letter window gone", lambda: "letter-e2e-3" not in app.windows(), timeout=STATE_WAIT)
+    events = settle(lambda: (lambda e: e if len(e) == 2 else None)(
+        [(e["event"], e["payload"]) for e in app.seen("main") if e["event"] in ("letter-dock", "letter-closed")
+         and e["payload"] in ("e2e-3", {"id": "e2e-3"})]))
+    check("docking tells main to take the letter back, then that the window closed",
+          events == [("letter-dock", {"id": "e2e-3"}), ("letter-closed", "e2e-3")], events)
+    check("the docked letter is open on the main window's desk", settle(lambda: pressed("e2e-3") == "true"))
+
+    try:
+        app.post("main", "process:exit", {"code": 0})
+    except dbus.exceptions.DBusException:
+        pass  # the program may end before the script's answer comes back
+    try:
+        code = proc.wait(20)
+    except subprocess.TimeoutExpired:
+        proc.terminate()
+        code = "still running"
+    check("the program ends cleanly after the letter scenario", code == 0, code)
     desktop.stop_services()
 
 

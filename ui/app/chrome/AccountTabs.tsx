@@ -1,8 +1,9 @@
-import { useMemo, useRef, useState, type KeyboardEvent } from 'react';
+import { useMemo, useRef, useSyncExternalStore, type KeyboardEvent } from 'react';
 import { PopoverContent, PopoverRoot, PopoverTrigger } from '../../components/controls';
 import { inboxUnreadByAccount } from '../../model/operations';
 import { accountColorNameKeys, cx, resolvePalette, type PaletteOverrides } from '../../theme/colors';
 import { useMail, useMailApi, useTexts } from '../../views/port';
+import { failedChecks, testResultKey } from './accountHealth';
 import { badgeText } from './texts';
 
 // One colour popover open at a time in a window.
@@ -12,19 +13,20 @@ function setOpenPopover(id: string | null) {
   openPopover = id;
   listeners.forEach((l) => l());
 }
+function subscribePopover(listener: () => void) {
+  listeners.add(listener);
+  return () => {
+    listeners.delete(listener);
+  };
+}
+const currentPopover = () => openPopover;
 
 function AccountColorButton({ account }: { account: { id: string; name: string; color: string } }) {
   const { t } = useTexts();
   const api = useMailApi();
   const palette = useMail((s) => s.mailbox?.settings.palette) as PaletteOverrides | undefined;
   const colors = useMemo(() => resolvePalette(palette).accounts, [palette]);
-  const [, redraw] = useState(0);
-  useMemo(() => {
-    const l = () => redraw((n) => n + 1);
-    listeners.add(l);
-    return l;
-  }, []);
-  const open = openPopover === account.id;
+  const open = useSyncExternalStore(subscribePopover, currentPopover) === account.id;
   return (
     <PopoverRoot open={open} onOpenChange={(o) => setOpenPopover(o ? account.id : null)}>
       <PopoverTrigger asChild>
@@ -48,7 +50,7 @@ function AccountColorButton({ account }: { account: { id: string; name: string; 
               aria-label={t(accountColorNameKeys[i])}
               aria-pressed={c === account.color}
               onClick={() => {
-                (api.getState() as unknown as { setAccountColor?(id: string, c: string): void }).setAccountColor?.(account.id, c);
+                api.getState().setAccountColor?.(account.id, c);
                 setOpenPopover(null);
               }}
             />
@@ -57,12 +59,24 @@ function AccountColorButton({ account }: { account: { id: string; name: string; 
             <input
               type="color"
               value={account.color}
-              onChange={(e) => (api.getState() as unknown as { setAccountColor?(id: string, c: string): void }).setAccountColor?.(account.id, e.target.value)}
+              onChange={(e) => api.getState().setAccountColor?.(account.id, e.target.value)}
             />
           </label>
         </div>
       </PopoverContent>
     </PopoverRoot>
+  );
+}
+
+function HealthBadge({ account }: { account: Parameters<typeof failedChecks>[0] }) {
+  const { t } = useTexts();
+  const first = failedChecks(account)[0];
+  if (!first) return null;
+  const text = `${t('account.check')}: ${t(testResultKey(first.outcome.code, false))}`;
+  return (
+    <span className="tabs__health" title={text} aria-label={text} role="img">
+      !
+    </span>
   );
 }
 
@@ -112,6 +126,7 @@ export function AccountTabs() {
           >
             {tab.account ? <AccountColorButton account={tab.account} /> : <span className="tabs__dot" />}
             <span className="tabs__name">{tab.name}</span>
+            {tab.account && <HealthBadge account={tab.account} />}
             {tab.unread > 0 ? <span className="tabs__unread">{badgeText(tab.unread)}</span> : on && <span className="tabs__zero">0</span>}
           </div>
         );

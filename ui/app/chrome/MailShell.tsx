@@ -2,6 +2,7 @@ import type { ReactNode } from 'react';
 import { CommandPalette } from '../../views/palette/CommandPalette';
 import { DeleteDialog } from '../../views/palette/DeleteDialog';
 import { useMail } from '../../views/port';
+import { AccountSweep } from './AccountSweep';
 import { AccountTabs } from './AccountTabs';
 import { AppSpine } from './Spine';
 import { AccountAlertBar, SyncBand } from './Status';
@@ -20,7 +21,10 @@ export function MailShell({ children }: { children: ReactNode }) {
         <TopBar />
         <AccountAlertBar />
         {page === 'mail' && <AccountTabs />}
-        <main className="shell__area">{children}</main>
+        <main className="shell__area">
+          {children}
+          <AccountSweep />
+        </main>
       </div>
       <SyncBand />
       <CommandPalette />

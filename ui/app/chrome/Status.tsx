@@ -1,23 +1,48 @@
+import { RefreshCw } from 'lucide-react';
+import { useState } from 'react';
+import { showToast } from '../../store/toasts';
 import { useMail, useMailApi, useTexts } from '../../views/port';
 import { cx } from '../../theme/colors';
-import { alertLine, syncText } from './texts';
+import { alertLine, syncText, usesOAuth } from './texts';
+
+const NO_ACCOUNTS: never[] = [];
 
 export function AccountAlertBar() {
   const api = useMailApi();
   const { t } = useTexts();
   const alerts = useMail((s) => s.accountAlerts);
-  const accounts = useMail((s) => s.mailbox?.accounts ?? []);
+  const accounts = useMail((s) => s.mailbox?.accounts ?? NO_ACCOUNTS);
+  const [reconnecting, setReconnecting] = useState(false);
   const shown = alertLine(alerts, accounts, t);
   if (!shown) return null;
   const first = alerts[0];
-  const store = api.getState() as unknown as { dismissAccountAlert?(id: string): void };
+  const account = accounts.find((a) => a.id === first.accountId);
+  const oauth = usesOAuth(account);
+  const act = async () => {
+    const s = api.getState();
+    if (!account || !oauth || !s.reconnectAccount) {
+      s.openSettings('accounts');
+      return;
+    }
+    setReconnecting(true);
+    try {
+      const answer = await s.reconnectAccount(account.id);
+      if (answer.ok) showToast({ tone: 'success', title: t('alert.reconnected'), description: account.name || account.email });
+      else showToast({ tone: 'error', title: t(answer.code === 'unavailable' ? 'alert.unavailable' : 'alert.failed'), ...(answer.detail ? { description: answer.detail } : {}) });
+    } catch (error) {
+      showToast({ tone: 'error', title: t('alert.failed'), ...(typeof error === 'string' ? { description: error } : {}) });
+    } finally {
+      setReconnecting(false);
+    }
+  };
   return (
     <div className="alertbar" role="status" aria-label={t('alert.label')}>
       <span className="alertbar__line">{shown.line}</span>
-      <button type="button" className="alertbar__action" onClick={() => api.getState().openSettings('accounts')}>
+      <button type="button" className="alertbar__action" data-alert-action disabled={reconnecting} aria-busy={reconnecting || undefined} onClick={() => void act()}>
+        {oauth && <RefreshCw size={13} className={cx(reconnecting && 'spin')} />}
         {t(shown.actionKey)}
       </button>
-      <button type="button" className="alertbar__dismiss" onClick={() => store.dismissAccountAlert?.(first.accountId)}>
+      <button type="button" className="alertbar__dismiss" onClick={() => api.getState().dismissAccountAlert?.(first.accountId)}>
         {t('alert.dismiss')}
       </button>
     </div>

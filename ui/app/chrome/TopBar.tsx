@@ -6,6 +6,7 @@ import { useTheme } from '../../theme/ThemeProvider';
 import { cx } from '../../theme/colors';
 import { isDesktopShell } from '../../views/desktop';
 import { useMail, useMailApi, useTexts } from '../../views/port';
+import { WeatherChip } from '../../weather/WeatherChip';
 import { useChromeStyle } from './Spine';
 import { pageTitleKey } from './texts';
 import { closeWindow, isMaximized, minimizeWindow, startDragging, toggleMaximize } from './windowCalls';
@@ -111,6 +112,7 @@ export function TopBar() {
         </span>
       </button>
       <div className="topbar__right">
+        <WeatherChip />
         {page === 'mail' && (
           <>
             <Tooltip label={t(refreshing ? 'transport.refreshing' : 'transport.refresh')}>

@@ -35,7 +35,7 @@ describe('chrome texts', () => {
   it('shows the first alert and counts the others', () => {
     const out = alertLine(
       [
-        { accountId: 'a', code: 'oauth', during: 'fetch' },
+        { accountId: 'a', code: 'oauth', when: 'fetch' },
         { accountId: 'b', code: 'auth' },
       ],
       [{ id: 'a', name: '', email: 'ana@x.test' }],
@@ -47,8 +47,10 @@ describe('chrome texts', () => {
   });
 
   it('pulses at 0.3 with one folder and counts folders otherwise', () => {
-    expect(syncText({ account: 'Ana', folder: 'inbox', done: 0, total: 1, messages: 0 }, t)).toEqual({ line: 'Descargando correo de Ana', share: 0.3, pulsing: true });
-    const many = syncText({ account: 'Ana', folder: 'box', done: 3, total: 4, messages: 12 }, t);
+    expect(syncText({ account: 'Ana', folderId: 'inbox', done: 0, total: 1, messages: 0 }, t)).toEqual({ line: 'Descargando correo de Ana', share: 0.3, pulsing: true });
+    const many = syncText({ account: 'Ana', folderId: 'box', done: 3, total: 4, messages: 12 }, t);
     expect(many).toEqual({ line: 'Descargando correo de Ana · nav.boxes · 3 de 4 carpetas · 12 mensajes', share: 0.75, pulsing: false });
+    const sent = syncText({ account: 'Ana', folderId: 'sent', done: 2, total: 4, messages: 0 }, t);
+    expect(sent.line).toBe('Descargando correo de Ana · folders.sent · 2 de 4 carpetas');
   });
 });

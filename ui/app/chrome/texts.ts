@@ -20,7 +20,7 @@ export function trayTexts(unread: number, t: T): { tooltip: string; status: stri
 export interface AlertShape {
   accountId: string;
   code: string;
-  during?: string;
+  when?: string;
 }
 
 export function alertLine(
@@ -34,22 +34,30 @@ export function alertLine(
   const who = account?.name || account?.email || t('alert.unknownAccount');
   const codeKey = first.code === 'oauth' ? 'alert.oauth' : first.code === 'scope' ? 'alert.scope' : 'alert.credentials';
   const actionKey = first.code === 'oauth' || first.code === 'scope' ? 'account.oauth.reconnect' : 'alert.fix';
-  const parts = [t('alert.title', { account: who }), t(codeKey), t(first.during === 'fetch' ? 'alert.seenFetch' : 'alert.seenSend')];
+  const parts = [t('alert.title', { account: who }), t(codeKey), t(first.when === 'fetch' ? 'alert.seenFetch' : 'alert.seenSend')];
   if (alerts.length > 1) parts.push(t('alert.more', { count: alerts.length - 1 }));
   return { line: parts.join(' · '), actionKey };
 }
 
 export function syncText(
-  p: { account: string; folder: string; done: number; total: number; messages: number },
+  p: { account: string; folderId: string; done: number; total: number; messages: number },
   t: T,
 ): { line: string; share: number; pulsing: boolean } {
   let line = t('sync.title', { account: p.account });
   if (p.total > 1) {
-    const folderName = p.folder === 'box' ? t('nav.boxes') : t(`folders.${p.folder}`);
+    // the local folder names it; the server's folder name is not in the dictionaries
+    const folderName = p.folderId === 'box' ? t('nav.boxes') : t(`folders.${p.folderId}`);
     line += ` · ${folderName} · ${t('sync.progress', { done: p.done, total: p.total })}`;
   }
   if (p.messages > 0) line += ` · ${t('sync.messages', { count: p.messages })}`;
   const pulsing = p.total <= 1;
   const share = pulsing ? 0.3 : p.total === 0 ? 0 : Math.min(1, p.done / p.total);
   return { line, share, pulsing };
+}
+
+/** Whether an account signs in with OAuth: its own `auth`, else an "oauth:" credential reference. */
+export function usesOAuth(account: { auth?: string; credentialRef?: string } | null | undefined): boolean {
+  if (!account) return false;
+  const auth = account.auth || (account.credentialRef?.trim().toLowerCase().startsWith('oauth:') ? 'oauth' : 'password');
+  return auth === 'oauth';
 }

@@ -1,13 +1,16 @@
 // Accounts and synchronisation: fetching on request, older mail, pushing again, starting
 // over, restoring a backup, alerts, and adding, changing and removing accounts.
 import { mailOauthStart } from '../../accounts/mailCommands';
+import { mailImportPick } from '../../import/commands';
+import { mergeImportedMessages, messageFromImport, type ImportItem } from '../../import/mapping';
+import type { ImportResult } from '../../import/types';
 import { checkSavedAccount, clientSecretFor, probeForm, protocolsToCheck, receiptOf, type AccountForm, type ProbeOutcome, type Protocol } from '../../accounts/providers';
 import { forgetSecret, passwordReference, storeSecret } from '../../accounts/secrets';
 import { setDateFormat } from '../../i18n/dates';
 import { normalizeMailbox } from '../../model/mailbox';
 import { searchMailbox, type SearchResult } from '../../model/search';
 import { dropAccount } from '../../model/operations';
-import type { Account, Mailbox } from '../../model/types';
+import type { Account, Mailbox, Message } from '../../model/types';
 import type { StoreContext } from '../mailStore';
 import type { ViewState } from '../state';
 
@@ -249,6 +252,31 @@ export function accountActions(ctx: StoreContext) {
       await get().retrySync();
       await get().init();
       return { ok: true, code: 'ok' };
+    },
+
+    async importMail(accountId: string): Promise<ImportResult | null> {
+      const files = await (env.pickMailFiles ?? mailImportPick)();
+      if (!files) return null;
+      const mailbox = get().mailbox;
+      if (!mailbox) return null;
+      const now = new Date();
+      const problems: ImportResult['problems'] = [];
+      const items: ImportItem[] = [];
+      // Ids already taken, by this mailbox or earlier in this import: a clash gets the long id.
+      const taken = new Map<string, Message>(mailbox.messages.map((m) => [m.id, m]));
+      for (const file of files) {
+        if (file.problem) problems.push({ file: file.file, code: file.problem.code, detail: file.problem.detail });
+        file.messages.forEach((imported, index) => {
+          const message = messageFromImport(imported, { accountId, source: { file: file.file, index }, now, stored: (id) => taken.get(id) });
+          // Held with its Message-ID, so a later message of another identity is told apart.
+          if (!taken.has(message.id)) taken.set(message.id, { ...message, ...(imported.messageId ? { remoteMessageId: imported.messageId } : {}) });
+          items.push({ message, folder: imported.folder ?? null });
+        });
+      }
+      const current = get().mailbox ?? mailbox;
+      const merged = mergeImportedMessages(current, items, { accountId, now });
+      if (merged.mailbox !== current) mutate(() => merged.mailbox);
+      return { ...merged.tally, files: files.length, boxes: merged.boxes.length, problems };
     },
   };
 }

@@ -3,6 +3,7 @@ import { bodyWithSignature, putDraft, removeMessage } from '../../model/operatio
 import type { Draft, DraftAttachment, Mailbox } from '../../model/types';
 import { draftHasContent, emptyDraft } from '../../shared/draft';
 import { applySignature, signatureInBody, stripSignature } from '../../shared/signature';
+import { fillTemplate } from '../../shared/templates';
 import type { InlinePart } from '../../model/types';
 import type { StoreContext } from '../mailStore';
 import {
@@ -137,6 +138,20 @@ export function sendingActions(ctx: StoreContext) {
       const draft = get().draft;
       const body = stripSignature(draft.body);
       set({ draft: { ...draft, body, inline: draft.inline.filter((part) => body.includes(`cid:${part.id}`)) } });
+    },
+    applyTemplateToDraft(id: string, values: Readonly<Record<string, string>> = {}, mode: 'replace' | 'append' = 'replace') {
+      const mailbox = get().mailbox;
+      const template = mailbox?.templates?.find((t) => t.id === id);
+      if (!mailbox || !template) return;
+      const filled = fillTemplate(template, values);
+      const draft = get().draft;
+      // The signature goes back below the template text, above any quote.
+      const signature = signatureInBody(draft.body, mailbox.signatures ?? []);
+      const kept = mode === 'append' ? stripSignature(draft.body).trim() : '';
+      const text = kept ? `${kept}\n\n${filled.body}` : filled.body;
+      const body = applySignature(text, signature, draft.inReplyTo?.kind ?? 'new');
+      const subject = filled.subject.trim() ? filled.subject : draft.subject;
+      set({ draft: { ...draft, body, subject } });
     },
     moveComposeWindow(x: number, y: number) {
       set({ composeWindow: { x, y } });

@@ -6,6 +6,7 @@ import type { Box, Message } from '../../model/types';
 import { cx } from '../../theme/colors';
 import { hasMessageDrag, MESSAGE_DRAG_TYPE, parseMessageDrag } from '../envelope/drag';
 import { rectOf } from '../envelope/geometry';
+import { NewBoxPopover } from '../boxes/NewBoxPopover';
 import { BoxMenu } from '../menus/BoxMenu';
 import { useMail, useMailApi, useTexts } from '../port';
 import { BOX_HEIGHT, BOX_MARGIN, BOX_WIDTH, clampBox, isBoxDrag } from './boxes';
@@ -24,8 +25,9 @@ type T = (key: string, vars?: Record<string, string | number>) => string;
 
 export function boxLabel(name: string, total: number, unread: number, news: number, t: T): string {
   let text = `${name}. ${total > 0 ? `${total} ${t('box.inBox')}` : t('box.empty')}`;
-  if (unread > 0) text += ` · ${unread} ${t('box.unread')}`;
-  if (news > 0) text += ` · ${news} ${t(news > 1 ? 'box.newsMany' : 'box.news')}`;
+  // These texts carry their own counts ("{n} sin leer", "1 novedad").
+  if (unread > 0) text += ` · ${t('box.unread', { n: unread })}`;
+  if (news > 0) text += ` · ${news > 1 ? t('box.newsMany', { n: news }) : t('box.news')}`;
   return text;
 }
 
@@ -258,6 +260,7 @@ export function DeskBoxes({ boxes, messages, layer }: { boxes: Box[]; messages: 
           />
         );
       })}
+      <NewBoxPopover layerWidth={layer.width} />
     </div>
   );
 }

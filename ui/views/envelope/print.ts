@@ -94,7 +94,8 @@ export function envelopeLabel(
   if (message.starred) states.push(t('mail.starred'));
   if (message.priority === 'high') states.push(t('mail.priorityHigh'));
   const n = message.attachments.length;
-  if (n > 0) states.push(`${n} ${t(n === 1 ? 'mail.attachmentOne' : 'mail.attachments').toLowerCase()}`);
+  // The text for one already carries its count ("1 adjunto").
+  if (n > 0) states.push(n === 1 ? t('mail.attachmentOne').toLowerCase() : `${n} ${t('mail.attachments').toLowerCase()}`);
   const parts = [`${message.from.name}: ${message.subject}`, `${formatDay(date, language, now)} ${formatTime(date, language)}`];
   if (states.length) parts.push(states.join(', '));
   return parts.join(' · ');

@@ -27,10 +27,28 @@ export function openMenuFromKeyboard(event: KeyboardEvent<HTMLElement>, onOpen?:
   event.stopPropagation();
   onOpen?.();
   const el = event.currentTarget;
-  const r = el.getBoundingClientRect();
+  // A trigger drawn with "display: contents" has no box of its own: its first child stands for it.
+  let r = el.getBoundingClientRect();
+  if (r.width === 0 && r.height === 0 && el.firstElementChild) r = el.firstElementChild.getBoundingClientRect();
   const x = r.left + Math.min(r.width / 2, 140);
   const y = r.top + Math.min(r.height - 6, 22);
   el.dispatchEvent(new MouseEvent('contextmenu', { bubbles: true, cancelable: true, clientX: x, clientY: y, button: 2 }));
+}
+
+/** A disabled entry cannot be chosen; its reason, when it has one, is its tooltip. */
+function DisabledEntry({ reason, id, children }: { reason: string; id: string; children: React.ReactNode }) {
+  const entry = (
+    <div className="menu__item menu__item--disabled" data-menu-id={id} aria-disabled="true" role="menuitem" title={reason || undefined}>
+      {children}
+    </div>
+  );
+  return reason ? (
+    <Tooltip label={reason} side="right">
+      {entry}
+    </Tooltip>
+  ) : (
+    entry
+  );
 }
 
 function Entries({ items, onCommand }: { items: MenuItem[]; onCommand(c: MenuCommand): void }) {
@@ -62,11 +80,9 @@ function Entries({ items, onCommand }: { items: MenuItem[]; onCommand(c: MenuCom
                 </CM.Portal>
               </CM.Sub>
             ) : item.disabled ? (
-              <Tooltip label={item.reasonKey ? t(item.reasonKey) : ''} side="right">
-                <div className="menu__item menu__item--disabled" data-menu-id={item.id} aria-disabled="true" role="menuitem" title={item.reasonKey ? t(item.reasonKey) : undefined}>
-                  {body}
-                </div>
-              </Tooltip>
+              <DisabledEntry reason={item.reasonKey ? t(item.reasonKey) : ''} id={item.id}>
+                {body}
+              </DisabledEntry>
             ) : (
               <CM.Item className={cx('menu__item', item.danger && 'menu__item--danger')} data-menu-id={item.id} onSelect={() => onCommand(item.command)}>
                 {body}

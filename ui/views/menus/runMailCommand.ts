@@ -1,14 +1,14 @@
-import { toast } from 'sonner';
+import { showToast } from '../../store/toasts';
 import type { ViewStoreApi } from '../port';
+import { exportEml, exportEmls } from './exportEml';
 import { muteRule } from './quickRule';
+import { replyDraft } from './replyDraft';
 import type { MenuCommand } from './types';
 
 type T = (key: string, vars?: Record<string, string | number>) => string;
 
-const prefix = (p: string, subject: string) => (new RegExp(`^${p}:`, 'i').test(subject.trim()) ? subject : `${p}: ${subject}`);
-
 /** Carries out a message command through the store; gone ids are skipped, unknown kinds ignored. */
-export function runMailCommand(api: ViewStoreApi, command: MenuCommand, t: T): void {
+export function runMailCommand(api: ViewStoreApi, command: MenuCommand, t: T, language = 'es'): void {
   const s = api.getState();
   const mailbox = s.mailbox;
   if (!mailbox) return;
@@ -23,16 +23,7 @@ export function runMailCommand(api: ViewStoreApi, command: MenuCommand, t: T): v
     case 'forward': {
       const m = byId.get(command.id);
       if (!m) return;
-      const own = new Set(mailbox.accounts.map((a) => a.email.toLowerCase()));
-      const target = (m.replyTo?.[0] ?? m.from).email;
-      const others = [...m.to, ...m.cc].map((p) => p.email).filter((e, i, all) => e && !own.has(e.toLowerCase()) && e !== target && all.indexOf(e) === i);
-      s.openCompose({
-        accountId: m.accountId,
-        to: command.kind === 'forward' || own.has(target.toLowerCase()) ? '' : target,
-        cc: command.kind === 'reply-all' ? others.join(', ') : '',
-        subject: prefix(command.kind === 'forward' ? 'Fwd' : 'Re', m.subject),
-        inReplyTo: { id: m.id, kind: command.kind },
-      });
+      s.openCompose(replyDraft({ message: m, kind: command.kind, own: mailbox.accounts.map((a) => a.email), language }));
       return;
     }
     case 'archive':
@@ -67,7 +58,7 @@ export function runMailCommand(api: ViewStoreApi, command: MenuCommand, t: T): v
       const m = byId.get(command.id);
       if (!m) return;
       Promise.resolve(s.saveContact?.({ name: m.from.name, email: m.from.email })).then(
-        (answer) => answer && toast(t('contacts.created'), { description: m.from.name || m.from.email }),
+        (answer) => answer && showToast({ tone: 'success', title: t('contacts.created'), description: m.from.name || m.from.email }),
         () => undefined,
       );
       return;
@@ -81,10 +72,17 @@ export function runMailCommand(api: ViewStoreApi, command: MenuCommand, t: T): v
     case 'delete':
       s.askDelete(existing(command.ids));
       return;
-    case 'export-eml':
+    case 'export-eml': {
+      const m = byId.get(command.id);
+      if (m) void exportEml(m, t);
+      return;
+    }
     case 'export-emls':
+      void exportEmls(existing(command.ids).map((id) => byId.get(id)!), t);
+      return;
     case 'add-calendar':
-      // Provided by the letter, calendar and export features; their entries are disabled or ignored until then.
+      // The calendar provides it; until then the store has no such action.
+      if (byId.has(command.id)) s.addEventFromMessage?.(command.id);
       return;
     default:
       return;

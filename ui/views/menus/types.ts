@@ -4,6 +4,8 @@ export type MenuIcon =
   | 'download' | 'scan' | 'shield' | 'zoom' | 'duplicate' | 'link' | 'tone' | 'size' | 'account' | 'folder'
   | 'stamp' | 'mail' | 'flag';
 
+export type ContactFormat = 'vcard' | 'csv' | 'json';
+
 export type MenuCommand =
   | { kind: 'open' | 'reply' | 'reply-all' | 'forward'; id: string }
   | { kind: 'archive'; ids: string[] }
@@ -23,6 +25,20 @@ export type MenuCommand =
   | { kind: 'box-account'; id: string; accountId: string }
   | { kind: 'open-folder'; folder: string }
   | { kind: 'mark-folder-read'; ids: string[] }
+  | { kind: 'compose-to' | 'find-mails'; email: string }
+  | { kind: 'copy-text'; text: string }
+  | { kind: 'export-contact'; id: string; format: ContactFormat }
+  | { kind: 'delete-contact'; id: string }
+  | { kind: 'new-event'; at: string; contactId?: string }
+  | { kind: 'add-holiday'; date: string }
+  | { kind: 'delete-holiday'; date: string; holidayId: string }
+  | { kind: 'zoom-day'; date: string }
+  | { kind: 'edit-event' | 'duplicate-event' | 'delete-event'; id: string; occurrenceStart: string }
+  | { kind: 'join-meeting'; url: string }
+  | { kind: 'snooze-reminder'; eventId: string; occurrenceStart: string; occurrenceEnd: string }
+  | { kind: 'open-message'; id: string }
+  | { kind: 'open-attachment' | 'save-attachment' | 'save-attachment-as' | 'scan-attachment'; messageId: string; attachmentId: string }
+  | { kind: 'open-threats' }
   | { kind: 'none' };
 
 export interface MenuItem {
@@ -47,4 +63,13 @@ export function menuItemText(item: MenuItem, t: (key: string) => string): string
   if (!item.labelKey) return '';
   const text = t(item.labelKey);
   return item.count != null ? text.replace('{n}', String(item.count)) : text;
+}
+
+/** Entries whose command this window cannot carry out yet stand disabled (submenus included). */
+export function disableCommands(items: MenuItem[], unavailable: ReadonlySet<MenuCommand['kind']>): MenuItem[] {
+  if (unavailable.size === 0) return items;
+  return items.map((item) => {
+    if (item.submenu) return { ...item, submenu: disableCommands(item.submenu, unavailable) };
+    return unavailable.has(item.command.kind) ? { ...item, disabled: true } : item;
+  });
 }

@@ -8,6 +8,7 @@ import type { ThreadGroupShape } from '../desk/grouping';
 import { rectOf } from '../envelope/geometry';
 import { prefersReducedMotion } from '../envelope/motion';
 import { formatDay, formatTime, relativeTime } from '../envelope/print';
+import { AttachmentMenu } from '../menus/AttachmentMenu';
 import { MessageMenu } from '../menus/MessageMenu';
 import { useMail, useMailApi, useTexts } from '../port';
 import { timelineDays } from './days';
@@ -46,10 +47,12 @@ const ThreadCard = memo(function ThreadCard({ thread, index, now }: { thread: Th
       {m.attachments.length > 0 && (
         <div className="tcard__files">
           {m.attachments.slice(0, 3).map((a) => (
-            <span key={a.id} className="tcard__file">
-              <Paperclip size={11} />
-              {a.name}
-            </span>
+            <AttachmentMenu key={a.id} attachment={a} messageId={m.id}>
+              <span className="tcard__file" tabIndex={0} data-attachment={a.id}>
+                <Paperclip size={11} />
+                {a.name}
+              </span>
+            </AttachmentMenu>
           ))}
         </div>
       )}

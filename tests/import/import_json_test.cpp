@@ -1,0 +1,115 @@
+// The import's JSON text against the tree serialisers the rest of the back end uses.
+#include <gtest/gtest.h>
+
+#include "mail/import_json.h"
+
+namespace pelmora::mail {
+namespace {
+
+std::string written(const std::function<void(JsonTextWriter&)>& write) {
+  std::string out;
+  JsonTextWriter writer(out);
+  write(writer);
+  return out;
+}
+
+TEST(JsonTextWriter, TextsAreEscapedAndRepairedAsTheTreeDoes) {
+  struct Case {
+    std::string text;
+    const char* exact;  // the written form where it matters
+  };
+  const Case cases[] = {
+      {"plano", "\"plano\""},
+      {"", "\"\""},
+      {"comillas \" y \\ barra", "\"comillas \\\" y \\\\ barra\""},
+      {"\n\t\r\b\f", "\"\\n\\t\\r\\b\\f\""},
+      {std::string("\x01\x1f\x7f\0", 4), "\"\\u0001\\u001f\x7f\\u0000\""},
+      {"ñandú 😀", "\"ñandú 😀\""},
+      {"mal \xff byte \xe2\x82", nullptr},
+  };
+  for (const Case& c : cases) {
+    std::string out = written([&](JsonTextWriter& w) { w.text(c.text); });
+    EXPECT_EQ(Json::parse(out), json_text(c.text)) << out;
+    if (c.exact) {
+      EXPECT_EQ(out, c.exact);
+    }
+  }
+  EXPECT_EQ(written([](JsonTextWriter& w) { w.optional_text(std::nullopt); }), "null");
+  EXPECT_EQ(written([](JsonTextWriter& w) { w.number(18446744073709551615ULL); }), "18446744073709551615");
+}
+
+TEST(JsonTextWriter, AMarkTakesBackWhatFollowedIt) {
+  std::string out;
+  JsonTextWriter writer(out);
+  writer.raw("[");
+  std::size_t mark = writer.mark();
+  writer.text("descartado");
+  writer.truncate(mark);
+  writer.raw("]");
+  EXPECT_EQ(out, "[]");
+}
+
+ParsedPart part(std::string name, std::string mime, std::string data, std::optional<std::string> cid) {
+  ParsedPart p{std::move(name), std::move(mime), std::move(data), std::move(cid), 0};
+  p.size = p.data.size();
+  return p;
+}
+
+TEST(ImportedMessage, MatchesTheTreeFormFieldByField) {
+  ParsedMessage m;
+  m.message_id = "<a@b>";
+  m.subject = "Asunto \"con\" comillas ñ";
+  m.from = {{std::string("Ana"), "ana@example.com"}};
+  m.to = {{std::nullopt, "bo@example.com"}, {std::string("Cé"), "ce@example.com"}};
+  m.reply_to = {{std::nullopt, "r@example.com"}};
+  m.date = "2024-03-05T09:07:02+00:00";
+  m.text = "línea\r\nFrom dos\n\x01 fin";
+  m.preview = "línea From dos";
+  std::string binary;
+  for (int i = 0; i < 256; ++i) binary.push_back(static_cast<char>(i));
+  m.attachments = {part("datos.bin", "application/octet-stream", binary, std::nullopt)};
+  m.inline_parts = {part("logo.png", "image/png", "\x89PNG", std::string("logo@x"))};
+  PgpStatus signature = pgp_status_new("unknown-key");
+  pgp_status_set_method(signature, "inline");
+
+  struct Case {
+    const char* name;
+    std::optional<std::string> folder;
+    std::optional<PgpBlock> pgp;
+    std::optional<PgpStatus> signature;
+  };
+  const Case cases[] = {
+      {"bare", std::nullopt, std::nullopt, std::nullopt},
+      {"pst folder", std::string("Bandeja / Clientes"), std::nullopt, std::nullopt},
+      {"signed", std::nullopt, PgpBlock{"-----BEGIN PGP-----", std::string("firma")}, signature},
+  };
+  for (const Case& c : cases) {
+    m.pgp = c.pgp;
+    m.signature = c.signature;
+    Json want = {{"messageId", "<a@b>"},
+                 {"subject", m.subject},
+                 {"from", serialize_address_list(m.from)},
+                 {"to", serialize_address_list(m.to)},
+                 {"cc", Json::array()},
+                 {"bcc", Json::array()},
+                 {"replyTo", serialize_address_list(m.reply_to)},
+                 {"date", *m.date},
+                 {"text", *m.text},
+                 {"html", nullptr},
+                 {"preview", m.preview},
+                 {"attachments", Json::array()},
+                 {"inline", Json::array()}};
+    for (const AttachmentData& a : to_import_attachments(m.attachments))
+      want["attachments"].push_back(serialize_attachment_data(a));
+    for (const AttachmentData& a : to_import_attachments(m.inline_parts))
+      want["inline"].push_back(serialize_attachment_data(a));
+    if (c.folder) want["folder"] = *c.folder;
+    if (c.pgp) want["pgp"] = serialize_pgp_block(*c.pgp);
+    if (c.signature) want["signature"] = serialize_signature(*c.signature);
+    std::string out = written([&](JsonTextWriter& w) { write_imported_message(w, m, c.folder); });
+    EXPECT_EQ(Json::parse(out), want) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace pelmora::mail

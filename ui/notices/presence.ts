@@ -1,0 +1,39 @@
+// What the computer is doing (full screen, presenting...), polled and kept for 4 s.
+import { invokeOrNull, isDesktop } from '../bridge/bridge';
+import { unknownPresence, type Presence } from './policy';
+
+export const PRESENCE_FRESH_MS = 4_000;
+
+let cached: { presence: Presence; at: number } | null = null;
+
+export function cachedPresence(now = Date.now()): Presence | null {
+  return cached && now - cached.at <= PRESENCE_FRESH_MS ? cached.presence : null;
+}
+
+function isPresence(value: unknown): value is Presence {
+  return !!value && typeof value === 'object' && typeof (value as Presence).state === 'string';
+}
+
+async function readPresence(): Promise<Presence> {
+  if (typeof window !== 'undefined') {
+    // Checks set the state through the page address or a window global.
+    const forced = new URLSearchParams(window.location?.search ?? '').get('presence');
+    if (forced) return { state: forced, app: null, source: 'web' };
+    const global = (window as unknown as { __pelmoraPresence?: unknown }).__pelmoraPresence;
+    if (isPresence(global)) return global;
+  }
+  if (!isDesktop()) return unknownPresence;
+  const answer = await invokeOrNull<Presence>('shell_presence');
+  return isPresence(answer) ? answer : unknownPresence;
+}
+
+export async function refreshPresence(now = () => Date.now()): Promise<Presence> {
+  const presence = await readPresence().catch(() => unknownPresence);
+  cached = { presence, at: now() };
+  return presence;
+}
+
+/** Test seam: forget the cache. */
+export function forgetPresence(): void {
+  cached = null;
+}

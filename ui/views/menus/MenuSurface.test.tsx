@@ -1,0 +1,115 @@
+// @vitest-environment jsdom
+import { fireEvent, screen, within } from '@testing-library/react';
+import { renderViews } from '../../components/renderViews';
+import { account, mailboxWith, message } from '../../model/testkit';
+import { FolderMenu } from './FolderMenu';
+import { MenuSurface } from './MenuSurface';
+import { MessageMenu } from './MessageMenu';
+
+const mailbox = mailboxWith([message('m1', { subject: 'Uno' }), message('m2', { subject: 'Dos' }), message('m3', { subject: 'Tres' })], {
+  accounts: [account('acc-1')],
+});
+
+function drawMessageMenu(over = {}) {
+  const m = mailbox.messages[0];
+  const view = renderViews(
+    <MessageMenu message={m} surface="envelope">
+      <button type="button">sobre</button>
+    </MessageMenu>,
+    mailbox,
+    over,
+  );
+  return { ...view, target: screen.getByRole('button', { name: 'sobre' }) };
+}
+
+const entryTexts = () => within(screen.getByRole('menu')).getAllByRole('menuitem').map((e) => e.textContent?.replace('›', '').trim());
+
+describe('menus from the keyboard', () => {
+  it.each([
+    ['Shift+F10', { key: 'F10', shiftKey: true }],
+    ['the context-menu key', { key: 'ContextMenu' }],
+  ])('%s opens the message menu of the focused target', (_n, key) => {
+    const { target } = drawMessageMenu();
+    expect(target.getAttribute('data-menu-surface')).toBe('envelope');
+    target.focus();
+    fireEvent.keyDown(target, key);
+    expect(entryTexts().slice(0, 2)).toEqual(['Abrir', 'Responder']);
+  });
+
+  it('other keys leave it closed', () => {
+    const { target } = drawMessageMenu();
+    fireEvent.keyDown(target, { key: 'F10' });
+    fireEvent.keyDown(target, { key: 'Enter' });
+    expect(screen.queryByRole('menu')).toBeNull();
+  });
+
+  it('choosing an entry runs its command and closes the menu', () => {
+    const { target, store } = drawMessageMenu();
+    fireEvent.keyDown(target, { key: 'ContextMenu' });
+    fireEvent.click(screen.getByText('Destacar'));
+    expect(store.calls).toEqual(['toggleStar']);
+    expect(screen.queryByRole('menu')).toBeNull();
+  });
+
+  it('with the message among a selection the menu acts on all of them', () => {
+    const { target } = drawMessageMenu({ selection: ['m1', 'm3'] });
+    fireEvent.keyDown(target, { key: 'ContextMenu' });
+    expect(entryTexts()[0]).toBe('Archivar los 2');
+  });
+
+  it('a disabled entry shows its reason and does nothing', () => {
+    const markRead = vi.fn();
+    renderViews(
+      <FolderMenu folder="inbox" ids={['m1']} unread={0}>
+        <button type="button">bandeja</button>
+      </FolderMenu>,
+      mailbox,
+      { markRead },
+    );
+    fireEvent.keyDown(screen.getByRole('button', { name: 'bandeja' }), { key: 'F10', shiftKey: true });
+    const entry = screen.getByText('Marcar todo como leído').closest('[data-menu-id]')!;
+    expect(entry.getAttribute('aria-disabled')).toBe('true');
+    expect(entry.getAttribute('title')).toBe('No hay nada sin leer');
+    fireEvent.click(entry);
+    expect(markRead).not.toHaveBeenCalled();
+  });
+
+  it('entries whose feature this window lacks stand disabled; the rest run', () => {
+    const invited = mailboxWith([message('m1', { invite: { title: 'Cena', start: '', end: '', location: '' } })], { accounts: [account('acc-1')] });
+    const { store } = renderViews(
+      <MessageMenu message={invited.messages[0]}>
+        <button type="button">sobre</button>
+      </MessageMenu>,
+      invited,
+      { saveContact: undefined },
+    );
+    fireEvent.keyDown(screen.getByRole('button', { name: 'sobre' }), { key: 'ContextMenu' });
+    const entry = (id: string) => document.querySelector(`[role=menu] [data-menu-id="${id}"]`)!;
+    expect(entry('add-calendar').getAttribute('aria-disabled')).toBe('true');
+    expect(entry('save-sender').getAttribute('aria-disabled')).toBe('true');
+    expect(entry('add-calendar').getAttribute('title')).toBeNull();
+    fireEvent.click(entry('save-sender'));
+    expect(store.calls).toEqual([]);
+    fireEvent.click(entry('archive'));
+    expect(store.calls).toEqual(['archive']);
+  });
+
+  it('a right click opens only the innermost surface under the pointer', () => {
+    const outer = vi.fn();
+    const inner = vi.fn();
+    renderViews(
+      <MenuSurface surface="outer" items={[{ id: 'o', text: 'Afuera', command: { kind: 'none' } }]} onCommand={() => {}} onOpen={outer}>
+        <div>
+          <MenuSurface surface="inner" items={[{ id: 'i', text: 'Adentro', command: { kind: 'none' } }]} onCommand={() => {}} onOpen={inner}>
+            <button type="button">adentro</button>
+          </MenuSurface>
+        </div>
+      </MenuSurface>,
+      mailbox,
+    );
+    fireEvent.contextMenu(screen.getByRole('button', { name: 'adentro' }));
+    expect(inner).toHaveBeenCalledTimes(1);
+    expect(outer).not.toHaveBeenCalled();
+    expect(entryTexts()).toEqual(['Adentro']);
+  });
+});

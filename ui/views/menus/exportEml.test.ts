@@ -1,0 +1,76 @@
+// @vitest-environment jsdom
+import type { ShellWindow } from '../../bridge/globals';
+import { translatorFor } from '../../i18n';
+import { message } from '../../model/testkit';
+import { toastLog } from '../../store/toasts';
+import { exportEml, exportEmls } from './exportEml';
+
+type Reply = { ok: true; value: unknown } | { ok: false; error: string };
+const win = window as unknown as ShellWindow;
+const t = translatorFor('es');
+
+/** A scripted shell answering per command and recording every call. */
+function installShell(answers: Record<string, (args: Record<string, unknown>) => Reply>) {
+  const calls: { cmd: string; args: Record<string, unknown> }[] = [];
+  win.__PELMORA__ = { key: 'k', label: 'main' };
+  win.webkit = {
+    messageHandlers: {
+      pelmora: {
+        postMessage: async (raw: unknown) => {
+          const m = raw as { cmd: string; args: Record<string, unknown> };
+          calls.push(m);
+          return JSON.stringify(answers[m.cmd]?.(m.args) ?? { ok: false, error: `Command ${m.cmd} not found` });
+        },
+      },
+    },
+  };
+  return calls;
+}
+
+afterEach(() => {
+  delete win.__PELMORA__;
+  delete win.webkit;
+});
+
+const withFiles = message('m1', {
+  subject: ' Factura ',
+  attachments: [
+    { id: 'a1', name: 'f.pdf', mime: 'application/pdf', size: 3, kind: 'pdf' },
+    { id: 'a2', name: 'g.txt', mime: 'text/plain', size: 3, kind: 'other', file: 'data:text/plain;base64,R0hJ' },
+  ],
+});
+
+describe('export as .eml', () => {
+  it('reads cached bytes, writes through the folder picker and toasts the path', async () => {
+    const calls = installShell({
+      attachment_cache_read: (a) => (a.id === 'a1' ? { ok: true, value: 'QUJD' } : { ok: false, error: 'missing' }),
+      mail_export_eml_to: () => ({ ok: true, value: '/tmp/x/Factura.eml' }),
+    });
+    await exportEml(withFiles, t);
+    const write = calls.find((c) => c.cmd === 'mail_export_eml_to')!;
+    expect(write.args.name).toBe('Factura');
+    expect(write.args.title).toBe('¿En qué carpeta exporto el correo?');
+    const sent = write.args.message as { attachments: { name: string; dataBase64?: string }[] };
+    expect(sent.attachments.map((a) => [a.name, a.dataBase64])).toEqual([['f.pdf', 'QUJD'], ['g.txt', 'R0hJ']]);
+    expect(calls.filter((c) => c.cmd === 'attachment_cache_read').map((c) => c.args.id)).toEqual(['a1']);
+    expect(toastLog.at(-1)).toMatchObject({ tone: 'success', title: 'Correo exportado', description: '/tmp/x/Factura.eml' });
+  });
+
+  it.each([
+    ['a cancelled picker says nothing', { ok: true, value: null } as Reply, null],
+    ['a failure says so', { ok: false, error: 'disco lleno' } as Reply, 'No se pudo exportar el correo'],
+  ])('%s', async (_n, reply, title) => {
+    installShell({ attachment_cache_read: () => ({ ok: false, error: 'missing' }), mail_export_emls_to: () => reply });
+    const before = toastLog.length;
+    await exportEmls([message('a'), message('b')], t);
+    if (title === null) expect(toastLog.length).toBe(before);
+    else expect(toastLog.at(-1)).toMatchObject({ tone: 'error', title });
+  });
+
+  it('several messages go in one call and the toast counts them', async () => {
+    const calls = installShell({ mail_export_emls_to: (a) => ({ ok: true, value: `/tmp/${(a.messages as unknown[]).length}` }) });
+    await exportEmls([message('a'), message('b'), message('c')], t);
+    expect(calls.filter((c) => c.cmd === 'mail_export_emls_to')).toHaveLength(1);
+    expect(toastLog.at(-1)).toMatchObject({ title: '3 correos exportados', description: '/tmp/3' });
+  });
+});

@@ -1,0 +1,107 @@
+// Saving messages as .eml files in a folder the user picks (desktop shell only).
+import { dataUrlBase64, invokeOrNull, invokeStrict } from '../../bridge/bridge';
+import type { Message, Person } from '../../model/types';
+import { showToast } from '../../store/toasts';
+
+interface ExportAddress {
+  name?: string;
+  email: string;
+}
+
+interface ExportAttachment {
+  name: string;
+  mime: string;
+  dataBase64?: string;
+  cid?: string;
+}
+
+/** The record the back end writes outgoing and exported messages from. */
+export interface ExportMessage {
+  from: ExportAddress;
+  to: ExportAddress[];
+  cc: ExportAddress[];
+  bcc: ExportAddress[];
+  replyTo: ExportAddress[];
+  subject: string;
+  date: string;
+  messageId?: string;
+  text?: string;
+  html?: string;
+  attachments: ExportAttachment[];
+}
+
+const address = (p: Person): ExportAddress => (p.name.trim() ? { name: p.name, email: p.email } : { email: p.email });
+
+export function toExportMessage(message: Message, bytes: ReadonlyMap<string, string>): ExportMessage {
+  const attachments: ExportAttachment[] = message.attachments.map((a) => {
+    const data = bytes.get(a.id);
+    return { name: a.name, mime: a.mime || 'application/octet-stream', ...(data ? { dataBase64: data } : {}) };
+  });
+  for (const part of message.inline ?? []) {
+    const data = dataUrlBase64({ file: part.data });
+    if (data) attachments.push({ name: part.name, mime: part.mime, dataBase64: data, cid: part.id });
+  }
+  return {
+    from: address(message.from),
+    to: message.to.map(address),
+    cc: message.cc.map(address),
+    bcc: (message.bcc ?? []).map(address),
+    replyTo: (message.replyTo ?? []).map(address),
+    subject: message.subject,
+    date: message.date,
+    ...(message.remoteMessageId ? { messageId: message.remoteMessageId } : {}),
+    text: message.body.join('\n\n'),
+    ...(message.html && message.html.trim() ? { html: message.html } : {}),
+    attachments,
+  };
+}
+
+/** An attachment's bytes: its own data URL, else the attachment cache; null when neither holds them. */
+export async function attachmentBytes(attachment: { id: string; name: string; file?: string; preview?: string }): Promise<string | null> {
+  const own = dataUrlBase64(attachment);
+  if (own) return own;
+  const cached = await invokeOrNull<string>('attachment_cache_read', { id: attachment.id, name: attachment.name });
+  return typeof cached === 'string' && cached ? cached : null;
+}
+
+async function withBytes(message: Message): Promise<ExportMessage> {
+  const bytes = new Map<string, string>();
+  for (const a of message.attachments) {
+    const data = await attachmentBytes(a);
+    if (data) bytes.set(a.id, data);
+  }
+  return toExportMessage(message, bytes);
+}
+
+/** The file name of one exported message: its subject, else its sender. */
+export function exportName(message: Pick<Message, 'subject' | 'from'>): string {
+  return message.subject.trim() || message.from.name.trim() || message.from.email;
+}
+
+type T = (key: string, vars?: Record<string, string | number>) => string;
+
+async function runExport(t: T, count: number, write: () => Promise<string | null>): Promise<void> {
+  try {
+    const path = await write();
+    if (!path) return;
+    const title = count > 1 ? t('menu.exportedEmlMany', { n: count }) : t('menu.exportedEml');
+    showToast({ tone: 'success', title, description: path });
+  } catch {
+    showToast({ tone: 'error', title: t('menu.exportFailed') });
+  }
+}
+
+export function exportEml(message: Message, t: T): Promise<void> {
+  return runExport(t, 1, async () =>
+    invokeStrict<string>('mail_export_eml_to', { name: exportName(message), message: await withBytes(message), title: t('settings.exportFolderTitle') }),
+  );
+}
+
+export function exportEmls(messages: readonly Message[], t: T): Promise<void> {
+  if (messages.length === 0) return Promise.resolve();
+  return runExport(t, messages.length, async () => {
+    const list: ExportMessage[] = [];
+    for (const m of messages) list.push(await withBytes(m));
+    return invokeStrict<string>('mail_export_emls_to', { messages: list, title: t('settings.exportFolderTitle') });
+  });
+}

@@ -1,0 +1,112 @@
+// @vitest-environment jsdom
+import type { ShellWindow } from '../../bridge/globals';
+import { translatorFor } from '../../i18n';
+import { mailboxWith, message } from '../../model/testkit';
+import { defaultSettings } from '../../model/settings';
+import type { Mailbox } from '../../model/types';
+import { toastLog } from '../../store/toasts';
+import { benchStore } from '../bench/benchStore';
+import { runAttachmentCommand } from './AttachmentMenu';
+import { deleteHoliday } from './DayMenu';
+
+const t = translatorFor('es');
+const win = window as unknown as ShellWindow;
+
+describe('deleteHoliday', () => {
+  const holidays = [
+    { id: 'hol-a', date: '2026-12-24', name: 'Nochebuena', countryCode: '' },
+    { id: 'hol-b', date: '2026-12-24', name: 'Cumple', countryCode: '' },
+  ];
+  function storeWith(list: typeof holidays) {
+    const mailbox = mailboxWith([], { settings: { ...defaultSettings, calendarManualHolidays: list } }) as Mailbox;
+    const store = benchStore(mailbox, {
+      setSettings: (patch) => store.setState({ mailbox: { ...store.getState().mailbox!, settings: { ...store.getState().mailbox!.settings, ...patch } } }),
+    });
+    return store;
+  }
+  const names = (store: ReturnType<typeof storeWith>) => store.getState().mailbox!.settings.calendarManualHolidays.map((h) => h.id);
+
+  it('removes the chosen one; undo puts it back once', () => {
+    const store = storeWith(holidays);
+    deleteHoliday(store, 'hol-b', t);
+    expect(names(store)).toEqual(['hol-a']);
+    const toast = toastLog.at(-1)!;
+    expect(toast).toMatchObject({ title: 'Feriado eliminado', description: 'Cumple', action: { label: 'Deshacer' } });
+    toast.action!.run();
+    toast.action!.run();
+    expect(names(store)).toEqual(['hol-a', 'hol-b']);
+  });
+
+  it('does nothing for a holiday that is gone', () => {
+    const store = storeWith(holidays);
+    const before = toastLog.length;
+    deleteHoliday(store, 'hol-x', t);
+    expect(names(store)).toEqual(['hol-a', 'hol-b']);
+    expect(toastLog.length).toBe(before);
+  });
+});
+
+type Answers = Record<string, (args: Record<string, unknown>) => unknown>;
+const answers = (a: Answers) => a;
+
+describe('runAttachmentCommand', () => {
+  const pdf = { id: 'a1', name: 'f.pdf', mime: 'application/pdf', size: 3, kind: 'pdf' as const, file: 'data:application/pdf;base64,QUJD' };
+  const bare = { id: 'a2', name: 'g.bin', mime: 'application/octet-stream', size: 3, kind: 'other' as const };
+  const mailbox = mailboxWith([message('m1', { attachments: [pdf, bare] })]) as Mailbox;
+
+  function shell(answers: Answers) {
+    const calls: string[] = [];
+    win.__PELMORA__ = { key: 'k', label: 'main' };
+    win.webkit = {
+      messageHandlers: {
+        pelmora: {
+          postMessage: async (raw: unknown) => {
+            const m = raw as { cmd: string; args: Record<string, unknown> };
+            calls.push(m.cmd);
+            const answer = answers[m.cmd];
+            if (!answer) return JSON.stringify({ ok: false, error: 'missing' });
+            try {
+              return JSON.stringify({ ok: true, value: answer(m.args) });
+            } catch (error) {
+              return JSON.stringify({ ok: false, error: String(error) });
+            }
+          },
+        },
+      },
+    };
+    return calls;
+  }
+  afterEach(() => {
+    delete win.__PELMORA__;
+    delete win.webkit;
+  });
+
+  it.each([
+    ['save as: written', 'save-attachment-as', 'a1', answers({ attachment_save_as: () => '/home/u/f.pdf' }), { tone: 'success', title: 'Guardado', description: 'Guardado en /home/u/f.pdf' }],
+    ['save as: no bytes anywhere', 'save-attachment-as', 'a2', answers({}), { tone: 'error', title: 'El adjunto no está en el equipo' }],
+    ['reveal: written into the cache', 'save-attachment', 'a1', answers({ attachment_cache_write: () => '/c/a1-f.pdf', attachment_cache_dir: () => '/c' }), { tone: 'success', title: 'Mostrado en la carpeta', description: '/c/a1-f.pdf' }],
+    ['open: opened by the system', 'open-attachment', 'a1', answers({ attachment_cache_write: () => '/c/a1-f.pdf', attachment_open: () => null }), { tone: 'success', title: 'Abierto' }],
+    ['open: written but nothing opens it', 'open-attachment', 'a1', answers({ attachment_cache_write: () => '/c/a1-f.pdf' }), { tone: 'error', title: 'No se pudo abrir el archivo' }],
+  ] as const)('%s', async (_n, kind, attachmentId, scripted, toast) => {
+    shell(scripted);
+    await runAttachmentCommand(benchStore(mailbox), { kind, messageId: 'm1', attachmentId }, t);
+    expect(toastLog.at(-1)).toMatchObject(toast);
+  });
+
+  it('a cancelled save dialog says nothing, and gone attachments do nothing', async () => {
+    const calls = shell({ attachment_save_as: () => null });
+    const before = toastLog.length;
+    await runAttachmentCommand(benchStore(mailbox), { kind: 'save-attachment-as', messageId: 'm1', attachmentId: 'a1' }, t);
+    await runAttachmentCommand(benchStore(mailbox), { kind: 'save-attachment-as', messageId: 'm1', attachmentId: 'gone' }, t);
+    expect(toastLog.length).toBe(before);
+    expect(calls).toEqual(['attachment_save_as']);
+  });
+
+  it('a scan stores its verdict and names a threat', async () => {
+    shell({ scan_attachment: (a) => ({ level: 'threat', engine: 'clamav', threat: `Eicar-${a.name}` }) });
+    const recordScan = vi.fn();
+    await runAttachmentCommand(benchStore(mailbox, { recordScan }), { kind: 'scan-attachment', messageId: 'm1', attachmentId: 'a1' }, t);
+    expect(recordScan).toHaveBeenCalledWith('m1', 'a1', { level: 'threat', engine: 'clamav', threat: 'Eicar-f.pdf' });
+    expect(toastLog.at(-1)).toMatchObject({ tone: 'error', title: 'Amenaza: Eicar-f.pdf' });
+  });
+});

@@ -1,0 +1,101 @@
+// @vitest-environment jsdom
+import { act, fireEvent, screen, within } from '@testing-library/react';
+import { renderViews } from '../../components/renderViews';
+import { account, mailboxWith, message } from '../../model/testkit';
+import { CommandPalette } from './CommandPalette';
+import { DeleteDialog } from './DeleteDialog';
+
+const trashed = ['Uno', 'Dos', 'Tres', 'Cuatro', 'Cinco'].map((subject, i) => message(`t${i + 1}`, { subject, folder: 'trash' }));
+const mailbox = mailboxWith(trashed, { accounts: [account('acc-1')] });
+
+describe('DeleteDialog', () => {
+  it.each([
+    ['one message', ['t1'], 'El sobre se prende fuego y no vuelve. Lo que se quema no se recupera.', ['Uno'], null],
+    ['five messages', ['t1', 't2', 't3', 't4', 't5'], '5', ['Uno', 'Dos', 'Tres'], 'y más 2'],
+    ['five listed, one already burned', ['t1', 'gone', 't3', 't4', 't5'], '4', ['Uno', 'Tres', 'Cuatro'], 'y más 1'],
+    ['two listed, one left: the singular text', ['gone', 't2'], 'El sobre se prende fuego', ['Dos'], null],
+  ])('%s', (_n, ids, text, subjects, more) => {
+    renderViews(<DeleteDialog />, mailbox, { confirmDelete: ids });
+    const dialog = screen.getByRole('dialog');
+    expect(within(dialog).getByRole('heading').textContent).toContain('Quemar de la papelera');
+    expect(dialog.querySelector('.burn__text')!.textContent).toContain(text);
+    const items = [...dialog.querySelectorAll('.burn__list li:not(.burn__more)')].map((li) => li.textContent);
+    expect(items).toEqual(subjects);
+    expect(dialog.querySelector('.burn__more')?.textContent ?? null).toBe(more);
+  });
+
+  it('focuses Quemar, which burns the listed ids; Cancelar and Escape cancel', () => {
+    const burn = vi.fn();
+    const cancelDelete = vi.fn();
+    renderViews(<DeleteDialog />, mailbox, { confirmDelete: ['t1', 't2'], burn, cancelDelete });
+    const button = screen.getByRole('button', { name: 'Quemar' });
+    expect(document.activeElement).toBe(button);
+    fireEvent.click(button);
+    expect(burn).toHaveBeenCalledWith(['t1', 't2']);
+    fireEvent.click(screen.getByRole('button', { name: 'Cancelar' }));
+    fireEvent.keyDown(document.activeElement!, { key: 'Escape' });
+    expect(cancelDelete).toHaveBeenCalledTimes(2);
+  });
+
+  it('is closed without a question', () => {
+    renderViews(<DeleteDialog />, mailbox, { confirmDelete: null });
+    expect(screen.queryByRole('dialog')).toBeNull();
+  });
+});
+
+describe('CommandPalette', () => {
+  const inbox = mailboxWith(
+    [message('m1', { subject: 'Pasajes a Salta', labels: ['lab-travel'] }), message('m2', { subject: 'Factura de luz' })],
+    {
+      accounts: [account('acc-1')],
+      labels: [{ id: 'lab-travel', name: 'Viajes', color: '#187f74' }, { id: 'lab-invoices', name: 'Facturas', color: '#a8761f' }],
+    },
+  );
+  const rows = () => screen.getAllByRole('option').map((o) => o.textContent?.trim());
+
+  it('matches commands by their label, not their id', async () => {
+    const { store } = renderViews(<CommandPalette />, inbox, { commandOpen: true });
+    await act(async () => store.getState().setQuery('escr'));
+    expect(rows()).toEqual(['Escritorio']);
+    await act(async () => store.getState().setQuery('nav'));
+    expect(screen.queryAllByRole('option')).toEqual([]);
+    expect(screen.getByText('Sin coincidencias')).toBeTruthy();
+  });
+
+  it('finds mail and labels; choosing a label shows the inbox filtered by it and closes', async () => {
+    const setFolder = vi.fn();
+    const { store } = renderViews(<CommandPalette />, inbox, { commandOpen: true, setFolder });
+    await act(async () => store.getState().setQuery('viajes'));
+    expect(screen.getByText('Etiquetas')).toBeTruthy();
+    fireEvent.click(screen.getAllByRole('option').find((o) => o.textContent?.trim() === 'Viajes')!);
+    expect(setFolder).toHaveBeenCalledWith('inbox');
+    expect(store.getState().labelFilter).toBe('lab-travel');
+    expect(store.getState().commandOpen).toBe(false);
+  });
+
+  it('moves the highlight with the arrows and runs it with Enter', async () => {
+    const open = vi.fn();
+    const { store } = renderViews(<CommandPalette />, inbox, { commandOpen: true, open });
+    await act(async () => store.getState().setQuery('fact'));
+    const field = screen.getByRole('textbox', { name: 'Buscar correo, contacto o etiqueta' });
+    expect(rows()).toEqual(['Factura de luzAnaacc-1', 'Facturas']); // every account shown: the message names its account
+    fireEvent.keyDown(field, { key: 'ArrowUp' });
+    expect(screen.getAllByRole('option')[0].getAttribute('aria-selected')).toBe('true');
+    fireEvent.keyDown(field, { key: 'ArrowDown' });
+    fireEvent.keyDown(field, { key: 'ArrowDown' });
+    expect(screen.getAllByRole('option')[1].getAttribute('aria-selected')).toBe('true');
+    fireEvent.keyDown(field, { key: 'ArrowUp' });
+    fireEvent.keyDown(field, { key: 'Enter' });
+    expect(open).toHaveBeenCalledWith('m2');
+  });
+
+  it('Ctrl+K toggles it and Escape closes it', () => {
+    const { store } = renderViews(<CommandPalette />, inbox);
+    fireEvent.keyDown(window, { key: 'K', ctrlKey: true });
+    expect(store.getState().commandOpen).toBe(true);
+    fireEvent.keyDown(window, { key: 'k', metaKey: true });
+    expect(store.getState().commandOpen).toBe(false);
+    fireEvent.keyDown(window, { key: 'Escape' });
+    expect(store.getState().commandOpen).toBe(false);
+  });
+});

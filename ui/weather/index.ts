@@ -1,0 +1,6 @@
+export * from './forecast';
+export * from './place';
+export * from './regions';
+export * from './weatherStore';
+export { useForecast } from './useForecast';
+export { WeatherChip } from './WeatherChip';

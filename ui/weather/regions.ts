@@ -1,0 +1,68 @@
+// The places the forecast can be asked for: one central point per region, English and Spanish names.
+// Only part of the country list is filled in so far (see weatherCountries).
+export interface WeatherRegion {
+  name: string;
+  es: string;
+  lat: number;
+  lon: number;
+}
+
+const r = (name: string, es: string, lat: number, lon: number): WeatherRegion => ({ name, es, lat, lon });
+
+export const weatherRegionTable: Readonly<Record<string, readonly WeatherRegion[]>> = {
+  AR: [
+    r('Buenos Aires City', 'Ciudad de Buenos Aires', -34.6037, -58.3816),
+    r('Buenos Aires', 'Buenos Aires', -36.6769, -60.5588),
+    r('Catamarca', 'Catamarca', -27.3358, -66.9476),
+    r('Chaco', 'Chaco', -26.3864, -60.7658),
+    r('Chubut', 'Chubut', -43.7886, -68.5268),
+    r('Córdoba', 'Córdoba', -31.3993, -64.2644),
+    r('Corrientes', 'Corrientes', -28.7743, -57.8012),
+    r('Entre Ríos', 'Entre Ríos', -32.0589, -59.2014),
+    r('Formosa', 'Formosa', -24.8949, -59.9324),
+    r('Jujuy', 'Jujuy', -23.3161, -65.7595),
+    r('La Pampa', 'La Pampa', -37.1316, -65.4466),
+    r('La Rioja', 'La Rioja', -29.6857, -67.1817),
+    r('Mendoza', 'Mendoza', -34.6299, -68.5832),
+    r('Misiones', 'Misiones', -26.8754, -54.6516),
+    r('Neuquén', 'Neuquén', -38.6418, -70.1179),
+    r('Río Negro', 'Río Negro', -40.4011, -67.2298),
+    r('Salta', 'Salta', -24.2991, -64.8144),
+    r('San Juan', 'San Juan', -30.8653, -68.8895),
+    r('San Luis', 'San Luis', -33.7577, -66.0281),
+    r('Santa Cruz', 'Santa Cruz', -48.8155, -69.9558),
+    r('Santa Fe', 'Santa Fe', -30.7069, -60.9498),
+    r('Santiago del Estero', 'Santiago del Estero', -27.7824, -63.2524),
+    r('Tierra del Fuego', 'Tierra del Fuego', -54.3280, -67.8214),
+    r('Tucumán', 'Tucumán', -26.9478, -65.3648),
+  ],
+  ES: [
+    r('Andalusia', 'Andalucía', 37.4634, -4.5756),
+    r('Aragon', 'Aragón', 41.5195, -0.6599),
+    r('Asturias', 'Asturias', 43.2923, -5.9934),
+    r('Balearic Islands', 'Islas Baleares', 39.5712, 2.9020),
+    r('Basque Country', 'País Vasco', 43.0432, -2.6164),
+    r('Canary Islands', 'Canarias', 28.2936, -16.6214),
+    r('Cantabria', 'Cantabria', 43.1973, -4.0299),
+    r('Castile and León', 'Castilla y León', 41.8357, -4.3976),
+    r('Castilla-La Mancha', 'Castilla-La Mancha', 39.5801, -3.0049),
+    r('Catalonia', 'Cataluña', 41.8204, 1.8676),
+    r('Ceuta', 'Ceuta', 35.8894, -5.3198),
+    r('Extremadura', 'Extremadura', 39.1937, -6.1508),
+    r('Galicia', 'Galicia', 42.7551, -7.8662),
+    r('La Rioja', 'La Rioja', 42.2871, -2.5396),
+    r('Madrid', 'Madrid', 40.4168, -3.7038),
+    r('Melilla', 'Melilla', 35.2923, -2.9381),
+    r('Murcia', 'Murcia', 37.9922, -1.1307),
+    r('Navarre', 'Navarra', 42.6954, -1.6761),
+    r('Valencian Community', 'Comunidad Valenciana', 39.4840, -0.7533),
+  ],
+};
+
+export function weatherCountries(): string[] {
+  return Object.keys(weatherRegionTable).sort();
+}
+
+export function weatherRegions(code: string): readonly WeatherRegion[] {
+  return weatherRegionTable[code.trim().toUpperCase()] ?? [];
+}
