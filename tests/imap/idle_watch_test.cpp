@@ -9,6 +9,7 @@
 #include "command_error.h"
 #include "imap/fake_imap_server.h"
 #include "imap/imap_fixture.h"
+#include "imap/oauth_dovecot_fixture.h"
 #include "mail/credentials.h"
 #include "mail/idle.h"
 #include "mail/oauth_tokens.h"
@@ -286,6 +287,23 @@ TEST_F(WatcherDovecot, ArrivedAfterDeliveryAndReconnectingAfterKick) {
   // The BYE, or the failed "DONE" after it when the server closed first (it replaces the BYE).
   std::string detail = events[2].detail.get<std::string>();
   EXPECT_TRUE(detail.starts_with("protocol: * BYE") || detail.starts_with("unreachable: ")) << detail;
+}
+
+// An OAuth account watches with its token; an expired token is a failed attempt, not the end.
+class WatcherOAuthDovecot : public Watcher, protected OAuthDovecot {};
+
+TEST_F(WatcherOAuthDovecot, WatchesWithTheTokenAndRetriesARefusedOne) {
+  fake.clock.now = real_time_ms();
+  oauth.grant("tok-valido", DovecotServer::kUser);
+  mail::credential_set(fake.keyring, kOAuthReference, stored_grant("tok-vencido", 3600));
+  mail::mail_watch_start(fake.app, "acc", oauth_args(dovecot.imaps_port, "tls"));
+  ASSERT_TRUE(wait_for([&] { return count(states(fake), "reconnecting") >= 1; }));
+  EXPECT_EQ(watch_events(fake)[0].detail, "auth: A2 NO [AUTHENTICATIONFAILED] Authentication failed.");
+
+  mail::credential_set(fake.keyring, kOAuthReference, stored_grant("tok-valido", 3600));
+  ASSERT_TRUE(wait_for([&] { return count(states(fake), "idle") == 1; })) << ::testing::PrintToString(states(fake));
+  dovecot.deliver("INBOX", sample_message(1));
+  ASSERT_TRUE(wait_for([&] { return count(states(fake), "arrived") == 1; })) << ::testing::PrintToString(states(fake));
 }
 
 }  // namespace

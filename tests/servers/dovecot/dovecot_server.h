@@ -40,6 +40,9 @@ namespace pelmora::testing {
 struct DovecotOptions {
   bool uidplus = true;            // false: imap_capability leaves UIDPLUS out
   std::vector<std::string> protocols = {"imap"};  // "pop3" adds pop3 listeners
+  // Non-empty: XOAUTH2 and OAUTHBEARER are offered too, their bearer tokens checked
+  // by the oauth2 passdb against this RFC 7662 introspection endpoint (form POST).
+  std::string oauth2_introspection_url = "";
 };
 
 class DovecotServer {
@@ -155,6 +158,8 @@ class DovecotServer {
     return false;
   }
 
+  bool oauth() const { return !options_.oauth2_introspection_url.empty(); }
+
   static uint16_t free_port() {
     int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in addr{};
@@ -238,7 +243,11 @@ class DovecotServer {
       << "ssl_cert = <" << r << "/server.crt\n"
       << "ssl_key = <" << r << "/server.key\n"
       << "disable_plaintext_auth = no\n"
-      << "auth_mechanisms = plain login\n"
+      // Refusals answer at once, and repeated ones from 127.0.0.1 earn no growing
+      // penalty (an unreachable penalty socket disables it): tests of wrong secrets stay quick.
+      << "auth_failure_delay = 0\n"
+      << "service anvil {\n  unix_listener anvil-auth-penalty {\n    mode = 0\n  }\n}\n"
+      << "auth_mechanisms = plain login" << (oauth() ? " xoauth2 oauthbearer" : "") << "\n"
       << "mail_location = maildir:~/Maildir\n"
       << "namespace inbox {\n  inbox = yes\n  separator = /\n}\n"
       << "first_valid_uid = " << uid << "\n"
@@ -253,8 +262,24 @@ class DovecotServer {
     if (!options_.uidplus) {
       c << "imap_capability = IMAP4rev1 LITERAL+ SASL-IR LOGIN-REFERRALS ID ENABLE IDLE NAMESPACE CHILDREN\n";
     }
-    c << "passdb {\n  driver = passwd-file\n  args = scheme=PLAIN username_format=%u " << r << "/passwd\n}\n"
-      << "userdb {\n  driver = static\n  args = uid=" << uid << " gid=" << gid << " home=" << r << "/home/%u\n}\n"
+    if (oauth()) {
+      // The token's owner must be the account signing in; inactive tokens are refused.
+      std::ofstream(root_ / "dovecot-oauth2.conf.ext")
+          << "introspection_url = " << options_.oauth2_introspection_url << "\n"
+          << "introspection_mode = post\n"
+          << "force_introspection = yes\n"
+          << "username_attribute = username\n"
+          << "active_attribute = active\n"
+          << "active_value = true\n";
+      c << "passdb {\n  driver = oauth2\n  mechanisms = xoauth2 oauthbearer\n  args = " << r
+        << "/dovecot-oauth2.conf.ext\n}\n";
+    }
+    c << "passdb {\n  driver = passwd-file\n"
+      << (oauth() ? "  mechanisms = plain login\n" : "")
+      << "  args = scheme=PLAIN username_format=%u " << r << "/passwd\n}\n"
+      // The oauth2 passdb cannot look users up: with it, doveadm's user lookups skip the passdb check.
+      << "userdb {\n  driver = static\n  args = uid=" << uid << " gid=" << gid << " home=" << r << "/home/%u"
+      << (oauth() ? " allow_all_users=yes" : "") << "\n}\n"
       << "service imap-login {\n"
       << "  inet_listener imap {\n    port = " << imap_port << "\n  }\n"
       << "  inet_listener imaps {\n    port = " << imaps_port << "\n    ssl = yes\n  }\n}\n";
