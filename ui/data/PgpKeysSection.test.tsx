@@ -1,27 +1,10 @@
 // @vitest-environment jsdom
 import { cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import type { ShellWindow } from '../bridge/globals';
+import { installScriptedShell, removeScriptedShell, type ShellReply } from '../bridge/testing/scriptedShell';
 import { PgpKeysSection } from './PgpKeysSection';
 
-type Reply = { ok: true; value: unknown } | { ok: false; error: string };
 const win = window as unknown as ShellWindow;
-
-function installShell(answer: (cmd: string, args: Record<string, unknown>) => Reply) {
-  const posted: { cmd: string; args: Record<string, unknown> }[] = [];
-  win.__PELMORA__ = { key: 'k', label: 'main' };
-  win.webkit = {
-    messageHandlers: {
-      pelmora: {
-        postMessage: async (message: unknown) => {
-          const m = message as { cmd: string; args: Record<string, unknown> };
-          posted.push(m);
-          return JSON.stringify(answer(m.cmd, m.args));
-        },
-      },
-    },
-  };
-  return posted;
-}
 
 const t = (key: string) => key;
 const ana = { fingerprint: 'F6219BE927DF9C26370522736F43DBA33CB1F0F1', keyId: '6F43DBA33CB1F0F1', user: 'Ana', addedAt: 0 };
@@ -29,8 +12,7 @@ const bo = { fingerprint: '3A0BD1D6EF1757B5D47797C2F226668F909621FB', keyId: 'F2
 
 afterEach(() => {
   cleanup();
-  delete win.__PELMORA__;
-  delete win.webkit;
+  removeScriptedShell();
 });
 
 describe('PgpKeysSection', () => {
@@ -42,7 +24,7 @@ describe('PgpKeysSection', () => {
 
   it('loads the list once, imports, replaces and forgets', async () => {
     const toasts: string[] = [];
-    const posted = installShell((cmd, args) => {
+    const posted = installScriptedShell((cmd, args) => {
       if (cmd === 'pgp_keys') return { ok: true, value: [ana, bo] };
       if (cmd === 'pgp_key_import')
         return args.armored === 'bad' ? { ok: false, error: 'la clave pública no se pudo leer: x' } : { ok: true, value: ana };
@@ -81,8 +63,8 @@ describe('PgpKeysSection', () => {
   });
 
   it('shows the empty row when the list cannot be read', async () => {
-    let answer: (reply: Reply) => void = () => {};
-    const pending = new Promise<Reply>((resolve) => { answer = resolve; });
+    let answer: (reply: ShellReply) => void = () => {};
+    const pending = new Promise<ShellReply>((resolve) => { answer = resolve; });
     win.__PELMORA__ = { key: 'k', label: 'main' };
     win.webkit = { messageHandlers: { pelmora: { postMessage: async () => JSON.stringify(await pending) } } };
     render(<PgpKeysSection t={t} notify={() => {}} formatDate={() => 'd'} />);

@@ -1,36 +1,18 @@
 // @vitest-environment jsdom
-import type { ShellWindow } from '../../bridge/globals';
+import { installScriptedShell, removeScriptedShell, type ShellReply } from '../../bridge/testing/scriptedShell';
 import { translatorFor } from '../../i18n';
 import { message } from '../../model/testkit';
 import { toastLog } from '../../store/toasts';
 import { exportEml, exportEmls } from './exportEml';
 
-type Reply = { ok: true; value: unknown } | { ok: false; error: string };
-const win = window as unknown as ShellWindow;
 const t = translatorFor('es');
 
-/** A scripted shell answering per command and recording every call. */
-function installShell(answers: Record<string, (args: Record<string, unknown>) => Reply>) {
-  const calls: { cmd: string; args: Record<string, unknown> }[] = [];
-  win.__PELMORA__ = { key: 'k', label: 'main' };
-  win.webkit = {
-    messageHandlers: {
-      pelmora: {
-        postMessage: async (raw: unknown) => {
-          const m = raw as { cmd: string; args: Record<string, unknown> };
-          calls.push(m);
-          return JSON.stringify(answers[m.cmd]?.(m.args) ?? { ok: false, error: `Command ${m.cmd} not found` });
-        },
-      },
-    },
-  };
-  return calls;
+/** The shell answers the scripted commands and refuses the rest as unknown. */
+function installShell(answers: Record<string, (args: Record<string, unknown>) => ShellReply>) {
+  return installScriptedShell((cmd, args) => answers[cmd]?.(args) ?? { ok: false, error: `Command ${cmd} not found` });
 }
 
-afterEach(() => {
-  delete win.__PELMORA__;
-  delete win.webkit;
-});
+afterEach(removeScriptedShell);
 
 const withFiles = message('m1', {
   subject: ' Factura ',
@@ -57,8 +39,8 @@ describe('export as .eml', () => {
   });
 
   it.each([
-    ['a cancelled picker says nothing', { ok: true, value: null } as Reply, null],
-    ['a failure says so', { ok: false, error: 'disco lleno' } as Reply, 'No se pudo exportar el correo'],
+    ['a cancelled picker says nothing', { ok: true, value: null } as ShellReply, null],
+    ['a failure says so', { ok: false, error: 'disco lleno' } as ShellReply, 'No se pudo exportar el correo'],
   ])('%s', async (_n, reply, title) => {
     installShell({ attachment_cache_read: () => ({ ok: false, error: 'missing' }), mail_export_emls_to: () => reply });
     const before = toastLog.length;

@@ -1,5 +1,5 @@
 // @vitest-environment jsdom
-import type { ShellWindow } from '../../bridge/globals';
+import { installScriptedShell, removeScriptedShell } from '../../bridge/testing/scriptedShell';
 import { translatorFor } from '../../i18n';
 import { mailboxWith, message } from '../../model/testkit';
 import { defaultSettings } from '../../model/settings';
@@ -10,7 +10,6 @@ import { runAttachmentCommand } from './AttachmentMenu';
 import { deleteHoliday } from './DayMenu';
 
 const t = translatorFor('es');
-const win = window as unknown as ShellWindow;
 
 describe('deleteHoliday', () => {
   const holidays = [
@@ -54,32 +53,20 @@ describe('runAttachmentCommand', () => {
   const bare = { id: 'a2', name: 'g.bin', mime: 'application/octet-stream', size: 3, kind: 'other' as const };
   const mailbox = mailboxWith([message('m1', { attachments: [pdf, bare] })]) as Mailbox;
 
+  /** Answers thrown by a script become refusals; unscripted commands are missing. */
   function shell(answers: Answers) {
-    const calls: string[] = [];
-    win.__PELMORA__ = { key: 'k', label: 'main' };
-    win.webkit = {
-      messageHandlers: {
-        pelmora: {
-          postMessage: async (raw: unknown) => {
-            const m = raw as { cmd: string; args: Record<string, unknown> };
-            calls.push(m.cmd);
-            const answer = answers[m.cmd];
-            if (!answer) return JSON.stringify({ ok: false, error: 'missing' });
-            try {
-              return JSON.stringify({ ok: true, value: answer(m.args) });
-            } catch (error) {
-              return JSON.stringify({ ok: false, error: String(error) });
-            }
-          },
-        },
-      },
-    };
-    return calls;
+    const calls = installScriptedShell((cmd, args) => {
+      const answer = answers[cmd];
+      if (!answer) return { ok: false, error: 'missing' };
+      try {
+        return { ok: true, value: answer(args) };
+      } catch (error) {
+        return { ok: false, error: String(error) };
+      }
+    });
+    return { names: () => calls.map((c) => c.cmd) };
   }
-  afterEach(() => {
-    delete win.__PELMORA__;
-    delete win.webkit;
-  });
+  afterEach(removeScriptedShell);
 
   it.each([
     ['save as: written', 'save-attachment-as', 'a1', answers({ attachment_save_as: () => '/home/u/f.pdf' }), { tone: 'success', title: 'Guardado', description: 'Guardado en /home/u/f.pdf' }],
@@ -99,7 +86,7 @@ describe('runAttachmentCommand', () => {
     await runAttachmentCommand(benchStore(mailbox), { kind: 'save-attachment-as', messageId: 'm1', attachmentId: 'a1' }, t);
     await runAttachmentCommand(benchStore(mailbox), { kind: 'save-attachment-as', messageId: 'm1', attachmentId: 'gone' }, t);
     expect(toastLog.length).toBe(before);
-    expect(calls).toEqual(['attachment_save_as']);
+    expect(calls.names()).toEqual(['attachment_save_as']);
   });
 
   it('a scan stores its verdict and names a threat', async () => {
