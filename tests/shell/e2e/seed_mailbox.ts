@@ -6,6 +6,7 @@
 // usage (from ui/): npx vite-node ../tests/shell/e2e/seed_mailbox.ts -- BRIDGE CONFIG-DIR
 // Prints the mailbox's message ids, newest first, as JSON.
 import { emptyMailbox } from '../../../ui/model/mailbox';
+import { message, person } from '../../../ui/model/testkit';
 import type { Mailbox, Message, Person } from '../../../ui/model/types';
 import { SqlDatabase } from '../../../ui/storage/sql';
 import { SqliteMailboxStore } from '../../../ui/storage/sqliteMailboxStore';
@@ -13,33 +14,16 @@ import { stdioBridgeService } from '../../../ui/storage/testing/stdioBridge';
 
 const HOUR_MS = 3_600_000;
 
-function person(email: string, name: string): Person {
-  return { id: email, name, email, hue: 200 };
-}
-
 function letter(n: number, subject: string, sender: Person, now: number): Message {
-  return {
-    id: `e2e-${n}`,
+  return message(`e2e-${n}`, {
     accountId: 'acc-local',
-    threadId: `th-e2e-${n}`,
     from: sender,
     to: [person('yo@pelmora.test', 'Yo')],
-    cc: [],
-    bcc: [],
     subject,
     preview: `${subject}: unas líneas`,
     body: [`${subject}: unas líneas`, 'Un saludo.'],
     date: new Date(now - n * HOUR_MS).toISOString(),
-    unread: true,
-    starred: false,
-    priority: 'normal',
-    folder: 'inbox',
-    labels: [],
-    attachments: [],
-    boardLane: 'pending',
-    trackingBlocked: 0,
-    isNewsletter: false,
-  };
+  });
 }
 
 export function seedMailbox(now: number): Mailbox {
