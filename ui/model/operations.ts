@@ -6,6 +6,7 @@ import { firstTextParagraph, htmlPart } from '../shared/body';
 import { appendContactIfNew, upsertContact, withoutContact, type ContactInput } from '../shared/contacts';
 import { attachmentsFromDraft, draftHasContent } from '../shared/draft';
 import { applySignature, type DraftKind } from '../shared/signature';
+import { folderViewCache, type FolderView } from './folderView';
 import { selfPerson } from './mailbox';
 import type {
   BoardLane, Box, Contact, Draft, Event, Folder, Mailbox, Message, ReplyKind, Rule, ScanVerdict, Signature,
@@ -366,34 +367,26 @@ export function dropAccount<M extends Mailbox>(mailbox: M, accountId: string): {
 }
 
 // Folder queries.
-export type FolderView = Folder | 'starred';
-
-export function inFolder(message: Message, folder: FolderView): boolean {
-  return folder === 'starred' ? message.starred : message.folder === folder;
-}
+export { inFolder, type FolderView } from './folderView';
 
 export function forAccount<T extends { accountId?: string }>(items: readonly T[], accountId: string | undefined): T[] {
   if (!accountId) return [...items];
   return items.filter((item) => !item.accountId || item.accountId === accountId);
 }
 
-function newestFirst(a: Message, b: Message): number {
-  return a.date < b.date ? 1 : a.date > b.date ? -1 : 0;
-}
+// Shared by every view of the page: the desk, the timeline, the top bar and the spine ask for
+// the same folders again after each mailbox change.
+const folderViews = folderViewCache();
 
+/** The messages of a folder view, newest first; the same array while the messages array is the same. */
 export function folderMessages(
   mailbox: Mailbox,
   folder: FolderView,
   query: string,
   accountId: string,
   labelId?: string,
-): Message[] {
-  const q = query.trim().toLowerCase();
-  return forAccount(mailbox.messages, accountId)
-    .filter((m) => inFolder(m, folder))
-    .filter((m) => !labelId || m.labels.includes(labelId))
-    .filter((m) => !q || `${m.from.name} ${m.from.email} ${m.subject} ${m.preview}`.toLowerCase().includes(q))
-    .sort(newestFirst);
+): readonly Message[] {
+  return folderViews(mailbox.messages, { folder, query, accountId, labelId });
 }
 
 export interface FolderCounts {
