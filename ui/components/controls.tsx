@@ -5,10 +5,9 @@ import {
   cloneElement,
   forwardRef,
   isValidElement,
-  useLayoutEffect,
   useRef,
-  useState,
   type ButtonHTMLAttributes,
+  type CSSProperties,
   type InputHTMLAttributes,
   type ReactElement,
   type ReactNode,
@@ -85,31 +84,18 @@ export function Segmented<V extends string>(props: {
 }) {
   const { value, choices, onChange, size = 'md', label } = props;
   const row = useRef<HTMLDivElement>(null);
-  const [pill, setPill] = useState<{ left: number; width: number; animate: boolean } | null>(null);
-  useLayoutEffect(() => {
-    const el = row.current;
-    if (!el) return;
-    const measure = () => {
-      const active = el.querySelector<HTMLElement>('[aria-selected="true"]');
-      if (!active) return;
-      setPill((prev) => ({ left: active.offsetLeft, width: active.offsetWidth, animate: prev != null }));
-    };
-    measure();
-    const ro = typeof ResizeObserver !== 'undefined' ? new ResizeObserver(measure) : null;
-    ro?.observe(el);
-    return () => ro?.disconnect();
-  }, [value, choices]);
   const choose = (index: number) => {
     const c = choices[(index + choices.length) % choices.length];
     onChange(c.value);
     row.current?.querySelector<HTMLElement>(`[data-value="${c.value}"]`)?.focus();
   };
   const current = choices.findIndex((c) => c.value === value);
+  // Equal segments let the stylesheet place the pill from the index alone: nothing is
+  // measured, so showing the control never forces a layout.
+  const place = { '--seg-count': choices.length, '--seg-index': Math.max(current, 0) } as CSSProperties;
   return (
-    <div ref={row} role="tablist" aria-label={label} className={cx('pel-seg', `pel-seg--${size}`)}>
-      {pill && (
-        <span className={cx('pel-seg__pill', pill.animate && 'pel-seg__pill--moving')} style={{ left: pill.left, width: pill.width }} />
-      )}
+    <div ref={row} role="tablist" aria-label={label} className={cx('pel-seg', `pel-seg--${size}`)} style={place}>
+      {current >= 0 && <span className="pel-seg__pill" aria-hidden="true" />}
       {choices.map((c) => (
         <button
           key={c.value}

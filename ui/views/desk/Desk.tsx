@@ -281,7 +281,7 @@ const PeriodRail = memo(function PeriodRail(props: {
 }) {
   const { t } = useTexts();
   const { groups, scale } = props;
-  // the same choices each render: the control measures its pill whenever they change
+  // the same choices each render, so the rail is not drawn again for new ones
   const choices = useMemo(
     () => [
       { value: 'day' as const, label: t('scale.day') },
