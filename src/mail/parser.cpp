@@ -212,7 +212,12 @@ std::string write_object(GMimeObject* object) {
 std::string transfer_decoded(GMimePart* part) {
   GMimeDataWrapper* content = g_mime_part_get_content(part);
   if (!content) return {};
-  GPtr<GMimeStream> stream(g_mime_stream_mem_new());
+  // Decoding never makes a part longer, so the encoded length is room enough for one
+  // allocation instead of a run of doublings.
+  GMimeStream* source = g_mime_data_wrapper_get_stream(content);
+  gint64 encoded_length = source ? g_mime_stream_length(source) : -1;
+  GByteArray* sink = g_byte_array_sized_new(encoded_length > 0 ? static_cast<guint>(encoded_length) : 0);
+  GPtr<GMimeStream> stream(g_mime_stream_mem_new_with_byte_array(sink));
   g_mime_data_wrapper_write_to_stream(content, stream.get());
   GByteArray* bytes = g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(stream.get()));
   if (!bytes || bytes->len == 0) return {};
@@ -341,11 +346,22 @@ std::string charset_of(const Leaf& leaf) {
   return charset.empty() ? "utf-8" : charset;
 }
 
+// Valid UTF-8 is kept as it is, without a copy.
+std::string valid_or_repaired(std::string text) {
+  if (is_valid_utf8(text)) return text;
+  return lossy_utf8(text);
+}
+
+bool is_utf8_charset(std::string_view charset) {
+  return charset == "us-ascii" || charset == "ascii" || charset == "utf-8" || charset == "utf8";
+}
+
 // The text of a text part: transfer-decoded, then converted from its charset once.
 std::string decoded_text(const Leaf& leaf) {
   std::string raw = transfer_decoded(GMIME_PART(leaf.object));
   std::string charset = charset_of(leaf);
   if (charset == "utf-7") return decode_utf7(lossy_utf8(raw));
+  if (is_utf8_charset(charset)) return valid_or_repaired(std::move(raw));
   return decode_charset(charset, raw);
 }
 
@@ -598,7 +614,13 @@ std::string parse_error_text(ParseFailure failure) {
 std::variant<ParsedMessage, ParseFailure> parse_mime_message(std::string_view bytes) {
   if (bytes.empty()) return ParseFailure::Empty;
   init_mime();
-  GPtr<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(bytes.data(), bytes.size()));
+  // GMime reads the caller's bytes in place: the memory stream is given a byte array that
+  // only points at them and is told it does not own it, so it never frees or grows it.
+  // Only reads reach it (the parser and the substreams of the parts, all released
+  // before this function returns), and `view` outlives every one of them.
+  GByteArray view{const_cast<guint8*>(reinterpret_cast<const guint8*>(bytes.data())), static_cast<guint>(bytes.size())};
+  GPtr<GMimeStream> stream(g_mime_stream_mem_new_with_byte_array(&view));
+  g_mime_stream_mem_set_owner(GMIME_STREAM_MEM(stream.get()), FALSE);
   GPtr<GMimeParser> parser(g_mime_parser_new_with_stream(stream.get()));
   g_mime_parser_set_format(parser.get(), GMIME_FORMAT_MESSAGE);
   GPtr<GMimeMessage> message(g_mime_parser_construct_message(parser.get(), nullptr));
@@ -644,7 +666,13 @@ bool message_has_content(const ParsedMessage& m) {
 
 std::string make_preview(const std::optional<std::string>& text) {
   if (!text) return {};
-  std::string valid = lossy_utf8(*text);
+  // Only the first 160 characters are read: a valid text is not copied first.
+  std::string repaired;
+  std::string_view valid = *text;
+  if (!is_valid_utf8(valid)) {
+    repaired = lossy_utf8(valid);
+    valid = repaired;
+  }
   std::string out;
   size_t count = 0, pos = 0;
   bool pending_space = false;
@@ -668,7 +696,7 @@ std::string make_preview(const std::optional<std::string>& text) {
 }
 
 std::string decode_charset(std::string_view charset, std::string_view bytes) {
-  if (charset == "us-ascii" || charset == "ascii" || charset == "utf-8" || charset == "utf8") return lossy_utf8(bytes);
+  if (is_utf8_charset(charset)) return lossy_utf8(bytes);
   if (charset == "iso-8859-1" || charset == "latin1" || charset == "iso8859-1") return latin1_to_utf8(bytes);
   if (auto converted = iconv_to_utf8(charset, bytes)) return *converted;
   return latin1_to_utf8(bytes);
