@@ -13,6 +13,7 @@
 
 #include "mail/mime_codec.h"
 #include "mail/openpgp.h"
+#include "mail/parser_string_stream.h"
 #include "mail/pgp_status.h"
 
 namespace pelmora::mail {
@@ -201,27 +202,32 @@ bool is_inline_media(std::string_view type) {
 }
 
 std::string write_object(GMimeObject* object) {
-  if (!object) return {};
-  GPtr<GMimeStream> stream(g_mime_stream_mem_new());
+  std::string out;
+  if (!object) return out;
+  GPtr<GMimeStream> stream(string_sink_stream_new(out));
   g_mime_object_write_to_stream(object, nullptr, stream.get());
-  GByteArray* bytes = g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(stream.get()));
-  if (!bytes || bytes->len == 0) return {};
-  return std::string(reinterpret_cast<const char*>(bytes->data), bytes->len);
+  return out;
+}
+
+// Room for a part's decoded bytes: base64 gives back at most three bytes for four, the
+// other encodings never more than they read.
+size_t decoded_capacity(GMimeDataWrapper* content) {
+  GMimeStream* source = g_mime_data_wrapper_get_stream(content);
+  gint64 encoded = source ? g_mime_stream_length(source) : -1;
+  if (encoded <= 0) return 0;
+  size_t length = static_cast<size_t>(encoded);
+  if (g_mime_data_wrapper_get_encoding(content) == GMIME_CONTENT_ENCODING_BASE64) return length / 4 * 3 + 3;
+  return length;
 }
 
 std::string transfer_decoded(GMimePart* part) {
+  std::string out;
   GMimeDataWrapper* content = g_mime_part_get_content(part);
-  if (!content) return {};
-  // Decoding never makes a part longer, so the encoded length is room enough for one
-  // allocation instead of a run of doublings.
-  GMimeStream* source = g_mime_data_wrapper_get_stream(content);
-  gint64 encoded_length = source ? g_mime_stream_length(source) : -1;
-  GByteArray* sink = g_byte_array_sized_new(encoded_length > 0 ? static_cast<guint>(encoded_length) : 0);
-  GPtr<GMimeStream> stream(g_mime_stream_mem_new_with_byte_array(sink));
+  if (!content) return out;
+  out.reserve(decoded_capacity(content));
+  GPtr<GMimeStream> stream(string_sink_stream_new(out));
   g_mime_data_wrapper_write_to_stream(content, stream.get());
-  GByteArray* bytes = g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(stream.get()));
-  if (!bytes || bytes->len == 0) return {};
-  return std::string(reinterpret_cast<const char*>(bytes->data), bytes->len);
+  return out;
 }
 
 // Every line end becomes CRLF, as a signed MIME entity is canonicalised (RFC 3156).
