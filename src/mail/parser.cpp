@@ -15,6 +15,7 @@
 #include "mail/openpgp.h"
 #include "mail/parser_string_stream.h"
 #include "mail/pgp_status.h"
+#include "support/utf8.h"
 
 namespace pelmora::mail {
 
@@ -672,19 +673,15 @@ bool message_has_content(const ParsedMessage& m) {
 
 std::string make_preview(const std::optional<std::string>& text) {
   if (!text) return {};
-  // Only the first 160 characters are read: a valid text is not copied first.
-  std::string repaired;
-  std::string_view valid = *text;
-  if (!is_valid_utf8(valid)) {
-    repaired = lossy_utf8(valid);
-    valid = repaired;
-  }
+  // Only the first 160 characters are read, so the text is neither checked nor repaired
+  // as a whole: an ill-formed sequence met on the way becomes U+FFFD, as repair makes it.
+  std::string_view view = *text;
   std::string out;
   size_t count = 0, pos = 0;
   bool pending_space = false;
-  while (pos < valid.size() && count < 160) {
+  while (pos < view.size() && count < 160) {
     size_t at = pos;
-    char32_t cp = next_code_point(valid, pos);
+    char32_t cp = utf8::next_scalar(view, pos);
     if (is_unicode_space(cp)) {
       pending_space = !out.empty();
       continue;
@@ -695,7 +692,8 @@ std::string make_preview(const std::optional<std::string>& text) {
       pending_space = false;
       if (count == 160) break;
     }
-    out.append(valid, at, pos - at);
+    if (cp == 0xFFFD) append_utf8(out, cp);  // for ill-formed bytes too
+    else out.append(view, at, pos - at);
     ++count;
   }
   return out;

@@ -110,6 +110,12 @@ bool is_valid(std::string_view bytes) {
   return true;
 }
 
+char32_t next_scalar(std::string_view bytes, std::size_t& at) {
+  const Step step = decode_one(bytes, at);
+  at += step.length;
+  return step.ok ? step.value : kReplacement;
+}
+
 std::string repair(std::string_view bytes) {
   if (is_valid(bytes)) return std::string(bytes);
   std::string out;
