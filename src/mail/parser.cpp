@@ -13,7 +13,9 @@
 
 #include "mail/mime_codec.h"
 #include "mail/openpgp.h"
+#include "mail/parser_string_stream.h"
 #include "mail/pgp_status.h"
+#include "support/utf8.h"
 
 namespace pelmora::mail {
 
@@ -201,22 +203,32 @@ bool is_inline_media(std::string_view type) {
 }
 
 std::string write_object(GMimeObject* object) {
-  if (!object) return {};
-  GPtr<GMimeStream> stream(g_mime_stream_mem_new());
+  std::string out;
+  if (!object) return out;
+  GPtr<GMimeStream> stream(string_sink_stream_new(out));
   g_mime_object_write_to_stream(object, nullptr, stream.get());
-  GByteArray* bytes = g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(stream.get()));
-  if (!bytes || bytes->len == 0) return {};
-  return std::string(reinterpret_cast<const char*>(bytes->data), bytes->len);
+  return out;
+}
+
+// Room for a part's decoded bytes: base64 gives back at most three bytes for four, the
+// other encodings never more than they read.
+size_t decoded_capacity(GMimeDataWrapper* content) {
+  GMimeStream* source = g_mime_data_wrapper_get_stream(content);
+  gint64 encoded = source ? g_mime_stream_length(source) : -1;
+  if (encoded <= 0) return 0;
+  size_t length = static_cast<size_t>(encoded);
+  if (g_mime_data_wrapper_get_encoding(content) == GMIME_CONTENT_ENCODING_BASE64) return length / 4 * 3 + 3;
+  return length;
 }
 
 std::string transfer_decoded(GMimePart* part) {
+  std::string out;
   GMimeDataWrapper* content = g_mime_part_get_content(part);
-  if (!content) return {};
-  GPtr<GMimeStream> stream(g_mime_stream_mem_new());
+  if (!content) return out;
+  out.reserve(decoded_capacity(content));
+  GPtr<GMimeStream> stream(string_sink_stream_new(out));
   g_mime_data_wrapper_write_to_stream(content, stream.get());
-  GByteArray* bytes = g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(stream.get()));
-  if (!bytes || bytes->len == 0) return {};
-  return std::string(reinterpret_cast<const char*>(bytes->data), bytes->len);
+  return out;
 }
 
 // Every line end becomes CRLF, as a signed MIME entity is canonicalised (RFC 3156).
@@ -341,11 +353,22 @@ std::string charset_of(const Leaf& leaf) {
   return charset.empty() ? "utf-8" : charset;
 }
 
+// Valid UTF-8 is kept as it is, without a copy.
+std::string valid_or_repaired(std::string text) {
+  if (is_valid_utf8(text)) return text;
+  return lossy_utf8(text);
+}
+
+bool is_utf8_charset(std::string_view charset) {
+  return charset == "us-ascii" || charset == "ascii" || charset == "utf-8" || charset == "utf8";
+}
+
 // The text of a text part: transfer-decoded, then converted from its charset once.
 std::string decoded_text(const Leaf& leaf) {
   std::string raw = transfer_decoded(GMIME_PART(leaf.object));
   std::string charset = charset_of(leaf);
   if (charset == "utf-7") return decode_utf7(lossy_utf8(raw));
+  if (is_utf8_charset(charset)) return valid_or_repaired(std::move(raw));
   return decode_charset(charset, raw);
 }
 
@@ -598,7 +621,13 @@ std::string parse_error_text(ParseFailure failure) {
 std::variant<ParsedMessage, ParseFailure> parse_mime_message(std::string_view bytes) {
   if (bytes.empty()) return ParseFailure::Empty;
   init_mime();
-  GPtr<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(bytes.data(), bytes.size()));
+  // GMime reads the caller's bytes in place: the memory stream is given a byte array that
+  // only points at them and is told it does not own it, so it never frees or grows it.
+  // Only reads reach it (the parser and the substreams of the parts, all released
+  // before this function returns), and `view` outlives every one of them.
+  GByteArray view{const_cast<guint8*>(reinterpret_cast<const guint8*>(bytes.data())), static_cast<guint>(bytes.size())};
+  GPtr<GMimeStream> stream(g_mime_stream_mem_new_with_byte_array(&view));
+  g_mime_stream_mem_set_owner(GMIME_STREAM_MEM(stream.get()), FALSE);
   GPtr<GMimeParser> parser(g_mime_parser_new_with_stream(stream.get()));
   g_mime_parser_set_format(parser.get(), GMIME_FORMAT_MESSAGE);
   GPtr<GMimeMessage> message(g_mime_parser_construct_message(parser.get(), nullptr));
@@ -644,13 +673,15 @@ bool message_has_content(const ParsedMessage& m) {
 
 std::string make_preview(const std::optional<std::string>& text) {
   if (!text) return {};
-  std::string valid = lossy_utf8(*text);
+  // Only the first 160 characters are read, so the text is neither checked nor repaired
+  // as a whole: an ill-formed sequence met on the way becomes U+FFFD, as repair makes it.
+  std::string_view view = *text;
   std::string out;
   size_t count = 0, pos = 0;
   bool pending_space = false;
-  while (pos < valid.size() && count < 160) {
+  while (pos < view.size() && count < 160) {
     size_t at = pos;
-    char32_t cp = next_code_point(valid, pos);
+    char32_t cp = utf8::next_scalar(view, pos);
     if (is_unicode_space(cp)) {
       pending_space = !out.empty();
       continue;
@@ -661,14 +692,15 @@ std::string make_preview(const std::optional<std::string>& text) {
       pending_space = false;
       if (count == 160) break;
     }
-    out.append(valid, at, pos - at);
+    if (cp == 0xFFFD) append_utf8(out, cp);  // for ill-formed bytes too
+    else out.append(view, at, pos - at);
     ++count;
   }
   return out;
 }
 
 std::string decode_charset(std::string_view charset, std::string_view bytes) {
-  if (charset == "us-ascii" || charset == "ascii" || charset == "utf-8" || charset == "utf8") return lossy_utf8(bytes);
+  if (is_utf8_charset(charset)) return lossy_utf8(bytes);
   if (charset == "iso-8859-1" || charset == "latin1" || charset == "iso8859-1") return latin1_to_utf8(bytes);
   if (auto converted = iconv_to_utf8(charset, bytes)) return *converted;
   return latin1_to_utf8(bytes);

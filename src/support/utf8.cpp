@@ -1,6 +1,8 @@
 #include "support/utf8.h"
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 
 namespace pelmora::utf8 {
 namespace {
@@ -81,12 +83,37 @@ void decode(std::string_view s, Sink sink) {
 }  // namespace
 
 bool is_valid(std::string_view bytes) {
+  // Mail text is mostly ASCII: eight bytes are looked at together, and the ASCII bytes
+  // that open a word are skipped at once.
+  constexpr uint64_t kHighBits = 0x8080808080808080ULL;
   for (std::size_t at = 0; at < bytes.size();) {
+    if (at + 8 <= bytes.size()) {
+      uint64_t word;
+      std::memcpy(&word, bytes.data() + at, sizeof word);
+      const uint64_t high = word & kHighBits;
+      if (high == 0) {
+        at += 8;
+        continue;
+      }
+      if constexpr (std::endian::native == std::endian::little) {
+        const auto ascii = static_cast<std::size_t>(std::countr_zero(high)) / 8;
+        if (ascii > 0) {
+          at += ascii;
+          continue;
+        }
+      }
+    }
     const Step step = decode_one(bytes, at);
     if (!step.ok) return false;
     at += step.length;
   }
   return true;
+}
+
+char32_t next_scalar(std::string_view bytes, std::size_t& at) {
+  const Step step = decode_one(bytes, at);
+  at += step.length;
+  return step.ok ? step.value : kReplacement;
 }
 
 std::string repair(std::string_view bytes) {

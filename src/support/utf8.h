@@ -7,6 +7,11 @@ namespace pelmora::utf8 {
 
 bool is_valid(std::string_view bytes);
 
+// The scalar value at `at`, advancing `at` past it; an ill-formed sequence gives U+FFFD
+// and is passed over as `repair` would replace it, so stepping through any bytes meets
+// the scalars of their repaired text.
+char32_t next_scalar(std::string_view bytes, std::size_t& at);
+
 // Every ill-formed sequence (each maximal subpart, as browsers decode) becomes U+FFFD.
 std::string repair(std::string_view bytes);
 

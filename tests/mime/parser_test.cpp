@@ -230,6 +230,17 @@ TEST(ParserPreview, CollapsesWhiteSpaceAndCutsAt160Characters) {
   for (unsigned char c : preview) scalars += (c & 0xC0) != 0x80;
   EXPECT_EQ(scalars, 160u);
   EXPECT_EQ(preview.substr(0, 9), "ñé ñé");
+  // Ill-formed bytes count as one replacement character each, as the repaired text has them.
+  const std::pair<std::string, std::string> ill_formed[] = {
+      {"a\xff b", "a\uFFFD b"},
+      {"\xe2\x82 x\xc3", "\uFFFD x\uFFFD"},
+      {"\xed\xa0\x80", "\uFFFD\uFFFD\uFFFD"},
+      {"ok \uFFFD", "ok \uFFFD"},
+  };
+  for (const auto& [in, out] : ill_formed) EXPECT_EQ(make_preview(in), out) << in;
+  std::string bad_tail(159, 'x');
+  bad_tail += "\xff\xff\xff";
+  EXPECT_EQ(make_preview(bad_tail), std::string(159, 'x') + "\uFFFD");
 }
 
 TEST(ParserHasContent, SubjectFromDateBodyOrAttachment) {

@@ -45,6 +45,16 @@ TEST(Utf8, RepairReplacesEachBadSequence) {
   for (const auto& [in, out] : cases) {
     EXPECT_EQ(utf8::repair(in), out) << in;
     EXPECT_EQ(utf8::is_valid(in), in == out) << in;
+    // ASCII is checked eight bytes at a time: each sequence is also tried at every
+    // offset within and across those words, with ASCII on both sides.
+    for (std::size_t before = 0; before <= 17; ++before) {
+      for (std::size_t after : {0, 1, 9}) {
+        const std::string head(before, 'h'), tail(after, 't');
+        const std::string text = head + std::string(in) + tail;
+        EXPECT_EQ(utf8::is_valid(text), in == out) << before << " " << after << " " << in;
+        EXPECT_EQ(utf8::repair(text), head + std::string(out) + tail) << before << " " << after << " " << in;
+      }
+    }
   }
 }
 
