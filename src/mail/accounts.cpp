@@ -141,7 +141,7 @@ Json mail_account_check(App& app, const std::string& protocol, const MailServerA
   if (trim_text(m.reference).empty())
     return to_json(CommandResult{false, "config", "el buzón no tiene referencia de credencial"});
   try {
-    Credential credential = resolve_credential(app.keyring, m.reference);
+    Credential credential = resolve_credential(app, m.reference);
     return to_json(run_probe(protocol, m.server, m.username, credential));
   } catch (const MailError& e) {
     CommandResult r = command_result_from(e);

@@ -117,8 +117,13 @@ Credential resolve_credential(Keyring& keyring, const std::string& reference, ui
   return {Credential::Kind::access_token, *fresh.access_token};
 }
 
-Credential resolve_credential(Keyring& keyring, const std::string& reference) {
-  return resolve_credential(keyring, reference, unix_now());
+uint64_t now_seconds(App& app) {
+  const int64_t ms = app.clock.now_ms();
+  return ms < 0 ? 0 : static_cast<uint64_t>(ms / 1000);
+}
+
+Credential resolve_credential(App& app, const std::string& reference) {
+  return resolve_credential(app.keyring, reference, now_seconds(app));
 }
 
 Json mail_credential_save(App& app, const std::string& reference, const std::string& secret) {

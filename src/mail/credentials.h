@@ -44,7 +44,9 @@ struct Credential {
 // The password, or an OAuth access token refreshed (and written back at once)
 // when there is none or it expires within 60 s of `now`. Throws MailError.
 Credential resolve_credential(Keyring& keyring, const std::string& reference, uint64_t now);
-Credential resolve_credential(Keyring& keyring, const std::string& reference);  // now = unix_now()
+// Unix seconds by the App's clock: every protocol and the sign-in judge expiry by it.
+uint64_t now_seconds(App& app);
+Credential resolve_credential(App& app, const std::string& reference);
 
 Json mail_credential_save(App& app, const std::string& reference, const std::string& secret);
 Json mail_credential_has(App& app, const std::string& reference);

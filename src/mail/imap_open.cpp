@@ -5,8 +5,7 @@
 namespace pelmora::mail {
 
 ImapCredential imap_credential(App& app, const std::string& reference) {
-  const uint64_t now = static_cast<uint64_t>(app.clock.now_ms() / 1000);
-  Credential c = resolve_credential(app.keyring, reference, now);
+  Credential c = resolve_credential(app, reference);
   return {c.kind == Credential::Kind::access_token ? ImapCredential::Kind::AccessToken : ImapCredential::Kind::Password,
           std::move(c.text)};
 }

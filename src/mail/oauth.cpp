@@ -248,7 +248,7 @@ Grant authorize_in_browser(App& app, const SignIn& s, const ProviderEndpoints& e
   }
   listener.close();
 
-  const uint64_t now = unix_now();
+  const uint64_t now = now_seconds(app);
   std::vector<std::pair<std::string, std::string>> form = {{"grant_type", "authorization_code"},
                                                            {"code", code},
                                                            {"client_id", s.client_id},

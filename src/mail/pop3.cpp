@@ -137,7 +137,7 @@ bool pop3_quit(Connection& c) {
 
 Json mail_pop3_sync(App& app, const MailServerArgs& m, const std::vector<uint64_t>& known) {
   try {
-    Credential credential = resolve_credential(app.keyring, m.reference);
+    Credential credential = resolve_credential(app, m.reference);
     Connection c = pop3_open(m.server, m.username, credential);
     std::string stat = pop3_command(c, "STAT");
     if (!pop3_expect_ok(stat)) fail("protocol", clip_detail(stat, 200));
@@ -188,7 +188,7 @@ Json mail_pop3_sync(App& app, const MailServerArgs& m, const std::vector<uint64_
 
 Json mail_pop3_forget(App& app, const MailServerArgs& m, const std::vector<uint64_t>& uids) {
   try {
-    Credential credential = resolve_credential(app.keyring, m.reference);
+    Credential credential = resolve_credential(app, m.reference);
     if (uids.empty()) return 0;
     Connection c = pop3_open(m.server, m.username, credential);
     std::vector<UidlEntry> listing = pop3_uidl(c);

@@ -274,7 +274,7 @@ Json mail_send(App& app, const MailServerArgs& m, const ExportMessage& message) 
     return to_json(refusal("config", "el buzón no tiene referencia de credencial"));
   Credential credential{Credential::Kind::password, {}};
   try {
-    credential = resolve_credential(app.keyring, m.reference);
+    credential = resolve_credential(app, m.reference);
   } catch (const MailError& e) {
     CommandResult r = command_result_from(e);
     if (r.code == "config") r.code = "credential";

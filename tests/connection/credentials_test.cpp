@@ -250,6 +250,23 @@ TEST_F(WithTokenEndpoint, RefreshesWhenExpiringWithinSixtySeconds) {
   }
 }
 
+// Expiry is judged by the App's clock, not the machine's: a grant good for an hour at
+// the App's time is used as it is; once the App's time is within 60 s of its end, it
+// is refreshed.
+TEST_F(WithTokenEndpoint, ExpiryFollowsTheAppClock) {
+  TempDir dir;
+  FakeApp fake(dir.path());
+  App app{fake.shell, fake.dialogs, fake.opener, keyring, fake.clock, fake.states};
+  fake.clock.now = static_cast<int64_t>(kNow) * 1000;
+  EXPECT_EQ(now_seconds(app), kNow);
+  store(grant("good-at-app-time", kNow + 3600));
+  EXPECT_EQ(resolve_credential(app, kRef).text, "good-at-app-time");
+  EXPECT_EQ(endpoint.accepted(), 0);
+  fake.clock.now = static_cast<int64_t>(kNow + 3550) * 1000;
+  EXPECT_EQ(resolve_credential(app, kRef).text, "fresh");
+  EXPECT_EQ(endpoint.accepted(), 1);
+}
+
 TEST_F(WithTokenEndpoint, RefusedRefreshAndUnstorableGrant) {
   store(grant("stale", 0));
   status = 400;
