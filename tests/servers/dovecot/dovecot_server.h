@@ -41,7 +41,7 @@ struct DovecotOptions {
   bool uidplus = true;            // false: imap_capability leaves UIDPLUS out
   std::vector<std::string> protocols = {"imap"};  // "pop3" adds pop3 listeners
   // Non-empty: XOAUTH2 and OAUTHBEARER are offered too, their bearer tokens checked
-  // by the oauth2 passdb against this RFC 7662 introspection endpoint (form POST).
+  // by the oauth2 passdb against this token-checking endpoint (form POST).
   std::string oauth2_introspection_url = "";
 };
 

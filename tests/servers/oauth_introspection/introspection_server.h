@@ -1,14 +1,15 @@
 #pragma once
-// A loopback OAuth authorisation server for Dovecot's oauth2 passdb: the token
-// introspection endpoint (RFC 7662, form-posted "token=...") and a refresh-token
-// grant at "/token" that mints access tokens the introspection then knows.
+// A token checker on loopback for Dovecot's oauth2 passdb: "/introspect" takes
+// "token=..." in a form POST and says whether the token is active and whose it is;
+// "/token" takes a refresh-token grant and hands out access tokens "/introspect"
+// then knows.
 //
 //   IntrospectionServer oauth;
 //   oauth.grant("tok-valid", DovecotServer::kUser);     // active for that user
 //   DovecotServer dovecot({.oauth2_introspection_url = oauth.introspection_url()});
 //
-// Unknown, revoked or expired tokens are answered {"active":false}, as a real
-// authorisation server does. Scripted: no real OAuth server runs here.
+// Unknown, revoked or expired tokens get {"active":false}. Tests use this stand-in
+// because no OAuth provider can run on this machine.
 #include <cstdint>
 #include <map>
 #include <mutex>
