@@ -92,8 +92,7 @@ void write_problem(JsonTextWriter& out, const std::optional<ImportProblem>& prob
   out.raw("{");
   out.key("code");
   out.text(problem->code);
-  out.raw(",");
-  out.key("detail");
+  out.field("detail");
   out.text(problem->detail);
   out.raw("}");
 }
@@ -248,8 +247,7 @@ void write_file_import(const fs::path& path, const ProgressFn& progress, JsonTex
   out.raw("{");
   out.key("file");
   out.text(file);
-  out.raw(",");
-  out.key("messages");
+  out.field("messages");
   out.raw("[");
   const std::size_t messages_start = out.mark();
   ImportCount count = write_messages(path, file, progress, out);
@@ -257,8 +255,8 @@ void write_file_import(const fs::path& path, const ProgressFn& progress, JsonTex
     out.truncate(messages_start);  // a file with a problem brings no messages
   else if (count.kept % kProgressEvery != 0)
     progress(count.kept, count.total);
-  out.raw("],");
-  out.key("problem");
+  out.raw("]");
+  out.field("problem");
   write_problem(out, count.problem);
   out.raw("}");
 }

@@ -37,47 +37,46 @@ void append_escape(std::string& out, unsigned char c) {
   }
 }
 
-void address_list(JsonTextWriter& out, const std::vector<ParsedAddress>& addresses) {
+// `[` item `,` item ... `]`, each item written by `write`.
+template <typename Item, typename Write>
+void list(JsonTextWriter& out, const std::vector<Item>& items, Write write) {
   out.raw("[");
-  bool first = true;
-  for (const ParsedAddress& a : addresses) {
-    out.raw(first ? "{" : ",{");
-    first = false;
-    out.key("name");
-    out.optional_text(a.name);
-    out.raw(",");
-    out.key("email");
-    out.text(a.email);
-    out.raw("}");
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (i) out.raw(",");
+    write(items[i]);
   }
   out.raw("]");
 }
 
+void address_list(JsonTextWriter& out, const std::vector<ParsedAddress>& addresses) {
+  list(out, addresses, [&](const ParsedAddress& a) {
+    out.raw("{");
+    out.key("name");
+    out.optional_text(a.name);
+    out.field("email");
+    out.text(a.email);
+    out.raw("}");
+  });
+}
+
 // Parts with their bytes in base64, as `serialize_attachment_data` writes them.
 void part_list(JsonTextWriter& out, const std::vector<ParsedPart>& parts) {
-  out.raw("[");
-  bool first = true;
-  for (const ParsedPart& p : parts) {
-    out.raw(first ? "{" : ",{");
-    first = false;
+  list(out, parts, [&](const ParsedPart& p) {
+    out.raw("{");
     out.key("name");
     out.text(p.name);
-    out.raw(",");
-    out.key("mime");
+    out.field("mime");
     out.text(p.mime);
-    out.raw(",");
-    out.key("size");
+    out.field("size");
     out.number(p.size);
-    out.raw(",");
-    out.key("dataBase64");
+    out.field("dataBase64");
     out.raw("\"");
     out.raw(base64::encode(p.data));
-    out.raw("\",");
-    out.key("cid");
+    out.raw("\"");
+    out.field("cid");
     out.optional_text(p.cid);
     out.raw("}");
-  }
-  out.raw("]");
+  });
 }
 
 }  // namespace
@@ -126,49 +125,45 @@ void JsonTextWriter::key(std::string_view name) {
   out_ += "\":";
 }
 
+void JsonTextWriter::field(std::string_view name) {
+  out_.push_back(',');
+  key(name);
+}
+
 void write_imported_message(JsonTextWriter& out, const ParsedMessage& m, const std::optional<std::string>& folder) {
   out.raw("{");
   out.key("messageId");
   out.optional_text(m.message_id);
-  out.raw(",");
-  out.key("subject");
+  out.field("subject");
   out.text(m.subject);
   const std::pair<const char*, const std::vector<ParsedAddress>*> lists[] = {
       {"from", &m.from}, {"to", &m.to}, {"cc", &m.cc}, {"bcc", &m.bcc}, {"replyTo", &m.reply_to}};
-  for (const auto& [name, list] : lists) {
-    out.raw(",");
-    out.key(name);
-    address_list(out, *list);
+  for (const auto& [name, addresses] : lists) {
+    out.field(name);
+    address_list(out, *addresses);
   }
   const std::pair<const char*, const std::optional<std::string>*> texts[] = {
       {"date", &m.date}, {"text", &m.text}, {"html", &m.html}};
   for (const auto& [name, value] : texts) {
-    out.raw(",");
-    out.key(name);
+    out.field(name);
     out.optional_text(*value);
   }
-  out.raw(",");
-  out.key("preview");
+  out.field("preview");
   out.text(m.preview);
-  out.raw(",");
-  out.key("attachments");
+  out.field("attachments");
   part_list(out, m.attachments);
-  out.raw(",");
-  out.key("inline");
+  out.field("inline");
   part_list(out, m.inline_parts);
   if (folder) {
-    out.raw(",");
-    out.key("folder");
+    out.field("folder");
     out.text(*folder);
   }
   if (m.pgp) {
-    out.raw(",");
-    out.key("pgp");
+    out.field("pgp");
     out.tree(serialize_pgp_block(*m.pgp));
   }
   if (m.signature) {
-    out.raw(",");
-    out.key("signature");
+    out.field("signature");
     out.tree(serialize_signature(*m.signature));
   }
   out.raw("}");

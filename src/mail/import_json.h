@@ -26,6 +26,8 @@ class JsonTextWriter {
   void tree(const Json& value);
   // `"name":` for keys of our own, which never need escaping.
   void key(std::string_view name);
+  // `,"name":`, for every key after an object's first.
+  void field(std::string_view name);
 
   std::size_t mark() const { return out_.size(); }
   void truncate(std::size_t mark) { out_.resize(mark); }
