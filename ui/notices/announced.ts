@@ -46,7 +46,8 @@ export function createAnnouncedList(storage: KeyValueStore | null = webStorage()
       try {
         storage?.setItem(announcedStorageKey, JSON.stringify(kept));
       } catch {
-        // full or refused: the list in memory serves this page
+        // full or refused: from now on the list in memory serves this page
+        storage = null;
       }
     },
     notYetAnnounced(messages) {

@@ -69,6 +69,8 @@ describe('announced list', () => {
     const list = createAnnouncedList(broken);
     expect(list.read()).toEqual([]);
     expect(() => list.markAnnounced([message('a')])).not.toThrow();
+    // Once the storage refused, the page keeps the list in memory and still knows 'a'.
+    expect(list.notYetAnnounced([message('a'), message('b')]).map((m) => m.id)).toEqual(['b']);
   });
 });
 
