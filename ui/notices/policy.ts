@@ -1,6 +1,6 @@
 // Which new messages deserve a notice, and whether it shows now, waits or is dropped.
-import type { Message, Rule, RuleActionKind, Settings } from '../model/types';
-import { ruleMatches } from '../rules/match';
+import type { Message, Rule, Settings } from '../model/types';
+import { matchingRuleWith } from '../rules/match';
 
 export type PresenceState = 'accepts' | 'quiet' | 'busy' | 'fullscreen' | 'presentation' | 'unknown' | string;
 
@@ -29,26 +29,21 @@ export interface DecisionInput {
 
 type PolicySettings = Pick<Settings, 'notifyArrivals' | 'doNotDisturb'>;
 
-/** Some enabled rule with an action of that kind matches the message (no conditions: every message). */
-export function ruleActs(rules: readonly Rule[], message: Message, kind: RuleActionKind): boolean {
-  return rules.some((rule) => rule.actions.some((action) => action.kind === kind) && ruleMatches(rule, message));
-}
-
 export function muteState(message: Message, rules: readonly Rule[]) {
   const on = (field: string) => rules.filter((rule) => rule.conditions.some((c) => c.field === field));
   return {
-    mutedThread: ruleActs(on('thread'), message, 'mute'),
-    mutedSender: ruleActs(on('from'), message, 'mute'),
-    vip: ruleActs(rules, message, 'notify'),
+    mutedThread: matchingRuleWith(on('thread'), message, 'mute'),
+    mutedSender: matchingRuleWith(on('from'), message, 'mute'),
+    vip: matchingRuleWith(rules, message, 'notify'),
   };
 }
 
 const unreadInInbox = (m: Message) => m.folder === 'inbox' && m.unread && !m.boxId;
 
 function isArrival(message: Message, settings: PolicySettings, rules: readonly Rule[]): boolean {
-  if (!unreadInInbox(message) || ruleActs(rules, message, 'mute')) return false;
+  if (!unreadInInbox(message) || matchingRuleWith(rules, message, 'mute')) return false;
   // A rule that notifies makes its sender one who passes do-not-disturb.
-  return !settings.doNotDisturb || ruleActs(rules, message, 'notify');
+  return !settings.doNotDisturb || matchingRuleWith(rules, message, 'notify');
 }
 
 export function arrivalsToAnnounce(messages: readonly Message[], settings: PolicySettings, rules: readonly Rule[]): Message[] {
