@@ -1,23 +1,24 @@
 // Each window's store: loading, the debounced save and the single push, forwarding to the
 // main window, the shared fetch guard and the merge of fetched mail, the periodic duties.
 import { createStore, type StoreApi } from 'zustand/vanilla';
-import { isSecondaryWindow, secondaryWindowIds, windowRole, type WindowRole } from '../app/routes';
+import { isSecondaryWindow, secondaryWindowIds, windowRole } from '../app/routes';
 import { setDateFormat } from '../i18n/dates';
-import { countedText, languageOf, translate, type Fill, type Language } from '../i18n/lookup';
+import { countedText, languageOf, translate } from '../i18n/lookup';
 import { normalizeMailbox, withSettingsOf } from '../model/mailbox';
-import type { Mailbox, Message, Settings } from '../model/types';
+import type { Mailbox, Settings } from '../model/types';
 import { applyRules } from '../rules/match';
 import { emptyDraft } from '../shared/draft';
 import { SyncCoordinator } from '../sync/coordinator';
-import { applyForwarded, forwardOps, parseForwardOps, type ForwardOp } from '../sync/forward';
+import { applyForwarded, forwardOps, parseForwardOps } from '../sync/forward';
 import { applyOps } from '../sync/ops';
 import { announcedList } from '../notices/announced';
 import { accountActions } from './actions/accounts';
 import { messageActions } from './actions/messages';
 import { sendingActions } from './actions/sending';
 import { viewActions } from './actions/view';
+import type { CoreActions, StoreContext } from './context';
 import type { StoreEnv, ViewState } from './state';
-import { showToast, type ToastTone } from './toasts';
+import { showToast } from './toasts';
 
 export const SAVE_DEBOUNCE_MS = 250;
 export const DUTY_INTERVAL_MS = 30_000;
@@ -26,69 +27,8 @@ export const LOAD_RETRIES = 4;
 export const HOLD_OUTBOX_MS = 90_000;
 export const POP_OUT_FLUSH_MS = 120;
 
-export interface CoreActions {
-  init(): Promise<void>;
-  mutate(operation: (mailbox: Mailbox) => Mailbox): Mailbox | null;
-  scheduleSave(mailbox: Mailbox): void;
-  persistMailbox(mailbox: Mailbox): Promise<void>;
-  flushLocalSave(mailbox: Mailbox): Promise<void>;
-  flushBeforePopOut(mailbox: Mailbox | null): Promise<void>;
-  /** `since`: the number of the last push when the fetch started (its later pushes are replayed). */
-  mergeFetched(fetched: Mailbox, options?: { rebase?: boolean; since?: number }): void;
-  initialFetch(): Promise<void>;
-  persistAndRefresh(): Promise<void>;
-  forwardOpsToMain(mailbox: Mailbox): Promise<void>;
-  /** Waits until the last forward to the main window has been answered (secondary windows). */
-  settleForwards(): Promise<void>;
-  applyRemote(ops: ForwardOp[]): void;
-  pendingCount(): number;
-}
-
-/** The actions one action module calls on another. */
-export interface CrossActions {
-  trash(ids: string[]): void;
-  undoTrash(): void;
-  rescueTrash(ids: string[]): void;
-  wakeSnoozed(): void;
-  sendNow(): void;
-  sweepTrash(): void;
-  warnTrashExpiring(): void;
-  retrySync(): Promise<void>;
-  refreshInbox(): Promise<void>;
-  closeWindow(messageId: string): void;
-  focusWindow(messageId: string): void;
-  setFolder(folder: string): void;
-  open(id: string | null, origin?: import('./state').Rect | null, mode?: 'auto' | 'sheet'): void;
-}
-
-export type StoreView = ViewState & CoreActions & CrossActions;
-
 export type MailState = ViewState & CoreActions & ReturnType<typeof messageActions> & ReturnType<typeof sendingActions>
   & ReturnType<typeof accountActions> & ReturnType<typeof viewActions>;
-
-/** What the action modules share with the core. */
-export interface StoreContext {
-  env: StoreEnv;
-  role: WindowRole;
-  /** A letter or compose window inside the desktop shell: changes go to the main window. */
-  forwarding: boolean;
-  coordinator: SyncCoordinator;
-  get: () => StoreView;
-  set: (partial: Partial<ViewState>) => void;
-  language(): Language;
-  toast(tone: ToastTone, key: string, options?: {
-    values?: Fill; description?: string; action?: { key: string; run: () => void }; duration?: number;
-  }): void;
-  counted(base: string, n: number, values?: Fill): string;
-  text(key: string, values?: Fill): string;
-  cancelSaveTimer(): void;
-  guardedFetch(run: () => Promise<void>): Promise<boolean>;
-  isFetching(): boolean;
-  busy: Set<string>;
-  heldOutbox: Map<string, number>;
-  timers: { reveal: ReturnType<typeof setTimeout> | null; burn: ReturnType<typeof setTimeout> | null };
-  announceArrivals(messages: Message[], mailbox: Mailbox, returning: boolean): void;
-}
 
 /** A copy that holds the very same parts (an operation that changed nothing) counts as unchanged. */
 function sameContent(a: Mailbox, b: Mailbox): boolean {

@@ -11,7 +11,7 @@ import { normalizeMailbox } from '../../model/mailbox';
 import { searchMailbox, type SearchResult } from '../../model/search';
 import { dropAccount } from '../../model/operations';
 import type { Account, Mailbox, Message } from '../../model/types';
-import type { StoreContext } from '../mailStore';
+import type { StoreContext } from '../context';
 import type { ViewState } from '../state';
 
 export interface AddAccountResult {

@@ -9,7 +9,7 @@ import {
   restoreFolders, setReadState, snoozeMessages, wakeDueSnoozed, withScanVerdict,
 } from '../../model/operations';
 import type { BoardLane, BoxToneId, EnvelopeSize, Mailbox, Message, Point, ScanVerdict } from '../../model/types';
-import type { StoreContext } from '../mailStore';
+import type { StoreContext } from '../context';
 import type { Rect } from '../state';
 
 export function burnDuration(count: number, reducedMotion: boolean): number {

@@ -5,7 +5,7 @@ import { draftHasContent, emptyDraft } from '../../shared/draft';
 import { applySignature, signatureInBody, stripSignature } from '../../shared/signature';
 import { fillTemplate } from '../../shared/templates';
 import type { InlinePart } from '../../model/types';
-import type { StoreContext } from '../mailStore';
+import type { StoreContext } from '../context';
 import {
   clearSendBackoff, isDueForSending, markSendFailed, markSent, scheduleSendAt, unscheduleSend, type CommandResult,
 } from '../outbox';

@@ -7,7 +7,7 @@ import {
   setReadState, withDefaultSignature,
 } from '../../model/operations';
 import type { Mailbox, Motif, Rule, Settings, Signature, Stamp, Template } from '../../model/types';
-import type { StoreContext } from '../mailStore';
+import type { StoreContext } from '../context';
 import type { Page, Rect } from '../state';
 
 export const MARK_READ_DELAY_MS = 140;

@@ -1,0 +1,70 @@
+// What the store's core and its action modules share. The action modules import this,
+// never the store itself, so the store can import them without a circle.
+import type { WindowRole } from '../app/routes';
+import type { Fill, Language } from '../i18n/lookup';
+import type { Mailbox, Message } from '../model/types';
+import type { SyncCoordinator } from '../sync/coordinator';
+import type { ForwardOp } from '../sync/forward';
+import type { Rect, StoreEnv, ViewState } from './state';
+import type { ToastTone } from './toasts';
+
+export interface CoreActions {
+  init(): Promise<void>;
+  mutate(operation: (mailbox: Mailbox) => Mailbox): Mailbox | null;
+  scheduleSave(mailbox: Mailbox): void;
+  persistMailbox(mailbox: Mailbox): Promise<void>;
+  flushLocalSave(mailbox: Mailbox): Promise<void>;
+  flushBeforePopOut(mailbox: Mailbox | null): Promise<void>;
+  /** `since`: the number of the last push when the fetch started (its later pushes are replayed). */
+  mergeFetched(fetched: Mailbox, options?: { rebase?: boolean; since?: number }): void;
+  initialFetch(): Promise<void>;
+  persistAndRefresh(): Promise<void>;
+  forwardOpsToMain(mailbox: Mailbox): Promise<void>;
+  /** Waits until the last forward to the main window has been answered (secondary windows). */
+  settleForwards(): Promise<void>;
+  applyRemote(ops: ForwardOp[]): void;
+  pendingCount(): number;
+}
+
+/** The actions one action module calls on another. */
+export interface CrossActions {
+  trash(ids: string[]): void;
+  undoTrash(): void;
+  rescueTrash(ids: string[]): void;
+  wakeSnoozed(): void;
+  sendNow(): void;
+  sweepTrash(): void;
+  warnTrashExpiring(): void;
+  retrySync(): Promise<void>;
+  refreshInbox(): Promise<void>;
+  closeWindow(messageId: string): void;
+  focusWindow(messageId: string): void;
+  setFolder(folder: string): void;
+  open(id: string | null, origin?: Rect | null, mode?: 'auto' | 'sheet'): void;
+}
+
+export type StoreView = ViewState & CoreActions & CrossActions;
+
+/** What the action modules share with the core. */
+export interface StoreContext {
+  env: StoreEnv;
+  role: WindowRole;
+  /** A letter or compose window inside the desktop shell: changes go to the main window. */
+  forwarding: boolean;
+  coordinator: SyncCoordinator;
+  get: () => StoreView;
+  set: (partial: Partial<ViewState>) => void;
+  language(): Language;
+  toast(tone: ToastTone, key: string, options?: {
+    values?: Fill; description?: string; action?: { key: string; run: () => void }; duration?: number;
+  }): void;
+  counted(base: string, n: number, values?: Fill): string;
+  text(key: string, values?: Fill): string;
+  cancelSaveTimer(): void;
+  guardedFetch(run: () => Promise<void>): Promise<boolean>;
+  isFetching(): boolean;
+  busy: Set<string>;
+  heldOutbox: Map<string, number>;
+  timers: { reveal: ReturnType<typeof setTimeout> | null; burn: ReturnType<typeof setTimeout> | null };
+  announceArrivals(messages: Message[], mailbox: Mailbox, returning: boolean): void;
+}
