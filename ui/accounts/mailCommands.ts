@@ -3,7 +3,7 @@
 import { invokeOk, invokeOrNull, invokeStrict, isDesktop } from '../bridge/bridge';
 import { listen } from '../bridge/events';
 import type { Account, AccountServer } from '../model/types';
-import type { CommandResult } from '../store/outbox';
+import type { CommandResult } from '../model/outbox';
 import type { AccountAlert } from '../sync/transport';
 
 export interface ServerSettings {

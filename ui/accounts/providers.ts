@@ -3,7 +3,7 @@
 import type { Account, AccountServer, Security } from '../model/types';
 import { mailAccountCheck, mailAccountTest, type ServerSettings } from './mailCommands';
 import { memorySecret, oauthReference, passwordReference } from './secrets';
-import type { CommandResult } from '../store/outbox';
+import type { CommandResult } from '../model/outbox';
 
 export type Protocol = 'imap' | 'smtp' | 'pop3';
 export type OAuthProviderId = 'google' | 'microsoft';

@@ -6,7 +6,7 @@ import { forwardOps } from '../sync/forward';
 import { testEnv } from './testEnv';
 import { toastLog } from './toasts';
 import { burnDuration } from './actions/messages';
-import { nextSendAttempt } from './outbox';
+import { nextSendAttempt } from '../model/outbox';
 
 const NOW = new Date(2026, 2, 18, 10, 0);
 beforeEach(() => {

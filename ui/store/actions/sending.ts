@@ -8,8 +8,8 @@ import type { InlinePart } from '../../model/types';
 import type { StoreContext } from '../context';
 import {
   clearSendBackoff, isDueForSending, markSendFailed, markSent, scheduleSendAt, unscheduleSend, type CommandResult,
-} from '../outbox';
-import { buildSentMessage, placeSent } from '../sent';
+} from '../../model/outbox';
+import { buildSentMessage, placeSent } from '../../model/sent';
 
 /** What closing compose does with the draft: save it, delete the saved one, or nothing. */
 export function draftCloseAction(base: Draft | null, draft: Draft): 'save' | 'delete' | 'none' {

@@ -1,13 +1,16 @@
 // @vitest-environment jsdom
 import { installScriptedShell, removeScriptedShell } from '../../bridge/testing/scriptedShell';
 import { translatorFor } from '../../i18n';
-import { mailboxWith, message } from '../../model/testkit';
+import { mailboxWith, message, person } from '../../model/testkit';
 import { defaultSettings } from '../../model/settings';
-import type { Mailbox } from '../../model/types';
+import type { Mailbox, Rule } from '../../model/types';
+import { quickRule } from '../../rules/quick';
 import { toastLog } from '../../store/toasts';
 import { benchStore } from '../bench/benchStore';
 import { runAttachmentCommand } from './AttachmentMenu';
 import { deleteHoliday } from './DayMenu';
+import { runMailCommand } from './runMailCommand';
+import type { MenuCommand } from './types';
 
 const t = translatorFor('es');
 
@@ -95,5 +98,35 @@ describe('runAttachmentCommand', () => {
     await runAttachmentCommand(benchStore(mailbox, { recordScan }), { kind: 'scan-attachment', messageId: 'm1', attachmentId: 'a1' }, t);
     expect(recordScan).toHaveBeenCalledWith('m1', 'a1', { level: 'threat', engine: 'clamav', threat: 'Eicar-f.pdf' });
     expect(toastLog.at(-1)).toMatchObject({ tone: 'error', title: 'Amenaza: Eicar-f.pdf' });
+  });
+});
+
+describe('runMailCommand mute entries', () => {
+  const threadMail = message('m1', { threadId: 'TH-Plan', subject: 'Plan', from: person('a-b@x.com', 'Ab') });
+  const earlier = quickRule({ kind: 'sender', email: 'a.b@x.com' }, 'mute', 'earlier');
+
+  function saved(command: MenuCommand, rules: Rule[]) {
+    const rulesSaved: Rule[] = [];
+    const store = benchStore(mailboxWith([threadMail], { rules }) as Mailbox, {
+      saveRule: (rule) => void rulesSaved.push(rule as Rule),
+    });
+    runMailCommand(store, command, t);
+    return rulesSaved;
+  }
+
+  it.each([
+    ['a thread', { kind: 'mute-thread', id: 'm1' }, [], 'rule-mute-thread-th-plan', { field: 'thread', op: 'is', value: 'TH-Plan' }],
+    ['a sender', { kind: 'mute-sender', id: 'm1' }, [], 'rule-mute-sender-a-b-x-com', { field: 'from', op: 'contains', value: 'a-b@x.com' }],
+    ['a sender slugged like another muted one', { kind: 'mute-sender', id: 'm1' }, [earlier], 'rule-mute-sender-a-b-x-com-2',
+      { field: 'from', op: 'contains', value: 'a-b@x.com' }],
+  ] as const)('mutes %s with the quick rule id', (_, command, rules, id, condition) => {
+    const [rule, ...more] = saved(command, [...rules]);
+    expect(more).toEqual([]);
+    expect(rule).toMatchObject({ id, enabled: true, conditions: [condition], actions: [{ kind: 'mute' }] });
+  });
+
+  it('mutes the same sender again under the id it already holds', () => {
+    const first = saved({ kind: 'mute-sender', id: 'm1' }, [])[0];
+    expect(saved({ kind: 'mute-sender', id: 'm1' }, [first])[0].id).toBe(first.id);
   });
 });

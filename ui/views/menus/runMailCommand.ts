@@ -1,8 +1,8 @@
 import { showToast } from '../../store/toasts';
 import type { ViewStoreApi } from '../port';
 import { exportEml, exportEmls } from './exportEml';
-import { muteRule } from './quickRule';
-import { replyDraft } from './replyDraft';
+import { replyDraft } from '../../model/replyDraft';
+import { quickRule, type QuickTarget } from '../../rules/quick';
 import type { MenuCommand } from './types';
 
 type T = (key: string, vars?: Record<string, string | number>) => string;
@@ -12,6 +12,8 @@ export function runMailCommand(api: ViewStoreApi, command: MenuCommand, t: T, la
   const s = api.getState();
   const mailbox = s.mailbox;
   if (!mailbox) return;
+  // As the other quick rules: a sender whose address slugs like another's gets a rule of its own.
+  const muteRule = (target: QuickTarget, name: string) => quickRule(target, 'mute', name, mailbox.rules);
   const byId = new Map(mailbox.messages.map((m) => [m.id, m]));
   const existing = (ids: string[]) => ids.filter((id) => byId.has(id));
   switch (command.kind) {
@@ -45,13 +47,13 @@ export function runMailCommand(api: ViewStoreApi, command: MenuCommand, t: T, la
       const m = byId.get(command.id);
       if (!m) return;
       const what = m.subject.trim() || m.from.name.trim() || m.from.email;
-      s.saveRule(muteRule('thread', m.threadId, `${t('mail.ruleMuted')} · ${what}`));
+      s.saveRule(muteRule({ kind: 'thread', threadId: m.threadId }, `${t('mail.ruleMuted')} · ${what}`));
       return;
     }
     case 'mute-sender': {
       const m = byId.get(command.id);
       if (!m) return;
-      s.saveRule(muteRule('sender', m.from.email, `${t('mail.ruleMuted')} · ${m.from.name.trim() || m.from.email}`));
+      s.saveRule(muteRule({ kind: 'sender', email: m.from.email }, `${t('mail.ruleMuted')} · ${m.from.name.trim() || m.from.email}`));
       return;
     }
     case 'save-sender': {

@@ -1,6 +1,6 @@
 // The draft a reply, reply-all or forward starts from.
-import { prefixSubject } from '../../i18n/text';
-import type { Draft, Message, Person, Quote, ReplyKind } from '../../model/types';
+import { prefixSubject } from '../i18n/text';
+import type { Draft, Message, Person, Quote, ReplyKind } from './types';
 
 const fold = (email: string) => email.trim().toLowerCase();
 

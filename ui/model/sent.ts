@@ -1,6 +1,6 @@
 // Turning the compose draft into the message that leaves, and placing it in the mailbox.
-import { selfPerson } from '../model/mailbox';
-import type { Draft, Mailbox, Message } from '../model/types';
+import { selfPerson } from './mailbox';
+import type { Draft, Mailbox, Message } from './types';
 import { applyRules } from '../rules/match';
 import { parseAddressList } from '../shared/addresses';
 import { firstTextParagraph, htmlPart } from '../shared/body';

@@ -1,5 +1,5 @@
 // The outbox's schedule and back-off: pure operations over the mailbox.
-import type { Mailbox, Message } from '../model/types';
+import type { Mailbox, Message } from './types';
 
 export interface CommandResult {
   ok: boolean;

@@ -1,4 +1,4 @@
-import { message, person } from '../../model/testkit';
+import { message, person } from './testkit';
 import { quoteOf, replyAddressing, replyDraft } from './replyDraft';
 
 const own = ['me@example.test'];
