@@ -3,6 +3,7 @@
 // the keyboard shortcuts). The mail views replace its body.
 import { useEffect, useRef } from 'react';
 import { isDesktop } from '../bridge/bridge';
+import { isTextField } from '../components/textField';
 import { listen } from '../bridge/events';
 import { mailStore, useMailStore } from '../store';
 import { openParam } from './routes';
@@ -12,12 +13,6 @@ import { MailViews } from '../views/MailViews';
 import { ViewStoreContext, type ViewStoreApi } from '../views/port';
 import { MailShell } from './chrome/MailShell';
 import { ContrastSync, PaletteSync, ThemeSync } from '../theme/ThemeProvider';
-
-function typingTarget(target: EventTarget | null): boolean {
-  const el = target as HTMLElement | null;
-  if (!el) return false;
-  return el.tagName === 'INPUT' || el.tagName === 'TEXTAREA' || el.isContentEditable || el.getAttribute('role') === 'textbox';
-}
 
 function useFrameListeners() {
   useEffect(() => {
@@ -48,7 +43,7 @@ function useOpenParamOnce() {
 function useShortcuts() {
   useEffect(() => {
     const onKey = (event: KeyboardEvent) => {
-      if (typingTarget(event.target)) return;
+      if (isTextField(event.target)) return;
       const s = mailStore.getState();
       const accounts = s.mailbox?.accounts ?? [];
       if (event.ctrlKey && !event.metaKey && !event.altKey && /^[0-3]$/.test(event.key)) {

@@ -1,6 +1,7 @@
 import { Archive, Flame, MailOpen, Star, Trash2, X } from 'lucide-react';
 import { memo, startTransition, useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
 import { Button, Segmented, Tooltip } from '../../components/controls';
+import { isTextField } from '../../components/textField';
 import type { Message } from '../../model/types';
 import { cx } from '../../theme/colors';
 import { prefersReducedMotion } from '../envelope/motion';
@@ -19,19 +20,13 @@ import { folderMessages, type FolderView } from '../../model/operations';
 import { labelChips } from './visible';
 import './desk.css';
 
-function isTextTarget(el: Element | null): boolean {
-  if (!el) return false;
-  const h = el as HTMLElement;
-  return h.isContentEditable || el.matches('input, textarea, select, [role="textbox"], [contenteditable]');
-}
-
 function useDeleteKey() {
   const api = useMailApi();
   useEffect(() => {
     const onKey = (e: KeyboardEvent) => {
       if (e.key !== 'Delete' && e.key !== 'Backspace') return;
       const s = api.getState();
-      if (s.selection.length === 0 || s.composeOpen || s.openId || isTextTarget(document.activeElement)) return;
+      if (s.selection.length === 0 || s.composeOpen || s.openId || isTextField(document.activeElement)) return;
       e.preventDefault();
       const ids = s.selection;
       s.askDelete(ids);
