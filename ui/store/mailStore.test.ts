@@ -1,28 +1,12 @@
-import { afterEach, beforeEach, vi } from 'vitest';
+import { vi } from 'vitest';
 import { account, mailboxWith, message } from '../model/testkit';
 import type { Mailbox } from '../model/types';
 import { createAnnouncedList } from '../notices/announced';
-import { testEnv } from './testEnv';
+import { forwardOps } from '../sync/forward';
+import { baseMailbox, started, testEnv, useStoreClock } from './testEnv';
 import { toastLog } from './toasts';
 
-const base = () => mailboxWith([message('a'), message('b'), message('c')], { accounts: [account('acc-1')] });
-
-beforeEach(() => {
-  vi.useFakeTimers();
-  vi.setSystemTime(new Date(2026, 2, 18, 10, 0));
-});
-afterEach(() => {
-  vi.clearAllTimers();
-  vi.useRealTimers();
-});
-
-async function started(stored: Mailbox = base(), over = {}) {
-  const t = testEnv(stored, over);
-  await t.mail.getState().init();
-  await vi.advanceTimersByTimeAsync(0);
-  t.transport.pushed = [];
-  return t;
-}
+useStoreClock(new Date(2026, 2, 18, 10, 0));
 
 describe('saving', () => {
   it('pushes once, 250 ms after the last of ten changes 100 ms apart', async () => {
@@ -105,7 +89,7 @@ describe('saving', () => {
 
 describe('init', () => {
   it('runs once when called twice, again after it ended, without a second interval or listener', async () => {
-    const t = testEnv(base());
+    const t = testEnv(baseMailbox());
     const fetch = vi.spyOn(t.transport, 'fetch');
     const peek = vi.spyOn(t.transport, 'peek');
     const first = t.mail.getState().init();
@@ -120,7 +104,7 @@ describe('init', () => {
   });
 
   it('runs the five duties in order at start and every 30 s', async () => {
-    const t = testEnv(base());
+    const t = testEnv(baseMailbox());
     const order: string[] = [];
     for (const name of ['wakeSnoozed', 'sendNow', 'sweepTrash', 'warnTrashExpiring'] as const) {
       t.mail.setState({ [name]: () => order.push(name) } as never);
@@ -145,7 +129,7 @@ describe('init', () => {
   });
 
   it('a letter window retries its load until its message is there', async () => {
-    const stored = base();
+    const stored = baseMailbox();
     const t = testEnv(mailboxWith([message('a')]), { search: '?letter=late', desktop: () => true });
     const init = t.mail.getState().init();
     await vi.advanceTimersByTimeAsync(600);
@@ -173,7 +157,7 @@ describe('fetching and merging', () => {
     const first = mail.getState().refreshInbox();
     await mail.getState().refreshInbox();
     expect(fetch).toHaveBeenCalledTimes(1);
-    release(base());
+    release(baseMailbox());
     await first;
     expect(toastLog.some((t) => t.title === 'No se pudo buscar correo nuevo')).toBe(false);
   });
@@ -213,7 +197,7 @@ describe('fetching and merging', () => {
     t.mail.getState().burn(['c']);
     await vi.advanceTimersByTimeAsync(1240 + 250);
     expect(t.mail.getState().mailbox!.messages.map((m) => m.id)).toEqual(['a', 'b']);
-    t.mail.getState().mergeFetched(base(), { rebase: false });
+    t.mail.getState().mergeFetched(baseMailbox(), { rebase: false });
     expect(t.mail.getState().mailbox!.messages.map((m) => m.id)).toEqual(['a', 'b']);
     open();
   });
@@ -222,14 +206,14 @@ describe('fetching and merging', () => {
 describe('the demonstration source', () => {
   it('publishes the test hook only for the simulated source', async () => {
     const { FakeTransport } = await import('../demo/fakeTransport');
-    const fake = new FakeTransport({ storage: null, seed: base });
-    const t = testEnv(base(), { transport: fake });
+    const fake = new FakeTransport({ storage: null, seed: () => baseMailbox() });
+    const t = testEnv(baseMailbox(), { transport: fake });
     await t.mail.getState().init();
     const hook = t.published.__pelmora as { transport: string; deliver(s?: string): Promise<void>; pending(): number };
     expect(hook.transport).toBe('fake');
     await hook.deliver('Hola');
     expect(t.mail.getState().mailbox!.messages[0]).toMatchObject({ id: 'remote-0001', subject: 'Hola' });
-    const seed = testEnv(base());
+    const seed = testEnv(baseMailbox());
     await seed.mail.getState().init();
     expect(seed.published.__pelmora).toBeUndefined();
   });
@@ -238,7 +222,7 @@ describe('the demonstration source', () => {
 describe('notices', () => {
   it('a notice opens its message once, also after several reloads, and a summary shows the inbox', async () => {
     let click: ((key: string) => void) | null = null;
-    const t = testEnv(base(), { onNotificationClick: (handler) => { click = handler; } });
+    const t = testEnv(baseMailbox(), { onNotificationClick: (handler) => { click = handler; } });
     await t.mail.getState().init();
     await t.mail.getState().init();
     await t.mail.getState().init();
@@ -275,8 +259,8 @@ describe('arrivals', () => {
     const announced: string[] = [];
     const announce = (messages: { id: string }[], _s: unknown, _r: unknown, returning: boolean) =>
       announced.push(...messages.map((m) => `${m.id}:${returning}`));
-    const first = await started(base(), { announced: list, announce });
-    const second = await started(base(), { announced: list, announce });
+    const first = await started(baseMailbox(), { announced: list, announce });
+    const second = await started(baseMailbox(), { announced: list, announce });
     const copy = (id: string) => message(id, { remoteMessageId: '<Same@Server>' });
     first.mail.getState().mergeFetched({ ...first.mail.getState().mailbox!, messages: [copy('x1')] });
     second.mail.getState().mergeFetched({ ...second.mail.getState().mailbox!, messages: [copy('x2')] });
@@ -301,7 +285,7 @@ class MemoryStorage {
 describe('one fetch guard', () => {
   it('a source\'s poll that falls during the first fetch does not fetch', async () => {
     let guard!: (fetch: () => Promise<void>) => Promise<boolean>;
-    const t = testEnv(base());
+    const t = testEnv(baseMailbox());
     let release!: (m: Mailbox) => void;
     const fetch = vi.spyOn(t.transport, 'fetch').mockImplementationOnce(() => new Promise((resolve) => (release = resolve)));
     Object.assign(t.transport, { watch: (_cb: unknown, g: typeof guard) => { guard = g; return () => undefined; } });
@@ -310,9 +294,78 @@ describe('one fetch guard', () => {
     expect(await guard(async () => { polled = true; })).toBe(false);
     await t.mail.getState().refreshInbox();
     expect([polled, fetch.mock.calls.length]).toEqual([false, 1]);
-    release(base());
+    release(baseMailbox());
     await vi.advanceTimersByTimeAsync(0);
     expect(await guard(async () => { polled = true; })).toBe(true);
     expect(polled).toBe(true);
+  });
+});
+
+describe('between windows', () => {
+  it('a letter window forwards what changed and says "mailbox-changed" only after the forward', async () => {
+    const order: string[] = [];
+    let release!: () => void;
+    const t = testEnv(baseMailbox(), {
+      search: '?letter=a', desktop: () => true,
+      emitToMain: async (event) => {
+        order.push(`start:${event}`);
+        if (event === 'mail-operations') await new Promise<void>((resolve) => (release = resolve));
+        order.push(`done:${event}`);
+      },
+    });
+    await t.mail.getState().init();
+    t.mail.getState().markRead(['a']);
+    await vi.advanceTimersByTimeAsync(250);
+    t.mail.getState().mergeFetched(baseMailbox([message('new'), message('a'), message('b'), message('c')]));
+    await vi.advanceTimersByTimeAsync(0);
+    expect(order).toEqual(['start:mail-operations']);
+    release();
+    await vi.advanceTimersByTimeAsync(0);
+    expect(order).toEqual(['start:mail-operations', 'done:mail-operations', 'start:mailbox-changed', 'done:mailbox-changed']);
+    expect(t.transport.pushed).toHaveLength(0);
+  });
+
+  it('a forward that fails becomes the sync error', async () => {
+    const t = testEnv(baseMailbox(), { search: '?compose=new', desktop: () => true, emitToMain: async () => { throw 'sin ventana principal'; } });
+    await t.mail.getState().init();
+    t.mail.getState().toggleStar('a');
+    await vi.advanceTimersByTimeAsync(250);
+    expect(t.mail.getState()).toMatchObject({ syncError: 'sin ventana principal', pendingOps: 1 });
+  });
+
+  it('the main window accepts operations only from letter and compose windows, and only well formed', async () => {
+    const t = await started();
+    const read = { ...message('a'), unread: false };
+    t.fire('mail-operations', [{ kind: 'put', message: read, fields: ['unread'] }], 'main');
+    t.fire('mail-operations', [{ kind: 'put', message: { id: 'a' } }], 'letter-a');
+    t.fire('mail-operations', [], 'letter-a');
+    t.fire('mail-operations', { kind: 'drop', id: 'a' }, 'letter-a');
+    expect(t.mail.getState().mailbox!.messages[0].unread).toBe(true);
+    t.fire('mail-operations', [{ kind: 'put', message: read, fields: ['unread'] }], 'letter-a');
+    expect(t.mail.getState().mailbox!.messages[0].unread).toBe(false);
+  });
+
+  it('applies forwarded fields only, idempotently, without reverting the main window\'s own edits', async () => {
+    const t = await started();
+    const letterBase = t.mail.getState().mailbox!;
+    const inLetter = { ...letterBase, messages: letterBase.messages.map((m) => (m.id === 'a' ? { ...m, unread: false } : m)) };
+    const ops = forwardOps(letterBase, inLetter);
+    t.mail.getState().toggleStar('a'); // edited meanwhile in the main window
+    t.mail.getState().applyRemote(ops);
+    const once = t.mail.getState().mailbox;
+    t.mail.getState().applyRemote(ops);
+    expect(t.mail.getState().mailbox).toBe(once);
+    expect(once!.messages[0]).toMatchObject({ unread: false, starred: true });
+  });
+
+  it('takes only the letter window size from another window\'s settings, and rules record by record', async () => {
+    const t = await started();
+    const other = t.mail.getState().mailbox!;
+    const rule = { id: 'r1', name: 'x', enabled: true, conditions: [], actions: [] };
+    const changed = { ...other, rules: [rule], settings: { ...other.settings, theme: 'dark' as const, letterWindowSize: { width: 900, height: 700 } } };
+    t.mail.getState().applyRemote(forwardOps(other, changed));
+    const s = t.mail.getState().mailbox!.settings;
+    expect([s.theme, s.letterWindowSize]).toEqual([other.settings.theme, { width: 900, height: 700 }]);
+    expect(t.mail.getState().mailbox!.rules).toEqual([rule]);
   });
 });

@@ -1,11 +1,14 @@
 // A store environment for tests: in-memory stores, recorded events, controllable pushes.
-import type { Mailbox, PendingOp } from '../model/types';
+import { afterEach, beforeEach, vi } from 'vitest';
+import { account, mailboxWith, message } from '../model/testkit';
+import type { Mailbox, Message, PendingOp } from '../model/types';
 import { SeedTransport } from '../sync/seedTransport';
 import { MemoryMailboxStore, MemoryQueueStore } from '../sync/stores';
 import type { MailTransport } from '../sync/transport';
 import { createAnnouncedList } from '../notices/announced';
 import { createMailStore } from './mailStore';
 import type { StoreEnv } from './state';
+import { toastLog } from './toasts';
 
 export class RecordingSeed extends SeedTransport {
   pushed: PendingOp[][] = [];
@@ -59,3 +62,33 @@ export function testEnv(stored: Mailbox, over: Partial<StoreEnv> & { transport?:
 export async function flush(times = 5) {
   for (let i = 0; i < times; i++) await Promise.resolve();
 }
+
+/** Fake timers from a fixed moment, and an empty toast log, for every test of the file. */
+export function useStoreClock(now: Date) {
+  beforeEach(() => {
+    vi.useFakeTimers();
+    vi.setSystemTime(now);
+    toastLog.length = 0;
+  });
+  afterEach(() => {
+    vi.clearAllTimers();
+    vi.useRealTimers();
+  });
+}
+
+/** Messages a, b and c under one account, or the given ones. */
+export const baseMailbox = (messages: Message[] = [message('a'), message('b'), message('c')], over: Partial<Mailbox> = {}) =>
+  mailboxWith(messages, { accounts: [account('acc-1')], ...over });
+
+/** A main window's store that has loaded, with nothing pushed yet. */
+export async function started(stored: Mailbox = baseMailbox(), over: Partial<StoreEnv> = {}, prepare?: (t: ReturnType<typeof testEnv>) => void) {
+  const t = testEnv(stored, over);
+  prepare?.(t);
+  await t.mail.getState().init();
+  await vi.advanceTimersByTimeAsync(0);
+  t.transport.pushed = [];
+  return t;
+}
+
+export const lastToast = () => toastLog.at(-1);
+export const messageIds = (mailbox: Mailbox | null) => mailbox!.messages.map((m) => m.id);
