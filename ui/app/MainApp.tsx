@@ -5,7 +5,7 @@ import { useEffect, useRef } from 'react';
 import { isDesktop } from '../bridge/bridge';
 import { isTextField } from '../components/textField';
 import { listen } from '../bridge/events';
-import { mailStore, useMailStore } from '../store';
+import { mailStore, useMailStore } from '../store/port';
 import { openParam } from './routes';
 import { Toasts } from './Toasts';
 import { showCurrentWindow } from './windows';

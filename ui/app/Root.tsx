@@ -2,7 +2,7 @@
 import { useEffect } from 'react';
 import { isDesktop } from '../bridge/bridge';
 import { I18nProvider } from '../i18n/I18nProvider';
-import { mailStore, useMailStore } from '../store';
+import { mailStore, useMailStore } from '../store/port';
 import { ComposeSurface, LetterSurface } from './Surfaces';
 import { MainApp } from './MainApp';
 import { letterParam, parseComposeRoute, surfaceParam } from './routes';

@@ -9,7 +9,7 @@ vi.hoisted(() => {
 });
 
 import { message } from '../model/testkit';
-import { mailStore } from '../store';
+import { mailStore } from '../store/port';
 import { Root } from './Root';
 
 beforeEach(() => {

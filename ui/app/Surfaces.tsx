@@ -3,7 +3,7 @@ import { useEffect, useState } from 'react';
 import { invokeOrNull, isDesktop } from '../bridge/bridge';
 import { clampLetterWindowSize } from './geometry';
 import { useI18n } from '../i18n/I18nProvider';
-import { mailStore, useMailStore } from '../store';
+import { mailStore, useMailStore } from '../store/port';
 import type { ComposeRoute } from './routes';
 import { Toasts } from './Toasts';
 import { closeCurrentWindow, dockLetter } from './windows';

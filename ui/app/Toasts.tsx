@@ -1,7 +1,7 @@
 // The toast area: shows what the store raises.
 import { useEffect } from 'react';
 import { toast, Toaster } from 'sonner';
-import { onToast } from '../store/toasts';
+import { onToast } from '../store/port';
 
 export function Toasts({ offset = 24 }: { offset?: number }) {
   useEffect(

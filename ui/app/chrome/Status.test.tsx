@@ -2,7 +2,7 @@
 import { act, fireEvent, screen } from '@testing-library/react';
 import { renderViews } from '../../components/renderViews';
 import { account, mailboxWith } from '../../model/testkit';
-import { toastLog } from '../../store/toasts';
+import { toastLog } from '../../store/port';
 import { AccountAlertBar } from './Status';
 import { usesOAuth } from './texts';
 

@@ -1,6 +1,6 @@
 import { RefreshCw } from 'lucide-react';
 import { useState } from 'react';
-import { showToast } from '../../store/toasts';
+import { showToast } from '../../store/port';
 import { useMail, useMailApi, useTexts } from '../../views/port';
 import { cx } from '../../theme/colors';
 import { alertLine, syncText, usesOAuth } from './texts';

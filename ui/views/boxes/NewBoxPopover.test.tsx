@@ -2,7 +2,7 @@
 import { fireEvent, screen } from '@testing-library/react';
 import { renderViews } from '../../components/renderViews';
 import { account, mailboxWith } from '../../model/testkit';
-import { toastLog } from '../../store/toasts';
+import { toastLog } from '../port';
 import { newBoxOwner } from './newBox';
 import { NewBoxPopover } from './NewBoxPopover';
 

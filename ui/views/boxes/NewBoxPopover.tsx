@@ -5,9 +5,8 @@ import { Button, PopoverContent, PopoverRoot, PopoverTrigger, TextInput } from '
 import { boxLabelStyles, boxTones } from '../../model/catalog';
 import { randomLabelStyle } from '../../model/boxes';
 import type { BoxToneId } from '../../model/types';
-import { showToast } from '../../store/toasts';
 import { cx, resolvePalette } from '../../theme/colors';
-import { useMail, useMailApi, useTexts } from '../port';
+import { showToast, useMail, useMailApi, useTexts } from '../port';
 import { deskArea, newBoxOwner } from './newBox';
 import './boxes.css';
 

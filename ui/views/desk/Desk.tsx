@@ -128,6 +128,7 @@ export function Desk() {
   const unfiltered = useMemo(
     () => (mailbox ? folderMessages(mailbox, folder as FolderView, query, accountId) : []),
     // the folder view depends on the messages only, not on the rest of the mailbox
+    // eslint-disable-next-line react-hooks/exhaustive-deps
     [all, folder, query, accountId],
   );
   const messages = useMemo(

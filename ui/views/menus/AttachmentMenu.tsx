@@ -1,8 +1,7 @@
 import type { ReactElement } from 'react';
 import { dataUrlBase64, isDesktop, revealInFolder } from '../../bridge/bridge';
 import type { Attachment } from '../../model/types';
-import { showToast } from '../../store/toasts';
-import { useMail, useMailApi, useTexts, type ViewStoreApi } from '../port';
+import { showToast, useMail, useMailApi, useTexts, type ViewStoreApi } from '../port';
 import { attachmentMenuItems } from './attachmentMenu';
 import { openAttachment, revealAttachment, saveAttachmentAs, scanAttachment } from './attachmentFiles';
 import { copyWithToast } from './copy';

@@ -1,7 +1,6 @@
 import type { ReactElement } from 'react';
 import type { Contact, ManualHoliday } from '../../model/types';
-import { showToast } from '../../store/toasts';
-import { useMail, useMailApi, useTexts, type ViewStoreApi } from '../port';
+import { showToast, useMail, useMailApi, useTexts, type ViewStoreApi } from '../port';
 import { dayMenuItems, monthMenuItems } from './calendarMenus';
 import { MenuSurface } from './MenuSurface';
 

@@ -1,8 +1,7 @@
 import type { ReactElement } from 'react';
 import { openExternalUrl } from '../../bridge/bridge';
 import type { Event } from '../../model/types';
-import { showToast } from '../../store/toasts';
-import { useMailApi, useTexts } from '../port';
+import { showToast, useMailApi, useTexts } from '../port';
 import { eventMenuItems } from './calendarMenus';
 import { copyWithToast } from './copy';
 import { MenuSurface } from './MenuSurface';

@@ -1,5 +1,5 @@
 // @vitest-environment jsdom
-import { toastLog } from '../../store/toasts';
+import { toastLog } from '../port';
 import { copyText, copyWithToast } from './copy';
 
 const setClipboard = (writeText?: (t: string) => Promise<void>) =>

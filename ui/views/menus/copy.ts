@@ -1,4 +1,4 @@
-import { showToast } from '../../store/toasts';
+import { showToast } from '../port';
 
 // The web view's clipboard service first; the document's copy command through a hidden field otherwise.
 export async function copyText(text: string): Promise<boolean> {

@@ -2,7 +2,7 @@
 import { installScriptedShell, removeScriptedShell, type ShellReply } from '../../bridge/testing/scriptedShell';
 import { translatorFor } from '../../i18n';
 import { message } from '../../model/testkit';
-import { toastLog } from '../../store/toasts';
+import { toastLog } from '../port';
 import { exportEml, exportEmls } from './exportEml';
 
 const t = translatorFor('es');

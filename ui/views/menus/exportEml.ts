@@ -1,7 +1,7 @@
 // Saving messages as .eml files in a folder the user picks (desktop shell only).
 import { dataUrlBase64, invokeOrNull, invokeStrict } from '../../bridge/bridge';
 import type { Message, Person } from '../../model/types';
-import { showToast } from '../../store/toasts';
+import { showToast } from '../port';
 
 interface ExportAddress {
   name?: string;

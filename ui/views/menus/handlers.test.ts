@@ -5,7 +5,7 @@ import { mailboxWith, message, person } from '../../model/testkit';
 import { defaultSettings } from '../../model/settings';
 import type { Mailbox, Rule } from '../../model/types';
 import { quickRule } from '../../rules/quick';
-import { toastLog } from '../../store/toasts';
+import { toastLog } from '../port';
 import { benchStore } from '../bench/benchStore';
 import { runAttachmentCommand } from './AttachmentMenu';
 import { deleteHoliday } from './DayMenu';

@@ -1,5 +1,4 @@
-import { showToast } from '../../store/toasts';
-import type { ViewStoreApi } from '../port';
+import { showToast, type ViewStoreApi } from '../port';
 import { exportEml, exportEmls } from './exportEml';
 import { replyDraft } from '../../model/replyDraft';
 import { quickRule, type QuickTarget } from '../../rules/quick';
