@@ -3,10 +3,10 @@ import { account, mailboxWith, message } from '../model/testkit';
 import type { Mailbox } from '../model/types';
 import { createAnnouncedList } from '../notices/announced';
 import { forwardOps } from '../sync/forward';
-import { baseMailbox, started, testEnv, useStoreClock } from './testEnv';
+import { baseMailbox, started, testEnv, fakeClockPerTest } from './testEnv';
 import { toastLog } from './toasts';
 
-useStoreClock(new Date(2026, 2, 18, 10, 0));
+fakeClockPerTest(new Date(2026, 2, 18, 10, 0));
 
 describe('saving', () => {
   it('pushes once, 250 ms after the last of ten changes 100 ms apart', async () => {

@@ -64,7 +64,7 @@ export async function flush(times = 5) {
 }
 
 /** Fake timers from a fixed moment, and an empty toast log, for every test of the file. */
-export function useStoreClock(now: Date) {
+export function fakeClockPerTest(now: Date) {
   beforeEach(() => {
     vi.useFakeTimers();
     vi.setSystemTime(now);

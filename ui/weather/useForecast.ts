@@ -12,6 +12,7 @@ export function useForecast(place: WeatherPlace | null, enabled: boolean) {
     const timer = setInterval(() => void weatherStore.getState().load(place, true), FORECAST_TTL_MS);
     return () => clearInterval(timer);
     // the place is identified by its key: a new object for the same place asks nothing again
+    // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [key]);
   const state = useStore(weatherStore);
   if (!key || state.key !== key) return { forecast: null, status: 'idle' as const, error: null };

@@ -1,9 +1,9 @@
 import { vi } from 'vitest';
 import { account, message } from '../../model/testkit';
 import type { Mailbox } from '../../model/types';
-import { baseMailbox, lastToast, messageIds, started, testEnv, useStoreClock } from '../testEnv';
+import { baseMailbox, lastToast, messageIds, started, testEnv, fakeClockPerTest } from '../testEnv';
 
-useStoreClock(new Date(2026, 2, 18, 10, 0));
+fakeClockPerTest(new Date(2026, 2, 18, 10, 0));
 
 describe('accounts', () => {
   it('keeps a credential another account still uses and never deletes the removed mail on the server', async () => {

@@ -1,11 +1,11 @@
 import { vi } from 'vitest';
 import { message } from '../../model/testkit';
-import { baseMailbox, lastToast, messageIds, started, useStoreClock } from '../testEnv';
+import { baseMailbox, lastToast, messageIds, started, fakeClockPerTest } from '../testEnv';
 import { toastLog } from '../toasts';
 import { burnDuration } from './messages';
 
 const NOW = new Date(2026, 2, 18, 10, 0);
-useStoreClock(NOW);
+fakeClockPerTest(NOW);
 
 describe('trash', () => {
   it('moves one message from a box to the trash with an undo that puts it back in the box', async () => {

@@ -2,10 +2,10 @@ import { vi } from 'vitest';
 import { message } from '../../model/testkit';
 import type { Message } from '../../model/types';
 import type { SendOutcome } from '../../sync/transport';
-import { baseMailbox, lastToast, started, useStoreClock } from '../testEnv';
+import { baseMailbox, lastToast, started, fakeClockPerTest } from '../testEnv';
 
 const NOW = new Date(2026, 2, 18, 10, 0);
-useStoreClock(NOW);
+fakeClockPerTest(NOW);
 
 describe('sending', () => {
   const outbox = (id: string, over: Partial<Message> = {}) => message(id, { accountId: 'acc-1', folder: 'outbox', ...over });

@@ -1,7 +1,7 @@
 import { vi } from 'vitest';
-import { baseMailbox, lastToast, started, useStoreClock } from '../testEnv';
+import { baseMailbox, lastToast, started, fakeClockPerTest } from '../testEnv';
 
-useStoreClock(new Date(2026, 2, 18, 10, 0));
+fakeClockPerTest(new Date(2026, 2, 18, 10, 0));
 
 describe('rules', () => {
   it('answers the count, names the rule in the toast and undoes', async () => {
