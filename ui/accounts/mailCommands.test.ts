@@ -18,7 +18,13 @@ describe('parseMailError', () => {
   it('reads Error objects and makes alerts for alert codes only', () => {
     expect(parseMailError(new Error('oauth: vencido'))).toEqual({ code: 'oauth', detail: 'vencido' });
     const at = new Date('2026-03-18T10:00:00Z');
-    expect(accountAlertOf('a', 'fetch', 'oauth: vencido', at)).toEqual({ accountId: 'a', code: 'oauth', when: 'fetch', at: at.toISOString(), detail: 'vencido' });
+    expect(accountAlertOf('a', 'fetch', 'oauth: vencido', at)).toEqual({
+      accountId: 'a',
+      code: 'oauth',
+      when: 'fetch',
+      at: at.toISOString(),
+      detail: 'vencido',
+    });
     expect(accountAlertOf('a', 'fetch', 'scope', at)).toEqual({ accountId: 'a', code: 'scope', when: 'fetch', at: at.toISOString() });
     expect(accountAlertOf('a', 'send', 'timeout: lento', at)).toBeNull();
   });
@@ -29,7 +35,11 @@ describe('account addressing', () => {
 
   it('uses the e-mail when the user name is empty and the password reference when none is stored', () => {
     const a = account('acc-1', { email: 'Ana@Example.test', servers: { imap: server(), smtp: server('smtp-user') } });
-    expect(imapServerArgs(a)).toEqual({ server: { host: 'mail.example.test', port: 993, security: 'tls' }, username: 'Ana@Example.test', reference: 'account:ana@example.test' });
+    expect(imapServerArgs(a)).toEqual({
+      server: { host: 'mail.example.test', port: 993, security: 'tls' },
+      username: 'Ana@Example.test',
+      reference: 'account:ana@example.test',
+    });
     expect(smtpServerArgs(a)?.username).toBe('smtp-user');
     expect(imapServerArgs(account('x'))).toBeNull();
   });

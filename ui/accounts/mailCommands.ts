@@ -20,7 +20,10 @@ export interface MailServerArgs {
 
 export class MailCommandError extends Error {
   override readonly name = 'MailCommandError';
-  constructor(readonly code: string, readonly detail: string) {
+  constructor(
+    readonly code: string,
+    readonly detail: string,
+  ) {
     super(`${code}: ${detail}`);
   }
 }
@@ -117,8 +120,12 @@ export interface OAuthResult {
 
 export const mailOauthStart = (a: { email: string; provider: string; clientId: string; tenant?: string; clientSecret?: string; language?: string }) =>
   invokeOrNull<OAuthResult>('mail_oauth_start', {
-    email: a.email, provider: a.provider, clientId: a.clientId, tenant: a.tenant || null,
-    clientSecret: a.clientSecret || null, language: a.language || null,
+    email: a.email,
+    provider: a.provider,
+    clientId: a.clientId,
+    tenant: a.tenant || null,
+    clientSecret: a.clientSecret || null,
+    language: a.language || null,
   });
 export const mailOauthRevoke = (reference: string) => invokeOrNull<OAuthResult>('mail_oauth_revoke', { reference });
 export const mailWatchStart = (accountId: string, args: MailServerArgs) => invokeOk('mail_watch_start', { accountId, ...args });
@@ -134,23 +141,19 @@ export const mailImapOlder = <T = unknown>(args: MailServerArgs, folder: string,
   invokeMail<T>('mail_imap_older', { ...args, folder, before, limit });
 export const mailImapAttachment = <T = unknown>(args: MailServerArgs, folder: string, uid: number, index: number) =>
   invokeMail<T>('mail_imap_attachment', { ...args, folder, uid, index });
-export const mailImapInline = <T = unknown>(args: MailServerArgs, folder: string, uid: number) =>
-  invokeMail<T[]>('mail_imap_inline', { ...args, folder, uid });
+export const mailImapInline = <T = unknown>(args: MailServerArgs, folder: string, uid: number) => invokeMail<T[]>('mail_imap_inline', { ...args, folder, uid });
 export const mailImapStore = (args: MailServerArgs, folder: string, uids: number[], flags: string[], add: boolean) =>
   invokeOk('mail_imap_store', { ...args, folder, uids, flags, add });
 export async function mailImapMove(args: MailServerArgs, from: string, to: string, uids: number[]): Promise<number | null> {
   const uid = await invokeOrNull<number | null>('mail_imap_move', { ...args, from, to, uids });
-  return uid === null ? null : uid ?? 0;
+  return uid === null ? null : (uid ?? 0);
 }
-export const mailImapRemove = (args: MailServerArgs, folder: string, uids: number[]) =>
-  invokeOk('mail_imap_remove', { ...args, folder, uids });
-export const mailImapArchive = (args: MailServerArgs, folder: string, uids: number[]) =>
-  invokeMail<boolean>('mail_imap_archive', { ...args, folder, uids });
+export const mailImapRemove = (args: MailServerArgs, folder: string, uids: number[]) => invokeOk('mail_imap_remove', { ...args, folder, uids });
+export const mailImapArchive = (args: MailServerArgs, folder: string, uids: number[]) => invokeMail<boolean>('mail_imap_archive', { ...args, folder, uids });
 export const mailSend = (args: MailServerArgs, message: unknown) => invokeMail<CommandResult>('mail_send', { ...args, message });
 export const mailImapAppendMessage = (args: MailServerArgs, folder: string, message: unknown, flags: string[]) =>
   invokeMail<number>('mail_imap_append_message', { ...args, folder, message, flags });
-export const mailPop3Sync = <T = unknown>(args: MailServerArgs, known: string[] = []) =>
-  invokeMail<T>('mail_pop3_sync', { ...args, known });
+export const mailPop3Sync = <T = unknown>(args: MailServerArgs, known: string[] = []) => invokeMail<T>('mail_pop3_sync', { ...args, known });
 export const mailPop3Forget = (args: MailServerArgs, uids: string[]) => invokeMail<number>('mail_pop3_forget', { ...args, uids });
 
 export interface WatchEvent {

@@ -1,11 +1,23 @@
 import { account } from '../model/testkit';
 import {
-  accountFormFor, accountFromForm, applyPreset, checkSavedAccount, clientSecretFor, defaultPort, emptyAccountForm,
-  keepAuthorization, presetForEmail, probeForm, validateAccountForm, type AccountForm,
+  accountFormFor,
+  accountFromForm,
+  applyPreset,
+  checkSavedAccount,
+  clientSecretFor,
+  defaultPort,
+  emptyAccountForm,
+  keepAuthorization,
+  presetForEmail,
+  probeForm,
+  validateAccountForm,
+  type AccountForm,
 } from './providers';
 
 const valid = (over: Partial<AccountForm> = {}): AccountForm => ({
-  ...accountFormFor('ana@estudio.example', 'Estudio'), password: 'secreta', ...over,
+  ...accountFormFor('ana@estudio.example', 'Estudio'),
+  password: 'secreta',
+  ...over,
 });
 
 describe('presets', () => {
@@ -17,14 +29,20 @@ describe('presets', () => {
   it('derives custom hosts from an unknown domain', () => {
     const form = accountFormFor('ana@estudio.example');
     expect([form.imap, form.smtp, form.pop3].map((s) => `${s.host}:${s.port}:${s.security}:${s.username}`)).toEqual([
-      'imap.estudio.example:993:tls:ana@estudio.example', 'smtp.estudio.example:587:starttls:ana@estudio.example',
-      'pop.estudio.example:995:tls:ana@estudio.example']);
+      'imap.estudio.example:993:tls:ana@estudio.example',
+      'smtp.estudio.example:587:starttls:ana@estudio.example',
+      'pop.estudio.example:995:tls:ana@estudio.example',
+    ]);
     expect(presetForEmail('nobody').id).toBe('custom');
     expect(emptyAccountForm().imap.host).toBe('');
   });
 
   it.each([
-    ['none', 'smtp', 25], ['starttls', 'imap', 143], ['tls', 'smtp', 465], ['tls', 'pop3', 995], ['starttls', 'pop3', 110],
+    ['none', 'smtp', 25],
+    ['starttls', 'imap', 143],
+    ['tls', 'smtp', 465],
+    ['tls', 'pop3', 995],
+    ['starttls', 'pop3', 110],
   ] as const)('default port of %s for %s is %i', (security, protocol, port) => {
     expect(defaultPort(security, protocol)).toBe(port);
   });
@@ -80,7 +98,9 @@ describe('accountFromForm', () => {
   it('builds an OAuth account with its provider and tenant', () => {
     const form = { ...accountFormFor('Ana@Outlook.com', 'O'), clientId: ' cid ', authorized: true };
     expect(accountFromForm(form, 'outlook', '#000')).toMatchObject({
-      auth: 'oauth', oauth: { provider: 'microsoft', clientId: 'cid', tenant: 'common' }, credentialRef: 'oauth:microsoft:ana@outlook.com',
+      auth: 'oauth',
+      oauth: { provider: 'microsoft', clientId: 'cid', tenant: 'common' },
+      credentialRef: 'oauth:microsoft:ana@outlook.com',
     });
   });
 });
@@ -88,11 +108,32 @@ describe('accountFromForm', () => {
 describe('account tests outside the shell', () => {
   it('gives no outcome for a form and a plausibility check for a saved account with a remembered secret', async () => {
     expect(await probeForm(valid(), 'imap')).toBeNull();
-    const saved = account('acc-1', { email: 'ana@x.example', servers: {
-      imap: { host: 'imap.x.example', port: 993, security: 'tls', username: '' },
-      smtp: { host: 'smtp.x.example', port: 465, security: 'tls', username: '' } } });
-    expect(await checkSavedAccount(saved, 'imap', () => 'abc')).toEqual({ protocol: 'imap', ok: false, key: 'account.test.auth', code: 'auth', detail: 'imap.x.example:993' });
-    expect(await checkSavedAccount(saved, 'smtp', () => undefined)).toEqual({ protocol: 'smtp', ok: false, key: 'account.test.credential', code: 'credential' });
-    expect(await checkSavedAccount(saved, 'pop3')).toEqual({ protocol: 'pop3', ok: false, key: 'account.test.noserver', code: 'config', detail: 'ana@x.example' });
+    const saved = account('acc-1', {
+      email: 'ana@x.example',
+      servers: {
+        imap: { host: 'imap.x.example', port: 993, security: 'tls', username: '' },
+        smtp: { host: 'smtp.x.example', port: 465, security: 'tls', username: '' },
+      },
+    });
+    expect(await checkSavedAccount(saved, 'imap', () => 'abc')).toEqual({
+      protocol: 'imap',
+      ok: false,
+      key: 'account.test.auth',
+      code: 'auth',
+      detail: 'imap.x.example:993',
+    });
+    expect(await checkSavedAccount(saved, 'smtp', () => undefined)).toEqual({
+      protocol: 'smtp',
+      ok: false,
+      key: 'account.test.credential',
+      code: 'credential',
+    });
+    expect(await checkSavedAccount(saved, 'pop3')).toEqual({
+      protocol: 'pop3',
+      ok: false,
+      key: 'account.test.noserver',
+      code: 'config',
+      detail: 'ana@x.example',
+    });
   });
 });

@@ -20,15 +20,29 @@ export interface OAuthProvider {
 }
 
 export const oauthProviders: readonly OAuthProvider[] = [
-  { id: 'google', label: 'Google', connectKey: 'account.oauth.connectGoogle', redirectHint: 'http://127.0.0.1:PUERTO/',
-    stepsKey: 'account.oauth.stepsGoogle', scopeKeys: ['account.oauth.scope.mail'], console: 'https://console.cloud.google.com/apis/credentials' },
-  { id: 'microsoft', label: 'Microsoft', connectKey: 'account.oauth.connectMicrosoft', redirectHint: 'http://localhost:PUERTO/',
-    tenant: { default: 'common', hintKey: 'account.oauth.tenantHint' }, stepsKey: 'account.oauth.stepsMicrosoft',
-    scopeKeys: ['account.oauth.scope.imap', 'account.oauth.scope.smtp'], console: 'https://entra.microsoft.com/' },
+  {
+    id: 'google',
+    label: 'Google',
+    connectKey: 'account.oauth.connectGoogle',
+    redirectHint: 'http://127.0.0.1:PUERTO/',
+    stepsKey: 'account.oauth.stepsGoogle',
+    scopeKeys: ['account.oauth.scope.mail'],
+    console: 'https://console.cloud.google.com/apis/credentials',
+  },
+  {
+    id: 'microsoft',
+    label: 'Microsoft',
+    connectKey: 'account.oauth.connectMicrosoft',
+    redirectHint: 'http://localhost:PUERTO/',
+    tenant: { default: 'common', hintKey: 'account.oauth.tenantHint' },
+    stepsKey: 'account.oauth.stepsMicrosoft',
+    scopeKeys: ['account.oauth.scope.imap', 'account.oauth.scope.smtp'],
+    console: 'https://entra.microsoft.com/',
+  },
 ];
 
 // The built-in clients are settings of the build (Vite variables); none is configured here.
-const buildEnv = ((import.meta as unknown as { env?: Record<string, string | undefined> }).env ?? {});
+const buildEnv = (import.meta as unknown as { env?: Record<string, string | undefined> }).env ?? {};
 export const builtinOAuthClients: Readonly<Record<OAuthProviderId, { clientId: string; clientSecret: string; tenant: string }>> = {
   google: { clientId: (buildEnv.VITE_GOOGLE_CLIENT_ID ?? '').trim(), clientSecret: (buildEnv.VITE_GOOGLE_CLIENT_SECRET ?? '').trim(), tenant: '' },
   microsoft: { clientId: '', clientSecret: '', tenant: 'common' },
@@ -48,19 +62,52 @@ const tls = (host: string, port: number) => ({ host, port, security: 'tls' as Se
 const starttls = (host: string, port: number) => ({ host, port, security: 'starttls' as Security });
 
 export const providerPresets: readonly ProviderPreset[] = [
-  { id: 'gmail', label: 'Gmail', domains: ['gmail.com', 'googlemail.com'], imap: tls('imap.gmail.com', 993),
-    smtp: tls('smtp.gmail.com', 465), pop3: tls('pop.gmail.com', 995), noteKey: 'account.note.gmail' },
-  { id: 'outlook', label: 'Outlook', domains: ['outlook.com', 'hotmail.com', 'live.com', 'msn.com'],
-    imap: tls('outlook.office365.com', 993), smtp: starttls('smtp.office365.com', 587), pop3: tls('outlook.office365.com', 995),
-    noteKey: 'account.note.outlook' },
-  { id: 'fastmail', label: 'Fastmail', domains: ['fastmail.com', 'fastmail.fm'], imap: tls('imap.fastmail.com', 993),
-    smtp: tls('smtp.fastmail.com', 465), pop3: tls('pop.fastmail.com', 995), noteKey: 'account.note.fastmail' },
-  { id: 'icloud', label: 'iCloud', domains: ['icloud.com', 'me.com', 'mac.com'], imap: tls('imap.mail.me.com', 993),
-    smtp: starttls('smtp.mail.me.com', 587), pop3: tls('pop.mail.me.com', 995), noteKey: 'account.note.icloud' },
-  { id: 'yahoo', label: 'Yahoo', domains: ['yahoo.com', 'ymail.com', 'rocketmail.com'], imap: tls('imap.mail.yahoo.com', 993),
-    smtp: tls('smtp.mail.yahoo.com', 465), pop3: tls('pop.mail.yahoo.com', 995), noteKey: 'account.note.yahoo' },
-  { id: 'custom', label: 'Personalizado', domains: [], imap: tls('', 993), smtp: starttls('', 587), pop3: tls('', 995),
-    noteKey: 'account.note.custom' },
+  {
+    id: 'gmail',
+    label: 'Gmail',
+    domains: ['gmail.com', 'googlemail.com'],
+    imap: tls('imap.gmail.com', 993),
+    smtp: tls('smtp.gmail.com', 465),
+    pop3: tls('pop.gmail.com', 995),
+    noteKey: 'account.note.gmail',
+  },
+  {
+    id: 'outlook',
+    label: 'Outlook',
+    domains: ['outlook.com', 'hotmail.com', 'live.com', 'msn.com'],
+    imap: tls('outlook.office365.com', 993),
+    smtp: starttls('smtp.office365.com', 587),
+    pop3: tls('outlook.office365.com', 995),
+    noteKey: 'account.note.outlook',
+  },
+  {
+    id: 'fastmail',
+    label: 'Fastmail',
+    domains: ['fastmail.com', 'fastmail.fm'],
+    imap: tls('imap.fastmail.com', 993),
+    smtp: tls('smtp.fastmail.com', 465),
+    pop3: tls('pop.fastmail.com', 995),
+    noteKey: 'account.note.fastmail',
+  },
+  {
+    id: 'icloud',
+    label: 'iCloud',
+    domains: ['icloud.com', 'me.com', 'mac.com'],
+    imap: tls('imap.mail.me.com', 993),
+    smtp: starttls('smtp.mail.me.com', 587),
+    pop3: tls('pop.mail.me.com', 995),
+    noteKey: 'account.note.icloud',
+  },
+  {
+    id: 'yahoo',
+    label: 'Yahoo',
+    domains: ['yahoo.com', 'ymail.com', 'rocketmail.com'],
+    imap: tls('imap.mail.yahoo.com', 993),
+    smtp: tls('smtp.mail.yahoo.com', 465),
+    pop3: tls('pop.mail.yahoo.com', 995),
+    noteKey: 'account.note.yahoo',
+  },
+  { id: 'custom', label: 'Personalizado', domains: [], imap: tls('', 993), smtp: starttls('', 587), pop3: tls('', 995), noteKey: 'account.note.custom' },
 ];
 
 export interface AccountForm {
@@ -120,7 +167,12 @@ export const isAppPassword = (text: string) => /^[a-z]{16}$/.test(compactAppPass
 
 export function emailDomain(address: string): string {
   const at = address.lastIndexOf('@');
-  return at < 0 ? '' : address.slice(at + 1).trim().toLowerCase();
+  return at < 0
+    ? ''
+    : address
+        .slice(at + 1)
+        .trim()
+        .toLowerCase();
 }
 
 export function presetForEmail(address: string): ProviderPreset {
@@ -156,14 +208,32 @@ export function presetAuth(presetId: string): Pick<AccountForm, 'auth' | 'tenant
 }
 
 export function emptyAccountForm(): AccountForm {
-  return { name: '', email: '', fromName: '', password: '', preset: 'custom', receipt: 'imap',
-    ...presetServers(presetById('custom'), ''), ...presetAuth('custom'), authorized: false };
+  return {
+    name: '',
+    email: '',
+    fromName: '',
+    password: '',
+    preset: 'custom',
+    receipt: 'imap',
+    ...presetServers(presetById('custom'), ''),
+    ...presetAuth('custom'),
+    authorized: false,
+  };
 }
 
 export function accountFormFor(address: string, name = ''): AccountForm {
   const preset = presetForEmail(address);
-  return { name, email: address, fromName: name, password: '', preset: preset.id, receipt: 'imap',
-    ...presetServers(preset, address), ...presetAuth(preset.id), authorized: false };
+  return {
+    name,
+    email: address,
+    fromName: name,
+    password: '',
+    preset: preset.id,
+    receipt: 'imap',
+    ...presetServers(preset, address),
+    ...presetAuth(preset.id),
+    authorized: false,
+  };
 }
 
 export function formReference(form: AccountForm): string {
@@ -225,17 +295,18 @@ export function accountFromForm(form: AccountForm, id: string, color: string, ch
     fromName: form.fromName.trim() || name,
     servers: { imap: entry(form.imap), smtp: entry(form.smtp), ...(form.pop3.host.trim() ? { pop3: entry(form.pop3) } : {}) },
     credentialRef: provider ? oauthReference(provider, email) : passwordReference(email),
-    ...(provider ? {
-      auth: 'oauth' as const,
-      oauth: { provider, clientId: form.clientId.trim(), ...(provider === 'microsoft' ? { tenant: form.tenant.trim() || 'common' } : {}) },
-    } : {}),
+    ...(provider
+      ? {
+          auth: 'oauth' as const,
+          oauth: { provider, clientId: form.clientId.trim(), ...(provider === 'microsoft' ? { tenant: form.tenant.trim() || 'common' } : {}) },
+        }
+      : {}),
     ...(check ? { check } : {}),
   };
 }
 
 const outcomeCodes = new Set(['auth', 'unreachable', 'timeout', 'tls', 'protocol', 'config', 'credential', 'oauth', 'scope']);
-export const testResultKey = (ok: boolean, code: string) =>
-  ok ? 'account.test.ok' : `account.test.${outcomeCodes.has(code) ? code : 'protocol'}`;
+export const testResultKey = (ok: boolean, code: string) => (ok ? 'account.test.ok' : `account.test.${outcomeCodes.has(code) ? code : 'protocol'}`);
 
 export function probeOutcomeOf(protocol: Protocol, result: CommandResult): ProbeOutcome {
   const code = result.ok ? 'ok' : result.code || 'protocol';
@@ -266,7 +337,11 @@ export function plausibilityCheck(account: Account, protocol: Protocol, secret: 
   return { protocol, ok: true, key: 'account.test.ok', code: 'ok', detail };
 }
 
-export async function checkSavedAccount(account: Account, protocol: Protocol, secretOf: (reference: string) => string | undefined = memorySecret): Promise<ProbeOutcome | null> {
+export async function checkSavedAccount(
+  account: Account,
+  protocol: Protocol,
+  secretOf: (reference: string) => string | undefined = memorySecret,
+): Promise<ProbeOutcome | null> {
   const entry = account.servers?.[protocol];
   if (!entry) return { protocol, ok: false, key: 'account.test.noserver', code: 'config', detail: account.email };
   const reference = account.credentialRef || passwordReference(account.email);

@@ -49,7 +49,7 @@ function useShortcuts() {
       if (event.ctrlKey && !event.metaKey && !event.altKey && /^[0-3]$/.test(event.key)) {
         event.preventDefault();
         const n = Number(event.key);
-        s.setAccount(n === 0 ? '' : accounts[n - 1]?.id ?? '');
+        s.setAccount(n === 0 ? '' : (accounts[n - 1]?.id ?? ''));
         return;
       }
       if (event.ctrlKey || event.metaKey || event.altKey) return;

@@ -17,7 +17,10 @@ export function Root() {
   const language = useMailStore((s) => s.mailbox?.settings.language ?? 'es');
 
   useEffect(() => {
-    void mailStore.getState().init().catch(() => undefined);
+    void mailStore
+      .getState()
+      .init()
+      .catch(() => undefined);
   }, []);
 
   if (surface) return <div data-surface={surface} />;

@@ -70,16 +70,28 @@ export function LetterSurface({ messageId }: { messageId: string }) {
         <article className="flex-1 overflow-auto p-6">
           <header className="mb-4 flex items-center gap-2">
             <h1 className="flex-1 text-xl font-semibold">{message.subject}</h1>
-            <button type="button" onClick={dock} className="rounded px-2 py-1 text-sm hover:bg-stone-100">{t('mail.dock')}</button>
-            <button type="button" onClick={close} className="rounded px-2 py-1 text-sm hover:bg-stone-100">{t('common.close')}</button>
+            <button type="button" onClick={dock} className="rounded px-2 py-1 text-sm hover:bg-stone-100">
+              {t('mail.dock')}
+            </button>
+            <button type="button" onClick={close} className="rounded px-2 py-1 text-sm hover:bg-stone-100">
+              {t('common.close')}
+            </button>
           </header>
           <p className="mb-4 text-sm text-stone-500">{message.from.name || message.from.email}</p>
-          {message.body.map((p, i) => <p key={i} className="mb-3">{p}</p>)}
+          {message.body.map((p, i) => (
+            <p key={i} className="mb-3">
+              {p}
+            </p>
+          ))}
         </article>
       ) : (
         <div className="grid flex-1 place-items-center gap-3">
           <p>{t('mail.windowMissing')}</p>
-          {isDesktop() && <button type="button" onClick={close} className="rounded border px-3 py-1">{t('mail.windowMissingClose')}</button>}
+          {isDesktop() && (
+            <button type="button" onClick={close} className="rounded border px-3 py-1">
+              {t('mail.windowMissingClose')}
+            </button>
+          )}
         </div>
       )}
       <Toasts offset={24} />
@@ -92,9 +104,12 @@ export function ComposeSurface({ route }: { route: ComposeRoute }) {
   const ready = useMailStore((s) => s.ready);
   const mailbox = useMailStore((s) => s.mailbox);
   const [opened, setOpened] = useState(false);
-  const source = route.kind === 'draft'
-    ? mailbox?.messages.find((m) => m.id === route.draftId && m.folder === 'drafts')
-    : route.kind === 'reply' ? mailbox?.messages.find((m) => m.id === route.reply?.messageId) : undefined;
+  const source =
+    route.kind === 'draft'
+      ? mailbox?.messages.find((m) => m.id === route.draftId && m.folder === 'drafts')
+      : route.kind === 'reply'
+        ? mailbox?.messages.find((m) => m.id === route.reply?.messageId)
+        : undefined;
   const missing = ready && route.kind !== 'new' && !source;
 
   useEffect(() => {

@@ -40,8 +40,7 @@ export function raiseLetterWindow(list: LetterWindow[], messageId: string): Lett
   const target = list.find((w) => w.messageId === messageId);
   if (!target) return list;
   if (list.every((w) => w === target || w.z < target.z)) return list;
-  const others = list.filter((w) => w !== target)
-    .sort((a, b) => a.z - b.z || (a.messageId < b.messageId ? -1 : a.messageId > b.messageId ? 1 : 0));
+  const others = list.filter((w) => w !== target).sort((a, b) => a.z - b.z || (a.messageId < b.messageId ? -1 : a.messageId > b.messageId ? 1 : 0));
   const order = [...others, target];
   return list.map((w) => ({ ...w, z: order.indexOf(w) + 1 }));
 }

@@ -24,8 +24,14 @@ describe('parseComposeRoute', () => {
   });
 
   it('tells roles and the ids a secondary window loads', () => {
-    expect(['', '?letter=m', '?compose=new', '?compose=reply', '?surface=notify', '?open=m'].map(windowRole))
-      .toEqual(['main', 'letter', 'compose', 'main', 'notice', 'main']);
+    expect(['', '?letter=m', '?compose=new', '?compose=reply', '?surface=notify', '?open=m'].map(windowRole)).toEqual([
+      'main',
+      'letter',
+      'compose',
+      'main',
+      'notice',
+      'main',
+    ]);
     expect(secondaryWindowIds('?letter=m', true)).toEqual(['m']);
     expect(secondaryWindowIds('?letter=m', false)).toEqual([]);
     expect(secondaryWindowIds('?compose=reply&reply=r', true)).toEqual(['r']);
@@ -35,9 +41,18 @@ describe('parseComposeRoute', () => {
 
 describe('window geometry', () => {
   it.each([
-    [{ width: 300, height: 200 }, { width: 380, height: 420 }],
-    [{ width: 7000, height: 900 }, { width: 6000, height: 900 }],
-    [{ width: Number.NaN, height: 500.6 }, { width: 720, height: 501 }],
+    [
+      { width: 300, height: 200 },
+      { width: 380, height: 420 },
+    ],
+    [
+      { width: 7000, height: 900 },
+      { width: 6000, height: 900 },
+    ],
+    [
+      { width: Number.NaN, height: 500.6 },
+      { width: 720, height: 501 },
+    ],
     [null, { width: 720, height: 820 }],
   ])('clamps %j to %j', (size, out) => {
     expect(clampLetterWindowSize(size)).toEqual(out);
@@ -60,6 +75,10 @@ describe('window geometry', () => {
     expect(nextZ(list)).toBe(4);
     expect(raiseLetterWindow(list, 'b')).toBe(list);
     expect(raiseLetterWindow(list, 'zz')).toBe(list);
-    expect(raiseLetterWindow(list, 'a').map((x) => [x.messageId, x.z])).toEqual([['b', 2], ['a', 3], ['c', 1]]);
+    expect(raiseLetterWindow(list, 'a').map((x) => [x.messageId, x.z])).toEqual([
+      ['b', 2],
+      ['a', 3],
+      ['c', 1],
+    ]);
   });
 });

@@ -13,8 +13,7 @@ const param = (params: URLSearchParams, name: string): string | null => {
   return value ? value : null;
 };
 
-const toParams = (search: string | URLSearchParams) =>
-  typeof search === 'string' ? new URLSearchParams(search) : search;
+const toParams = (search: string | URLSearchParams) => (typeof search === 'string' ? new URLSearchParams(search) : search);
 
 export function parseComposeRoute(search: string | URLSearchParams): ComposeRoute | null {
   const params = toParams(search);

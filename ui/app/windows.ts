@@ -23,8 +23,17 @@ export async function openLetterWindow(messageId: string, size: Size | null): Pr
     const { width, height } = clampLetterWindowSize(size);
     let failed = false;
     const created = invokeStrict('window:create', {
-      label, url: `index.html?letter=${encodeURIComponent(messageId)}`, title: 'Pelmora', width, height,
-      minWidth: 380, minHeight: 420, resizable: true, decorations: false, transparent: true, focus: true,
+      label,
+      url: `index.html?letter=${encodeURIComponent(messageId)}`,
+      title: 'Pelmora',
+      width,
+      height,
+      minWidth: 380,
+      minHeight: 420,
+      resizable: true,
+      decorations: false,
+      transparent: true,
+      focus: true,
     }).catch(() => {
       failed = true;
     });
@@ -70,9 +79,21 @@ export async function openComposeWindow(route: ComposeRoute): Promise<boolean> {
       return true;
     }
     const created = invokeStrict('window:create', {
-      label, url: composeAddress(route), title: 'Pelmora', width: 760, height: 880, minWidth: 420, minHeight: 460,
-      resizable: true, decorations: false, transparent: true, focus: true,
-    }).then(() => true, () => false);
+      label,
+      url: composeAddress(route),
+      title: 'Pelmora',
+      width: 760,
+      height: 880,
+      minWidth: 420,
+      minHeight: 460,
+      resizable: true,
+      decorations: false,
+      transparent: true,
+      focus: true,
+    }).then(
+      () => true,
+      () => false,
+    );
     return await Promise.race([created, sleep(WAIT_AT_MOST_MS).then(() => true)]);
   } catch {
     return false;

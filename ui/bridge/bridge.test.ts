@@ -1,7 +1,19 @@
 // @vitest-environment jsdom
 import {
-  bytesToBase64, dataUrlBase64, invokeOk, invokeOrNull, invokeStrict, isDesktop, noticeNumericId, openExternalUrl,
-  setCloseBehavior, setNotificationClickHandler, showSystemNotification, onShellEvent, lockRead, pickJsonFile,
+  bytesToBase64,
+  dataUrlBase64,
+  invokeOk,
+  invokeOrNull,
+  invokeStrict,
+  isDesktop,
+  noticeNumericId,
+  openExternalUrl,
+  setCloseBehavior,
+  setNotificationClickHandler,
+  showSystemNotification,
+  onShellEvent,
+  lockRead,
+  pickJsonFile,
   downloadBase64,
 } from './bridge';
 import type { ShellWindow } from './globals';
@@ -20,7 +32,7 @@ function installShell(answers: Record<string, Reply | ((args: Record<string, unk
           const m = message as { cmd: string; args: Record<string, unknown>; key: string };
           posted.push(m);
           const answer = answers[m.cmd];
-          const reply = typeof answer === 'function' ? answer(m.args) : answer ?? { ok: false, error: `Command ${m.cmd} not found` };
+          const reply = typeof answer === 'function' ? answer(m.args) : (answer ?? { ok: false, error: `Command ${m.cmd} not found` });
           return JSON.stringify(reply);
         },
       },
@@ -149,7 +161,9 @@ describe('bytes', () => {
 describe('browser fallbacks', () => {
   it('answers null when the picker is closed without a file, and the file text otherwise', async () => {
     const click = vi.spyOn(HTMLInputElement.prototype, 'click');
-    click.mockImplementationOnce(function (this: HTMLInputElement) { this.dispatchEvent(new Event('cancel')); });
+    click.mockImplementationOnce(function (this: HTMLInputElement) {
+      this.dispatchEvent(new Event('cancel'));
+    });
     expect(await pickJsonFile()).toBeNull();
     click.mockImplementationOnce(function (this: HTMLInputElement) {
       Object.defineProperty(this, 'files', { value: [new File(['{"a":1}'], 'r.json', { type: 'application/json' })] });
@@ -184,6 +198,5 @@ describe('browser fallbacks', () => {
       reader.readAsArrayBuffer(blobs[0]);
     });
     expect(new Uint8Array(bytes)).toEqual(new Uint8Array([65, 66, 67]));
-
   });
 });

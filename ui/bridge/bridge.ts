@@ -274,10 +274,7 @@ export async function lockWrite(record: string | null): Promise<void> {
   await invokeOk('lock_write', { record });
 }
 
-export async function setCloseBehavior(
-  behavior: string,
-  labels: { show: string; compose: string; quit: string },
-): Promise<void> {
+export async function setCloseBehavior(behavior: string, labels: { show: string; compose: string; quit: string }): Promise<void> {
   if (!(await invokeOk('app_close_behavior_set', { behavior }))) return;
   await invokeOk('app_tray_labels_set', { show: labels.show, compose: labels.compose, quit: labels.quit });
 }

@@ -26,8 +26,7 @@ describe('PgpKeysSection', () => {
     const toasts: string[] = [];
     const posted = installScriptedShell((cmd, args) => {
       if (cmd === 'pgp_keys') return { ok: true, value: [ana, bo] };
-      if (cmd === 'pgp_key_import')
-        return args.armored === 'bad' ? { ok: false, error: 'la clave pública no se pudo leer: x' } : { ok: true, value: ana };
+      if (cmd === 'pgp_key_import') return args.armored === 'bad' ? { ok: false, error: 'la clave pública no se pudo leer: x' } : { ok: true, value: ana };
       if (cmd === 'pgp_key_forget') return { ok: false, error: 'no importa' };
       return { ok: false, error: 'unknown' };
     });
@@ -53,8 +52,10 @@ describe('PgpKeysSection', () => {
     expect((field as HTMLTextAreaElement).value).toBe('');
     expect(toasts).toEqual(['settings.pgpKeyAdded']);
     // The re-imported key moved to the end.
-    expect(screen.getAllByRole('button', { name: /settings.pgpKeyRemove/ }).map((b) => b.getAttribute('aria-label')))
-      .toEqual(['settings.pgpKeyRemove Bo', 'settings.pgpKeyRemove Ana']);
+    expect(screen.getAllByRole('button', { name: /settings.pgpKeyRemove/ }).map((b) => b.getAttribute('aria-label'))).toEqual([
+      'settings.pgpKeyRemove Bo',
+      'settings.pgpKeyRemove Ana',
+    ]);
 
     fireEvent.click(screen.getByRole('button', { name: 'settings.pgpKeyRemove Bo' }));
     await waitFor(() => expect(screen.queryByText('Bo')).toBeNull());
@@ -64,7 +65,9 @@ describe('PgpKeysSection', () => {
 
   it('shows the empty row when the list cannot be read', async () => {
     let answer: (reply: ShellReply) => void = () => {};
-    const pending = new Promise<ShellReply>((resolve) => { answer = resolve; });
+    const pending = new Promise<ShellReply>((resolve) => {
+      answer = resolve;
+    });
     win.__PELMORA__ = { key: 'k', label: 'main' };
     win.webkit = { messageHandlers: { pelmora: { postMessage: async () => JSON.stringify(await pending) } } };
     render(<PgpKeysSection t={t} notify={() => {}} formatDate={() => 'd'} />);

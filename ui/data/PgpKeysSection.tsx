@@ -1,9 +1,7 @@
 // The PGP keys section of the settings page: paste a public key, list and forget keys.
 import { useEffect, useState, type ComponentType, type ReactNode } from 'react';
 import { isDesktop } from '../bridge/bridge';
-import {
-  groupedFingerprint, pgpKeyForget, pgpKeyImport, pgpKeys, shortKeyId, withImportedKey, withoutKey, type KeySummary,
-} from './pgpKeys';
+import { groupedFingerprint, pgpKeyForget, pgpKeyImport, pgpKeys, shortKeyId, withImportedKey, withoutKey, type KeySummary } from './pgpKeys';
 
 export interface GroupProps {
   label: string;
@@ -115,21 +113,22 @@ export function PgpKeysSection({ t, notify, formatDate, Group = PlainGroup, Row 
             }}
           />
           <div className="flex items-center gap-2">
-            <button type="button" className="button-secondary button-small" disabled={busy || pasted.trim() === ''}
-              onClick={() => void add()}>
+            <button type="button" className="button-secondary button-small" disabled={busy || pasted.trim() === ''} onClick={() => void add()}>
               {t('settings.pgpKeyAdd')}
             </button>
-            {error ? <span role="alert" style={{ color: 'var(--accent)' }}>{error}</span> : null}
+            {error ? (
+              <span role="alert" style={{ color: 'var(--accent)' }}>
+                {error}
+              </span>
+            ) : null}
           </div>
         </div>
       </Row>
       {keys !== null && keys.length === 0 ? <Row label={t('settings.pgpKeyList')} hint={t('settings.pgpKeyNone')} /> : null}
       {(keys ?? []).map((key) => (
-        <Row key={key.fingerprint} label={key.user}
-          hint={`${groupedFingerprint(key.fingerprint)} · ${formatDate(key.addedAt)}`}>
+        <Row key={key.fingerprint} label={key.user} hint={`${groupedFingerprint(key.fingerprint)} · ${formatDate(key.addedAt)}`}>
           <code>{shortKeyId(key.fingerprint)}</code>
-          <button type="button" className="button-ghost button-small"
-            aria-label={`${t('settings.pgpKeyRemove')} ${key.user}`} onClick={() => void forget(key)}>
+          <button type="button" className="button-ghost button-small" aria-label={`${t('settings.pgpKeyRemove')} ${key.user}`} onClick={() => void forget(key)}>
             {t('settings.pgpKeyRemove')}
           </button>
         </Row>

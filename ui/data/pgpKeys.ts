@@ -48,7 +48,12 @@ export function shortKeyId(fingerprint: string): string {
 
 /** A fingerprint in groups of four characters. */
 export function groupedFingerprint(fingerprint: string): string {
-  return fingerprint.replace(/\s+/g, '').match(/.{1,4}/g)?.join(' ') ?? '';
+  return (
+    fingerprint
+      .replace(/\s+/g, '')
+      .match(/.{1,4}/g)
+      ?.join(' ') ?? ''
+  );
 }
 
 /** An imported key goes to the end; one with the same fingerprint leaves its old place. */

@@ -12,8 +12,7 @@ export const pgpKeysTexts = {
     'settings.pgpKeyNone': 'Todavía no hay ninguna clave importada.',
     'settings.pgpKeyRemove': 'Olvidar clave',
     'settings.pgpKeyRemoved': 'Clave olvidada',
-    'settings.pgpKeyDesktop':
-      'Las claves viven en el llavero del sistema: se importan desde el escritorio, no desde el navegador.',
+    'settings.pgpKeyDesktop': 'Las claves viven en el llavero del sistema: se importan desde el escritorio, no desde el navegador.',
   },
   en: {
     'settings.pgpKeys': 'PGP keys',
@@ -27,7 +26,6 @@ export const pgpKeysTexts = {
     'settings.pgpKeyNone': 'No key has been imported yet.',
     'settings.pgpKeyRemove': 'Forget key',
     'settings.pgpKeyRemoved': 'Key forgotten',
-    'settings.pgpKeyDesktop':
-      'Keys live in the system keychain: they are imported from the desktop app, not the browser.',
+    'settings.pgpKeyDesktop': 'Keys live in the system keychain: they are imported from the desktop app, not the browser.',
   },
 } as const;

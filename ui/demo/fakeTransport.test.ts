@@ -5,9 +5,15 @@ import { sampleMailbox } from './sample';
 
 class MemoryStorage {
   data = new Map<string, string>();
-  getItem(key: string) { return this.data.get(key) ?? null; }
-  setItem(key: string, value: string) { this.data.set(key, value); }
-  removeItem(key: string) { this.data.delete(key); }
+  getItem(key: string) {
+    return this.data.get(key) ?? null;
+  }
+  setItem(key: string, value: string) {
+    this.data.set(key, value);
+  }
+  removeItem(key: string) {
+    this.data.delete(key);
+  }
 }
 
 const seed = () => sampleMailbox({ anchor: new Date(2026, 2, 18, 10, 30) });
@@ -51,8 +57,14 @@ describe('FakeTransport', () => {
     const t = make();
     await t.fetch();
     t.failNext(failure);
-    const fetched = t.fetch().then(() => false, (e: Error) => e.message === 'El origen no respondió (fetch)');
-    const pushed = t.push([{ kind: 'put', message: message('n') }]).then(() => false, (e: Error) => e.message === 'El origen no respondió (push)');
+    const fetched = t.fetch().then(
+      () => false,
+      (e: Error) => e.message === 'El origen no respondió (fetch)',
+    );
+    const pushed = t.push([{ kind: 'put', message: message('n') }]).then(
+      () => false,
+      (e: Error) => e.message === 'El origen no respondió (push)',
+    );
     const sent = await t.send(message('s'), { id: 'acc-work', email: 'w@x.example' } as never);
     expect([await fetched, await pushed, !sent.ok]).toEqual([fetchFails, pushFails, sendFails]);
     if (sendFails) expect(sent).toEqual({ ok: false, code: 'unreachable', detail: 'El origen no respondió (send)' });
@@ -77,7 +89,10 @@ describe('FakeTransport', () => {
   it('records the last push and resets to a fresh seed', async () => {
     const t = make();
     const first = await t.fetch();
-    await t.push([{ kind: 'drop', id: first.messages[0].id }, { kind: 'put', message: message('n') }]);
+    await t.push([
+      { kind: 'drop', id: first.messages[0].id },
+      { kind: 'put', message: message('n') },
+    ]);
     expect(t.stats().lastPush).toEqual({ added: 1, changed: 0, removed: 1 });
     expect((await t.reset()).messages.length).toBe(first.messages.length);
   });
@@ -85,11 +100,20 @@ describe('FakeTransport', () => {
   it('answers a simulated account test', async () => {
     const t = make();
     const form = {
-      auth: 'password' as const, password: 'abc', email: 'a@b.example',
-      imap: { host: 'imap.b.example', port: 993, username: '' }, smtp: { host: 'smtp', port: 587, username: '' },
+      auth: 'password' as const,
+      password: 'abc',
+      email: 'a@b.example',
+      imap: { host: 'imap.b.example', port: 993, username: '' },
+      smtp: { host: 'smtp', port: 587, username: '' },
       pop3: { host: '', port: 995, username: '' },
     };
-    expect(await t.testAccount(form, 'imap')).toEqual({ protocol: 'imap', ok: false, key: 'account.test.auth', code: 'auth', detail: 'IMAP · imap.b.example:993' });
+    expect(await t.testAccount(form, 'imap')).toEqual({
+      protocol: 'imap',
+      ok: false,
+      key: 'account.test.auth',
+      code: 'auth',
+      detail: 'IMAP · imap.b.example:993',
+    });
     expect(await t.testAccount({ ...form, password: 'abcd' }, 'imap')).toMatchObject({ ok: true, code: 'ok' });
     expect(await t.testAccount(form, 'smtp')).toMatchObject({ ok: false, code: 'unreachable', detail: 'smtp:587' });
     expect(await t.testAccount({ ...form, auth: 'oauth' }, 'smtp')).toMatchObject({ code: 'oauth', detail: 'SMTP · smtp:587' });
@@ -102,7 +126,9 @@ describe('FakeTransport latency', () => {
     try {
       const t = make({ latency: 1500 });
       let done = false;
-      const fetched = t.fetch().then(() => { done = true; });
+      const fetched = t.fetch().then(() => {
+        done = true;
+      });
       expect(t.stats().fetches).toBe(1);
       await vi.advanceTimersByTimeAsync(1499);
       expect(done).toBe(false);

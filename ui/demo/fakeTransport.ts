@@ -12,8 +12,7 @@ export const fakeOriginStorageKey = 'pelmora.fake-origin.v1';
 export type FakeFailure = Failure | 'none';
 
 const failures: readonly string[] = ['fetch', 'push', 'send', 'token', 'all'];
-export const asFailure = (value: unknown): FakeFailure =>
-  typeof value === 'string' && failures.includes(value) ? (value as FakeFailure) : 'none';
+export const asFailure = (value: unknown): FakeFailure => (typeof value === 'string' && failures.includes(value) ? (value as FakeFailure) : 'none');
 
 export function cloneMailbox(mailbox: Mailbox): Mailbox {
   try {
@@ -59,13 +58,26 @@ function sessionStorageOrNull(): Storage | null {
 export function deliveredMessage(n: number, now = new Date()): Message {
   const number = String(n).padStart(4, '0');
   return {
-    id: `remote-${number}`, accountId: 'acc-work', threadId: `th-remote-${number}`,
+    id: `remote-${number}`,
+    accountId: 'acc-work',
+    threadId: `th-remote-${number}`,
     from: { id: 'c-origen@entrega.example', name: 'Servidor de prueba', email: 'origen@entrega.example', hue: 152 },
-    to: [], cc: [], bcc: [], subject: 'Llegó un correo del origen',
+    to: [],
+    cc: [],
+    bcc: [],
+    subject: 'Llegó un correo del origen',
     preview: 'El servidor entregó este mensaje por su cuenta…',
     body: ['El servidor entregó este mensaje por su cuenta, sin que nadie lo pidiera.'],
-    date: now.toISOString(), unread: true, starred: false, priority: 'normal', folder: 'inbox', labels: [],
-    attachments: [], boardLane: 'pending', trackingBlocked: 0, isNewsletter: false,
+    date: now.toISOString(),
+    unread: true,
+    starred: false,
+    priority: 'normal',
+    folder: 'inbox',
+    labels: [],
+    attachments: [],
+    boardLane: 'pending',
+    trackingBlocked: 0,
+    isNewsletter: false,
   };
 }
 

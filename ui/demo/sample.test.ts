@@ -9,26 +9,40 @@ describe('the sample mailbox', () => {
     expect(JSON.stringify(sampleMailbox({ anchor }))).toBe(JSON.stringify(sampleMailbox({ anchor })));
     const later = sampleMailbox({ anchor: new Date(anchor.getTime() + 7 * 86_400_000) });
     const now = sampleMailbox({ anchor });
-    const generated = (m: typeof now) => m.messages.filter((x) => /^msg-\d{4}$/.test(x.id))
-      .sort((a, b) => a.id.localeCompare(b.id)).map((x) => `${x.from.email}|${x.subject}`);
+    const generated = (m: typeof now) =>
+      m.messages
+        .filter((x) => /^msg-\d{4}$/.test(x.id))
+        .sort((a, b) => a.id.localeCompare(b.id))
+        .map((x) => `${x.from.email}|${x.subject}`);
     expect(generated(later)).toEqual(generated(now));
   });
 
   it('holds the fixed parts', () => {
     const m = sampleMailbox({ anchor });
     expect(m.accounts.map((a) => [a.id, a.provider, a.color])).toEqual([
-      ['acc-personal', 'gmail', '#b5322c'], ['acc-work', 'imap', '#2c4fd6'], ['acc-projects', 'imap', '#187f74']]);
+      ['acc-personal', 'gmail', '#b5322c'],
+      ['acc-work', 'imap', '#2c4fd6'],
+      ['acc-projects', 'imap', '#187f74'],
+    ]);
     expect(m.accounts[2].fromName).toBe('Pelmora');
     expect(m.contacts).toHaveLength(27);
     expect(m.labels.map((l) => l.id)).toEqual(['lab-invoices', 'lab-clients', 'lab-travel', 'lab-urgent', 'lab-design']);
     expect(m.bundles.map((b) => b.id)).toEqual(['bun-news', 'bun-invoices', 'bun-travel', 'bun-orders', 'bun-social']);
-    expect(m.rules.map((r) => [r.id, r.enabled])).toEqual([['rule-1', true], ['rule-2', true], ['rule-3', true], ['rule-4', false], ['rule-5', false]]);
+    expect(m.rules.map((r) => [r.id, r.enabled])).toEqual([
+      ['rule-1', true],
+      ['rule-2', true],
+      ['rule-3', true],
+      ['rule-4', false],
+      ['rule-5', false],
+    ]);
     expect(m.boxes?.map((b) => b.id)).toEqual(['box-1', 'box-2']);
     for (const id of ['msg-invite-planning', 'msg-amenaza', 'msg-firmado', 'msg-firma-rota', 'msg-cifrado']) {
       expect(m.messages.some((x) => x.id === id)).toBe(true);
     }
-    expect(m.messages.filter((x) => x.folder === 'outbox').map((x) => x.id))
-      .toEqual(['msg-scheduled-presupuesto-2026-03-19', 'msg-scheduled-resumen-2026-03-21']);
+    expect(m.messages.filter((x) => x.folder === 'outbox').map((x) => x.id)).toEqual([
+      'msg-scheduled-presupuesto-2026-03-19',
+      'msg-scheduled-resumen-2026-03-21',
+    ]);
   });
 
   it('dates nothing after the anchor, sorts newest first, and has mail for today', () => {
@@ -82,7 +96,10 @@ describe('sample building blocks', () => {
   });
 
   it.each([
-    ['Re: Hola', 'hola'], ['FW : Hola ', 'hola'], ['RV:Re: Hola', 're: hola'], ['Reunión: x', 'reunión: x'],
+    ['Re: Hola', 'hola'],
+    ['FW : Hola ', 'hola'],
+    ['RV:Re: Hola', 're: hola'],
+    ['Reunión: x', 'reunión: x'],
   ])('thread key of %j is %j', (subject, key) => {
     expect(sampleThreadKey(subject)).toBe(key);
   });

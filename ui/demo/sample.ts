@@ -5,10 +5,16 @@ import type { Account, Attachment, Bundle, Event, Folder, Mailbox, Message, Pers
 import { hueOf } from '../shared/fnv';
 import { audioArt, documentArt, pictureArt, videoArt } from './art';
 import {
-  newsletterDomain, owner, sampleAccountData, sampleEventTemplates, samplePeople, sampleTemplates,
-  type Category, type SampleAttachmentTemplate, type SampleCorrespondent,
+  newsletterDomain,
+  owner,
+  sampleAccountData,
+  sampleEventTemplates,
+  samplePeople,
+  sampleTemplates,
+  type Category,
+  type SampleAttachmentTemplate,
+  type SampleCorrespondent,
 } from './people';
-
 
 /** mulberry32, seeded with a fixed number: every run draws the same sequence. */
 export function seededRandom(seed = 20261014): () => number {
@@ -27,10 +33,16 @@ export function samplePerson(c: { name: string; address: string }): Person {
 }
 
 export function sampleThreadKey(subject: string): string {
-  return subject.replace(/^\s*(?:re|fwd|fw|rv|r)\s*:/i, '').trim().toLowerCase();
+  return subject
+    .replace(/^\s*(?:re|fwd|fw|rv|r)\s*:/i, '')
+    .trim()
+    .toLowerCase();
 }
 
-const threadIdOf = (subject: string) => `th-${sampleThreadKey(subject).replace(/[^a-z0-9]+/g, '-').slice(0, 40)}`;
+const threadIdOf = (subject: string) =>
+  `th-${sampleThreadKey(subject)
+    .replace(/[^a-z0-9]+/g, '-')
+    .slice(0, 40)}`;
 
 export function sampleDispatch(message: Pick<Message, 'id' | 'unread' | 'isNewsletter' | 'stamps'>): ReplyKind | undefined {
   if (message.unread || message.isNewsletter || message.stamps?.includes('stamp-spam')) return undefined;
@@ -74,8 +86,12 @@ export function countRemotePictures(html: string | undefined): number {
 export function sampleAttachment(t: SampleAttachmentTemplate, index: number, messageId: string): Attachment {
   const id = `att-${messageId}-${index}`;
   const art: Record<string, (key: string) => string> = {
-    pdf: (k) => documentArt(k, 200, 260), doc: (k) => documentArt(k, 200, 260), sheet: (k) => documentArt(k, 200, 260),
-    slide: (k) => documentArt(k, 200, 260), video: (k) => videoArt(k, 400, 240), audio: (k) => audioArt(k, 240, 240),
+    pdf: (k) => documentArt(k, 200, 260),
+    doc: (k) => documentArt(k, 200, 260),
+    sheet: (k) => documentArt(k, 200, 260),
+    slide: (k) => documentArt(k, 200, 260),
+    video: (k) => videoArt(k, 400, 240),
+    audio: (k) => audioArt(k, 240, 240),
     image: (k) => pictureArt(k, 560, 360),
   };
   const preview = t.preview ?? art[t.kind]?.(id);
@@ -96,23 +112,50 @@ export const sampleBundles: readonly Bundle[] = [
 
 export function sampleRules(): Rule[] {
   return [
-    { id: 'rule-1', name: 'Facturas', enabled: true,
-      conditions: [{ field: 'subject', op: 'contains', value: 'factura' }], actions: [{ kind: 'label', value: 'lab-invoices' }] },
-    { id: 'rule-2', name: 'Compilaciones rotas', enabled: true,
+    {
+      id: 'rule-1',
+      name: 'Facturas',
+      enabled: true,
+      conditions: [{ field: 'subject', op: 'contains', value: 'factura' }],
+      actions: [{ kind: 'label', value: 'lab-invoices' }],
+    },
+    {
+      id: 'rule-2',
+      name: 'Compilaciones rotas',
+      enabled: true,
       conditions: [{ field: 'subject', op: 'contains', value: 'Run failed' }],
-      actions: [{ kind: 'label', value: 'lab-urgent' }, { kind: 'star' }] },
-    { id: 'rule-3', name: 'Boletines al archivo', enabled: true,
-      conditions: [{ field: 'from', op: 'contains', value: newsletterDomain }], actions: [{ kind: 'archive' }] },
-    { id: 'rule-4', name: 'Destacar adjuntos', enabled: false,
-      conditions: [{ field: 'has-attachment', op: 'is', value: 'true' }], actions: [{ kind: 'star' }] },
-    { id: 'rule-5', name: 'Promociones', enabled: false,
+      actions: [{ kind: 'label', value: 'lab-urgent' }, { kind: 'star' }],
+    },
+    {
+      id: 'rule-3',
+      name: 'Boletines al archivo',
+      enabled: true,
+      conditions: [{ field: 'from', op: 'contains', value: newsletterDomain }],
+      actions: [{ kind: 'archive' }],
+    },
+    {
+      id: 'rule-4',
+      name: 'Destacar adjuntos',
+      enabled: false,
+      conditions: [{ field: 'has-attachment', op: 'is', value: 'true' }],
+      actions: [{ kind: 'star' }],
+    },
+    {
+      id: 'rule-5',
+      name: 'Promociones',
+      enabled: false,
       conditions: [{ field: 'from', op: 'contains', value: 'promo' }],
-      actions: [{ kind: 'stamp', value: 'stamp-spam' }, { kind: 'archive' }] },
+      actions: [{ kind: 'stamp', value: 'stamp-spam' }, { kind: 'archive' }],
+    },
   ];
 }
 
 const bundleOf: Partial<Record<Category, string>> = {
-  newsletter: 'bun-news', billing: 'bun-invoices', travel: 'bun-travel', order: 'bun-orders', social: 'bun-social',
+  newsletter: 'bun-news',
+  billing: 'bun-invoices',
+  travel: 'bun-travel',
+  order: 'bun-orders',
+  social: 'bun-social',
 };
 
 function labelsOf(category: Category, subject: string, priority: Priority): string[] {
@@ -129,15 +172,33 @@ function labelsOf(category: Category, subject: string, priority: Priority): stri
 const me: Person = { id: 'me', name: owner.name, email: owner.workAddress, hue: 210 };
 const pad = (n: number, width = 2) => String(n).padStart(width, '0');
 const atTime = (day: Date, h: number, m = 0, s = 0) => new Date(day.getFullYear(), day.getMonth(), day.getDate(), h, m, s, 0);
-const plusDays = (day: Date, n: number) => new Date(day.getFullYear(), day.getMonth(), day.getDate() + n, day.getHours(), day.getMinutes(), day.getSeconds(), day.getMilliseconds());
+const plusDays = (day: Date, n: number) =>
+  new Date(day.getFullYear(), day.getMonth(), day.getDate() + n, day.getHours(), day.getMinutes(), day.getSeconds(), day.getMilliseconds());
 const localDay = (d: Date) => `${d.getFullYear()}-${pad(d.getMonth() + 1)}-${pad(d.getDate())}`;
 const basicLocal = (d: Date) => `${localDay(d).replace(/-/g, '')}T${pad(d.getHours())}${pad(d.getMinutes())}00`;
-const basicUtc = (d: Date) => d.toISOString().replace(/[-:]/g, '').replace(/\.\d{3}/, '');
+const basicUtc = (d: Date) =>
+  d
+    .toISOString()
+    .replace(/[-:]/g, '')
+    .replace(/\.\d{3}/, '');
 
 function baseMessage(over: Partial<Message> & Pick<Message, 'id' | 'accountId' | 'threadId' | 'from' | 'subject' | 'date'>): Message {
   return {
-    to: [me], cc: [], bcc: [], preview: '', body: [], unread: false, starred: false, priority: 'normal',
-    folder: 'inbox', labels: [], attachments: [], boardLane: 'pending', trackingBlocked: 0, isNewsletter: false, ...over,
+    to: [me],
+    cc: [],
+    bcc: [],
+    preview: '',
+    body: [],
+    unread: false,
+    starred: false,
+    priority: 'normal',
+    folder: 'inbox',
+    labels: [],
+    attachments: [],
+    boardLane: 'pending',
+    trackingBlocked: 0,
+    isNewsletter: false,
+    ...over,
   };
 }
 
@@ -168,7 +229,7 @@ export function sampleMailbox({ days = 21, anchor = new Date() }: { days?: numbe
       const seconds = Math.floor(60 * r());
       let time = atTime(day, hour, minutes, seconds);
       if (time > anchor) {
-        const back = new Date(anchor.getTime() - ((((d + 1) * 137 + (k + 1) * 61) % 3_600_000)));
+        const back = new Date(anchor.getTime() - (((d + 1) * 137 + (k + 1) * 61) % 3_600_000));
         time = back > startOfToday ? back : startOfToday;
       }
       const threadId = threadIdOf(template.subject);
@@ -209,12 +270,26 @@ export function sampleMailbox({ days = 21, anchor = new Date() }: { days?: numbe
 
       const priority: Priority = who.category === 'spam' ? 'low' : template.priority;
       const message: Message = baseMessage({
-        id, accountId: who.account, threadId, from: samplePerson(who), cc,
+        id,
+        accountId: who.account,
+        threadId,
+        from: samplePerson(who),
+        cc,
         ...(who.replyTo ? { replyTo: [samplePerson(who.replyTo)] } : {}),
-        subject, preview: template.preview, body, ...(html ? { html } : {}), date: time.toISOString(), unread, starred,
-        priority, folder, labels: labelsOf(who.category, template.subject, template.priority),
+        subject,
+        preview: template.preview,
+        body,
+        ...(html ? { html } : {}),
+        date: time.toISOString(),
+        unread,
+        starred,
+        priority,
+        folder,
+        labels: labelsOf(who.category, template.subject, template.priority),
         attachments: (template.attachments ?? []).map((a, i) => sampleAttachment(a, i, id)),
-        boardLane, trackingBlocked: countRemotePictures(html), isNewsletter: who.category === 'newsletter',
+        boardLane,
+        trackingBlocked: countRemotePictures(html),
+        isNewsletter: who.category === 'newsletter',
         ...(bundleOf[who.category] ? { bundleId: bundleOf[who.category] } : {}),
         ...(who.category === 'spam' ? { stamps: ['stamp-spam'] } : {}),
         ...(invite ? { invite } : {}),
@@ -229,11 +304,20 @@ export function sampleMailbox({ days = 21, anchor = new Date() }: { days?: numbe
     const who = samplePeople[0];
     const template = sampleTemplates.work[hueOf(`today-${todayIso}`) % 4];
     const at = new Date(Math.max(startOfToday.getTime(), anchor.getTime() - 20 * 60_000));
-    messages.push(baseMessage({
-      id: `msg-today-${todayIso}`, accountId: who.account, threadId: threadIdOf(template.subject), from: samplePerson(who),
-      subject: template.subject, preview: template.preview, body: [...template.body], date: at.toISOString(), unread: true,
-      priority: template.priority,
-    }));
+    messages.push(
+      baseMessage({
+        id: `msg-today-${todayIso}`,
+        accountId: who.account,
+        threadId: threadIdOf(template.subject),
+        from: samplePerson(who),
+        subject: template.subject,
+        preview: template.preview,
+        body: [...template.body],
+        date: at.toISOString(),
+        unread: true,
+        priority: template.priority,
+      }),
+    );
   }
 
   messages.push(...showcaseMessages(startOfToday), ...scheduledMessages(startOfToday, anchor));
@@ -262,14 +346,27 @@ export function sampleMailbox({ days = 21, anchor = new Date() }: { days?: numbe
 function invitationCalendar(sent: Date, start: Date, end: Date, organiser: SampleCorrespondent, colleague: SampleCorrespondent): string {
   const link = 'https://teams.example/l/meetup-join/planificacion';
   return [
-    'BEGIN:VCALENDAR', 'VERSION:2.0', 'PRODID:-//Estudio Sur//Pelmora//ES', 'CALSCALE:GREGORIAN', 'METHOD:REQUEST',
-    'BEGIN:VEVENT', 'UID:planificacion-semanal@estudiosur.example', `DTSTAMP:${basicUtc(sent)}`,
-    `DTSTART:${basicLocal(start)}`, `DTEND:${basicLocal(end)}`, 'RRULE:FREQ=WEEKLY;COUNT=4',
-    'SUMMARY:Planificación semanal', 'DESCRIPTION:Repasamos prioridades de la semana.', 'LOCATION:Sala grande',
+    'BEGIN:VCALENDAR',
+    'VERSION:2.0',
+    'PRODID:-//Estudio Sur//Pelmora//ES',
+    'CALSCALE:GREGORIAN',
+    'METHOD:REQUEST',
+    'BEGIN:VEVENT',
+    'UID:planificacion-semanal@estudiosur.example',
+    `DTSTAMP:${basicUtc(sent)}`,
+    `DTSTART:${basicLocal(start)}`,
+    `DTEND:${basicLocal(end)}`,
+    'RRULE:FREQ=WEEKLY;COUNT=4',
+    'SUMMARY:Planificación semanal',
+    'DESCRIPTION:Repasamos prioridades de la semana.',
+    'LOCATION:Sala grande',
     `ORGANIZER;CN=${organiser.name}:mailto:${organiser.address}`,
     `ATTENDEE;CN=${owner.name};PARTSTAT=NEEDS-ACTION:mailto:${owner.workAddress}`,
     `ATTENDEE;CN=${colleague.name};PARTSTAT=ACCEPTED:mailto:${colleague.address}`,
-    `X-MICROSOFT-SKYPETEAMSMEETINGURL:${link}`, 'STATUS:CONFIRMED', 'END:VEVENT', 'END:VCALENDAR',
+    `X-MICROSOFT-SKYPETEAMSMEETINGURL:${link}`,
+    'STATUS:CONFIRMED',
+    'END:VEVENT',
+    'END:VCALENDAR',
   ].join('\r\n');
 }
 
@@ -287,38 +384,102 @@ function showcaseMessages(startOfToday: Date): Message[] {
   const key = 'A1B2C3D4E5F60718';
   return [
     baseMessage({
-      id: 'msg-invite-planning', accountId: 'acc-work', threadId: 'th-planificacion-semanal', from: samplePerson(organiser),
-      subject: 'Invitación: Planificación semanal', preview: 'Te invito a la planificación semanal de los lunes.',
+      id: 'msg-invite-planning',
+      accountId: 'acc-work',
+      threadId: 'th-planificacion-semanal',
+      from: samplePerson(organiser),
+      subject: 'Invitación: Planificación semanal',
+      preview: 'Te invito a la planificación semanal de los lunes.',
       body: ['Hola Lucía,', 'Te invito a la planificación semanal.', `Unirse a la reunión: ${link}`],
-      date: inviteAt.toISOString(), unread: true,
-      attachments: [{ id: 'att-msg-invite-planning-0', name: 'invitacion-planificacion.ics', mime: 'text/calendar', kind: 'other',
-        size: ics.length, file: `data:text/calendar;charset=utf-8,${encodeURIComponent(ics)}` }],
+      date: inviteAt.toISOString(),
+      unread: true,
+      attachments: [
+        {
+          id: 'att-msg-invite-planning-0',
+          name: 'invitacion-planificacion.ics',
+          mime: 'text/calendar',
+          kind: 'other',
+          size: ics.length,
+          file: `data:text/calendar;charset=utf-8,${encodeURIComponent(ics)}`,
+        },
+      ],
       invite: { title: 'Planificación semanal', start: meetingStart.toISOString(), end: meetingEnd.toISOString(), location: 'Sala grande', ics },
     }),
     baseMessage({
-      id: 'msg-amenaza', accountId: 'acc-work', threadId: 'th-factura-vencida-5809',
-      from: { id: 'c-cobranzas@estudiosur-pagos.example', name: 'Cobranzas', email: 'cobranzas@estudiosur-pagos.example', hue: hueOf('cobranzas@estudiosur-pagos.example') },
-      subject: 'Factura vencida 5809: último aviso', preview: 'Adjuntamos la factura vencida para su pago inmediato.',
-      body: ['Estimada,', 'Adjuntamos la factura vencida para su pago inmediato.'], date: atTime(yesterday, 9, 12).toISOString(),
-      unread: true, priority: 'high',
-      attachments: [{ id: 'att-msg-amenaza-0', name: 'factura-5809.pdf.exe', mime: 'application/octet-stream', size: 92_416, kind: 'other',
-        scan: { level: 'threat', engine: 'amsi', threat: 'Trojan:Win32/Facturador.A', at: atTime(yesterday, 9, 12).toISOString() } }],
+      id: 'msg-amenaza',
+      accountId: 'acc-work',
+      threadId: 'th-factura-vencida-5809',
+      from: {
+        id: 'c-cobranzas@estudiosur-pagos.example',
+        name: 'Cobranzas',
+        email: 'cobranzas@estudiosur-pagos.example',
+        hue: hueOf('cobranzas@estudiosur-pagos.example'),
+      },
+      subject: 'Factura vencida 5809: último aviso',
+      preview: 'Adjuntamos la factura vencida para su pago inmediato.',
+      body: ['Estimada,', 'Adjuntamos la factura vencida para su pago inmediato.'],
+      date: atTime(yesterday, 9, 12).toISOString(),
+      unread: true,
+      priority: 'high',
+      attachments: [
+        {
+          id: 'att-msg-amenaza-0',
+          name: 'factura-5809.pdf.exe',
+          mime: 'application/octet-stream',
+          size: 92_416,
+          kind: 'other',
+          scan: { level: 'threat', engine: 'amsi', threat: 'Trojan:Win32/Facturador.A', at: atTime(yesterday, 9, 12).toISOString() },
+        },
+      ],
     }),
     baseMessage({
-      id: 'msg-firmado', accountId: 'acc-work', threadId: 'th-minuta-firmada', from: samplePerson(organiser),
-      subject: 'Minuta firmada de la reunión', preview: 'Va la minuta con mi firma.', body: ['Va la minuta con mi firma.'],
-      date: atTime(yesterday, 15, 40).toISOString(), unread: true,
-      signature: { state: 'valid', signer: signer(organiser), keyId: key, fingerprint: `0F1E2D3C4B5A69788796${'A5B4C3D2'}${key}`.slice(-40), method: 'inline', detail: null },
+      id: 'msg-firmado',
+      accountId: 'acc-work',
+      threadId: 'th-minuta-firmada',
+      from: samplePerson(organiser),
+      subject: 'Minuta firmada de la reunión',
+      preview: 'Va la minuta con mi firma.',
+      body: ['Va la minuta con mi firma.'],
+      date: atTime(yesterday, 15, 40).toISOString(),
+      unread: true,
+      signature: {
+        state: 'valid',
+        signer: signer(organiser),
+        keyId: key,
+        fingerprint: `0F1E2D3C4B5A69788796${'A5B4C3D2'}${key}`.slice(-40),
+        method: 'inline',
+        detail: null,
+      },
     }),
     baseMessage({
-      id: 'msg-firma-rota', accountId: 'acc-work', threadId: 'th-contrato-revisado', from: samplePerson(client),
-      subject: 'Contrato revisado', preview: 'Te mando el contrato con los cambios.', body: ['Te mando el contrato con los cambios.'],
-      date: atTime(twoBefore, 11, 25).toISOString(), priority: 'high',
-      signature: { state: 'invalid', signer: signer(client), keyId: '9F8E7D6C5B4A3928', fingerprint: '11223344556677889900AABB9F8E7D6C5B4A3928', method: 'inline', detail: null },
+      id: 'msg-firma-rota',
+      accountId: 'acc-work',
+      threadId: 'th-contrato-revisado',
+      from: samplePerson(client),
+      subject: 'Contrato revisado',
+      preview: 'Te mando el contrato con los cambios.',
+      body: ['Te mando el contrato con los cambios.'],
+      date: atTime(twoBefore, 11, 25).toISOString(),
+      priority: 'high',
+      signature: {
+        state: 'invalid',
+        signer: signer(client),
+        keyId: '9F8E7D6C5B4A3928',
+        fingerprint: '11223344556677889900AABB9F8E7D6C5B4A3928',
+        method: 'inline',
+        detail: null,
+      },
     }),
     baseMessage({
-      id: 'msg-cifrado', accountId: 'acc-work', threadId: 'th-claves-del-servidor', from: samplePerson(third),
-      subject: 'Claves del servidor', preview: '', body: [], date: atTime(yesterday, 18, 5).toISOString(), unread: true,
+      id: 'msg-cifrado',
+      accountId: 'acc-work',
+      threadId: 'th-claves-del-servidor',
+      from: samplePerson(third),
+      subject: 'Claves del servidor',
+      preview: '',
+      body: [],
+      date: atTime(yesterday, 18, 5).toISOString(),
+      unread: true,
       signature: { state: 'encrypted', signer: null, keyId: null, fingerprint: null, method: null, detail: null },
     }),
   ];
@@ -326,17 +487,34 @@ function showcaseMessages(startOfToday: Date): Message[] {
 
 function scheduledMessages(startOfToday: Date, anchor: Date): Message[] {
   const items = [
-    { key: 'presupuesto', days: 1, h: 9, m: 15, to: samplePeople[4], subject: 'Presupuesto actualizado', body: ['Hola Julián,', 'Te paso el presupuesto actualizado.'] },
+    {
+      key: 'presupuesto',
+      days: 1,
+      h: 9,
+      m: 15,
+      to: samplePeople[4],
+      subject: 'Presupuesto actualizado',
+      body: ['Hola Julián,', 'Te paso el presupuesto actualizado.'],
+    },
     { key: 'resumen', days: 3, h: 8, m: 40, to: samplePeople[0], subject: 'Resumen de la semana', body: ['Martín,', 'Va el resumen de lo que hicimos.'] },
   ];
   return items.map((item) => {
     const at = atTime(plusDays(startOfToday, item.days), item.h, item.m);
     const account = sampleAccountData.find((a) => a.id === item.to.account) ?? sampleAccountData[1];
     return baseMessage({
-      id: `msg-scheduled-${item.key}-${localDay(at)}`, accountId: account.id, threadId: threadIdOf(item.subject),
+      id: `msg-scheduled-${item.key}-${localDay(at)}`,
+      accountId: account.id,
+      threadId: threadIdOf(item.subject),
       from: { id: `me-${account.id}`, name: account.fromName || account.name, email: account.email, hue: hueOf(account.email) },
-      to: [samplePerson(item.to)], subject: item.subject, preview: item.body[1], body: item.body, date: anchor.toISOString(),
-      unread: true, folder: 'outbox', boardLane: 'archived', sendAt: at.toISOString(),
+      to: [samplePerson(item.to)],
+      subject: item.subject,
+      preview: item.body[1],
+      body: item.body,
+      date: anchor.toISOString(),
+      unread: true,
+      folder: 'outbox',
+      boardLane: 'archived',
+      sendAt: at.toISOString(),
     });
   });
 }
@@ -349,8 +527,17 @@ function sampleEvents(r: () => number, end: Date, tomorrow: Date): Event[] {
     const stop = new Date(start.getTime() + t.duration * 3_600_000);
     const casual = /café|almuerzo|gimnasio/i.test(t.title);
     return {
-      id, accountId: 'acc-work', title: t.title, start: start.toISOString(), end: stop.toISOString(), allDay: false,
-      ...(casual ? {} : { location: 'Meet' }), attendees, tint: t.tint, importance: sampleEventImportance(t.title), status,
+      id,
+      accountId: 'acc-work',
+      title: t.title,
+      start: start.toISOString(),
+      end: stop.toISOString(),
+      allDay: false,
+      ...(casual ? {} : { location: 'Meet' }),
+      attendees,
+      tint: t.tint,
+      importance: sampleEventImportance(t.title),
+      status,
       ...sampleEventReminder(start),
     };
   };
@@ -376,7 +563,10 @@ function sampleEvents(r: () => number, end: Date, tomorrow: Date): Event[] {
 
 function assignBoxes(messages: Message[]): void {
   const assigned = new Set<string>();
-  for (const [label, boxId] of [['lab-invoices', 'box-1'], ['lab-clients', 'box-2']] as const) {
+  for (const [label, boxId] of [
+    ['lab-invoices', 'box-1'],
+    ['lab-clients', 'box-2'],
+  ] as const) {
     let picked = 0;
     for (const m of messages) {
       if (picked >= 3) break;

@@ -10,14 +10,7 @@ export function test(name, fn, options = {}) {
 }
 
 export const CHROMIUM_PATH = '/usr/bin/chromium';
-export const CHROMIUM_ARGS = [
-  '--headless',
-  '--no-sandbox',
-  '--disable-gpu',
-  '--disable-background-networking',
-  '--disable-component-update',
-  '--no-first-run',
-];
+export const CHROMIUM_ARGS = ['--headless', '--no-sandbox', '--disable-gpu', '--disable-background-networking', '--disable-component-update', '--no-first-run'];
 
 /** The fixed instant every page starts from unless a case asks for another. */
 export const FIXED_NOW = new Date('2026-03-18T10:30:00');
@@ -34,14 +27,24 @@ export function expect(actual) {
     throw new Failure(`${what}\n  actual: ${JSON.stringify(actual)}`);
   };
   return {
-    toBe(expected) { if (actual !== expected) fail(`expected ${JSON.stringify(expected)}`); },
+    toBe(expected) {
+      if (actual !== expected) fail(`expected ${JSON.stringify(expected)}`);
+    },
     toEqual(expected) {
       if (JSON.stringify(actual) !== JSON.stringify(expected)) fail(`expected ${JSON.stringify(expected)}`);
     },
-    toContain(part) { if (!String(actual).includes(part)) fail(`expected to contain ${JSON.stringify(part)}`); },
-    notToContain(part) { if (String(actual).includes(part)) fail(`expected not to contain ${JSON.stringify(part)}`); },
-    toBeTruthy() { if (!actual) fail('expected a truthy value'); },
-    toBeGreaterThan(n) { if (!(actual > n)) fail(`expected more than ${n}`); },
+    toContain(part) {
+      if (!String(actual).includes(part)) fail(`expected to contain ${JSON.stringify(part)}`);
+    },
+    notToContain(part) {
+      if (String(actual).includes(part)) fail(`expected not to contain ${JSON.stringify(part)}`);
+    },
+    toBeTruthy() {
+      if (!actual) fail('expected a truthy value');
+    },
+    toBeGreaterThan(n) {
+      if (!(actual > n)) fail(`expected more than ${n}`);
+    },
   };
 }
 
@@ -89,7 +92,11 @@ export async function runAll({ baseUrl, filter, screenshotsDir }) {
         console.log(`  ok   ${c.name} (${Date.now() - started} ms)`);
       } catch (error) {
         failed++;
-        console.log(`  FAIL ${c.name}\n    ${String(error?.stack ?? error).split('\n').join('\n    ')}`);
+        console.log(
+          `  FAIL ${c.name}\n    ${String(error?.stack ?? error)
+            .split('\n')
+            .join('\n    ')}`,
+        );
         if (screenshotsDir) {
           const file = `${screenshotsDir}/${c.name.replace(/[^a-z0-9]+/gi, '-')}.png`;
           await page.screenshot({ path: file }).catch(() => {});

@@ -29,11 +29,13 @@ function freePort() {
 }
 
 function specFiles(dir) {
-  return readdirSync(dir).flatMap((name) => {
-    const full = join(dir, name);
-    if (statSync(full).isDirectory()) return specFiles(full);
-    return name.endsWith('.e2e.mjs') ? [full] : [];
-  }).sort();
+  return readdirSync(dir)
+    .flatMap((name) => {
+      const full = join(dir, name);
+      if (statSync(full).isDirectory()) return specFiles(full);
+      return name.endsWith('.e2e.mjs') ? [full] : [];
+    })
+    .sort();
 }
 
 if (build) execFileSync('npx', ['vite', 'build', '--logLevel', 'warn'], { cwd: ui, stdio: 'inherit' });

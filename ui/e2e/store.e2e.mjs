@@ -15,8 +15,7 @@ test('a delivery from the source arrives in the inbox', async ({ open, page }) =
   await open('transport=fake');
   await page.getByTestId('message-row').first().waitFor();
   await page.evaluate(() => window.__pelmora.deliver());
-  await eventually(async () => (await texts(page, '[data-testid=subject]')).includes('Llegó un correo del origen'),
-    'the delivered message in the list');
+  await eventually(async () => (await texts(page, '[data-testid=subject]')).includes('Llegó un correo del origen'), 'the delivered message in the list');
   expect(await page.evaluate(() => window.__pelmora.stats().fetches)).toBeGreaterThan(0);
 });
 
@@ -49,7 +48,15 @@ function spanishPatterns() {
   const escape = (text) => text.replace(/[.*+?^${}()|[\]\\]/g, '\\$&');
   return Object.keys(es)
     .filter((key) => es[key] !== en[key] && es[key].replace(/\{\w+\}/g, '').trim().length >= 3)
-    .map((key) => ({ key, pattern: new RegExp(`^${es[key].split(/\{\w+\}/).map(escape).join('.+')}$`) }));
+    .map((key) => ({
+      key,
+      pattern: new RegExp(
+        `^${es[key]
+          .split(/\{\w+\}/)
+          .map(escape)
+          .join('.+')}$`,
+      ),
+    }));
 }
 
 // Names of the sample mailbox's own records (labels), which stay as the user wrote them.
@@ -60,20 +67,25 @@ const spanishHeading = /^(Lunes|Martes|Miércoles|Jueves|Viernes|Sábado|Domingo
  * Every text a user meets: the lines on screen and the labels, tooltips and placeholders of
  * what is shown. The lines of the messages themselves (subjects, senders) are the mail's own.
  */
-const visibleTexts = (page) => page.evaluate(() => {
-  const lines = (text) => text.split('\n').map((line) => line.trim()).filter(Boolean);
-  const mail = new Set([...document.querySelectorAll('[data-testid=message-row]')].flatMap((row) => lines(row.innerText)));
-  const out = lines(document.body.innerText).filter((line) => !mail.has(line));
-  for (const el of document.querySelectorAll('[aria-label],[title],[placeholder]')) {
-    const box = el.getBoundingClientRect();
-    if (!box.width || !box.height) continue;
-    for (const name of ['aria-label', 'title', 'placeholder']) {
-      const value = el.getAttribute(name)?.trim();
-      if (value) out.push(value);
+const visibleTexts = (page) =>
+  page.evaluate(() => {
+    const lines = (text) =>
+      text
+        .split('\n')
+        .map((line) => line.trim())
+        .filter(Boolean);
+    const mail = new Set([...document.querySelectorAll('[data-testid=message-row]')].flatMap((row) => lines(row.innerText)));
+    const out = lines(document.body.innerText).filter((line) => !mail.has(line));
+    for (const el of document.querySelectorAll('[aria-label],[title],[placeholder]')) {
+      const box = el.getBoundingClientRect();
+      if (!box.width || !box.height) continue;
+      for (const name of ['aria-label', 'title', 'placeholder']) {
+        const value = el.getAttribute(name)?.trim();
+        if (value) out.push(value);
+      }
     }
-  }
-  return [...new Set(out)];
-});
+    return [...new Set(out)];
+  });
 
 function leftInSpanish(texts, patterns) {
   return texts.flatMap((text) => {

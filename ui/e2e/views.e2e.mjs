@@ -5,9 +5,7 @@ import { fileURLToPath } from 'node:url';
 import { eventually, expect, test } from './harness.mjs';
 
 // The committed screenshots are refreshed only on request (PELMORA_UPDATE_DOCS=1).
-const docs = process.env.PELMORA_UPDATE_DOCS
-  ? fileURLToPath(new URL('../../docs/', import.meta.url))
-  : join(tmpdir(), 'pelmora-');
+const docs = process.env.PELMORA_UPDATE_DOCS ? fileURLToPath(new URL('../../docs/', import.meta.url)) : join(tmpdir(), 'pelmora-');
 const TILE = '[data-desk-grid] [data-message-drag]';
 
 async function openDesk(open, page, query = 'transport=fake', options) {
@@ -255,7 +253,11 @@ test('views: the burn dialog lists three subjects and "y más 2"', async ({ open
   await page.keyboard.press('Delete');
   await folder(page, 'trash');
   await eventually(async () => (await tileIds(page)).length === 5, 'five in the trash');
-  for (const i of [0, 1, 2, 3, 4]) await page.locator(TILE).nth(i).click({ modifiers: ['Control'] });
+  for (const i of [0, 1, 2, 3, 4])
+    await page
+      .locator(TILE)
+      .nth(i)
+      .click({ modifiers: ['Control'] });
   await page.keyboard.press('Delete');
   const dialog = page.getByRole('dialog');
   await dialog.waitFor();
@@ -305,7 +307,7 @@ test('views: menus open from the keyboard and run an entry', async ({ open, page
   await tile.locator('button.env').focus();
   await page.keyboard.press('Shift+F10');
   await page.locator('[role=menu]').waitFor();
-  expect(await page.locator('[role=menu] [data-menu-id="star"]').innerText() !== starText).toBe(true);
+  expect((await page.locator('[role=menu] [data-menu-id="star"]').innerText()) !== starText).toBe(true);
   await page.keyboard.press('Escape');
   // outside the desktop shell the export entry stands disabled with its reason
   await tile.click({ button: 'right' });
@@ -359,7 +361,10 @@ test('views: the weather chip shows the reading of the moment', async ({ open, p
   await page.getByRole('button', { name: 'Tema' }).first().click();
   await page.clock.runFor(500);
   await page.evaluate(() => {
-    for (const [store, key] of [[sessionStorage, 'pelmora.fake-origin.v1'], [localStorage, 'pelmora.mailbox.v1']]) {
+    for (const [store, key] of [
+      [sessionStorage, 'pelmora.fake-origin.v1'],
+      [localStorage, 'pelmora.mailbox.v1'],
+    ]) {
       const text = store.getItem(key);
       if (!text) continue;
       const mailbox = JSON.parse(text);

@@ -52,8 +52,7 @@ export function isoDay(value: Date | string | null | undefined): string {
   return `${date.getFullYear()}-${pad(date.getMonth() + 1)}-${pad(date.getDate())}`;
 }
 
-const fmt = (date: Date, pattern: string, language: Language | string) =>
-  format(date, pattern, { locale: dateLocaleOf(language) });
+const fmt = (date: Date, pattern: string, language: Language | string) => format(date, pattern, { locale: dateLocaleOf(language) });
 
 const toDate = (iso: string | Date) => (iso instanceof Date ? iso : parseISO(iso));
 

@@ -4,15 +4,26 @@ import { countedText, dictionaries, fillText, lookupText } from './lookup';
 
 const es = dictionaries.es;
 const en = dictionaries.en;
-const placeholders = (text: string) =>
-  (text.match(/(?<!\{)\{(\w+)\}(?!\})/g) ?? []).slice().sort();
+const placeholders = (text: string) => (text.match(/(?<!\{)\{(\w+)\}(?!\})/g) ?? []).slice().sort();
 
 // Names, units and codes that read the same in both languages.
 const sameInBothLanguages = new Set([
-  'app.name', 'compose.cc', 'mail.dispatch.reply', 'contacts.exportVcard', 'contacts.exportCsv',
-  'contacts.exportJson', 'settings.theme.light', 'settings.theme.dark', 'settings.colorsSample',
-  'settings.scanEngine.clamav', 'account.security.tls', 'account.security.starttls', 'trash.emberDays',
-  'lock.pin', 'lock.pinPlaceholder', 'weather.windUnit',
+  'app.name',
+  'compose.cc',
+  'mail.dispatch.reply',
+  'contacts.exportVcard',
+  'contacts.exportCsv',
+  'contacts.exportJson',
+  'settings.theme.light',
+  'settings.theme.dark',
+  'settings.colorsSample',
+  'settings.scanEngine.clamav',
+  'account.security.tls',
+  'account.security.starttls',
+  'trash.emberDays',
+  'lock.pin',
+  'lock.pinPlaceholder',
+  'weather.windUnit',
 ]);
 
 describe('the two dictionaries', () => {
@@ -24,7 +35,8 @@ describe('the two dictionaries', () => {
   it('give every key the same placeholders in both languages, each at most once', () => {
     const mismatched = Object.keys(es).filter((k) => placeholders(es[k]).join() !== placeholders(en[k]).join());
     expect(mismatched).toEqual([]);
-    const repeated = Object.entries({ ...es }).concat(Object.entries(en))
+    const repeated = Object.entries({ ...es })
+      .concat(Object.entries(en))
       .filter(([, text]) => new Set(placeholders(text)).size !== placeholders(text).length);
     expect(repeated).toEqual([]);
   });
@@ -37,15 +49,19 @@ describe('the two dictionaries', () => {
   });
 
   it('pair every counted "One" key with a "Many" key', () => {
-    const lonely = Object.keys(es).filter((k) => k.endsWith('One') && es[k.replace(/One$/, 'Many')] === undefined
-      && !['calendar.eventOne', 'mail.attachmentOne'].includes(k));
+    const lonely = Object.keys(es).filter(
+      (k) => k.endsWith('One') && es[k.replace(/One$/, 'Many')] === undefined && !['calendar.eventOne', 'mail.attachmentOne'].includes(k),
+    );
     expect(lonely).toEqual([]);
   });
 
   it('keep the telling texts exactly', () => {
     const rows: [string, string, string][] = [
-      ['transport.refreshFailedHint', 'El origen no contestó. Probá de nuevo cuando haya conexión.',
-        'The source did not answer. Try again when there is a connection.'],
+      [
+        'transport.refreshFailedHint',
+        'El origen no contestó. Probá de nuevo cuando haya conexión.',
+        'The source did not answer. Try again when there is a connection.',
+      ],
       ['alert.title', 'El buzón «{account}» dejó de entrar', '“{account}” stopped getting in'],
       ['lock.hint', 'Poné tu PIN para ver el correo.', 'Enter your PIN to see your mail.'],
       ['compose.sendFailed.busy', 'Ya se está intentando mandar.', 'It is already being sent.'],
@@ -124,8 +140,7 @@ describe('keys used in code', () => {
   });
 
   it('all exist in the dictionaries', () => {
-    const missing = sources(ui).flatMap((file) =>
-      unknownKeysIn(readFileSync(file, 'utf8')).unknown.map((key) => `${file.slice(ui.length + 1)}: ${key}`));
+    const missing = sources(ui).flatMap((file) => unknownKeysIn(readFileSync(file, 'utf8')).unknown.map((key) => `${file.slice(ui.length + 1)}: ${key}`));
     expect(missing).toEqual([]);
   });
 });

@@ -740,7 +740,8 @@ export const en: Readonly<Record<string, string>> = {
   "settings.importGroup": "Import mail",
   "settings.importHint": "From another client: pick the file Thunderbird, Mail, Outlook or mutt exported and it lands in this mailbox.",
   "settings.import": "Bring in a mailbox or a message",
-  "settings.importWhere": "Pick one .mbox — a whole mailbox —, the .eml files — one at a time — or the .pst from Outlook, and they land in the chosen mailbox, as read and in the inbox. Destination folder, labels and read state do not travel in the file: that is what the backup is for.",
+  "settings.importWhere":
+    "Pick one .mbox — a whole mailbox —, the .eml files — one at a time — or the .pst from Outlook, and they land in the chosen mailbox, as read and in the inbox. Destination folder, labels and read state do not travel in the file: that is what the backup is for.",
   "settings.importDesktop": "Desktop app only: there is no system file picker here, and no engine to read them.",
   "settings.importTarget": "Mailbox that receives",
   "settings.importRun": "Choose files…",

@@ -740,7 +740,8 @@ export const es: Readonly<Record<string, string>> = {
   "settings.importGroup": "Importar correo",
   "settings.importHint": "De otro cliente: elegí el archivo que exportó Thunderbird, Mail, Outlook o mutt y entra a este buzón.",
   "settings.import": "Traer un buzón o un correo",
-  "settings.importWhere": "Se eligen un .mbox —el buzón entero—, los .eml —de a uno— o el .pst de Outlook, y entran al buzón elegido, como leídos y en la bandeja. La carpeta de destino, las etiquetas y si estaban leídos no viajan en el archivo: para eso está el respaldo.",
+  "settings.importWhere":
+    "Se eligen un .mbox —el buzón entero—, los .eml —de a uno— o el .pst de Outlook, y entran al buzón elegido, como leídos y en la bandeja. La carpeta de destino, las etiquetas y si estaban leídos no viajan en el archivo: para eso está el respaldo.",
   "settings.importDesktop": "Sólo en la app de escritorio: acá no hay selector de archivos del sistema ni motor que los lea.",
   "settings.importTarget": "Buzón que recibe",
   "settings.importRun": "Elegir archivos…",

@@ -1,7 +1,20 @@
 import { afterEach, beforeEach, vi } from 'vitest';
 import {
-  datePattern, formatBytes, formatCount, formatDay, formatFullDateTime, formatLongDate, formatScaleTitle,
-  formatStamp, initials, isLocaleDateFormat, isoDay, parseDay, prefixSubject, relativeTime, setDateFormat,
+  datePattern,
+  formatBytes,
+  formatCount,
+  formatDay,
+  formatFullDateTime,
+  formatLongDate,
+  formatScaleTitle,
+  formatStamp,
+  initials,
+  isLocaleDateFormat,
+  isoDay,
+  parseDay,
+  prefixSubject,
+  relativeTime,
+  setDateFormat,
   firstWord,
 } from './index';
 

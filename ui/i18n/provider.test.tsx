@@ -8,8 +8,20 @@ function Probe() {
 
 describe('I18nProvider', () => {
   it('gives the views the language and its lookup', () => {
-    expect(renderToString(<I18nProvider language="en"><Probe /></I18nProvider>)).toContain('en|Cancel|3 of 12 folders|no.such.key');
-    expect(renderToString(<I18nProvider language="es"><Probe /></I18nProvider>)).toContain('es|Cancelar|3 de 12 carpetas|no.such.key');
+    expect(
+      renderToString(
+        <I18nProvider language="en">
+          <Probe />
+        </I18nProvider>,
+      ),
+    ).toContain('en|Cancel|3 of 12 folders|no.such.key');
+    expect(
+      renderToString(
+        <I18nProvider language="es">
+          <Probe />
+        </I18nProvider>,
+      ),
+    ).toContain('es|Cancelar|3 de 12 carpetas|no.such.key');
   });
 
   it('keeps one lookup function per language', () => {

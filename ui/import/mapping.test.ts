@@ -11,24 +11,43 @@ const NOW = new Date('2026-03-18T10:00:00.000Z');
 
 function imported(over: Partial<ImportedMessage> = {}): ImportedMessage {
   return {
-    messageId: '<Hola@Example.test>', subject: 'Presupuesto', from: [{ name: 'Ana Gil', email: 'ana@example.test' }],
-    to: [{ email: 'yo@example.test' }], cc: [], bcc: [], replyTo: [], date: '2026-01-02T08:00:00+00:00',
-    text: 'Primera línea.\r\n\r\n\r\nSegunda  línea.', html: null, preview: '  Primera línea.  ', attachments: [], inline: [],
+    messageId: '<Hola@Example.test>',
+    subject: 'Presupuesto',
+    from: [{ name: 'Ana Gil', email: 'ana@example.test' }],
+    to: [{ email: 'yo@example.test' }],
+    cc: [],
+    bcc: [],
+    replyTo: [],
+    date: '2026-01-02T08:00:00+00:00',
+    text: 'Primera línea.\r\n\r\n\r\nSegunda  línea.',
+    html: null,
+    preview: '  Primera línea.  ',
+    attachments: [],
+    inline: [],
     ...over,
   };
 }
 
 const source = { file: 'Viejo.MBOX', index: 3 };
-const make = (over: Partial<ImportedMessage> = {}, src = source) =>
-  messageFromImport(imported(over), { accountId: 'acc-1', source: src, now: NOW });
+const make = (over: Partial<ImportedMessage> = {}, src = source) => messageFromImport(imported(over), { accountId: 'acc-1', source: src, now: NOW });
 
 describe('messageFromImport', () => {
   it('maps a message read from a file into a read inbox message of the account', () => {
     const m = make();
     expect(m).toMatchObject({
-      id: `import-${fnvHex('id:<hola@example.test>')}`, accountId: 'acc-1', subject: 'Presupuesto', preview: 'Primera línea.',
-      body: ['Primera línea.', 'Segunda  línea.'], date: '2026-01-02T08:00:00+00:00', unread: false, starred: false,
-      folder: 'inbox', labels: [], boardLane: 'pending', trackingBlocked: 0, isNewsletter: false,
+      id: `import-${fnvHex('id:<hola@example.test>')}`,
+      accountId: 'acc-1',
+      subject: 'Presupuesto',
+      preview: 'Primera línea.',
+      body: ['Primera línea.', 'Segunda  línea.'],
+      date: '2026-01-02T08:00:00+00:00',
+      unread: false,
+      starred: false,
+      folder: 'inbox',
+      labels: [],
+      boardLane: 'pending',
+      trackingBlocked: 0,
+      isNewsletter: false,
       from: { id: 'c-ana@example.test', name: 'Ana Gil', email: 'ana@example.test' },
       to: [{ id: 'c-yo@example.test', name: 'yo', email: 'yo@example.test' }],
     });
@@ -46,8 +65,15 @@ describe('messageFromImport', () => {
   });
 
   it('falls back for what the file lacks', () => {
-    const m = make({ from: [{ name: 'x', email: '  ' }], subject: '  ', preview: '', text: null, html: '<p>Hola</p>', date: null,
-      to: [{ email: '' }, { name: ' Bea ', email: ' bea@x.test ' }] });
+    const m = make({
+      from: [{ name: 'x', email: '  ' }],
+      subject: '  ',
+      preview: '',
+      text: null,
+      html: '<p>Hola</p>',
+      date: null,
+      to: [{ email: '' }, { name: ' Bea ', email: ' bea@x.test ' }],
+    });
     expect(m.from).toMatchObject({ email: 'sin-remitente@importado', name: 'sin-remitente' });
     expect(m.to).toEqual([expect.objectContaining({ name: 'Bea', email: 'bea@x.test', id: 'c-bea@x.test' })]);
     expect(m).toMatchObject({ subject: '', preview: '', body: ['<p>Hola</p>'], html: '<p>Hola</p>', date: NOW.toISOString() });
@@ -73,10 +99,20 @@ describe('messageFromImport', () => {
         { name: '', mime: 'image/png', size: 3, dataBase64: 'iVBO', cid: null },
         { name: 'x.bin', mime: 'text/html,<script>', size: 1, dataBase64: 'AA==', cid: null },
       ],
-      inline: [{ name: '', mime: '', size: 4, dataBase64: 'R0lG', cid: ' logo ' }, { name: 'b.png', mime: 'image/png', size: 1, dataBase64: 'AA==', cid: null }],
+      inline: [
+        { name: '', mime: '', size: 4, dataBase64: 'R0lG', cid: ' logo ' },
+        { name: 'b.png', mime: 'image/png', size: 1, dataBase64: 'AA==', cid: null },
+      ],
     });
     expect(m.trackingBlocked).toBe(1);
-    expect(m.attachments[0]).toEqual({ id: `${m.id}-a0`, name: 'factura.pdf', mime: 'application/pdf', size: 10, kind: 'pdf', file: 'data:application/pdf;base64,QUJDREVG' });
+    expect(m.attachments[0]).toEqual({
+      id: `${m.id}-a0`,
+      name: 'factura.pdf',
+      mime: 'application/pdf',
+      size: 10,
+      kind: 'pdf',
+      file: 'data:application/pdf;base64,QUJDREVG',
+    });
     expect(m.attachments[1]).toMatchObject({ name: 'adjunto-2', kind: 'image', preview: 'data:image/png;base64,iVBO' });
     // A media type that would break out of the data URL is not written into it.
     expect(m.attachments[2].file).toBe('data:application/octet-stream;base64,AA==');
@@ -89,7 +125,12 @@ describe('messageFromImport', () => {
   it('gives a message whose short id another stored message holds the long id', () => {
     const short = `import-${fnvHex('id:<a@b>')}`;
     const stranger = message(short, { remoteMessageId: 'other@z' });
-    const m = messageFromImport(imported({ messageId: '<a@b>' }), { accountId: 'acc-1', source, now: NOW, stored: (id) => (id === short ? stranger : undefined) });
+    const m = messageFromImport(imported({ messageId: '<a@b>' }), {
+      accountId: 'acc-1',
+      source,
+      now: NOW,
+      stored: (id) => (id === short ? stranger : undefined),
+    });
     expect(m.id).toBe(`import-${fnvHex64('id:<a@b>')}`);
   });
 
@@ -105,18 +146,32 @@ describe('mergeImportedMessages', () => {
   const item = (id: string, folder: string | null = null) => ({ message: message(id, { unread: false }), folder });
 
   it('files source folders into boxes, reusing one of the same name and making the others', () => {
-    const out = mergeImportedMessages(held, [
-      item('n1', ' clientes '), item('n2', 'Bandeja de entrada'), item('n3', 'BANDEJA DE ENTRADA'),
-      item('n4', 'Bandeja de entrada / Clientes'), item('n5'), item('n6', '  '),
-    ], { accountId: 'acc-1', now: NOW });
+    const out = mergeImportedMessages(
+      held,
+      [
+        item('n1', ' clientes '),
+        item('n2', 'Bandeja de entrada'),
+        item('n3', 'BANDEJA DE ENTRADA'),
+        item('n4', 'Bandeja de entrada / Clientes'),
+        item('n5'),
+        item('n6', '  '),
+      ],
+      { accountId: 'acc-1', now: NOW },
+    );
     expect(out.tally).toEqual({ added: 6, skipped: 0 });
     expect(out.boxes.map((b) => [b.name, b.tone, b.accountId])).toEqual([
-      ['Bandeja de entrada', 'kraft', 'acc-1'], ['Bandeja de entrada / Clientes', 'canela', 'acc-1'],
+      ['Bandeja de entrada', 'kraft', 'acc-1'],
+      ['Bandeja de entrada / Clientes', 'canela', 'acc-1'],
     ]);
     expect(out.mailbox.boxes!.map((b) => b.id)).toEqual(['box-1', 'box-2', 'box-3']);
     expect(out.mailbox.messages.map((m) => [m.id, m.folder, m.boxId])).toEqual([
-      ['n1', 'box', 'box-1'], ['n2', 'box', 'box-2'], ['n3', 'box', 'box-2'], ['n4', 'box', 'box-3'],
-      ['n5', 'inbox', undefined], ['n6', 'inbox', undefined], ['old', 'inbox', undefined],
+      ['n1', 'box', 'box-1'],
+      ['n2', 'box', 'box-2'],
+      ['n3', 'box', 'box-2'],
+      ['n4', 'box', 'box-3'],
+      ['n5', 'inbox', undefined],
+      ['n6', 'inbox', undefined],
+      ['old', 'inbox', undefined],
     ]);
   });
 

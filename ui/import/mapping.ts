@@ -53,7 +53,11 @@ function importedPeople(list: readonly ImportAddress[], messageId: string): Pers
 }
 
 export function importedParagraphs(text: string): string[] {
-  const pieces = text.replace(/\r\n/g, '\n').split(/\n{2,}/).map((p) => p.trim()).filter(Boolean);
+  const pieces = text
+    .replace(/\r\n/g, '\n')
+    .split(/\n{2,}/)
+    .map((p) => p.trim())
+    .filter(Boolean);
   return pieces.length ? pieces : [''];
 }
 
@@ -71,7 +75,12 @@ function importedAttachment(messageId: string, part: AttachmentData, n: number):
   const mime = part.mime.trim() || octetStream;
   const file = importedDataUrl(mime, part.dataBase64);
   return {
-    id: `${messageId}-a${n}`, name, mime, size: part.size, kind: attachmentKind(name, mime), file,
+    id: `${messageId}-a${n}`,
+    name,
+    mime,
+    size: part.size,
+    kind: attachmentKind(name, mime),
+    file,
     ...(mime.toLowerCase().startsWith('image/') ? { preview: file } : {}),
   };
 }
@@ -81,7 +90,9 @@ function importedInlinePart(messageId: string, part: AttachmentData, n: number):
   return {
     id: (part.cid ?? '').trim() || `${messageId}-i${n}`,
     name: part.name.trim() || `imagen-${n + 1}`,
-    mime, size: part.size, data: importedDataUrl(mime, part.dataBase64),
+    mime,
+    size: part.size,
+    data: importedDataUrl(mime, part.dataBase64),
   };
 }
 
@@ -104,7 +115,9 @@ export function messageFromImport(
   const inline = (imported.inline ?? []).map((part, n) => importedInlinePart(id, part, n));
   const html = imported.html && imported.html.trim() ? imported.html : undefined;
   return {
-    id, accountId, threadId: importedThreadId(accountId, imported.subject),
+    id,
+    accountId,
+    threadId: importedThreadId(accountId, imported.subject),
     from: importedPerson(sender, `${id}-from`),
     to: importedPeople(imported.to ?? [], id),
     cc: importedPeople(imported.cc ?? [], id),
@@ -115,10 +128,16 @@ export function messageFromImport(
     body: importedParagraphs(imported.text ?? imported.html ?? ''),
     ...(html ? { html } : {}),
     date: imported.date?.trim() || now.toISOString(),
-    unread: false, starred: false, priority: 'normal', folder: 'inbox', labels: [],
+    unread: false,
+    starred: false,
+    priority: 'normal',
+    folder: 'inbox',
+    labels: [],
     attachments: (imported.attachments ?? []).map((part, n) => importedAttachment(id, part, n)),
     ...(inline.length ? { inline } : {}),
-    boardLane: 'pending', trackingBlocked: countTracking(html), isNewsletter: false,
+    boardLane: 'pending',
+    trackingBlocked: countTracking(html),
+    isNewsletter: false,
     ...(imported.pgp ? { pgp: imported.pgp } : {}),
     ...(imported.signature ? { signature: imported.signature } : {}),
   };
@@ -130,11 +149,7 @@ export interface ImportMerge {
   boxes: Box[];
 }
 
-export function mergeImportedMessages(
-  mailbox: Mailbox,
-  items: readonly ImportItem[],
-  options: { accountId: string; now: Date },
-): ImportMerge {
+export function mergeImportedMessages(mailbox: Mailbox, items: readonly ImportItem[], options: { accountId: string; now: Date }): ImportMerge {
   const seen = new Set(mailbox.messages.map((m) => m.id));
   const kept: ImportItem[] = [];
   for (const item of items) {

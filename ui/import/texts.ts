@@ -26,7 +26,5 @@ export function importProgressText(progress: ImportProgress, language: Language)
 /** The file, its problem's text, and the detail when it says more than the file's name. */
 export function importProblemText(problem: { file: string; detail: string }, text: string): string {
   const detail = problem.detail.trim();
-  return detail && detail.toLowerCase() !== problem.file.trim().toLowerCase()
-    ? `${problem.file}: ${text} · ${problem.detail}`
-    : `${problem.file}: ${text}`;
+  return detail && detail.toLowerCase() !== problem.file.trim().toLowerCase() ? `${problem.file}: ${text} · ${problem.detail}` : `${problem.file}: ${text}`;
 }

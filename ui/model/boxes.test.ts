@@ -1,13 +1,34 @@
 import {
-  dismantleBox, freeBoxSlot, hasThreat, newBox, newlyBoxedIds, newMotifId, nextBoxId, putInBox, removeStamp,
-  resolveMotif, stampsFor, unseenInBox, withBoxName, boxCounts, withBoxTint, withBoxEnvelopeSize,
+  dismantleBox,
+  freeBoxSlot,
+  hasThreat,
+  newBox,
+  newlyBoxedIds,
+  newMotifId,
+  nextBoxId,
+  putInBox,
+  removeStamp,
+  resolveMotif,
+  stampsFor,
+  unseenInBox,
+  withBoxName,
+  boxCounts,
+  withBoxTint,
+  withBoxEnvelopeSize,
 } from './boxes';
 import { builtinStamps } from './catalog';
 import { mailboxWith, message } from './testkit';
 import type { Box, Stamp } from './types';
 
-const box = (id: string, x: number, y: number, over: Partial<Box> = {}): Box =>
-  ({ id, name: id, tone: 'kraft', labelStyle: 'clasica', at: { x, y }, seenAt: '2026-01-01T00:00:00.000Z', ...over });
+const box = (id: string, x: number, y: number, over: Partial<Box> = {}): Box => ({
+  id,
+  name: id,
+  tone: 'kraft',
+  labelStyle: 'clasica',
+  at: { x, y },
+  seenAt: '2026-01-01T00:00:00.000Z',
+  ...over,
+});
 
 describe('boxes', () => {
   it('numbers and places new boxes', () => {
@@ -50,7 +71,10 @@ describe('boxes', () => {
 
   it('counts unseen messages after seenAt', () => {
     const b = box('box-1', 0, 0, { seenAt: '2026-02-01T00:00:00.000Z' });
-    const mb = mailboxWith([message('a', { boxId: 'box-1', date: '2026-01-15T00:00:00.000Z' }), message('b', { boxId: 'box-1', date: '2026-02-02T00:00:00.000Z' })]);
+    const mb = mailboxWith([
+      message('a', { boxId: 'box-1', date: '2026-01-15T00:00:00.000Z' }),
+      message('b', { boxId: 'box-1', date: '2026-02-02T00:00:00.000Z' }),
+    ]);
     expect(unseenInBox(mb, b)).toBe(1);
     expect(unseenInBox(mb, { ...b, seenAt: '2026-03-01T00:00:00.000Z' })).toBe(0);
   });
@@ -74,7 +98,11 @@ describe('stamps and motifs', () => {
 
   it('resolves motifs with fallbacks', () => {
     expect(resolveMotif('spam')).toEqual({ id: 'spam', icon: 'ban', tint: 'var(--wax)', builtin: true, nameKey: 'stamp.motif.spam' });
-    expect(resolveMotif('motif-x', [{ id: 'motif-x', name: 'X', icon: 'unknown', tone: 'brass' }])).toMatchObject({ icon: 'tag', tint: 'var(--brass)', name: 'X' });
+    expect(resolveMotif('motif-x', [{ id: 'motif-x', name: 'X', icon: 'unknown', tone: 'brass' }])).toMatchObject({
+      icon: 'tag',
+      tint: 'var(--brass)',
+      name: 'X',
+    });
     expect(resolveMotif('nope')).toEqual({ id: 'nope', icon: 'tag', tint: 'var(--paper-ink)', builtin: false, name: 'nope' });
   });
 
@@ -84,6 +112,8 @@ describe('stamps and motifs', () => {
     expect(newMotifId('!!', [])).toBe('motif-motivo');
     const mb = mailboxWith([]);
     expect(removeStamp(mb, 'stamp-spam').stamps).toEqual(mb.stamps);
-    expect(hasThreat(message('t', { attachments: [{ id: 'a', name: 'a', mime: 'a', size: 1, kind: 'other', scan: { level: 'threat', engine: 'api', at: 'x' } }] }))).toBe(true);
+    expect(
+      hasThreat(message('t', { attachments: [{ id: 'a', name: 'a', mime: 'a', size: 1, kind: 'other', scan: { level: 'threat', engine: 'api', at: 'x' } }] })),
+    ).toBe(true);
   });
 });

@@ -2,9 +2,7 @@
 import { conditionMatches } from '../rules/match';
 import { boxLabelStyles, builtinMotifs, motifIconNames, motifToneColor } from './catalog';
 import { assignBoxOwners } from './mailbox';
-import type {
-  Box, BoxLabelStyleId, BoxToneId, EnvelopeSize, Mailbox, Message, Motif, Point, Stamp,
-} from './types';
+import type { Box, BoxLabelStyleId, BoxToneId, EnvelopeSize, Mailbox, Message, Motif, Point, Stamp } from './types';
 
 export { assignBoxOwners };
 
@@ -44,9 +42,7 @@ export function deskColumns(view: DeskView = defaultDesk): { left: number; right
 
 export function freeBoxSlot(boxes: readonly Box[], view: DeskView = defaultDesk): Point {
   const { left, right } = deskColumns(view);
-  const taken = new Set(
-    boxes.map((box) => (box.at ? `${Math.round(box.at.x)},${Math.round(box.at.y)}` : '-1,-1')),
-  );
+  const taken = new Set(boxes.map((box) => (box.at ? `${Math.round(box.at.x)},${Math.round(box.at.y)}` : '-1,-1')));
   for (let k = 0; k < 8; k++) {
     const slot = { x: k < 4 ? left : right, y: EDGE + (k % 4) * SLOT_STEP };
     if (!taken.has(`${Math.round(slot.x)},${Math.round(slot.y)}`)) return slot;
@@ -159,9 +155,7 @@ export function newlyBoxedIds(before: Mailbox, after: Mailbox, boxId: string): s
 }
 
 export function boxMessages(mailbox: Mailbox, boxId: string): Message[] {
-  return mailbox.messages
-    .filter((m) => m.boxId === boxId)
-    .sort((a, b) => (a.date < b.date ? 1 : a.date > b.date ? -1 : 0));
+  return mailbox.messages.filter((m) => m.boxId === boxId).sort((a, b) => (a.date < b.date ? 1 : a.date > b.date ? -1 : 0));
 }
 
 export function boxCounts(mailbox: Mailbox): Map<string, { total: number; unread: number }> {
@@ -185,7 +179,10 @@ export const threatStampId = 'stamp-amenaza';
 export const blockedStampId = 'stamp-bloqueado';
 
 export const scanEngineLabels: Readonly<Record<string, string>> = Object.freeze({
-  amsi: 'AMSI', clamav: 'ClamAV', api: 'API', none: '—',
+  amsi: 'AMSI',
+  clamav: 'ClamAV',
+  api: 'API',
+  none: '—',
 });
 
 export function flipStamp<M extends Mailbox>(mailbox: M, id: string): M {
@@ -193,9 +190,7 @@ export function flipStamp<M extends Mailbox>(mailbox: M, id: string): M {
 }
 
 function putById<T extends { id: string }>(list: readonly T[], item: T): T[] {
-  return list.some((entry) => entry.id === item.id)
-    ? list.map((entry) => (entry.id === item.id ? item : entry))
-    : [...list, item];
+  return list.some((entry) => entry.id === item.id) ? list.map((entry) => (entry.id === item.id ? item : entry)) : [...list, item];
 }
 
 export function putStamp<M extends Mailbox>(mailbox: M, stamp: Stamp): M {
@@ -243,8 +238,11 @@ export function resolveMotif(id: string, motifs: readonly Motif[] = []): Resolve
 
 export function newMotifId(name: string, taken: Iterable<string>): string {
   const folded = name
-    .normalize('NFD').replace(/[\u0300-\u036f]/g, '').toLowerCase()
-    .replace(/[^a-z0-9]+/g, '-').replace(/^-+|-+$/g, '')
+    .normalize('NFD')
+    .replace(/[\u0300-\u036f]/g, '')
+    .toLowerCase()
+    .replace(/[^a-z0-9]+/g, '-')
+    .replace(/^-+|-+$/g, '')
     .slice(0, 24);
   const base = `motif-${folded || 'motivo'}`;
   const used = new Set(taken);
@@ -257,13 +255,7 @@ export function hasThreat(message: Message): boolean {
   return message.attachments.some((a) => a.scan?.level === 'threat');
 }
 
-export function stampsFor(
-  message: Message,
-  stamps: readonly Stamp[],
-  atMost = 2,
-  blocked = false,
-  threat = false,
-): Stamp[] {
+export function stampsFor(message: Message, stamps: readonly Stamp[], atMost = 2, blocked = false, threat = false): Stamp[] {
   if (atMost <= 0) return [];
   const byId = new Map(stamps.map((stamp) => [stamp.id, stamp]));
   const picked: Stamp[] = [];

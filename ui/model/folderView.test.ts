@@ -23,8 +23,7 @@ const specs: [string, FolderViewSpec][] = [
   ['archive', { folder: 'archive', query: '', accountId: '' }],
 ];
 
-const replace = (ms: readonly Message[], id: string, over: Partial<Message>) =>
-  ms.map((m) => (m.id === id ? { ...m, ...over } : m));
+const replace = (ms: readonly Message[], id: string, over: Partial<Message>) => ms.map((m) => (m.id === id ? { ...m, ...over } : m));
 
 type Path = 'patched' | 'computed';
 // change, and how the plain inbox view gets its answer after it
@@ -38,7 +37,16 @@ const changes: [string, (ms: readonly Message[]) => readonly Message[], Path][] 
   ['added', (ms) => [...ms, message('7', { date: '2026-03-02T10:00:00.000Z' })], 'computed'],
   ['added in the middle', (ms) => [...ms.slice(0, 2), message('7'), ...ms.slice(2)], 'computed'],
   ['removed', (ms) => ms.filter((m) => m.id !== '2'), 'patched'],
-  ['removed and replaced', (ms) => replace(ms.filter((m) => m.id !== '1'), '3', { unread: false }), 'patched'],
+  [
+    'removed and replaced',
+    (ms) =>
+      replace(
+        ms.filter((m) => m.id !== '1'),
+        '3',
+        { unread: false },
+      ),
+    'patched',
+  ],
   ['removed last', (ms) => ms.slice(0, -1), 'patched'],
   ['reordered', (ms) => [...ms].reverse(), 'computed'],
   ['search text no longer matches', (ms) => replace(ms, '1', { subject: 'Lunch' }), 'patched'],
@@ -67,9 +75,7 @@ describe('folder view cache', () => {
       view(base, inbox);
       view(next, inbox);
       // the first answer is always computed
-      expect(view.stats).toEqual(
-        inboxPath === 'patched' ? { computed: 1, patched: 1, reused: 0 } : { computed: 2, patched: 0, reused: 0 },
-      );
+      expect(view.stats).toEqual(inboxPath === 'patched' ? { computed: 1, patched: 1, reused: 0 } : { computed: 2, patched: 0, reused: 0 });
     });
   });
 

@@ -1,7 +1,5 @@
 import { builtinStamps, boxTones, boxLabelStyles, defaultLabels, motifIconNames } from './catalog';
-import {
-  ageInDays, emptyMailbox, fnv1a32, normalizeMailbox, paperColor, paperOfEnvelope, selfPerson, withSettingsOf,
-} from './mailbox';
+import { ageInDays, emptyMailbox, fnv1a32, normalizeMailbox, paperColor, paperOfEnvelope, selfPerson, withSettingsOf } from './mailbox';
 import { defaultSettings } from './settings';
 import { account, mailboxWith, message } from './testkit';
 import type { Box, Mailbox } from './types';
@@ -38,7 +36,7 @@ describe('normalizeMailbox', () => {
   const now = new Date('2026-03-01T00:00:00.000Z');
 
   it('completes stamps, lists, fromName and settings', () => {
-    const stored = { ...emptyMailbox(), accounts: [account('a', { fromName: '' , name: 'Ana' })] } as Mailbox;
+    const stored = { ...emptyMailbox(), accounts: [account('a', { fromName: '', name: 'Ana' })] } as Mailbox;
     delete (stored as Partial<Mailbox>).stamps;
     stored.settings = { theme: 'light' } as Mailbox['settings'];
     const out = normalizeMailbox(stored, now);

@@ -125,9 +125,7 @@ export function resolveAuto<T extends string>(value: T | '' | undefined | null, 
 
 export function paperOfEnvelope(message: Pick<Message, 'id' | 'date'>, settings: Partial<Settings>, now: Date): string {
   if (settings.envelopeAging) {
-    return ageInDays(message.date, now) >= (settings.envelopeAgingDays ?? defaultSettings.envelopeAgingDays)
-      ? 'canela'
-      : 'blanco';
+    return ageInDays(message.date, now) >= (settings.envelopeAgingDays ?? defaultSettings.envelopeAgingDays) ? 'canela' : 'blanco';
   }
   const chosen = settings.envelopePaper ?? 'auto';
   return chosen === 'auto' ? paperTones[fnv1a32(message.id) % paperTones.length] : chosen;

@@ -1,9 +1,31 @@
 import {
   mapMessages,
-  dropAccount, expiringTrash, flipLabel, folderCounts, folderMessages, inboxUnreadByAccount, moveMessages,
-  moveToFolder, moveToLane, purgeTrash, putContact, putDraft, putSignature, removeSignature, rescueFromTrash,
-  restoreFolders, setReadState, snoozeMessages, trashDaysLeft, unscheduleSend, wakeDueSnoozed, withScanVerdict,
-  defaultSignatureFor, bodyWithSignature, scheduleSend, flipMessageStamp,
+  dropAccount,
+  expiringTrash,
+  flipLabel,
+  folderCounts,
+  folderMessages,
+  inboxUnreadByAccount,
+  moveMessages,
+  moveToFolder,
+  moveToLane,
+  purgeTrash,
+  putContact,
+  putDraft,
+  putSignature,
+  removeSignature,
+  rescueFromTrash,
+  restoreFolders,
+  setReadState,
+  snoozeMessages,
+  trashDaysLeft,
+  unscheduleSend,
+  wakeDueSnoozed,
+  withScanVerdict,
+  defaultSignatureFor,
+  bodyWithSignature,
+  scheduleSend,
+  flipMessageStamp,
 } from './operations';
 import { emptyDraft } from '../shared/draft';
 import { account, mailboxWith, message } from './testkit';
@@ -129,11 +151,17 @@ describe('signatures, contacts and accounts', () => {
   it('clears isDefault only within the same owner', () => {
     const mb = mailboxWith([], { signatures: [sig('g1', { isDefault: true }), sig('a1', { accountId: 'acc-1', isDefault: true })] });
     const out = putSignature(mb, sig('g2', { isDefault: true }));
-    expect(out.signatures!.map((s) => [s.id, s.isDefault])).toEqual([['g1', false], ['a1', true], ['g2', true]]);
+    expect(out.signatures!.map((s) => [s.id, s.isDefault])).toEqual([
+      ['g1', false],
+      ['a1', true],
+      ['g2', true],
+    ]);
   });
 
   it('chooses the default signature', () => {
-    const mb = mailboxWith([], { signatures: [sig('g1'), sig('a1', { accountId: 'acc-1' }), sig('a2', { accountId: 'acc-1', isDefault: true, appendOnReply: true })] });
+    const mb = mailboxWith([], {
+      signatures: [sig('g1'), sig('a1', { accountId: 'acc-1' }), sig('a2', { accountId: 'acc-1', isDefault: true, appendOnReply: true })],
+    });
     expect(defaultSignatureFor(mb, 'acc-1', 'new')?.id).toBe('a2');
     expect(defaultSignatureFor(mb, 'other', 'new')?.id).toBe('g1');
     expect(defaultSignatureFor(mb, 'other', 'reply')).toBeUndefined();
@@ -152,7 +180,8 @@ describe('signatures, contacts and accounts', () => {
   it('drops an account with its mail and leaves its boxes without owner', () => {
     const box: Box = { id: 'box-1', name: 'B', tone: 'kraft', labelStyle: 'clasica', at: { x: 0, y: 0 }, seenAt: 'x', accountId: 'acc-2' };
     const mb = mailboxWith([message('a', { accountId: 'acc-2' }), message('b')], {
-      accounts: [account('acc-1'), account('acc-2')], boxes: [box],
+      accounts: [account('acc-1'), account('acc-2')],
+      boxes: [box],
       signatures: [sig('s', { accountId: 'acc-2' })],
     });
     const { mailbox, removed } = dropAccount(mb, 'acc-2');
@@ -174,8 +203,13 @@ describe('drafts', () => {
     const first = putDraft(mb, draft, now);
     const saved = first.messages[0];
     expect(saved).toMatchObject({
-      id: `draft-${now.getTime()}`, folder: 'drafts', preview: 'First line', body: ['First line\n\nmore'],
-      threadId: `th-draft-${now.getTime()}`, unread: false, html: '<p>First line</p>\n<p>more  <br></p>',
+      id: `draft-${now.getTime()}`,
+      folder: 'drafts',
+      preview: 'First line',
+      body: ['First line\n\nmore'],
+      threadId: `th-draft-${now.getTime()}`,
+      unread: false,
+      html: '<p>First line</p>\n<p>more  <br></p>',
     });
     expect(saved.to.map((p) => p.email)).toEqual(['bea@x.com']);
     const again = putDraft(first, { ...draft, id: saved.id, body: '' }, new Date(now.getTime() + 1000));
@@ -187,11 +221,14 @@ describe('drafts', () => {
 });
 
 describe('folder queries', () => {
-  const mb = mailboxWith([
-    message('1', { date: '2026-01-01T00:00:00.000Z', starred: true }),
-    message('2', { date: '2026-01-03T00:00:00.000Z', unread: false, subject: 'Factura' }),
-    message('3', { accountId: 'acc-2', folder: 'spam' }),
-  ], { accounts: [account('acc-1'), account('acc-2')] });
+  const mb = mailboxWith(
+    [
+      message('1', { date: '2026-01-01T00:00:00.000Z', starred: true }),
+      message('2', { date: '2026-01-03T00:00:00.000Z', unread: false, subject: 'Factura' }),
+      message('3', { accountId: 'acc-2', folder: 'spam' }),
+    ],
+    { accounts: [account('acc-1'), account('acc-2')] },
+  );
 
   it('lists and counts within the account filter', () => {
     expect(folderMessages(mb, 'inbox', '', '').map((m) => m.id)).toEqual(['2', '1']);

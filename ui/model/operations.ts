@@ -8,15 +8,10 @@ import { attachmentsFromDraft, draftHasContent } from '../shared/draft';
 import { applySignature, type DraftKind } from '../shared/signature';
 import { folderViewCache, type FolderView } from './folderView';
 import { selfPerson } from './mailbox';
-import type {
-  BoardLane, Box, Contact, Draft, Event, Folder, Mailbox, Message, ReplyKind, Rule, ScanVerdict, Signature,
-  Template,
-} from './types';
+import type { BoardLane, Box, Contact, Draft, Event, Folder, Mailbox, Message, ReplyKind, Rule, ScanVerdict, Signature, Template } from './types';
 
 export { applyRules, applyRuleToMailbox, ruleFingerprint } from '../rules/match';
-export {
-  quickRuleCondition, quickRuleId, findQuickRule, quickRule, blockRemoteRule, findBlockRemoteRule,
-} from '../rules/quick';
+export { quickRuleCondition, quickRuleId, findQuickRule, quickRule, blockRemoteRule, findBlockRemoteRule } from '../rules/quick';
 
 type Ids = Iterable<string>;
 
@@ -74,9 +69,7 @@ export function flipStar<M extends Mailbox>(mailbox: M, id: string): M {
 export function flipLabel<M extends Mailbox>(mailbox: M, ids: Ids, labelId: string): M {
   return mapMessages(mailbox, new Set(ids), (message) => ({
     ...message,
-    labels: message.labels.includes(labelId)
-      ? message.labels.filter((label) => label !== labelId)
-      : [...message.labels, labelId],
+    labels: message.labels.includes(labelId) ? message.labels.filter((label) => label !== labelId) : [...message.labels, labelId],
   }));
 }
 
@@ -108,9 +101,7 @@ export function snoozeMessages<M extends Mailbox>(mailbox: M, ids: Ids, until: s
 }
 
 export function wakeDueSnoozed<M extends Mailbox>(mailbox: M, now: Date): M {
-  const due = mailbox.messages.filter(
-    (message) => message.snoozedUntil !== undefined && Date.parse(message.snoozedUntil) <= now.getTime(),
-  );
+  const due = mailbox.messages.filter((message) => message.snoozedUntil !== undefined && Date.parse(message.snoozedUntil) <= now.getTime());
   if (!due.length) return mailbox;
   return mapMessages(mailbox, new Set(due.map((m) => m.id)), (message) => ({
     ...without(message, 'snoozedUntil', 'boxId'),
@@ -178,17 +169,13 @@ export function expiringTrash(mailbox: Mailbox, days: number | undefined, within
 export function rescueFromTrash<M extends Mailbox>(mailbox: M, ids: Ids): M {
   const set = new Set(ids);
   if (!mailbox.messages.some((m) => set.has(m.id) && m.folder === 'trash')) return mailbox;
-  return mapMessages(mailbox, set, (message) =>
-    message.folder === 'trash' ? { ...without(message, 'trashedAt'), folder: 'inbox' } : message,
-  );
+  return mapMessages(mailbox, set, (message) => (message.folder === 'trash' ? { ...without(message, 'trashedAt'), folder: 'inbox' } : message));
 }
 
 export function purgeTrash<M extends Mailbox>(mailbox: M, days: number, now: Date): M {
   if (!(days > 0)) return mailbox;
   const limit = now.getTime() - days * DAY_MS;
-  const kept = mailbox.messages.filter(
-    (m) => !(m.folder === 'trash' && m.trashedAt !== undefined && Date.parse(m.trashedAt) <= limit),
-  );
+  const kept = mailbox.messages.filter((m) => !(m.folder === 'trash' && m.trashedAt !== undefined && Date.parse(m.trashedAt) <= limit));
   return kept.length === mailbox.messages.length ? mailbox : { ...mailbox, messages: kept };
 }
 
@@ -198,9 +185,7 @@ export function flipRule<M extends Mailbox>(mailbox: M, id: string): M {
 }
 
 function putById<T extends { id: string }>(list: readonly T[], item: T): T[] {
-  return list.some((entry) => entry.id === item.id)
-    ? list.map((entry) => (entry.id === item.id ? item : entry))
-    : [...list, item];
+  return list.some((entry) => entry.id === item.id) ? list.map((entry) => (entry.id === item.id ? item : entry)) : [...list, item];
 }
 
 export function putRule<M extends Mailbox>(mailbox: M, rule: Rule): M {
@@ -231,9 +216,7 @@ export function putSignature<M extends Mailbox>(mailbox: M, signature: Signature
   let list = putById(mailbox.signatures ?? [], signature);
   if (signature.isDefault) {
     const owner = signature.accountId ?? '';
-    list = list.map((s) =>
-      s.id !== signature.id && s.isDefault && (s.accountId ?? '') === owner ? { ...s, isDefault: false } : s,
-    );
+    list = list.map((s) => (s.id !== signature.id && s.isDefault && (s.accountId ?? '') === owner ? { ...s, isDefault: false } : s));
   }
   return { ...mailbox, signatures: list };
 }
@@ -320,9 +303,7 @@ export function putDraft<M extends Mailbox>(mailbox: M, draft: Draft, now: Date)
     isNewsletter: false,
     ...(draft.inReplyTo ? { draftReply: draft.inReplyTo } : {}),
   };
-  const messages = existing
-    ? mailbox.messages.map((m) => (m === existing ? message : m))
-    : [message, ...mailbox.messages];
+  const messages = existing ? mailbox.messages.map((m) => (m === existing ? message : m)) : [message, ...mailbox.messages];
   return { ...mailbox, messages };
 }
 
@@ -379,24 +360,35 @@ export function forAccount<T extends { accountId?: string }>(items: readonly T[]
 const folderViews = folderViewCache();
 
 /** The messages of a folder view, newest first; the same array while the messages array is the same. */
-export function folderMessages(
-  mailbox: Mailbox,
-  folder: FolderView,
-  query: string,
-  accountId: string,
-  labelId?: string,
-): readonly Message[] {
+export function folderMessages(mailbox: Mailbox, folder: FolderView, query: string, accountId: string, labelId?: string): readonly Message[] {
   return folderViews(mailbox.messages, { folder, query, accountId, labelId });
 }
 
 export interface FolderCounts {
-  inbox: number; unread: number; starred: number; snoozed: number; archive: number;
-  trash: number; spam: number; sent: number; drafts: number; outbox: number;
+  inbox: number;
+  unread: number;
+  starred: number;
+  snoozed: number;
+  archive: number;
+  trash: number;
+  spam: number;
+  sent: number;
+  drafts: number;
+  outbox: number;
 }
 
 export function folderCounts(mailbox: Mailbox | null | undefined, accountId: string): FolderCounts {
   const counts: FolderCounts = {
-    inbox: 0, unread: 0, starred: 0, snoozed: 0, archive: 0, trash: 0, spam: 0, sent: 0, drafts: 0, outbox: 0,
+    inbox: 0,
+    unread: 0,
+    starred: 0,
+    snoozed: 0,
+    archive: 0,
+    trash: 0,
+    spam: 0,
+    sent: 0,
+    drafts: 0,
+    outbox: 0,
   };
   if (!mailbox) return counts;
   for (const m of forAccount(mailbox.messages, accountId)) {
@@ -407,10 +399,7 @@ export function folderCounts(mailbox: Mailbox | null | undefined, accountId: str
   return counts;
 }
 
-export function inboxUnreadByAccount(
-  accounts: readonly { id: string }[],
-  messages: readonly Message[],
-): Record<string, number> {
+export function inboxUnreadByAccount(accounts: readonly { id: string }[], messages: readonly Message[]): Record<string, number> {
   const out: Record<string, number> = Object.fromEntries(accounts.map((a) => [a.id, 0]));
   for (const m of messages) if (m.folder === 'inbox' && m.unread && m.accountId in out) out[m.accountId]++;
   return out;

@@ -46,14 +46,20 @@ const sendFields: (keyof Message)[] = ['sendAt', 'sendError', 'sendDetail', 'sen
 
 export function markSent<M extends Mailbox>(mailbox: M, ids: Iterable<string>, now: Date): M {
   return mapById(mailbox, new Set(ids), (m) =>
-    m.folder === 'outbox' ? { ...without(m, sendFields), folder: 'sent', date: now.toISOString(), unread: false } : null);
+    m.folder === 'outbox' ? { ...without(m, sendFields), folder: 'sent', date: now.toISOString(), unread: false } : null,
+  );
 }
 
 export function markSendFailed<M extends Mailbox>(mailbox: M, id: string, result: CommandResult, now: Date): M {
   return mapById(mailbox, new Set([id]), (m) => {
     const attempts = (m.sendAttempts ?? 0) + 1;
-    const next: Message = { ...without(m, ['sendDetail']), folder: 'outbox', sendError: result.code || 'unknown',
-      sendAttempts: attempts, sendAfter: nextSendAttempt(attempts, now) };
+    const next: Message = {
+      ...without(m, ['sendDetail']),
+      folder: 'outbox',
+      sendError: result.code || 'unknown',
+      sendAttempts: attempts,
+      sendAfter: nextSendAttempt(attempts, now),
+    };
     return result.detail ? { ...next, sendDetail: result.detail } : next;
   });
 }
@@ -67,8 +73,7 @@ export function scheduleSendAt<M extends Mailbox>(mailbox: M, ids: Iterable<stri
 }
 
 export function unscheduleSend<M extends Mailbox>(mailbox: M, ids: Iterable<string>): M {
-  return mapById(mailbox, new Set(ids), (m) =>
-    m.folder === 'outbox' ? { ...without(m, ['sendAt']), folder: 'drafts', unread: false } : null);
+  return mapById(mailbox, new Set(ids), (m) => (m.folder === 'outbox' ? { ...without(m, ['sendAt']), folder: 'drafts', unread: false } : null));
 }
 
 const knownSendCodes = new Set(['unreachable', 'timeout', 'auth', 'tls', 'protocol', 'config', 'credential', 'rejected', 'attachments', 'busy']);

@@ -24,7 +24,14 @@ describe('replyAddressing', () => {
 describe('replyDraft', () => {
   it('replies with Re, the quote and the reference, and an empty body', () => {
     const d = replyDraft({ message: m, kind: 'reply', own, language: 'es' });
-    expect(d).toMatchObject({ to: 'ana@example.test', cc: '', subject: 'Re: Presupuesto', body: '', inReplyTo: { id: 'm1', kind: 'reply' }, accountId: m.accountId });
+    expect(d).toMatchObject({
+      to: 'ana@example.test',
+      cc: '',
+      subject: 'Re: Presupuesto',
+      body: '',
+      inReplyTo: { id: 'm1', kind: 'reply' },
+      accountId: m.accountId,
+    });
     expect(d.quote).toMatchObject({ from: 'Ana <ana@example.test>', text: 'Hola.\n\nVa el presupuesto.', subject: 'RE: Fwd: Presupuesto' });
     expect(d.quote!.html).toBeUndefined();
   });

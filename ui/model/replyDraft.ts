@@ -22,7 +22,11 @@ export function quoteOf(message: Message, language: string): Quote {
 }
 
 /** To and Cc of a reply as address texts; own addresses never appear, nobody twice. */
-export function replyAddressing(message: { from: Person; to: readonly Person[]; cc: readonly Person[]; replyTo?: readonly Person[] }, own: readonly string[], kind: ReplyKind): { to: string; cc: string } {
+export function replyAddressing(
+  message: { from: Person; to: readonly Person[]; cc: readonly Person[]; replyTo?: readonly Person[] },
+  own: readonly string[],
+  kind: ReplyKind,
+): { to: string; cc: string } {
   if (kind === 'forward') return { to: '', cc: '' };
   const mine = new Set(own.map(fold));
   const target = (message.replyTo?.[0] ?? message.from).email;

@@ -22,12 +22,15 @@ describe('search', () => {
   });
 
   it('narrows by the index yet shows only messages holding the query as typed', async () => {
-    const box = mailboxWith([
-      message('acc', { subject: 'Reunión mañana' }),
-      message('plain', { subject: 'reunion manana' }),
-      message('apart', { subject: 'reunion de la manana' }),
-      message('other', { subject: 'reunion manana', accountId: 'acc-2' }),
-    ], { accounts: [account('acc-1'), account('acc-2')], labels: [{ id: 'l', name: 'Reunion manana semanal', color: '#000000' }] });
+    const box = mailboxWith(
+      [
+        message('acc', { subject: 'Reunión mañana' }),
+        message('plain', { subject: 'reunion manana' }),
+        message('apart', { subject: 'reunion de la manana' }),
+        message('other', { subject: 'reunion manana', accountId: 'acc-2' }),
+      ],
+      { accounts: [account('acc-1'), account('acc-2')], labels: [{ id: 'l', name: 'Reunion manana semanal', color: '#000000' }] },
+    );
     const search = vi.fn(async () => ['acc', 'plain', 'apart', 'other', 'gone']);
     const out = await searchMailbox({ search }, box, 'Reunion manana', { accountId: 'acc-1' });
     expect(search).toHaveBeenCalledWith('Reunion manana', { accountId: 'acc-1' });
@@ -63,9 +66,7 @@ describe('threads and senders', () => {
   });
 
   it('weighs senders against the most frequent one, case apart', () => {
-    const box = mailboxWith([
-      message('1', { from: person('a@x.com') }), message('2', { from: person('a@x.com') }), message('3', { from: person('A@x.com') }),
-    ]);
+    const box = mailboxWith([message('1', { from: person('a@x.com') }), message('2', { from: person('a@x.com') }), message('3', { from: person('A@x.com') })]);
     expect(Object.fromEntries(senderShares(box))).toEqual({ 'a@x.com': 1, 'A@x.com': 0.5 });
     expect(senderShares(mailboxWith([])).size).toBe(0);
   });

@@ -20,14 +20,9 @@ const MESSAGE_CAP = 40;
 const CONTACT_CAP = 6;
 
 export function searchText(message: Message): string {
-  return [
-    message.from.name,
-    message.from.email,
-    message.subject,
-    message.preview,
-    message.body.join(' '),
-    message.attachments.map((a) => a.name).join(' '),
-  ].join(' ').toLowerCase();
+  return [message.from.name, message.from.email, message.subject, message.preview, message.body.join(' '), message.attachments.map((a) => a.name).join(' ')]
+    .join(' ')
+    .toLowerCase();
 }
 
 export function searchContacts(mailbox: Mailbox, q: string): Contact[] {
@@ -89,15 +84,11 @@ export async function searchMailbox(
 }
 
 export function byDateThenId(messages: readonly Message[]): Message[] {
-  return [...messages].sort((a, b) =>
-    a.date < b.date ? -1 : a.date > b.date ? 1 : a.id < b.id ? -1 : a.id > b.id ? 1 : 0,
-  );
+  return [...messages].sort((a, b) => (a.date < b.date ? -1 : a.date > b.date ? 1 : a.id < b.id ? -1 : a.id > b.id ? 1 : 0));
 }
 
 export function threadMessages(mailbox: Mailbox, threadId: string, accountId?: string): Message[] {
-  return byDateThenId(
-    mailbox.messages.filter((m) => m.threadId === threadId && (!accountId || m.accountId === accountId)),
-  );
+  return byDateThenId(mailbox.messages.filter((m) => m.threadId === threadId && (!accountId || m.accountId === accountId)));
 }
 
 export interface ThreadGroup {

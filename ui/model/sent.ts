@@ -47,6 +47,7 @@ export function buildSentMessage(mailbox: Mailbox, draft: Draft, now: Date): Mes
 export function placeSent<M extends Mailbox>(mailbox: M, message: Message, draft: Draft): M {
   const reply = draft.inReplyTo;
   const messages = [message, ...mailbox.messages.filter((m) => !(draft.id && m.id === draft.id))].map((m) =>
-    reply?.id && reply.kind && m.id === reply.id ? { ...m, dispatch: reply.kind } : m);
+    reply?.id && reply.kind && m.id === reply.id ? { ...m, dispatch: reply.kind } : m,
+  );
   return { ...mailbox, messages };
 }

@@ -6,15 +6,24 @@ describe('settings defaults and merge', () => {
     expect(settingsKeys.slice(0, 4)).toEqual(['theme', 'language', 'dateFormat', 'boxTint']);
     expect(settingsKeys.slice(-3)).toEqual(['welcomeSeen', 'updateAutoCheck', 'updateBackupFirst']);
     expect(defaultSettings).toMatchObject({
-      theme: 'dark', openDelay: 220, letterWindowSize: null, notifyVolume: 0.6, calendarWeekStart: 1,
-      calendarHolidayColor: '#b23a48', calendarExtraCountries: [], calendarHolidayIconMap: {},
+      theme: 'dark',
+      openDelay: 220,
+      letterWindowSize: null,
+      notifyVolume: 0.6,
+      calendarWeekStart: 1,
+      calendarHolidayColor: '#b23a48',
+      calendarExtraCountries: [],
+      calendarHolidayIconMap: {},
     });
     expect('defaultSignatureId' in defaultSettings).toBe(false);
   });
 
   it('overlays stored keys shallowly and keeps unknown ones', () => {
     const merged = mergeSettings({
-      theme: 'light', notifyDuration: 0, calendarHolidayIconMap: { 'AR:navidad': 'tree' }, futureKey: { a: 1 },
+      theme: 'light',
+      notifyDuration: 0,
+      calendarHolidayIconMap: { 'AR:navidad': 'tree' },
+      futureKey: { a: 1 },
     });
     expect(Object.keys(merged).slice(0, 83)).toEqual(settingsKeys);
     expect(merged.theme).toBe('light');

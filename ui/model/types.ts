@@ -66,8 +66,7 @@ export interface RemoteRef {
   inbox?: boolean;
 }
 
-export type AttachmentKind =
-  | 'pdf' | 'image' | 'video' | 'audio' | 'calendar' | 'doc' | 'sheet' | 'slide' | 'archive' | 'other';
+export type AttachmentKind = 'pdf' | 'image' | 'video' | 'audio' | 'calendar' | 'doc' | 'sheet' | 'slide' | 'archive' | 'other';
 
 export type ScanLevel = 'clean' | 'threat' | 'unknown';
 export type ScanEngine = 'amsi' | 'clamav' | 'api' | 'none';
@@ -142,8 +141,7 @@ export interface PgpStatus {
 }
 
 export type Priority = 'low' | 'normal' | 'high' | 'urgent';
-export type Folder =
-  | 'inbox' | 'archive' | 'trash' | 'spam' | 'sent' | 'drafts' | 'outbox' | 'snoozed' | 'box';
+export type Folder = 'inbox' | 'archive' | 'trash' | 'spam' | 'sent' | 'drafts' | 'outbox' | 'snoozed' | 'box';
 export type BoardLane = 'pending' | 'to-reply' | 'archived';
 
 export interface Message {
@@ -241,12 +239,9 @@ export interface Box {
   tint?: boolean;
 }
 
-export type RuleField =
-  | 'from' | 'subject' | 'to' | 'folder' | 'has-attachment' | 'newsletter' | 'label' | 'thread';
+export type RuleField = 'from' | 'subject' | 'to' | 'folder' | 'has-attachment' | 'newsletter' | 'label' | 'thread';
 export type RuleOp = 'contains' | 'equals' | 'is';
-export type RuleActionKind =
-  | 'move' | 'label' | 'mark-read' | 'star' | 'archive' | 'snooze' | 'stamp' | 'mute' | 'notify'
-  | 'block-remote';
+export type RuleActionKind = 'move' | 'label' | 'mark-read' | 'star' | 'archive' | 'snooze' | 'stamp' | 'mute' | 'notify' | 'block-remote';
 
 export interface RuleCondition {
   field: RuleField;

@@ -49,9 +49,7 @@ export function noticeStyleOf(settings: Settings, message?: Pick<Message, 'id' |
   const stored = settings.notifyStyle as string;
   const style = stored === 'postcard' ? 'ball' : styles.has(stored as NoticeStyle['style']) ? (stored as NoticeStyle['style']) : 'system';
   const sample = { id: 'aviso-de-muestra', date: now.toISOString() };
-  const paper = !settings.notifyPaper || settings.notifyPaper === 'auto'
-    ? paperOfEnvelope(message ?? sample, settings, now)
-    : settings.notifyPaper;
+  const paper = !settings.notifyPaper || settings.notifyPaper === 'auto' ? paperOfEnvelope(message ?? sample, settings, now) : settings.notifyPaper;
   return {
     style,
     placement: settings.notifyPlacement,
@@ -76,8 +74,13 @@ export function messageNotice(message: Message, settings: Settings, returning = 
   return {
     notice: noticeStyleOf(settings, message),
     content: {
-      key: `msg-${message.id}`, kind: 'message', messageId: message.id, sender: senderOf(message),
-      subject: message.subject.trim() || '…', preview: oneLine(message.preview), hue: message.from.hue,
+      key: `msg-${message.id}`,
+      kind: 'message',
+      messageId: message.id,
+      sender: senderOf(message),
+      subject: message.subject.trim() || '…',
+      preview: oneLine(message.preview),
+      hue: message.from.hue,
       ...(returning ? { returning: true as const } : {}),
     },
   };
@@ -106,14 +109,31 @@ export function systemNoticeOf({ content }: Notice, settings: Settings): { title
 export function buildNoticePayload({ notice, content }: Notice, language: Language = 'es'): Record<string, unknown> | null {
   if (notice.style === 'system') return null;
   const payload: Record<string, unknown> = {
-    id: content.messageId ?? 'summary', key: content.key, sender: content.sender, subject: content.subject,
-    preview: content.preview, hue: content.hue ?? null, kind: content.kind, count: content.count, returning: content.returning,
+    id: content.messageId ?? 'summary',
+    key: content.key,
+    sender: content.sender,
+    subject: content.subject,
+    preview: content.preview,
+    hue: content.hue ?? null,
+    kind: content.kind,
+    count: content.count,
+    returning: content.returning,
     whenText: content.when,
-    snoozeLabel: lookupText(language, 'notify.snooze5'), discardLabel: lookupText(language, 'notify.discard'),
+    snoozeLabel: lookupText(language, 'notify.snooze5'),
+    discardLabel: lookupText(language, 'notify.discard'),
     openEventLabel: lookupText(language, 'notify.openEvent'),
-    style: notice.style, placement: notice.placement, paper: notice.paper, wax: notice.wax, mailbox: notice.mailbox,
-    width: notice.width, previewBody: notice.preview, duration: notice.duration, stack: notice.stack, sound: notice.sound,
-    volume: notice.volume, language,
+    style: notice.style,
+    placement: notice.placement,
+    paper: notice.paper,
+    wax: notice.wax,
+    mailbox: notice.mailbox,
+    width: notice.width,
+    previewBody: notice.preview,
+    duration: notice.duration,
+    stack: notice.stack,
+    sound: notice.sound,
+    volume: notice.volume,
+    language,
   };
   for (const key of Object.keys(payload)) if (payload[key] === undefined) delete payload[key];
   return payload;

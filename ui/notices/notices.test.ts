@@ -11,7 +11,11 @@ import { announceArrivals, announceReturning, routeNotice, type NoticeServices }
 
 const settings = (over: Partial<Settings> = {}): Settings => ({ ...defaultSettings, notifyArrivals: true, ...over });
 const rule = (kind: 'mute' | 'notify', field: 'from' | 'thread', value: string, enabled = true): Rule => ({
-  id: `rule-${kind}-${value}`, name: kind, enabled, conditions: [{ field, op: 'contains', value }], actions: [{ kind }],
+  id: `rule-${kind}-${value}`,
+  name: kind,
+  enabled,
+  conditions: [{ field, op: 'contains', value }],
+  actions: [{ kind }],
 });
 const fromBoss = message('boss', { from: person('jefa@x.test', 'Jefa') });
 const fromSpam = message('spam', { from: person('ofertas@spam.test', 'Ofertas') });
@@ -44,7 +48,10 @@ describe('arrivalsToAnnounce and arrivalDecision', () => {
   });
 
   it('announces returning mail even while the window has the focus', () => {
-    expect(returningDecision({ message: message('a'), settings: settings(), rules: [], presence: unknownPresence })).toEqual({ deliver: 'deliver', reason: 'arrived' });
+    expect(returningDecision({ message: message('a'), settings: settings(), rules: [], presence: unknownPresence })).toEqual({
+      deliver: 'deliver',
+      reason: 'arrived',
+    });
   });
 
   it('tells a muted thread from a muted sender and a VIP', () => {
@@ -65,7 +72,12 @@ describe('announced list', () => {
   });
 
   it('reads a damaged stored value as empty and survives a refusing storage', () => {
-    const broken = { getItem: () => '{"not":"a list"}', setItem: () => { throw new Error('full'); } };
+    const broken = {
+      getItem: () => '{"not":"a list"}',
+      setItem: () => {
+        throw new Error('full');
+      },
+    };
     const list = createAnnouncedList(broken);
     expect(list.read()).toEqual([]);
     expect(() => list.markAnnounced([message('a')])).not.toThrow();
@@ -94,7 +106,16 @@ describe('quiet queue and in-app stack', () => {
 
 describe('notices', () => {
   it('reads the style from the settings with clamps', () => {
-    const style = noticeStyleOf(settings({ notifyStyle: 'postcard' as never, notifyScale: 'xl' as never, notifyDuration: 12, notifyStack: 0, notifyVolume: Number.NaN, notifyWax: 'url(x)' }));
+    const style = noticeStyleOf(
+      settings({
+        notifyStyle: 'postcard' as never,
+        notifyScale: 'xl' as never,
+        notifyDuration: 12,
+        notifyStack: 0,
+        notifyVolume: Number.NaN,
+        notifyWax: 'url(x)',
+      }),
+    );
     expect(style).toMatchObject({ style: 'ball', width: 400, duration: 8000, stack: 1, volume: 0.6, wax: '#c7362f' });
   });
 

@@ -28,22 +28,44 @@ describe('resuming after full screen', () => {
     let settings: Settings = { ...defaultSettings, notifyArrivals: true, language: 'es', ...over };
     let presence: Presence = { state: 'fullscreen', app: null, source: 'shell' };
     const queue = new QuietQueue();
-    held.forEach((name, i) => queue.add(message(`m${i}`, { from: person(`${name.toLowerCase()}@x.test`, name), subject: i === 1 ? '' : `Asunto ${i}` }), Date.now()));
+    held.forEach((name, i) =>
+      queue.add(message(`m${i}`, { from: person(`${name.toLowerCase()}@x.test`, name), subject: i === 1 ? '' : `Asunto ${i}` }), Date.now()),
+    );
     const asked: number[] = [];
     const shown: { at: number; key: string; sender: string; subject: string; count?: number }[] = [];
     const services: NoticeServices = {
-      desktop: () => true, notifyShow: async () => false, presence: () => null, refreshPresence: () => undefined,
-      showSystem: async () => (asked.push(Date.now()), 'denied'), windowFocused: () => false, now: () => Date.now(), queue,
-      stack: { push: (n) => void shown.push({ at: Date.now(), key: n.content.key, sender: n.content.sender, subject: n.content.subject, count: n.content.count }) },
+      desktop: () => true,
+      notifyShow: async () => false,
+      presence: () => null,
+      refreshPresence: () => undefined,
+      showSystem: async () => (asked.push(Date.now()), 'denied'),
+      windowFocused: () => false,
+      now: () => Date.now(),
+      queue,
+      stack: {
+        push: (n) => void shown.push({ at: Date.now(), key: n.content.key, sender: n.content.sender, subject: n.content.subject, count: n.content.count }),
+      },
     };
     const resume = createQuietResume({
-      settings: () => settings, readPresence: async () => presence, take: () => queue.take(Date.now()), services, random: () => 0,
+      settings: () => settings,
+      readPresence: async () => presence,
+      take: () => queue.take(Date.now()),
+      services,
+      random: () => 0,
     });
     resume.update();
     return {
-      shown, asked, queue, resume,
-      set: (state: string) => { presence = { state, app: null, source: 'shell' }; },
-      change: (patch: Partial<Settings>) => { settings = { ...settings, ...patch }; resume.update(); },
+      shown,
+      asked,
+      queue,
+      resume,
+      set: (state: string) => {
+        presence = { state, app: null, source: 'shell' };
+      },
+      change: (patch: Partial<Settings>) => {
+        settings = { ...settings, ...patch };
+        resume.update();
+      },
     };
   }
 
@@ -74,7 +96,10 @@ describe('resuming after full screen', () => {
     await vi.advanceTimersByTimeAsync(0);
     t.set('accepts');
     await vi.advanceTimersByTimeAsync(3_000 + 8_000 + 1_200);
-    expect(t.shown.map((s) => [s.key, s.subject])).toEqual([['resume-m0-0', 'Asunto 0'], ['resume-m1-1', '(sin asunto)']]);
+    expect(t.shown.map((s) => [s.key, s.subject])).toEqual([
+      ['resume-m0-0', 'Asunto 0'],
+      ['resume-m1-1', '(sin asunto)'],
+    ]);
     expect(t.asked[1] - t.asked[0]).toBe(1_200);
 
     const dropped = rig({ notifyResume: 'drop' });

@@ -29,13 +29,25 @@ export function resumePlanFor(mode: string, held: number): ResumePlan {
 }
 
 export function summaryNotice(input: {
-  count: number; senders: readonly string[]; settings: Settings; title: string; preview: string; key?: string; now?: number;
+  count: number;
+  senders: readonly string[];
+  settings: Settings;
+  title: string;
+  preview: string;
+  key?: string;
+  now?: number;
 }): Notice {
   return {
     notice: { ...noticeStyleOf(input.settings), preview: true },
     content: {
-      key: input.key ?? `summary-${input.now ?? Date.now()}`, kind: 'summary', messageId: null,
-      sender: input.senders.join(' · '), subject: input.title, preview: input.preview, hue: null, count: input.count,
+      key: input.key ?? `summary-${input.now ?? Date.now()}`,
+      kind: 'summary',
+      messageId: null,
+      sender: input.senders.join(' · '),
+      subject: input.title,
+      preview: input.preview,
+      hue: null,
+      count: input.count,
     },
   };
 }
@@ -89,10 +101,17 @@ export function createQuietResume(deps: QuietResumeDeps) {
         later(() => {
           const current = deps.settings() ?? settings;
           const title = arrival.subject || translate(languageOfSettings(current), 'notify.noSubject');
-          show(summaryNotice({
-            count: 1, senders: arrival.sender.trim() ? [arrival.sender] : [], settings: current, title, preview: '',
-            key: `resume-${arrival.id}-${i}`,
-          }), current);
+          show(
+            summaryNotice({
+              count: 1,
+              senders: arrival.sender.trim() ? [arrival.sender] : [],
+              settings: current,
+              title,
+              preview: '',
+              key: `resume-${arrival.id}-${i}`,
+            }),
+            current,
+          );
         });
       });
     }

@@ -60,7 +60,11 @@ export function deliverArrivalNotice(message: Message, settings: Settings, retur
 type Decide = (input: DecisionInput) => DeliveryDecision;
 
 export function routeArrivals(
-  messages: readonly Message[], settings: Settings, rules: readonly Rule[], decide: Decide, returning: boolean,
+  messages: readonly Message[],
+  settings: Settings,
+  rules: readonly Rule[],
+  decide: Decide,
+  returning: boolean,
   services: NoticeServices = shellNoticeServices,
 ): void {
   if (!messages.length) return;

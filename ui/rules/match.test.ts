@@ -32,7 +32,14 @@ describe('applyRules', () => {
     const mb = mailboxWith([], {
       rules: [
         rule('r1', [], [{ kind: 'move', value: 'archive' }]),
-        rule('r2', [{ field: 'folder', op: 'is', value: 'inbox' }], [{ kind: 'label', value: 'x' }, { kind: 'label', value: 'x' }]),
+        rule(
+          'r2',
+          [{ field: 'folder', op: 'is', value: 'inbox' }],
+          [
+            { kind: 'label', value: 'x' },
+            { kind: 'label', value: 'x' },
+          ],
+        ),
         rule('r3', [], [{ kind: 'star' }], false),
       ],
     });

@@ -2,31 +2,34 @@
 // running one rule over the whole mailbox.
 import type { Folder, Mailbox, Message, Rule, RuleAction, RuleCondition, RuleField } from '../model/types';
 
-export const ruleFields: readonly RuleField[] = [
-  'from', 'subject', 'to', 'folder', 'has-attachment', 'newsletter', 'label', 'thread',
-];
+export const ruleFields: readonly RuleField[] = ['from', 'subject', 'to', 'folder', 'has-attachment', 'newsletter', 'label', 'thread'];
 export const ruleOps = ['contains', 'equals', 'is'] as const;
-export const ruleActionKinds = [
-  'move', 'label', 'mark-read', 'star', 'archive', 'snooze', 'stamp', 'mute', 'notify', 'block-remote',
-] as const;
+export const ruleActionKinds = ['move', 'label', 'mark-read', 'star', 'archive', 'snooze', 'stamp', 'mute', 'notify', 'block-remote'] as const;
 export const moveFolders = ['inbox', 'archive', 'trash', 'spam', 'snoozed'] as const;
 
 // Folders a "move" may name; "box" needs a box id, so it is not among them.
-const folderTargets: ReadonlySet<string> = new Set<Folder>([
-  'inbox', 'archive', 'trash', 'spam', 'sent', 'drafts', 'outbox', 'snoozed',
-]);
+const folderTargets: ReadonlySet<string> = new Set<Folder>(['inbox', 'archive', 'trash', 'spam', 'sent', 'drafts', 'outbox', 'snoozed']);
 
 export function ruleFieldValue(message: Message, field: RuleField): string {
   switch (field) {
-    case 'from': return `${message.from.name} ${message.from.email}`;
-    case 'subject': return message.subject;
-    case 'to': return message.to.map((person) => person.email).join(' ');
-    case 'folder': return message.folder;
-    case 'has-attachment': return message.attachments.length > 0 ? 'true' : 'false';
-    case 'newsletter': return message.isNewsletter ? 'true' : 'false';
-    case 'label': return message.labels.join(' ');
-    case 'thread': return message.threadId;
-    default: return '';
+    case 'from':
+      return `${message.from.name} ${message.from.email}`;
+    case 'subject':
+      return message.subject;
+    case 'to':
+      return message.to.map((person) => person.email).join(' ');
+    case 'folder':
+      return message.folder;
+    case 'has-attachment':
+      return message.attachments.length > 0 ? 'true' : 'false';
+    case 'newsletter':
+      return message.isNewsletter ? 'true' : 'false';
+    case 'label':
+      return message.labels.join(' ');
+    case 'thread':
+      return message.threadId;
+    default:
+      return '';
   }
 }
 
@@ -76,17 +79,13 @@ function applyAction(message: Message, action: RuleAction, boxIds: ReadonlySet<s
       return withoutKey({ ...message, folder: target as Folder }, 'boxId');
     }
     case 'label':
-      return !action.value || message.labels.includes(action.value)
-        ? message
-        : { ...message, labels: [...message.labels, action.value] };
+      return !action.value || message.labels.includes(action.value) ? message : { ...message, labels: [...message.labels, action.value] };
     case 'mark-read':
       return message.unread ? { ...message, unread: false } : message;
     case 'star':
       return message.starred ? message : { ...message, starred: true };
     case 'archive':
-      return message.folder === 'archive' && message.boardLane === 'archived'
-        ? message
-        : { ...message, folder: 'archive', boardLane: 'archived' };
+      return message.folder === 'archive' && message.boardLane === 'archived' ? message : { ...message, folder: 'archive', boardLane: 'archived' };
     case 'snooze':
       return { ...message, snoozedUntil: tomorrowSameTime(now), folder: 'snoozed' };
     case 'stamp': {
@@ -114,18 +113,13 @@ export function applyRules(mailbox: Pick<Mailbox, 'rules' | 'boxes'>, message: M
 }
 
 export function ruleFingerprint(message: Message): string {
-  return [
-    message.folder, message.boxId, message.boardLane, message.labels, message.unread, message.starred,
-    message.snoozedUntil, message.stamps,
-  ].map((value) => JSON.stringify(value ?? null)).join('|');
+  return [message.folder, message.boxId, message.boardLane, message.labels, message.unread, message.starred, message.snoozedUntil, message.stamps]
+    .map((value) => JSON.stringify(value ?? null))
+    .join('|');
 }
 
 /** One rule over the existing mail (drafts aside); `previous` holds what it changed. */
-export function applyRuleToMailbox<M extends Mailbox>(
-  mailbox: M,
-  rule: Rule,
-  now: Date = new Date(),
-): { mailbox: M; previous: Message[] } {
+export function applyRuleToMailbox<M extends Mailbox>(mailbox: M, rule: Rule, now: Date = new Date()): { mailbox: M; previous: Message[] } {
   if (!rule.enabled) return { mailbox, previous: [] };
   const alone = { rules: [rule], boxes: mailbox.boxes };
   const previous: Message[] = [];

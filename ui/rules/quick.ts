@@ -2,10 +2,7 @@
 // content for a thread, a sender's domain or a sender.
 import type { Rule, RuleActionKind, RuleCondition } from '../model/types';
 
-export type QuickTarget =
-  | { kind: 'thread'; threadId: string }
-  | { kind: 'domain'; domain: string }
-  | { kind: 'sender'; email: string };
+export type QuickTarget = { kind: 'thread'; threadId: string } | { kind: 'domain'; domain: string } | { kind: 'sender'; email: string };
 
 function targetValue(target: QuickTarget): string {
   if (target.kind === 'thread') return target.threadId;
@@ -20,7 +17,10 @@ export function quickRuleCondition(target: QuickTarget): RuleCondition {
 
 /** "rule-", the kind, the target kind and a slug that keeps leading and trailing dashes. */
 export function quickRuleId(target: QuickTarget, kind: RuleActionKind): string {
-  const slug = targetValue(target).toLowerCase().replace(/[^a-z0-9]+/g, '-').slice(0, 60);
+  const slug = targetValue(target)
+    .toLowerCase()
+    .replace(/[^a-z0-9]+/g, '-')
+    .slice(0, 60);
   return `rule-${kind}-${target.kind}-${slug}`;
 }
 
@@ -36,17 +36,11 @@ function holdsCondition(rule: Rule, condition: RuleCondition): boolean {
  * The existing quick rule for a target and kind. A rule that only shares the
  * id but tests another target (two addresses that slug alike) is not it.
  */
-export function findQuickRule(
-  mailbox: { rules: readonly Rule[] },
-  target: QuickTarget,
-  kind: RuleActionKind,
-): Rule | undefined {
+export function findQuickRule(mailbox: { rules: readonly Rule[] }, target: QuickTarget, kind: RuleActionKind): Rule | undefined {
   const condition = quickRuleCondition(target);
   const base = quickRuleId(target, kind);
   return mailbox.rules.find(
-    (rule) =>
-      holdsCondition(rule, condition) &&
-      (rule.id === base || rule.id.startsWith(`${base}-`) || rule.actions.some((action) => action.kind === kind)),
+    (rule) => holdsCondition(rule, condition) && (rule.id === base || rule.id.startsWith(`${base}-`) || rule.actions.some((action) => action.kind === kind)),
   );
 }
 
@@ -54,12 +48,7 @@ export function findQuickRule(
  * A quick rule. Given the existing rules, an id already held by a rule for
  * another target gets "-2", "-3"… so neither replaces the other.
  */
-export function quickRule(
-  target: QuickTarget,
-  kind: RuleActionKind,
-  name: string,
-  existing: readonly Rule[] = [],
-): Rule {
+export function quickRule(target: QuickTarget, kind: RuleActionKind, name: string, existing: readonly Rule[] = []): Rule {
   const condition = quickRuleCondition(target);
   const base = quickRuleId(target, kind);
   let id = base;

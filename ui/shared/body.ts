@@ -63,9 +63,7 @@ export function bodyHtml(body: string, inline: readonly InlinePart[]): string {
 
 export function quoteHtml(quote: Quote, language: string): string {
   const wrote = language === 'es' ? 'escribió' : 'wrote';
-  const inner = quote.html && quote.html.trim()
-    ? quote.html
-    : `<div style="white-space:pre-wrap">${escapeHtml(quote.text)}</div>`;
+  const inner = quote.html && quote.html.trim() ? quote.html : `<div style="white-space:pre-wrap">${escapeHtml(quote.text)}</div>`;
   return (
     '<blockquote style="margin:16px 0 0;padding:0 0 0 12px;border-left:2px solid #c9c3b4;color:#5d564a">' +
     `<p style="margin:0 0 8px;font-size:12px;color:#8a8377">${escapeHtml(quote.from)} — ${escapeHtml(quote.at)} — ${wrote}:</p>` +

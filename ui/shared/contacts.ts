@@ -5,8 +5,23 @@ import { hueOf } from './fnv';
 import { foldText } from './text';
 
 const optionalTexts = [
-  'firstName', 'middleName', 'lastName', 'title', 'suffix', 'nickname', 'phonetic', 'photo', 'birthday',
-  'anniversary', 'website', 'company', 'jobTitle', 'department', 'office', 'assistant', 'notes',
+  'firstName',
+  'middleName',
+  'lastName',
+  'title',
+  'suffix',
+  'nickname',
+  'phonetic',
+  'photo',
+  'birthday',
+  'anniversary',
+  'website',
+  'company',
+  'jobTitle',
+  'department',
+  'office',
+  'assistant',
+  'notes',
 ] as const;
 
 type OptionalText = (typeof optionalTexts)[number];
@@ -28,9 +43,7 @@ export function contactExtras(input: ContactInput): Partial<Contact> {
   }
   const emails = (input.emails ?? []).filter((e: ContactEmail) => e.email.trim() !== '');
   const phones = (input.phones ?? []).filter((p: ContactPhone) => p.number.trim() !== '');
-  const addresses = (input.addresses ?? []).filter(
-    (a: ContactAddress) => !!(a.street?.trim() || a.city?.trim() || a.postalCode?.trim()),
-  );
+  const addresses = (input.addresses ?? []).filter((a: ContactAddress) => !!(a.street?.trim() || a.city?.trim() || a.postalCode?.trim()));
   const categories = (input.categories ?? []).filter((c) => c.trim() !== '');
   if (emails.length) out.emails = emails;
   if (phones.length) out.phones = phones;
@@ -90,10 +103,7 @@ export function upsertContact(contacts: readonly Contact[], input: ContactInput,
   return { contacts: [...contacts, created], contact: created, created: true, renamed: false };
 }
 
-export function withoutContact(
-  contacts: readonly Contact[],
-  idOrAddress: string,
-): { contacts: Contact[]; removed: Contact | null } {
+export function withoutContact(contacts: readonly Contact[], idOrAddress: string): { contacts: Contact[]; removed: Contact | null } {
   const removed = contacts.find((c) => c.id === idOrAddress) ?? findContact(contacts, idOrAddress) ?? null;
   return { contacts: removed ? contacts.filter((c) => c !== removed) : [...contacts], removed };
 }

@@ -29,24 +29,37 @@ describe('attachmentKind', () => {
 
 describe('remote references', () => {
   it('reads attributes with a value only, the later value in the first place', () => {
-    expect([...parseAttributes(`SRC="a" alt='b' hidden width=3 src=c`)]).toEqual([['src', 'c'], ['alt', 'b'], ['width', '3']]);
+    expect([...parseAttributes(`SRC="a" alt='b' hidden width=3 src=c`)]).toEqual([
+      ['src', 'c'],
+      ['alt', 'b'],
+      ['width', '3'],
+    ]);
   });
 
   it('finds url functions and imports in CSS', () => {
-    expect(cssUrls(`a{background:URL( "//x/a.png" )} @import 'https://x/s.css'; @import url(/local.css)`))
-      .toEqual(['//x/a.png', '/local.css', 'https://x/s.css', '/local.css']);
+    expect(cssUrls(`a{background:URL( "//x/a.png" )} @import 'https://x/s.css'; @import url(/local.css)`)).toEqual([
+      '//x/a.png',
+      '/local.css',
+      'https://x/s.css',
+      '/local.css',
+    ]);
   });
 
   it.each([
     ['nothing', undefined, []],
     ['local and embedded pictures', '<img src="cid:a"><img src="data:image/png;base64,AA"><img src="/x.png">', []],
-    ['a picture with a srcset, in document order',
-      '<img src="https://a/1.png" srcset="https://a/2.png 2x, /3.png 3x">', ['https://a/1.png', 'https://a/2.png']],
-    ['backgrounds, scripts, frames, links, media and styles',
+    [
+      'a picture with a srcset, in document order',
+      '<img src="https://a/1.png" srcset="https://a/2.png 2x, /3.png 3x">',
+      ['https://a/1.png', 'https://a/2.png'],
+    ],
+    [
+      'backgrounds, scripts, frames, links, media and styles',
       `<body background="//a/bg"><script src="http://a/s.js"></script><iframe src="https://a/f"></iframe><link href="https://a/c.css">` +
-      `<video src="https://a/v.mp4" poster="https://a/p.jpg"></video><div style="background:url(https://a/d.png)"></div>` +
-      `<style>p{background:url('https://a/e.png')}</style>`,
-      ['//a/bg', 'http://a/s.js', 'https://a/f', 'https://a/c.css', 'https://a/v.mp4', 'https://a/p.jpg', 'https://a/d.png', 'https://a/e.png']],
+        `<video src="https://a/v.mp4" poster="https://a/p.jpg"></video><div style="background:url(https://a/d.png)"></div>` +
+        `<style>p{background:url('https://a/e.png')}</style>`,
+      ['//a/bg', 'http://a/s.js', 'https://a/f', 'https://a/c.css', 'https://a/v.mp4', 'https://a/p.jpg', 'https://a/d.png', 'https://a/e.png'],
+    ],
     ['the same picture twice counts twice', '<img src=" https://a/t.gif "><IMG SRC="https://a/t.gif">', ['https://a/t.gif', 'https://a/t.gif']],
   ])('%s', (_, html, refs) => {
     expect(remoteRefs(html)).toEqual(refs);

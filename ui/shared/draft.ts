@@ -8,8 +8,13 @@ export function emptyDraft(accountId: string): Draft {
 
 export function draftHasContent(draft: Draft): boolean {
   return (
-    !isBlank(draft.to) || !isBlank(draft.cc) || !isBlank(draft.bcc) || !isBlank(draft.subject) ||
-    !isBlank(draft.body) || draft.attachments.length > 0 || (draft.inline?.length ?? 0) > 0
+    !isBlank(draft.to) ||
+    !isBlank(draft.cc) ||
+    !isBlank(draft.bcc) ||
+    !isBlank(draft.subject) ||
+    !isBlank(draft.body) ||
+    draft.attachments.length > 0 ||
+    (draft.inline?.length ?? 0) > 0
   );
 }
 

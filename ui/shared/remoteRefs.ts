@@ -19,7 +19,10 @@ export function parseAttributes(text: string): Map<string, string> {
 }
 
 export function srcsetUrls(value: string): string[] {
-  return value.split(',').map((candidate) => candidate.trim().split(/\s+/)[0] ?? '').filter(Boolean);
+  return value
+    .split(',')
+    .map((candidate) => candidate.trim().split(/\s+/)[0] ?? '')
+    .filter(Boolean);
 }
 
 const cssUrlPattern = /url\(\s*(['"]?)(.*?)\1\s*\)/gi;
@@ -46,12 +49,32 @@ function tagRefs(name: string, attributes: Map<string, string>): string[] {
   };
   add('background');
   switch (name) {
-    case 'img': add('src'); addSrcset(); break;
-    case 'source': addSrcset(); add('src'); break;
-    case 'iframe': case 'frame': case 'script': case 'embed': case 'input': add('src'); break;
-    case 'link': add('href'); break;
-    case 'object': add('data'); break;
-    case 'video': case 'audio': add('src'); add('poster'); break;
+    case 'img':
+      add('src');
+      addSrcset();
+      break;
+    case 'source':
+      addSrcset();
+      add('src');
+      break;
+    case 'iframe':
+    case 'frame':
+    case 'script':
+    case 'embed':
+    case 'input':
+      add('src');
+      break;
+    case 'link':
+      add('href');
+      break;
+    case 'object':
+      add('data');
+      break;
+    case 'video':
+    case 'audio':
+      add('src');
+      add('poster');
+      break;
   }
   const style = attributes.get('style');
   if (style !== undefined) refs.push(...cssUrls(style));

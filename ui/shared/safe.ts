@@ -23,9 +23,7 @@ function keepIf<T extends object, K extends keyof T>(record: T, key: K, ok: (v: 
   return copy;
 }
 
-const colourSettings = [
-  'calendarWeekendColor', 'calendarSaturdayColor', 'calendarSundayColor', 'calendarHolidayColor',
-] as const;
+const colourSettings = ['calendarWeekendColor', 'calendarSaturdayColor', 'calendarSundayColor', 'calendarHolidayColor'] as const;
 
 function cleanSettings(settings: Settings): Settings {
   let out = settings;
@@ -44,8 +42,7 @@ function cleanSettings(settings: Settings): Settings {
  * inline picture without a data URL is left out.
  */
 export function cleanMailboxFromFile(mailbox: Mailbox): Mailbox {
-  const attachment = <A extends { preview?: string; file?: string }>(a: A) =>
-    keepIf(keepIf(a, 'preview', safeDataUrl), 'file', safeDataUrl);
+  const attachment = <A extends { preview?: string; file?: string }>(a: A) => keepIf(keepIf(a, 'preview', safeDataUrl), 'file', safeDataUrl);
   const inline = <P extends { data: string }>(list: P[] | undefined) => list?.filter((p) => safeDataUrl(p.data) !== undefined);
   return {
     ...mailbox,

@@ -44,10 +44,15 @@ describe('addresses', () => {
 
 describe('body', () => {
   it('splits tokens, finds the first text and renders html', () => {
-    expect(splitCidTokens('a[cid:img-1]b')).toEqual([{ kind: 'text', text: 'a' }, { kind: 'image', id: 'img-1' }, { kind: 'text', text: 'b' }]);
+    expect(splitCidTokens('a[cid:img-1]b')).toEqual([
+      { kind: 'text', text: 'a' },
+      { kind: 'image', id: 'img-1' },
+      { kind: 'text', text: 'b' },
+    ]);
     expect(firstTextParagraph('[cid:img-1]\n\n  hola  ')).toBe('hola');
     const html = htmlPart('es', {
-      body: 'x < y\n\n[cid:img-1]', inline: [{ id: 'img-1', name: 'a"b', mime: 'image/png', size: 1, data: 'data:,', width: 50 }],
+      body: 'x < y\n\n[cid:img-1]',
+      inline: [{ id: 'img-1', name: 'a"b', mime: 'image/png', size: 1, data: 'data:,', width: 50 }],
       quote: { text: 'old', from: 'Ana', at: 'ayer', subject: 's' },
     });
     expect(html!.html).toContain('<p>x &lt; y</p>\n<p><img src="cid:img-1" alt="a&quot;b" style="max-width:50%;height:auto"></p>');
@@ -89,25 +94,39 @@ describe('contacts', () => {
 
 describe('values from files', () => {
   it.each([
-    ['#abc', true], ['#a1b2c3', true], ['var(--brass)', true], ['red', false], ['url(x)', false],
-    ['#abc;background:url(x)', false], ['var(--x);color:red', false],
+    ['#abc', true],
+    ['#a1b2c3', true],
+    ['var(--brass)', true],
+    ['red', false],
+    ['url(x)', false],
+    ['#abc;background:url(x)', false],
+    ['var(--x);color:red', false],
   ])('colour %s → %s', (value, ok) => {
     expect(safeColour(value) !== undefined).toBe(ok);
   });
 
   it.each([
-    ['data:image/png;base64,AAAA', true], ['data:text/plain,hola', true], ['javascript:alert(1)', false],
-    ['https://x/y.png', false], ['data:', false],
+    ['data:image/png;base64,AAAA', true],
+    ['data:text/plain,hola', true],
+    ['javascript:alert(1)', false],
+    ['https://x/y.png', false],
+    ['data:', false],
   ])('data URL %s → %s', (value, ok) => {
     expect(safeDataUrl(value) !== undefined).toBe(ok);
   });
 
   it('drops unsafe fields from a mailbox', () => {
-    const mb = mailboxWith([message('m', {
-      attachments: [{ id: 'a', name: 'a', mime: 'a', size: 1, kind: 'image', preview: 'javascript:x', file: 'data:a/b;base64,AA' }],
-      inline: [{ id: 'i', name: 'i', mime: 'image/png', size: 1, data: 'http://tracker/x.png' }],
-    })]);
-    const dirty = { ...mb, labels: [{ id: 'l', name: 'L', color: 'expression(alert(1))' }], settings: { ...mb.settings, chromeColor: 'red', calendarHolidayColor: 'url(x)' } };
+    const mb = mailboxWith([
+      message('m', {
+        attachments: [{ id: 'a', name: 'a', mime: 'a', size: 1, kind: 'image', preview: 'javascript:x', file: 'data:a/b;base64,AA' }],
+        inline: [{ id: 'i', name: 'i', mime: 'image/png', size: 1, data: 'http://tracker/x.png' }],
+      }),
+    ]);
+    const dirty = {
+      ...mb,
+      labels: [{ id: 'l', name: 'L', color: 'expression(alert(1))' }],
+      settings: { ...mb.settings, chromeColor: 'red', calendarHolidayColor: 'url(x)' },
+    };
     const clean = cleanMailboxFromFile(dirty);
     expect(clean.labels[0].color).toBe('var(--airmail)');
     expect(clean.messages[0].attachments[0]).not.toHaveProperty('preview');

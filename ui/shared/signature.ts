@@ -18,7 +18,11 @@ export function stripSignature(body: string): string {
   let end = start + 1;
   while (end < lines.length && lines[end].trim() !== '') end++;
   const kept = [...lines.slice(0, start), ...lines.slice(end)].filter((line) => !/^\[cid:sgn-[^\]]*\]$/.test(line.trim()));
-  return kept.join('\n').replace(/^\n+/, '').replace(/\n{3,}/g, '\n\n').replace(/\s+$/, '');
+  return kept
+    .join('\n')
+    .replace(/^\n+/, '')
+    .replace(/\n{3,}/g, '\n\n')
+    .replace(/\s+$/, '');
 }
 
 function holdsBlock(body: string, block: string): boolean {
@@ -30,9 +34,7 @@ function holdsBlock(body: string, block: string): boolean {
 }
 
 export function signatureInBody(body: string, signatures: readonly Signature[]): Signature | undefined {
-  return [...signatures]
-    .sort((a, b) => b.body.length - a.body.length)
-    .find((signature) => holdsBlock(body, signatureBlock(signature)));
+  return [...signatures].sort((a, b) => b.body.length - a.body.length).find((signature) => holdsBlock(body, signatureBlock(signature)));
 }
 
 const quoteMarker = /(^|\n\n)(— .* <[^>]*> (escribió|wrote):|Reenvío este correo:|Forwarding this message:)/;
@@ -45,9 +47,7 @@ export function applySignature(body: string, signature: Signature | undefined, k
   const marker = quoteMarker.exec(stripped);
   if (marker) {
     const at = marker.index + marker[1].length;
-    return [stripped.slice(0, at).replace(/\s+$/, ''), block, stripped.slice(at).replace(/^\s+/, '')]
-      .filter((piece) => piece !== '')
-      .join('\n\n');
+    return [stripped.slice(0, at).replace(/\s+$/, ''), block, stripped.slice(at).replace(/^\s+/, '')].filter((piece) => piece !== '').join('\n\n');
   }
   return stripped ? `${stripped}\n\n${block}` : block;
 }

@@ -6,7 +6,9 @@ describe('templates', () => {
 
   it('lists each field once, subject first, with its first label; escaped markers are not fields', () => {
     expect(templateFields(template)).toEqual([
-      { key: 'numero', label: 'Numero' }, { key: 'nombre', label: 'nombre' }, { key: 'sin valor', label: 'sin valor' },
+      { key: 'numero', label: 'Numero' },
+      { key: 'nombre', label: 'nombre' },
+      { key: 'sin valor', label: 'sin valor' },
     ]);
     expect(templateFields({ subject: '', body: '\\{{x}} {{  }}' })).toEqual([]);
   });

@@ -4,6 +4,9 @@
  * all required. Null when no word is left.
  */
 export function ftsQuery(text: string): string | null {
-  const words = text.toLowerCase().split(/[^\p{L}\p{N}\p{M}]+/u).filter(Boolean);
+  const words = text
+    .toLowerCase()
+    .split(/[^\p{L}\p{N}\p{M}]+/u)
+    .filter(Boolean);
   return words.length ? words.map((word) => `"${word}"*`).join(' ') : null;
 }

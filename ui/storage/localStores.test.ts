@@ -33,8 +33,12 @@ describe('web storage stores', () => {
   it('works from memory when storage throws, and drops writes storage refuses', async () => {
     const store = new LocalMailboxStore();
     const mb = emptyMailbox();
-    vi.spyOn(Storage.prototype, 'getItem').mockImplementation(() => { throw new Error('denied'); });
-    vi.spyOn(Storage.prototype, 'setItem').mockImplementation(() => { throw new Error('quota'); });
+    vi.spyOn(Storage.prototype, 'getItem').mockImplementation(() => {
+      throw new Error('denied');
+    });
+    vi.spyOn(Storage.prototype, 'setItem').mockImplementation(() => {
+      throw new Error('quota');
+    });
     await store.save(mb);
     expect(await store.load()).toEqual(mb);
     vi.restoreAllMocks();

@@ -52,9 +52,7 @@ export class LocalMailboxStore implements MailboxStore {
     const mailbox = await this.load();
     if (!mailbox) return null;
     const wanted = new Set(ids);
-    const threads = new Set(
-      mailbox.messages.filter((m) => wanted.has(m.id)).map((m) => `${m.accountId}\u0000${m.threadId}`),
-    );
+    const threads = new Set(mailbox.messages.filter((m) => wanted.has(m.id)).map((m) => `${m.accountId}\u0000${m.threadId}`));
     return { ...mailbox, messages: mailbox.messages.filter((m) => threads.has(`${m.accountId}\u0000${m.threadId}`)) };
   }
 

@@ -49,14 +49,18 @@ describe('older layouts', () => {
   it('adds the missing columns, re-keys attachments and search rows, and keeps insertion order', async () => {
     oldLayout((db) => {
       db.prepare("INSERT INTO accounts VALUES ('acc-1', 'Work', 'w@x.test', 'imap', '#000000')").run();
-      const insert = db.prepare("INSERT INTO messages (id, account_id, thread_id, from_name, from_email, subject, body, date) VALUES (?, 'acc-1', ?, 'Ana', 'ana@x.test', ?, ?, '2026-01-01T00:00:00.000Z')");
+      const insert = db.prepare(
+        "INSERT INTO messages (id, account_id, thread_id, from_name, from_email, subject, body, date) VALUES (?, 'acc-1', ?, 'Ana', 'ana@x.test', ?, ?, '2026-01-01T00:00:00.000Z')",
+      );
       insert.run('m-b', 't1', 'Segundo', 'uno\n\n\ndos');
       insert.run('m-a', 't2', 'Primero', '');
       db.prepare("INSERT INTO attachments VALUES ('att-1', 'm-b', 'a.pdf', 'application/pdf', 10, 'pdf', NULL)").run();
       // Search rows whose rowids do not follow the messages.
       db.prepare("INSERT INTO message_search (rowid, message_id, account_id, subject) VALUES (50, 'm-a', 'acc-1', 'Primero')").run();
       db.prepare("INSERT INTO message_search (rowid, message_id, account_id, subject) VALUES (1, 'm-b', 'acc-1', 'Segundo')").run();
-      db.prepare("INSERT INTO mailbox_meta VALUES (1, ?, 'x')").run(JSON.stringify({ contacts: [], labels: [], bundles: [], rules: [], stamps: [], settings: { theme: 'light' } }));
+      db.prepare("INSERT INTO mailbox_meta VALUES (1, ?, 'x')").run(
+        JSON.stringify({ contacts: [], labels: [], bundles: [], rules: [], stamps: [], settings: { theme: 'light' } }),
+      );
     });
     const store = open();
     const loaded = (await store.load())!;
@@ -67,7 +71,10 @@ describe('older layouts', () => {
     expect(loaded.messages[1].body).toEqual(['']);
     const db = service.raw();
     const keys = db.prepare("SELECT name, pk FROM pragma_table_info('attachments') WHERE pk > 0 ORDER BY pk").all();
-    expect(keys).toEqual([{ name: 'message_id', pk: 1 }, { name: 'id', pk: 2 }]);
+    expect(keys).toEqual([
+      { name: 'message_id', pk: 1 },
+      { name: 'id', pk: 2 },
+    ]);
     expect(db.prepare("SELECT count(*) AS n FROM sqlite_master WHERE name = 'messages_fts'").get()).toEqual({ n: 0 });
     // Replacing a search row now touches only its own message.
     await store.save({ ...loaded, messages: loaded.messages.map((m) => (m.id === 'm-a' ? { ...m, subject: 'Cambiado' } : m)) });

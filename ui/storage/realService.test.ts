@@ -53,7 +53,12 @@ describe.skipIf(!program)('the store on the real SQL service', () => {
     before = service.writes().length;
     const arrived = { ...read, messages: [message('new-1'), ...read.messages] };
     await store.save(arrived);
-    expect(service.writes().slice(before).filter((q) => q.startsWith('UPDATE messages SET position'))).toHaveLength(0);
+    expect(
+      service
+        .writes()
+        .slice(before)
+        .filter((q) => q.startsWith('UPDATE messages SET position')),
+    ).toHaveLength(0);
     const loaded = (await open().load())!;
     expect(loaded.messages.map((m) => m.id)).toEqual(arrived.messages.map((m) => m.id));
     expect(loaded.messages[1].attachments.map((a) => a.id)).toEqual(['att-shared', 'att-2']);
@@ -65,7 +70,9 @@ describe.skipIf(!program)('the store on the real SQL service', () => {
     const mailbox = richMailbox();
     await store.save(mailbox);
     expect(await store.searchMessages('SEGUNDO parr')).toEqual([mailbox.messages[0].id]);
-    await expect(store.save({ ...mailbox, messages: [message('ghost', { accountId: 'ghost' }), ...mailbox.messages], labels: [] })).rejects.toMatch(/FOREIGN KEY/i);
+    await expect(store.save({ ...mailbox, messages: [message('ghost', { accountId: 'ghost' }), ...mailbox.messages], labels: [] })).rejects.toMatch(
+      /FOREIGN KEY/i,
+    );
     expect(await open().load()).toEqual(mailbox);
     const queue = new SqliteQueueStore(new SqlDatabase('sqlite:pelmora.db', service));
     await queue.save([{ kind: 'drop', id: 'x' }]);

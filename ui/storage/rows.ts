@@ -16,8 +16,24 @@ export function parseJsonOr<T>(text: unknown, fallback: T): T {
 }
 
 export const messageColumns = [
-  'id', 'account_id', 'thread_id', 'from_name', 'from_email', 'subject', 'preview', 'body', 'date', 'unread',
-  'starred', 'priority', 'folder', 'board_lane', 'is_newsletter', 'bundle_id', 'tracking_blocked', 'payload',
+  'id',
+  'account_id',
+  'thread_id',
+  'from_name',
+  'from_email',
+  'subject',
+  'preview',
+  'body',
+  'date',
+  'unread',
+  'starred',
+  'priority',
+  'folder',
+  'board_lane',
+  'is_newsletter',
+  'bundle_id',
+  'tracking_blocked',
+  'payload',
   'position',
 ] as const;
 
@@ -29,11 +45,25 @@ export const messageColumns = [
 export function messageRow(message: Message, position: number): SqlValue[] {
   const { attachments: _attachments, ...rest } = message;
   return [
-    message.id, message.accountId, message.threadId, message.from?.name ?? '', message.from?.email ?? '',
-    message.subject ?? '', message.preview ?? '', (message.body ?? []).join('\n\n'), message.date ?? '',
-    boolFlag(message.unread), boolFlag(message.starred), message.priority ?? 'normal', message.folder ?? 'inbox',
-    message.boardLane ?? 'pending', boolFlag(message.isNewsletter), message.bundleId ?? null,
-    message.trackingBlocked ?? 0, JSON.stringify(rest), position,
+    message.id,
+    message.accountId,
+    message.threadId,
+    message.from?.name ?? '',
+    message.from?.email ?? '',
+    message.subject ?? '',
+    message.preview ?? '',
+    (message.body ?? []).join('\n\n'),
+    message.date ?? '',
+    boolFlag(message.unread),
+    boolFlag(message.starred),
+    message.priority ?? 'normal',
+    message.folder ?? 'inbox',
+    message.boardLane ?? 'pending',
+    boolFlag(message.isNewsletter),
+    message.bundleId ?? null,
+    message.trackingBlocked ?? 0,
+    JSON.stringify(rest),
+    position,
   ];
 }
 
@@ -48,8 +78,12 @@ export interface AttachmentRow {
 
 export function attachmentRows(message: Message): AttachmentRow[] {
   return (message.attachments ?? []).map((a) => ({
-    id: a.id, name: a.name ?? '', mime: a.mime ?? 'application/octet-stream', size: a.size ?? 0,
-    kind: a.kind ?? 'other', payload: JSON.stringify(a),
+    id: a.id,
+    name: a.name ?? '',
+    mime: a.mime ?? 'application/octet-stream',
+    size: a.size ?? 0,
+    kind: a.kind ?? 'other',
+    payload: JSON.stringify(a),
   }));
 }
 
@@ -60,8 +94,12 @@ export function labelRows(message: Message): string[] {
 export function searchRow(message: Message): SqlValue[] {
   const names = [...(message.attachments ?? []), ...(message.inline ?? [])].map((part) => part.name);
   return [
-    message.subject ?? '', message.preview ?? '', (message.body ?? []).join('\n\n'), message.from?.name ?? '',
-    message.from?.email ?? '', names.join(' '),
+    message.subject ?? '',
+    message.preview ?? '',
+    (message.body ?? []).join('\n\n'),
+    message.from?.name ?? '',
+    message.from?.email ?? '',
+    names.join(' '),
   ];
 }
 
@@ -71,9 +109,18 @@ export function accountRow(account: Account, position: number): SqlValue[] {
 
 export function eventRow(event: Event, position: number): SqlValue[] {
   return [
-    event.id, event.accountId ?? '', event.title ?? '', event.start ?? '', event.end ?? '', boolFlag(event.allDay),
-    event.location ?? null, event.tint ?? '', event.linkedMessageId ?? null, event.status ?? 'accepted',
-    JSON.stringify(event), position,
+    event.id,
+    event.accountId ?? '',
+    event.title ?? '',
+    event.start ?? '',
+    event.end ?? '',
+    boolFlag(event.allDay),
+    event.location ?? null,
+    event.tint ?? '',
+    event.linkedMessageId ?? null,
+    event.status ?? 'accepted',
+    JSON.stringify(event),
+    position,
   ];
 }
 
@@ -118,7 +165,10 @@ export function attachmentFromRow(row: SqlRow): Attachment {
   const payload = parseJsonOr<Attachment | null>(row.payload, null);
   if (payload && typeof payload === 'object') return payload;
   return {
-    id: text(row.id), name: text(row.name), mime: text(row.mime), size: Number(row.size) || 0,
+    id: text(row.id),
+    name: text(row.name),
+    mime: text(row.mime),
+    size: Number(row.size) || 0,
     kind: text(row.kind) as Attachment['kind'],
   };
 }
@@ -128,8 +178,12 @@ export function accountFromRow(row: SqlRow): Account {
   if (payload && typeof payload === 'object') return payload;
   const name = text(row.name);
   return {
-    id: text(row.id), name, email: text(row.email), provider: text(row.provider) as Account['provider'],
-    color: text(row.color), fromName: name,
+    id: text(row.id),
+    name,
+    email: text(row.email),
+    provider: text(row.provider) as Account['provider'],
+    color: text(row.color),
+    fromName: name,
   };
 }
 
@@ -137,8 +191,14 @@ export function eventFromRow(row: SqlRow): Event {
   const payload = parseJsonOr<Event | null>(row.payload, null);
   if (payload && typeof payload === 'object') return payload;
   return {
-    id: text(row.id), accountId: text(row.account_id), title: text(row.title), start: text(row.start),
-    end: text(row.end), allDay: Number(row.all_day) !== 0, attendees: [], tint: text(row.tint),
+    id: text(row.id),
+    accountId: text(row.account_id),
+    title: text(row.title),
+    start: text(row.start),
+    end: text(row.end),
+    allDay: Number(row.all_day) !== 0,
+    attendees: [],
+    tint: text(row.tint),
     status: text(row.status) as Event['status'],
     ...(row.location != null ? { location: text(row.location) } : {}),
     ...(row.linked_message_id != null ? { linkedMessageId: text(row.linked_message_id) } : {}),

@@ -29,10 +29,34 @@ export const createStatements: readonly string[] = [
 
 /** Columns later layouts added, per table, in the order they are checked. */
 const addedColumns: readonly [string, [string, string][]][] = [
-  ['accounts', [['payload', 'TEXT'], ['position', 'INTEGER NOT NULL DEFAULT 0']]],
-  ['messages', [['payload', 'TEXT'], ['position', 'INTEGER NOT NULL DEFAULT 0']]],
-  ['attachments', [['payload', 'TEXT'], ['position', 'INTEGER NOT NULL DEFAULT 0']]],
-  ['events', [['payload', 'TEXT'], ['position', 'INTEGER NOT NULL DEFAULT 0']]],
+  [
+    'accounts',
+    [
+      ['payload', 'TEXT'],
+      ['position', 'INTEGER NOT NULL DEFAULT 0'],
+    ],
+  ],
+  [
+    'messages',
+    [
+      ['payload', 'TEXT'],
+      ['position', 'INTEGER NOT NULL DEFAULT 0'],
+    ],
+  ],
+  [
+    'attachments',
+    [
+      ['payload', 'TEXT'],
+      ['position', 'INTEGER NOT NULL DEFAULT 0'],
+    ],
+  ],
+  [
+    'events',
+    [
+      ['payload', 'TEXT'],
+      ['position', 'INTEGER NOT NULL DEFAULT 0'],
+    ],
+  ],
 ];
 
 // Layout marks kept in user_version, so the one-time rebuilds are not
@@ -42,9 +66,7 @@ const LAYOUT = 1;
 export async function runMigrations(db: SqlDatabase): Promise<void> {
   await db.batch(createStatements.map((query) => ({ query, values: [] })));
   for (const [table, columns] of addedColumns) {
-    const present = new Set(
-      (await db.select<{ name: string }>(`SELECT name FROM pragma_table_info('${table}')`)).map((row) => row.name),
-    );
+    const present = new Set((await db.select<{ name: string }>(`SELECT name FROM pragma_table_info('${table}')`)).map((row) => row.name));
     for (const [column, type] of columns) {
       if (!present.has(column)) await db.execute(`ALTER TABLE ${table} ADD COLUMN ${column} ${type}`);
     }
@@ -73,8 +95,7 @@ export async function runMigrations(db: SqlDatabase): Promise<void> {
   // Search rows share the rowid of their message, so one can be replaced
   // without scanning the index; older rows are keyed again.
   const stray = await db.select<{ n: number }>(
-    'SELECT count(*) AS n FROM message_search s LEFT JOIN messages m ON m.rowid = s.rowid ' +
-      'WHERE m.id IS NULL OR m.id <> s.message_id',
+    'SELECT count(*) AS n FROM message_search s LEFT JOIN messages m ON m.rowid = s.rowid ' + 'WHERE m.id IS NULL OR m.id <> s.message_id',
   );
   if (stray[0].n > 0) {
     steps.push(

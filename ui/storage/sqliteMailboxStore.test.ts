@@ -102,10 +102,12 @@ describe('save and load', () => {
   });
 
   it('serves deletes by message id from an index', () => {
-    return open().load().then(() => {
-      const plan = service.raw().prepare('EXPLAIN QUERY PLAN DELETE FROM attachments WHERE message_id = ?').all('x') as { detail: string }[];
-      expect(plan.map((p) => p.detail).join(' ')).toMatch(/USING .*INDEX/);
-    });
+    return open()
+      .load()
+      .then(() => {
+        const plan = service.raw().prepare('EXPLAIN QUERY PLAN DELETE FROM attachments WHERE message_id = ?').all('x') as { detail: string }[];
+        expect(plan.map((p) => p.detail).join(' ')).toMatch(/USING .*INDEX/);
+      });
   });
 });
 
@@ -179,7 +181,12 @@ describe('pruning, forgetting and clearing', () => {
     const other = open();
     await other.load();
     await other.save({ ...mailbox, messages: [message('other-window', { accountId: 'acc-2' }), ...mailbox.messages] });
-    await mine.save({ ...mailbox, accounts: [mailbox.accounts[0]], messages: mailbox.messages.filter((m) => m.accountId !== 'acc-2'), events: mailbox.events.slice(0, 1) });
+    await mine.save({
+      ...mailbox,
+      accounts: [mailbox.accounts[0]],
+      messages: mailbox.messages.filter((m) => m.accountId !== 'acc-2'),
+      events: mailbox.events.slice(0, 1),
+    });
     const left = (await open().load())!;
     expect(left.accounts.map((a) => a.id)).toEqual(['acc-1']);
     expect(left.messages.map((m) => m.accountId)).toEqual(['acc-1', 'acc-1']);
@@ -239,7 +246,10 @@ describe('queue store', () => {
   it('saves with one statement and removes the row for an empty queue', async () => {
     const queue = new SqliteQueueStore(new SqlDatabase('sqlite:pelmora.db', service), clock);
     expect(await queue.load()).toEqual([]);
-    const ops = [{ kind: 'drop' as const, id: 'a' }, { kind: 'drop' as const, id: 'b' }];
+    const ops = [
+      { kind: 'drop' as const, id: 'a' },
+      { kind: 'drop' as const, id: 'b' },
+    ];
     expect(await writesDuring(() => queue.save(ops))).toHaveLength(1);
     expect(await queue.load()).toEqual(ops);
     await queue.save([ops[0]]);
@@ -254,7 +264,13 @@ describe('queue store', () => {
 describe('a failed migration', () => {
   it('keeps failing the same way', async () => {
     let calls = 0;
-    const broken: SqlService = { ...service, batch: async () => { calls++; throw 'disk I/O error'; } };
+    const broken: SqlService = {
+      ...service,
+      batch: async () => {
+        calls++;
+        throw 'disk I/O error';
+      },
+    };
     const store = open(broken);
     await expect(store.load()).rejects.toBe('disk I/O error');
     await expect(store.save(richMailbox())).rejects.toBe('disk I/O error');

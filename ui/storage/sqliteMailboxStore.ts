@@ -3,8 +3,21 @@
 import type { Account, Event, Mailbox, Message } from '../model/types';
 import { ftsQuery } from './fts';
 import {
-  accountFromRow, accountRow, assembleMailbox, attachmentFromRow, attachmentRows, eventFromRow, eventRow, labelRows,
-  messageColumns, messageFromRow, messageRow, metaOf, parseJsonOr, searchRow, type MetaRecord,
+  accountFromRow,
+  accountRow,
+  assembleMailbox,
+  attachmentFromRow,
+  attachmentRows,
+  eventFromRow,
+  eventRow,
+  labelRows,
+  messageColumns,
+  messageFromRow,
+  messageRow,
+  metaOf,
+  parseJsonOr,
+  searchRow,
+  type MetaRecord,
 } from './rows';
 import { runMigrations } from './schema';
 import { SerialQueue } from './serial';
@@ -29,19 +42,23 @@ interface Provenance {
 
 const upsertMessage =
   `INSERT INTO messages (${messageColumns.join(', ')}) VALUES (${messageColumns.map(() => '?').join(', ')}) ` +
-  `ON CONFLICT(id) DO UPDATE SET ${messageColumns.slice(1).map((c) => `${c} = excluded.${c}`).join(', ')}`;
+  `ON CONFLICT(id) DO UPDATE SET ${messageColumns
+    .slice(1)
+    .map((c) => `${c} = excluded.${c}`)
+    .join(', ')}`;
 
 const upsertAccount =
   'INSERT INTO accounts (id, name, email, provider, color, payload, position) VALUES (?, ?, ?, ?, ?, ?, ?) ' +
   'ON CONFLICT(id) DO UPDATE SET name = excluded.name, email = excluded.email, provider = excluded.provider, ' +
   'color = excluded.color, payload = excluded.payload, position = excluded.position';
 
-const eventColumns = [
-  'id', 'account_id', 'title', 'start', 'end', 'all_day', 'location', 'tint', 'linked_message_id', 'status', 'payload', 'position',
-];
+const eventColumns = ['id', 'account_id', 'title', 'start', 'end', 'all_day', 'location', 'tint', 'linked_message_id', 'status', 'payload', 'position'];
 const upsertEvent =
   `INSERT INTO events (${eventColumns.join(', ')}) VALUES (${eventColumns.map(() => '?').join(', ')}) ` +
-  `ON CONFLICT(id) DO UPDATE SET ${eventColumns.slice(1).map((c) => `${c} = excluded.${c}`).join(', ')}`;
+  `ON CONFLICT(id) DO UPDATE SET ${eventColumns
+    .slice(1)
+    .map((c) => `${c} = excluded.${c}`)
+    .join(', ')}`;
 
 const upsertMeta =
   'INSERT INTO mailbox_meta (id, payload, updated_at) VALUES (1, ?, ?) ' +
@@ -105,12 +122,10 @@ function writeMessageParts(message: Message, parts: { labels: boolean; search: b
   }
   if (parts.attachments) {
     const rows = attachmentRows(message);
-    out.push(
-      {
-        query: 'DELETE FROM attachments WHERE message_id = ?1 AND id NOT IN (SELECT value FROM json_each(?2))',
-        values: [message.id, JSON.stringify(rows.map((row) => row.id))],
-      },
-    );
+    out.push({
+      query: 'DELETE FROM attachments WHERE message_id = ?1 AND id NOT IN (SELECT value FROM json_each(?2))',
+      values: [message.id, JSON.stringify(rows.map((row) => row.id))],
+    });
     if (rows.length) {
       out.push({
         query:
@@ -265,10 +280,7 @@ export class SqliteMailboxStore implements MailboxStore {
     const accountRows = await this.db.select('SELECT * FROM accounts ORDER BY position, rowid');
     const messageRows = await this.db.select('SELECT * FROM messages ORDER BY position, rowid');
     const attachments = groupBy(await this.db.select('SELECT * FROM attachments ORDER BY position, rowid'), attachmentFromRow);
-    const labels = groupBy(
-      await this.db.select('SELECT message_id, label_id FROM message_labels ORDER BY rowid'),
-      (row) => String(row.label_id),
-    );
+    const labels = groupBy(await this.db.select('SELECT message_id, label_id FROM message_labels ORDER BY rowid'), (row) => String(row.label_id));
     const eventRows = await this.db.select('SELECT * FROM events ORDER BY position, rowid');
 
     this.forget();
@@ -356,7 +368,9 @@ export class SqliteMailboxStore implements MailboxStore {
         if (cached.position === position) return;
         moved[message.id] = position;
         movedAny = true;
-        staged.push(() => { cached.position = position; });
+        staged.push(() => {
+          cached.position = position;
+        });
         return;
       }
       const keys = messageKeys(message);
@@ -377,8 +391,13 @@ export class SqliteMailboxStore implements MailboxStore {
         }),
       );
       const entry: CachedMessage = {
-        record: message, position, accountId: message.accountId, row: keys.rowKey, labels: keys.labels,
-        search: keys.search, attachments: keys.attachments,
+        record: message,
+        position,
+        accountId: message.accountId,
+        row: keys.rowKey,
+        labels: keys.labels,
+        search: keys.search,
+        attachments: keys.attachments,
       };
       staged.push(() => this.messages.set(message.id, entry));
     });
@@ -441,7 +460,9 @@ export class SqliteMailboxStore implements MailboxStore {
     });
     if (meta !== this.meta) {
       statements.push({ query: upsertMeta, values: [meta, this.clock().toISOString()] });
-      staged.push(() => { this.meta = meta; });
+      staged.push(() => {
+        this.meta = meta;
+      });
     }
 
     if (!statements.length) return;
@@ -450,4 +471,3 @@ export class SqliteMailboxStore implements MailboxStore {
     for (const apply of staged) apply();
   }
 }
-

@@ -34,8 +34,7 @@ export class SqliteQueueStore implements QueueStore {
       return;
     }
     await this.db.execute(
-      'INSERT INTO sync_queue (id, payload, updated_at) VALUES (1, $1, $2) ' +
-        'ON CONFLICT(id) DO UPDATE SET payload = $1, updated_at = $2',
+      'INSERT INTO sync_queue (id, payload, updated_at) VALUES (1, $1, $2) ' + 'ON CONFLICT(id) DO UPDATE SET payload = $1, updated_at = $2',
       [JSON.stringify(ops), this.clock().toISOString()],
     );
   }

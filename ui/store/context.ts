@@ -55,9 +55,16 @@ export interface StoreContext {
   get: () => StoreView;
   set: (partial: Partial<ViewState>) => void;
   language(): Language;
-  toast(tone: ToastTone, key: string, options?: {
-    values?: Fill; description?: string; action?: { key: string; run: () => void }; duration?: number;
-  }): void;
+  toast(
+    tone: ToastTone,
+    key: string,
+    options?: {
+      values?: Fill;
+      description?: string;
+      action?: { key: string; run: () => void };
+      duration?: number;
+    },
+  ): void;
   counted(base: string, n: number, values?: Fill): string;
   text(key: string, values?: Fill): string;
   cancelSaveTimer(): void;

@@ -32,8 +32,7 @@ function browserEnv(): StoreEnv {
       (window as unknown as Record<string, unknown>)[name] = value;
     },
     onNotificationClick: (handler) => setNotificationClickHandler(handler),
-    announce: (messages, settings, rules, returning) =>
-      (returning ? announceReturning : announceArrivals)(messages, settings, rules),
+    announce: (messages, settings, rules, returning) => (returning ? announceReturning : announceArrivals)(messages, settings, rules),
     windows: { openLetterWindow, focusLetterWindow, onLetterWindowDestroyed, showCurrentWindow },
   };
 }

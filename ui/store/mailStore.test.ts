@@ -169,7 +169,10 @@ describe('fetching and merging', () => {
     });
     const t = testEnv(stored);
     const initPush: string[] = [];
-    t.queue.ops = [{ kind: 'put', message: { ...message('a'), unread: false } }, { kind: 'drop', id: 'b' }];
+    t.queue.ops = [
+      { kind: 'put', message: { ...message('a'), unread: false } },
+      { kind: 'drop', id: 'b' },
+    ];
     const fetch = vi.spyOn(t.transport, 'fetch');
     let release!: (m: Mailbox) => void;
     fetch.mockImplementationOnce(() => new Promise((resolve) => (release = resolve)));
@@ -185,8 +188,7 @@ describe('fetching and merging', () => {
     expect(t.mail.getState().mailbox!.messages[0].starred).toBe(true);
     await vi.advanceTimersByTimeAsync(250);
     const last = t.transport.pushed.at(-1)!;
-    expect(last.map((op) => `${op.kind}:${op.kind === 'put' ? op.message.id : op.kind === 'drop' ? op.id : ''}`).sort())
-      .toEqual(['put:n1']);
+    expect(last.map((op) => `${op.kind}:${op.kind === 'put' ? op.message.id : op.kind === 'drop' ? op.id : ''}`).sort()).toEqual(['put:n1']);
     expect(initPush).toEqual(['put:a', 'drop:b']);
   });
 
@@ -222,7 +224,11 @@ describe('the demonstration source', () => {
 describe('notices', () => {
   it('a notice opens its message once, also after several reloads, and a summary shows the inbox', async () => {
     let click: ((key: string) => void) | null = null;
-    const t = testEnv(baseMailbox(), { onNotificationClick: (handler) => { click = handler; } });
+    const t = testEnv(baseMailbox(), {
+      onNotificationClick: (handler) => {
+        click = handler;
+      },
+    });
     await t.mail.getState().init();
     await t.mail.getState().init();
     await t.mail.getState().init();
@@ -244,8 +250,7 @@ describe('arrivals', () => {
     const announced: string[] = [];
     const snoozed = message('s', { folder: 'snoozed', snoozedUntil: new Date(2026, 2, 18, 10, 1).toISOString() });
     const t = await started(mailboxWith([message('a'), snoozed], { accounts: [account('acc-1')] }), {
-      announce: (messages: { id: string }[], _s: unknown, _r: unknown, returning: boolean) =>
-        announced.push(...messages.map((m) => `${m.id}:${returning}`)),
+      announce: (messages: { id: string }[], _s: unknown, _r: unknown, returning: boolean) => announced.push(...messages.map((m) => `${m.id}:${returning}`)),
     });
     const fetched = { ...t.mail.getState().mailbox!, messages: [message('n'), ...t.mail.getState().mailbox!.messages] };
     t.mail.getState().mergeFetched(fetched);
@@ -283,20 +288,33 @@ class MemoryStorage {
 }
 
 describe('one fetch guard', () => {
-  it('a source\'s poll that falls during the first fetch does not fetch', async () => {
+  it("a source's poll that falls during the first fetch does not fetch", async () => {
     let guard!: (fetch: () => Promise<void>) => Promise<boolean>;
     const t = testEnv(baseMailbox());
     let release!: (m: Mailbox) => void;
     const fetch = vi.spyOn(t.transport, 'fetch').mockImplementationOnce(() => new Promise((resolve) => (release = resolve)));
-    Object.assign(t.transport, { watch: (_cb: unknown, g: typeof guard) => { guard = g; return () => undefined; } });
+    Object.assign(t.transport, {
+      watch: (_cb: unknown, g: typeof guard) => {
+        guard = g;
+        return () => undefined;
+      },
+    });
     await t.mail.getState().init();
     let polled = false;
-    expect(await guard(async () => { polled = true; })).toBe(false);
+    expect(
+      await guard(async () => {
+        polled = true;
+      }),
+    ).toBe(false);
     await t.mail.getState().refreshInbox();
     expect([polled, fetch.mock.calls.length]).toEqual([false, 1]);
     release(baseMailbox());
     await vi.advanceTimersByTimeAsync(0);
-    expect(await guard(async () => { polled = true; })).toBe(true);
+    expect(
+      await guard(async () => {
+        polled = true;
+      }),
+    ).toBe(true);
     expect(polled).toBe(true);
   });
 });
@@ -306,7 +324,8 @@ describe('between windows', () => {
     const order: string[] = [];
     let release!: () => void;
     const t = testEnv(baseMailbox(), {
-      search: '?letter=a', desktop: () => true,
+      search: '?letter=a',
+      desktop: () => true,
       emitToMain: async (event) => {
         order.push(`start:${event}`);
         if (event === 'mail-operations') await new Promise<void>((resolve) => (release = resolve));
@@ -326,7 +345,13 @@ describe('between windows', () => {
   });
 
   it('a forward that fails becomes the sync error', async () => {
-    const t = testEnv(baseMailbox(), { search: '?compose=new', desktop: () => true, emitToMain: async () => { throw 'sin ventana principal'; } });
+    const t = testEnv(baseMailbox(), {
+      search: '?compose=new',
+      desktop: () => true,
+      emitToMain: async () => {
+        throw 'sin ventana principal';
+      },
+    });
     await t.mail.getState().init();
     t.mail.getState().toggleStar('a');
     await vi.advanceTimersByTimeAsync(250);
@@ -345,7 +370,7 @@ describe('between windows', () => {
     expect(t.mail.getState().mailbox!.messages[0].unread).toBe(false);
   });
 
-  it('applies forwarded fields only, idempotently, without reverting the main window\'s own edits', async () => {
+  it("applies forwarded fields only, idempotently, without reverting the main window's own edits", async () => {
     const t = await started();
     const letterBase = t.mail.getState().mailbox!;
     const inLetter = { ...letterBase, messages: letterBase.messages.map((m) => (m.id === 'a' ? { ...m, unread: false } : m)) };
@@ -358,7 +383,7 @@ describe('between windows', () => {
     expect(once!.messages[0]).toMatchObject({ unread: false, starred: true });
   });
 
-  it('takes only the letter window size from another window\'s settings, and rules record by record', async () => {
+  it("takes only the letter window size from another window's settings, and rules record by record", async () => {
     const t = await started();
     const other = t.mail.getState().mailbox!;
     const rule = { id: 'r1', name: 'x', enabled: true, conditions: [], actions: [] };

@@ -27,8 +27,12 @@ export const LOAD_RETRIES = 4;
 export const HOLD_OUTBOX_MS = 90_000;
 export const POP_OUT_FLUSH_MS = 120;
 
-export type MailState = ViewState & CoreActions & ReturnType<typeof messageActions> & ReturnType<typeof sendingActions>
-  & ReturnType<typeof accountActions> & ReturnType<typeof viewActions>;
+export type MailState = ViewState &
+  CoreActions &
+  ReturnType<typeof messageActions> &
+  ReturnType<typeof sendingActions> &
+  ReturnType<typeof accountActions> &
+  ReturnType<typeof viewActions>;
 
 /** A copy that holds the very same parts (an operation that changed nothing) counts as unchanged. */
 function sameContent(a: Mailbox, b: Mailbox): boolean {
@@ -41,21 +45,56 @@ function sameContent(a: Mailbox, b: Mailbox): boolean {
   return a.messages.length === b.messages.length && a.messages.every((m, i) => m === b.messages[i]);
 }
 
-const errorText = (error: unknown): string =>
-  typeof error === 'string' ? error : error instanceof Error ? error.message : String(error);
+const errorText = (error: unknown): string => (typeof error === 'string' ? error : error instanceof Error ? error.message : String(error));
 
 function initialView(env: StoreEnv): ViewState {
   const t = env.transport;
   return {
-    mailbox: null, ready: false, origin: { kind: t.kind, label: t.origin, simulated: t.simulated },
-    syncError: null, pendingOps: 0, refreshing: false, syncProgress: null, loadingOlder: false, olderDone: [],
-    accountAlerts: t.alerts?.() ?? [], page: 'mail', settingsSection: 'accounts', addAccountRequest: 0, folder: 'inbox',
-    accountId: '', accountPulse: 0, view: 'desk', scale: 'day', selectedId: null, openId: null, focusMode: false,
-    selection: [], query: '', labelFilter: null, commandOpen: false, composeOpen: false, draft: emptyDraft('acc-work'),
-    draftBase: null, composeWindow: null, calendarAnchor: new Date().toISOString(), calendarMode: 'month',
-    calendarFocus: null, calendarRail: 'contacts', ambientPulse: 0, openOrigin: null, revealId: null, letterWindows: [],
-    openBoxId: null, boxOrigin: null, boxPulse: {}, burning: [], confirmDelete: null, lastTrash: null,
-    lastRuleApply: null, noticedTrash: [],
+    mailbox: null,
+    ready: false,
+    origin: { kind: t.kind, label: t.origin, simulated: t.simulated },
+    syncError: null,
+    pendingOps: 0,
+    refreshing: false,
+    syncProgress: null,
+    loadingOlder: false,
+    olderDone: [],
+    accountAlerts: t.alerts?.() ?? [],
+    page: 'mail',
+    settingsSection: 'accounts',
+    addAccountRequest: 0,
+    folder: 'inbox',
+    accountId: '',
+    accountPulse: 0,
+    view: 'desk',
+    scale: 'day',
+    selectedId: null,
+    openId: null,
+    focusMode: false,
+    selection: [],
+    query: '',
+    labelFilter: null,
+    commandOpen: false,
+    composeOpen: false,
+    draft: emptyDraft('acc-work'),
+    draftBase: null,
+    composeWindow: null,
+    calendarAnchor: new Date().toISOString(),
+    calendarMode: 'month',
+    calendarFocus: null,
+    calendarRail: 'contacts',
+    ambientPulse: 0,
+    openOrigin: null,
+    revealId: null,
+    letterWindows: [],
+    openBoxId: null,
+    boxOrigin: null,
+    boxPulse: {},
+    burning: [],
+    confirmDelete: null,
+    lastTrash: null,
+    lastRuleApply: null,
+    noticedTrash: [],
   };
 }
 
@@ -77,7 +116,12 @@ export function createMailStore(env: StoreEnv): StoreApi<MailState> {
 
   return createStore<MailState>()((set, get) => {
     const ctx: StoreContext = {
-      env, role, forwarding, coordinator, get, set,
+      env,
+      role,
+      forwarding,
+      coordinator,
+      get,
+      set,
       language: () => languageOf(get().mailbox?.settings.language ?? 'es'),
       text: (key, values) => translate(ctx.language(), key, values),
       counted: (base, n, values) => countedText(ctx.language(), base, n, values),
@@ -192,8 +236,7 @@ export function createMailStore(env: StoreEnv): StoreApi<MailState> {
           stats: () => transport.stats(),
           pending: () => core.pendingCount(),
           retry: () => get().retrySync(),
-          deliver: (subject?: string) => (transport as unknown as { deliver(f?: object): Promise<unknown> })
-            .deliver(subject ? { subject } : undefined),
+          deliver: (subject?: string) => (transport as unknown as { deliver(f?: object): Promise<unknown> }).deliver(subject ? { subject } : undefined),
           fail: (kind: string) => (transport as unknown as { failNext(k: string): void }).failNext(kind),
           // Checks change settings (the language, say) as the settings screens would.
           settings: (patch: Partial<Settings>) => get().setSettings(patch),

@@ -53,8 +53,7 @@ export function testEnv(stored: Mailbox, over: Partial<StoreEnv> & { transport?:
     ...over,
   };
   const mail = createMailStore(env);
-  const fire = (event: string, payload: unknown, source = 'letter-x') =>
-    (listeners.get(event) ?? []).forEach((handler) => handler(payload, source));
+  const fire = (event: string, payload: unknown, source = 'letter-x') => (listeners.get(event) ?? []).forEach((handler) => handler(payload, source));
   return { mail, env, store, transport: transport as RecordingSeed, queue, emitted, listeners, fire, published };
 }
 

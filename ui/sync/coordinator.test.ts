@@ -71,7 +71,13 @@ describe('SyncCoordinator', () => {
     expect(coordinator.pending(drafted)).toEqual([]);
 
     fail = true;
-    const both = { ...drafted, messages: [{ ...drafted.messages[0], sendAttempts: 2 }, { ...b, unread: false }] };
+    const both = {
+      ...drafted,
+      messages: [
+        { ...drafted.messages[0], sendAttempts: 2 },
+        { ...b, unread: false },
+      ],
+    };
     await expect(coordinator.persist(both)).rejects.toBe('sin conexión');
     expect(sent).toEqual([[{ kind: 'put', message: both.messages[1] }]]);
     expect(queue.ops).toEqual([{ kind: 'put', message: both.messages[1] }]);
@@ -82,7 +88,10 @@ describe('SyncCoordinator', () => {
     // After a restart the local change is in the store and only the sent part is pending.
     const again = new SyncCoordinator(new SeedTransport(store), queue);
     const reloaded = await again.loadLocal();
-    expect(reloaded.messages.map((m) => [m.sendAttempts, m.unread])).toEqual([[2, true], [undefined, false]]);
+    expect(reloaded.messages.map((m) => [m.sendAttempts, m.unread])).toEqual([
+      [2, true],
+      [undefined, false],
+    ]);
     expect(again.pending(reloaded).map((op) => op.kind === 'put' && op.message.id)).toEqual(['b']);
   });
 

@@ -48,9 +48,7 @@ export class SyncCoordinator {
   }
 
   async loadLocal(ids?: readonly string[]): Promise<Mailbox> {
-    const peeked = this.transport.peek
-      ? await this.transport.peek(ids && ids.length ? { only: ids } : undefined)
-      : null;
+    const peeked = this.transport.peek ? await this.transport.peek(ids && ids.length ? { only: ids } : undefined) : null;
     if (!peeked) return this.load();
     return this.withQueue(peeked);
   }

@@ -7,9 +7,7 @@ import { isMessageShape, metaFieldsOf } from './ops';
 const json = (value: unknown) => (value === undefined ? undefined : JSON.stringify(value));
 
 /** The lists of the mailbox whose records carry an id: forwarded record by record. */
-export const keyedLists = [
-  'accounts', 'contacts', 'labels', 'bundles', 'events', 'rules', 'stamps', 'signatures', 'templates', 'motifs', 'boxes',
-] as const;
+export const keyedLists = ['accounts', 'contacts', 'labels', 'bundles', 'events', 'rules', 'stamps', 'signatures', 'templates', 'motifs', 'boxes'] as const;
 export type KeyedList = (typeof keyedLists)[number];
 
 export interface ListChange {
@@ -77,8 +75,7 @@ export function isForwardOp(value: unknown): value is ForwardOp {
   const op = value as Record<string, unknown>;
   if (op.kind === 'drop') return typeof op.id === 'string' && op.id !== '';
   if (op.kind === 'put') {
-    return isMessageShape(op.message) && (op.fields === undefined
-      || (Array.isArray(op.fields) && op.fields.every((f) => typeof f === 'string')));
+    return isMessageShape(op.message) && (op.fields === undefined || (Array.isArray(op.fields) && op.fields.every((f) => typeof f === 'string')));
   }
   if (op.kind === 'meta') {
     if (!op.fields || typeof op.fields !== 'object' || Array.isArray(op.fields)) return false;
@@ -87,9 +84,14 @@ export function isForwardOp(value: unknown): value is ForwardOp {
     if (!op.lists || typeof op.lists !== 'object') return false;
     return Object.entries(op.lists as Record<string, unknown>).every(([name, change]) => {
       const c = change as ListChange;
-      return listNames.has(name) && !!c && Array.isArray(c.put) && Array.isArray(c.drop)
-        && c.put.every((item) => !!item && typeof item === 'object' && typeof item.id === 'string')
-        && c.drop.every((id) => typeof id === 'string');
+      return (
+        listNames.has(name) &&
+        !!c &&
+        Array.isArray(c.put) &&
+        Array.isArray(c.drop) &&
+        c.put.every((item) => !!item && typeof item === 'object' && typeof item.id === 'string') &&
+        c.drop.every((id) => typeof id === 'string')
+      );
     });
   }
   return false;

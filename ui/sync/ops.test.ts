@@ -40,7 +40,11 @@ describe('diffMailboxes', () => {
     const ops = diffMailboxes(base, current);
     expect(ops.map((op) => op.kind)).toEqual(['drop', 'meta']);
     const meta = ops[1] as Extract<PendingOp, { kind: 'meta' }>;
-    expect(Object.keys(meta.fields).sort()).toEqual(Object.keys(base).filter((k) => k !== 'messages').sort());
+    expect(Object.keys(meta.fields).sort()).toEqual(
+      Object.keys(base)
+        .filter((k) => k !== 'messages')
+        .sort(),
+    );
     expect(meta.fields.settings?.language).toBe('en');
   });
 });
@@ -49,14 +53,22 @@ describe('applyOps and tallyOps', () => {
   const base = mailboxWith([message('a')]);
 
   it('inserts an unknown put first, ignores a drop of an unknown id and does not touch the input', () => {
-    const out = applyOps(base, [{ kind: 'put', message: message('z') }, { kind: 'drop', id: 'nope' }]);
+    const out = applyOps(base, [
+      { kind: 'put', message: message('z') },
+      { kind: 'drop', id: 'nope' },
+    ]);
     expect(out.messages.map((m) => m.id)).toEqual(['z', 'a']);
     expect(base.messages).toHaveLength(1);
   });
 
   it('counts a put and a drop of the same new id as one added and one removed', () => {
-    expect(tallyOps(base, [{ kind: 'put', message: message('n') }, { kind: 'drop', id: 'n' },
-      { kind: 'put', message: message('a') }])).toEqual({ added: 1, changed: 1, removed: 1 });
+    expect(
+      tallyOps(base, [
+        { kind: 'put', message: message('n') },
+        { kind: 'drop', id: 'n' },
+        { kind: 'put', message: message('a') },
+      ]),
+    ).toEqual({ added: 1, changed: 1, removed: 1 });
   });
 });
 

@@ -10,8 +10,17 @@ export const isLocalDrop = (op: PendingOp): boolean => op.kind === 'drop' && op.
 export const isLocalPut = (op: PendingOp): boolean => op.kind === 'put' && op.local === true;
 
 export const syncedMessageFields = [
-  'unread', 'starred', 'priority', 'folder', 'labels', 'boardLane', 'snoozedUntil', 'dispatch', 'stamps',
-  'subject', 'preview',
+  'unread',
+  'starred',
+  'priority',
+  'folder',
+  'labels',
+  'boardLane',
+  'snoozedUntil',
+  'dispatch',
+  'stamps',
+  'subject',
+  'preview',
 ] as const satisfies readonly (keyof Message)[];
 
 const json = (value: unknown) => (value === undefined ? undefined : JSON.stringify(value));
@@ -31,9 +40,7 @@ export function metaFieldsOf(mailbox: Mailbox): MetaFields {
 export function metaChanged(acknowledged: Mailbox, current: Mailbox): boolean {
   const before = acknowledged as unknown as Record<string, unknown>;
   const after = current as unknown as Record<string, unknown>;
-  return Object.keys(after).some(
-    (key) => key !== 'messages' && after[key] !== before[key] && json(after[key]) !== json(before[key]),
-  );
+  return Object.keys(after).some((key) => key !== 'messages' && after[key] !== before[key] && json(after[key]) !== json(before[key]));
 }
 
 // Messages are never changed in place, so each one's JSON text is worked out once.
@@ -131,8 +138,19 @@ export function isPendingOp(value: unknown): value is PendingOp {
 export function isMessageShape(value: unknown): value is Message {
   if (!value || typeof value !== 'object') return false;
   const m = value as Record<string, unknown>;
-  return typeof m.id === 'string' && m.id !== '' && typeof m.accountId === 'string'
-    && typeof m.threadId === 'string' && typeof m.folder === 'string' && typeof m.date === 'string'
-    && typeof m.subject === 'string' && typeof m.unread === 'boolean' && Array.isArray(m.labels)
-    && Array.isArray(m.body) && Array.isArray(m.attachments) && !!m.from && typeof m.from === 'object';
+  return (
+    typeof m.id === 'string' &&
+    m.id !== '' &&
+    typeof m.accountId === 'string' &&
+    typeof m.threadId === 'string' &&
+    typeof m.folder === 'string' &&
+    typeof m.date === 'string' &&
+    typeof m.subject === 'string' &&
+    typeof m.unread === 'boolean' &&
+    Array.isArray(m.labels) &&
+    Array.isArray(m.body) &&
+    Array.isArray(m.attachments) &&
+    !!m.from &&
+    typeof m.from === 'object'
+  );
 }

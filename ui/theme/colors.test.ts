@@ -1,13 +1,4 @@
-import {
-  chromeColorFor,
-  chromeVars,
-  contrastRatio,
-  houseVars,
-  hueOf,
-  inkFor,
-  normalizeHex,
-  resolvePalette,
-} from './colors';
+import { chromeColorFor, chromeVars, contrastRatio, houseVars, hueOf, inkFor, normalizeHex, resolvePalette } from './colors';
 
 describe('hueOf', () => {
   it('hashes UTF-16 units with FNV-1a and keeps 0..359', () => {

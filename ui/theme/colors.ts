@@ -13,7 +13,14 @@ const HEX6 = /^[0-9a-fA-F]{6}$/;
 export function normalizeHex(text: string): string {
   let t = (text ?? '').trim();
   if (t.startsWith('#')) t = t.slice(1);
-  if (HEX3.test(t)) return '#' + [...t].map((c) => c + c).join('').toLowerCase();
+  if (HEX3.test(t))
+    return (
+      '#' +
+      [...t]
+        .map((c) => c + c)
+        .join('')
+        .toLowerCase()
+    );
   if (HEX6.test(t)) return '#' + t.toLowerCase();
   return '';
 }

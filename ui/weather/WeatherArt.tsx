@@ -1,4 +1,18 @@
-import { Cloud, CloudDrizzle, CloudFog, CloudLightning, CloudMoon, CloudRain, CloudSnow, CloudSun, Cloudy, Moon, Sun, Wind, type LucideIcon } from 'lucide-react';
+import {
+  Cloud,
+  CloudDrizzle,
+  CloudFog,
+  CloudLightning,
+  CloudMoon,
+  CloudRain,
+  CloudSnow,
+  CloudSun,
+  Cloudy,
+  Moon,
+  Sun,
+  Wind,
+  type LucideIcon,
+} from 'lucide-react';
 
 // The symbol pictures: one drawing per art name; a name without its own drawing is cloudy.
 const ART: Record<string, LucideIcon> = {

@@ -33,14 +33,14 @@ export const weatherRegionTable: Readonly<Record<string, readonly WeatherRegion[
     r('Santa Cruz', 'Santa Cruz', -48.8155, -69.9558),
     r('Santa Fe', 'Santa Fe', -30.7069, -60.9498),
     r('Santiago del Estero', 'Santiago del Estero', -27.7824, -63.2524),
-    r('Tierra del Fuego', 'Tierra del Fuego', -54.3280, -67.8214),
+    r('Tierra del Fuego', 'Tierra del Fuego', -54.328, -67.8214),
     r('Tucumán', 'Tucumán', -26.9478, -65.3648),
   ],
   ES: [
     r('Andalusia', 'Andalucía', 37.4634, -4.5756),
     r('Aragon', 'Aragón', 41.5195, -0.6599),
     r('Asturias', 'Asturias', 43.2923, -5.9934),
-    r('Balearic Islands', 'Islas Baleares', 39.5712, 2.9020),
+    r('Balearic Islands', 'Islas Baleares', 39.5712, 2.902),
     r('Basque Country', 'País Vasco', 43.0432, -2.6164),
     r('Canary Islands', 'Canarias', 28.2936, -16.6214),
     r('Cantabria', 'Cantabria', 43.1973, -4.0299),
@@ -55,7 +55,7 @@ export const weatherRegionTable: Readonly<Record<string, readonly WeatherRegion[
     r('Melilla', 'Melilla', 35.2923, -2.9381),
     r('Murcia', 'Murcia', 37.9922, -1.1307),
     r('Navarre', 'Navarra', 42.6954, -1.6761),
-    r('Valencian Community', 'Comunidad Valenciana', 39.4840, -0.7533),
+    r('Valencian Community', 'Comunidad Valenciana', 39.484, -0.7533),
   ],
 };
 

@@ -5,7 +5,7 @@ import { FORECAST_TTL_MS, weatherStore } from './weatherStore';
 
 /** The forecast of a place for a view: loaded when shown, forced again every half hour. */
 export function useForecast(place: WeatherPlace | null, enabled: boolean) {
-  const key = enabled ? place?.key ?? null : null;
+  const key = enabled ? (place?.key ?? null) : null;
   useEffect(() => {
     if (!key || !place) return;
     void weatherStore.getState().load(place);

@@ -22,8 +22,13 @@ describe('weatherIcon', () => {
 });
 
 describe('toUnit', () => {
-  it.each([[21.4, 'c', 21], [21.5, 'c', 22], [0, 'f', 32], [-40, 'f', -40], [20, 'x', 20]])('%s °C in %s is %s', (c, unit, out) =>
-    expect(toUnit(c as number, unit as string)).toBe(out));
+  it.each([
+    [21.4, 'c', 21],
+    [21.5, 'c', 22],
+    [0, 'f', 32],
+    [-40, 'f', -40],
+    [20, 'x', 20],
+  ])('%s °C in %s is %s', (c, unit, out) => expect(toUnit(c as number, unit as string)).toBe(out));
 });
 
 const step = (time: string, t: number, symbol?: string, six?: { min?: number; max?: number }) => ({
@@ -109,14 +114,22 @@ describe('weatherStore', () => {
     expect(fetchText).toHaveBeenCalledTimes(1);
     expect(other.getState().forecast!.now!.temperature).toBe(12);
     clock += 1;
-    await createWeatherStore(fetchText, () => clock).getState().load(place);
+    await createWeatherStore(fetchText, () => clock)
+      .getState()
+      .load(place);
     expect(fetchText).toHaveBeenCalledTimes(2);
   });
 
   it.each([
     ['outside the shell', async () => null, 'El clima se pide desde la aplicación de escritorio.'],
     ['an empty forecast', async () => '{"properties":{"timeseries":[]}}', 'El pronóstico llegó vacío.'],
-    ['a command failure', async () => { throw new Error('MET Norway contestó 503'); }, 'MET Norway contestó 503'],
+    [
+      'a command failure',
+      async () => {
+        throw new Error('MET Norway contestó 503');
+      },
+      'MET Norway contestó 503',
+    ],
   ])('reports %s as an error and draws nothing', async (_n, fetchText, message) => {
     const store = createWeatherStore(fetchText as () => Promise<string | null>);
     await store.getState().load(place);

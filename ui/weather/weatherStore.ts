@@ -99,7 +99,8 @@ export function createWeatherStore(fetchText = weatherForecast, now = () => Date
           if (get().key === key) set({ forecast, status: 'ready', error: null });
         } catch (error) {
           // a failed request draws no weather, even over an earlier reading
-          if (get().key === key) set({ status: 'error', forecast: null, error: error instanceof Error && error.message ? error.message : 'El clima no pudo pedirse.' });
+          if (get().key === key)
+            set({ status: 'error', forecast: null, error: error instanceof Error && error.message ? error.message : 'El clima no pudo pedirse.' });
         } finally {
           running.delete(key);
         }

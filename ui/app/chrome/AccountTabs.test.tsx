@@ -12,21 +12,29 @@ describe('failedChecks and testResultKey', () => {
     ['no check', account('a'), []],
     ['all fine', account('a', { check: { at, imap: { ok: true, code: 'ok' }, smtp: { ok: true, code: 'ok' } } }), []],
     ['SMTP failed', account('a', { check: { at, imap: { ok: true, code: 'ok' }, smtp: { ok: false, code: 'auth' } } }), ['smtp']],
-    ['a POP3 account reads its POP3 entry, not IMAP', account('a', { provider: 'pop3', check: { at, imap: { ok: false, code: 'tls' }, pop3: { ok: false, code: 'timeout' } } }), ['pop3']],
+    [
+      'a POP3 account reads its POP3 entry, not IMAP',
+      account('a', { provider: 'pop3', check: { at, imap: { ok: false, code: 'tls' }, pop3: { ok: false, code: 'timeout' } } }),
+      ['pop3'],
+    ],
   ])('%s', (_n, a, protocols) => expect(failedChecks(a).map((f) => f.protocol)).toEqual(protocols));
 
-  it.each([['ok', true, 'account.test.ok'], ['scope', false, 'account.test.scope'], ['weird', false, 'account.test.protocol']])('%s', (code, ok, key) =>
-    expect(testResultKey(code, ok)).toBe(key));
+  it.each([
+    ['ok', true, 'account.test.ok'],
+    ['scope', false, 'account.test.scope'],
+    ['weird', false, 'account.test.protocol'],
+  ])('%s', (code, ok, key) => expect(testResultKey(code, ok)).toBe(key));
 });
 
 describe('AccountTabs', () => {
   const mailbox = mailboxWith(
-    [message('m1', { accountId: 'acc-1', unread: true }), message('m2', { accountId: 'acc-2', unread: true }), message('m3', { accountId: 'acc-2', unread: true })],
+    [
+      message('m1', { accountId: 'acc-1', unread: true }),
+      message('m2', { accountId: 'acc-2', unread: true }),
+      message('m3', { accountId: 'acc-2', unread: true }),
+    ],
     {
-      accounts: [
-        account('acc-1', { name: 'Trabajo', check: { at, imap: { ok: false, code: 'auth' } } }),
-        account('acc-2', { name: 'Casa' }),
-      ],
+      accounts: [account('acc-1', { name: 'Trabajo', check: { at, imap: { ok: false, code: 'auth' } } }), account('acc-2', { name: 'Casa' })],
     },
   );
 

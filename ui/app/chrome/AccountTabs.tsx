@@ -56,11 +56,7 @@ function AccountColorButton({ account }: { account: { id: string; name: string; 
             />
           ))}
           <label className="swatch swatch--custom" aria-label={t('accounts.colorCustom')}>
-            <input
-              type="color"
-              value={account.color}
-              onChange={(e) => api.getState().setAccountColor?.(account.id, e.target.value)}
-            />
+            <input type="color" value={account.color} onChange={(e) => api.getState().setAccountColor?.(account.id, e.target.value)} />
           </label>
         </div>
       </PopoverContent>
@@ -89,7 +85,14 @@ export function AccountTabs() {
   const unread = useMemo(() => (mailbox ? inboxUnreadByAccount(mailbox.accounts, mailbox.messages) : {}), [mailbox]);
   if (!mailbox || mailbox.accounts.length < 2) return null;
   const tabs = [
-    { id: '', name: t('accounts.all'), color: 'var(--wax)', title: t('accounts.allHint'), unread: Object.values(unread).reduce((a, b) => a + b, 0), account: null },
+    {
+      id: '',
+      name: t('accounts.all'),
+      color: 'var(--wax)',
+      title: t('accounts.allHint'),
+      unread: Object.values(unread).reduce((a, b) => a + b, 0),
+      account: null,
+    },
     ...mailbox.accounts.map((a) => ({ id: a.id, name: a.name, color: a.color, title: `${a.name} · ${a.email}`, unread: unread[a.id] ?? 0, account: a })),
   ];
   const select = (i: number) => {

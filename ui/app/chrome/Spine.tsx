@@ -1,6 +1,23 @@
 import {
-  Archive, Calendar, Clock, Columns3, FileEdit, Inbox, LayoutGrid, ListTree, Package, Paperclip, Send, Settings, ShieldAlert,
-  ShieldX, Star, Trash2, Users, Wand2, type LucideIcon,
+  Archive,
+  Calendar,
+  Clock,
+  Columns3,
+  FileEdit,
+  Inbox,
+  LayoutGrid,
+  ListTree,
+  Package,
+  Paperclip,
+  Send,
+  Settings,
+  ShieldAlert,
+  ShieldX,
+  Star,
+  Trash2,
+  Users,
+  Wand2,
+  type LucideIcon,
 } from 'lucide-react';
 import { useMemo } from 'react';
 import { Tooltip } from '../../components/controls';

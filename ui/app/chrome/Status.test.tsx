@@ -30,7 +30,10 @@ describe('usesOAuth', () => {
 describe('AccountAlertBar', () => {
   it('shows the first alert with the count of the others', () => {
     renderViews(<AccountAlertBar />, mailbox, {
-      accountAlerts: [{ accountId: 'acc-1', code: 'oauth', when: 'fetch' }, { accountId: 'acc-2', code: 'auth' }],
+      accountAlerts: [
+        { accountId: 'acc-1', code: 'oauth', when: 'fetch' },
+        { accountId: 'acc-2', code: 'auth' },
+      ],
     });
     expect(screen.getByRole('status').textContent).toContain('El buzón «Trabajo» dejó de entrar');
     expect(screen.getByRole('status').textContent).toContain('Al buscar correo · y 1 buzón más');
@@ -71,7 +74,11 @@ describe('AccountAlertBar', () => {
   it('a password account opens the accounts settings; "Ahora no" dismisses', () => {
     const reconnectAccount = vi.fn();
     const dismissAccountAlert = vi.fn();
-    const { store } = renderViews(<AccountAlertBar />, mailbox, { accountAlerts: [{ accountId: 'acc-2', code: 'auth' }], reconnectAccount, dismissAccountAlert });
+    const { store } = renderViews(<AccountAlertBar />, mailbox, {
+      accountAlerts: [{ accountId: 'acc-2', code: 'auth' }],
+      reconnectAccount,
+      dismissAccountAlert,
+    });
     fireEvent.click(screen.getByRole('button', { name: 'Arreglar en Ajustes' }));
     expect(store.calls).toEqual(['openSettings']);
     expect(reconnectAccount).not.toHaveBeenCalled();

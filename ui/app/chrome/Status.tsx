@@ -28,7 +28,12 @@ export function AccountAlertBar() {
     try {
       const answer = await s.reconnectAccount(account.id);
       if (answer.ok) showToast({ tone: 'success', title: t('alert.reconnected'), description: account.name || account.email });
-      else showToast({ tone: 'error', title: t(answer.code === 'unavailable' ? 'alert.unavailable' : 'alert.failed'), ...(answer.detail ? { description: answer.detail } : {}) });
+      else
+        showToast({
+          tone: 'error',
+          title: t(answer.code === 'unavailable' ? 'alert.unavailable' : 'alert.failed'),
+          ...(answer.detail ? { description: answer.detail } : {}),
+        });
     } catch (error) {
       showToast({ tone: 'error', title: t('alert.failed'), ...(typeof error === 'string' ? { description: error } : {}) });
     } finally {
@@ -38,7 +43,14 @@ export function AccountAlertBar() {
   return (
     <div className="alertbar" role="status" aria-label={t('alert.label')}>
       <span className="alertbar__line">{shown.line}</span>
-      <button type="button" className="alertbar__action" data-alert-action disabled={reconnecting} aria-busy={reconnecting || undefined} onClick={() => void act()}>
+      <button
+        type="button"
+        className="alertbar__action"
+        data-alert-action
+        disabled={reconnecting}
+        aria-busy={reconnecting || undefined}
+        onClick={() => void act()}
+      >
         {oauth && <RefreshCw size={13} className={cx(reconnecting && 'spin')} />}
         {t(shown.actionKey)}
       </button>

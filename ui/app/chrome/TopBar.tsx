@@ -116,12 +116,24 @@ export function TopBar() {
         {page === 'mail' && (
           <>
             <Tooltip label={t(refreshing ? 'transport.refreshing' : 'transport.refresh')}>
-              <Button size="icon-sm" data-testid="refresh" aria-label={t(refreshing ? 'transport.refreshing' : 'transport.refresh')} disabled={refreshing} onClick={() => s().refreshInbox()}>
+              <Button
+                size="icon-sm"
+                data-testid="refresh"
+                aria-label={t(refreshing ? 'transport.refreshing' : 'transport.refresh')}
+                disabled={refreshing}
+                onClick={() => s().refreshInbox()}
+              >
                 <RefreshCw size={15} className={cx(refreshing && 'spin')} />
               </Button>
             </Tooltip>
             <Tooltip label={t('common.focus')}>
-              <Button size="icon-sm" aria-label={t('common.focus')} aria-pressed={focusMode} className={cx(focusMode && 'topbar__on')} onClick={() => s().toggleFocus()}>
+              <Button
+                size="icon-sm"
+                aria-label={t('common.focus')}
+                aria-pressed={focusMode}
+                className={cx(focusMode && 'topbar__on')}
+                onClick={() => s().toggleFocus()}
+              >
                 <Focus size={15} />
               </Button>
             </Tooltip>

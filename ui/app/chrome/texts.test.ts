@@ -42,12 +42,19 @@ describe('chrome texts', () => {
       t,
     );
     expect(out).toEqual({ line: 'El buzón «ana@x.test» dejó de entrar · alert.oauth · alert.seenFetch · y 1 buzón más', actionKey: 'account.oauth.reconnect' });
-    expect(alertLine([{ accountId: 'zz', code: 'auth' }], [], t)).toEqual({ line: 'El buzón «Una cuenta» dejó de entrar · alert.credentials · alert.seenSend', actionKey: 'alert.fix' });
+    expect(alertLine([{ accountId: 'zz', code: 'auth' }], [], t)).toEqual({
+      line: 'El buzón «Una cuenta» dejó de entrar · alert.credentials · alert.seenSend',
+      actionKey: 'alert.fix',
+    });
     expect(alertLine([], [], t)).toBeNull();
   });
 
   it('pulses at 0.3 with one folder and counts folders otherwise', () => {
-    expect(syncText({ account: 'Ana', folderId: 'inbox', done: 0, total: 1, messages: 0 }, t)).toEqual({ line: 'Descargando correo de Ana', share: 0.3, pulsing: true });
+    expect(syncText({ account: 'Ana', folderId: 'inbox', done: 0, total: 1, messages: 0 }, t)).toEqual({
+      line: 'Descargando correo de Ana',
+      share: 0.3,
+      pulsing: true,
+    });
     const many = syncText({ account: 'Ana', folderId: 'box', done: 3, total: 4, messages: 12 }, t);
     expect(many).toEqual({ line: 'Descargando correo de Ana · nav.boxes · 3 de 4 carpetas · 12 mensajes', share: 0.75, pulsing: false });
     const sent = syncText({ account: 'Ana', folderId: 'sent', done: 2, total: 4, messages: 0 }, t);

@@ -20,7 +20,9 @@ export function stdioBridgeService(program: string, folder: string): BridgeServi
   let nextId = 1;
   const waiting = new Map<number, { resolve: (v: unknown) => void; reject: (e: unknown) => void }>();
   let stderr = '';
-  child.stderr.on('data', (chunk) => { stderr += String(chunk); });
+  child.stderr.on('data', (chunk) => {
+    stderr += String(chunk);
+  });
   const lines = createInterface({ input: child.stdout });
   lines.on('line', (line) => {
     let reply: { id?: number; ok?: boolean; value?: unknown; error?: unknown };

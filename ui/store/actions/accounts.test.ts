@@ -8,8 +8,9 @@ fakeClockPerTest(new Date(2026, 2, 18, 10, 0));
 describe('accounts', () => {
   it('keeps a credential another account still uses and never deletes the removed mail on the server', async () => {
     const shared = { credentialRef: 'account:same@example.test' };
-    const stored = baseMailbox([message('a', { accountId: 'acc-1' }), message('b', { accountId: 'acc-2' })],
-      { accounts: [account('acc-1', shared), account('acc-2', shared)] });
+    const stored = baseMailbox([message('a', { accountId: 'acc-1' }), message('b', { accountId: 'acc-2' })], {
+      accounts: [account('acc-1', shared), account('acc-2', shared)],
+    });
     const t = await started(stored);
     const result = await t.mail.getState().removeAccount('acc-1');
     expect(result).toEqual({ ok: true, removed: { messages: 1, events: 0, signatures: 0, boxes: 0 }, credentialForgotten: false });
@@ -23,8 +24,11 @@ describe('accounts', () => {
     const before = t.mail.getState().mailbox!.accounts;
     expect(await t.mail.getState().addAccount(account('acc-9'), '')).toEqual({ ok: false, persisted: false, error: 'empty' });
     expect(t.mail.getState().mailbox!.accounts).toBe(before);
-    expect(await t.mail.getState().updateAccount({ ...account('acc-1'), email: 'new@example.test' }, undefined, 'account:acc-1@example.test'))
-      .toEqual({ ok: false, persisted: false, error: 'credential' });
+    expect(await t.mail.getState().updateAccount({ ...account('acc-1'), email: 'new@example.test' }, undefined, 'account:acc-1@example.test')).toEqual({
+      ok: false,
+      persisted: false,
+      error: 'credential',
+    });
   });
 
   it('removing the shown account shows all accounts; keepMessages keeps the mail', async () => {
@@ -41,14 +45,25 @@ describe('account checks outside the shell', () => {
   it('asks the demonstration server when the form test gives no answer, and records saved checks', async () => {
     const { FakeTransport } = await import('../../demo/fakeTransport');
     const { accountFormFor } = await import('../../accounts/providers');
-    const stored = baseMailbox(undefined, { accounts: [account('acc-1', { email: 'a@x.example', servers: {
-      imap: { host: 'imap.x.example', port: 993, security: 'tls', username: '' },
-      smtp: { host: 'smtp.x.example', port: 465, security: 'tls', username: '' } } })] });
+    const stored = baseMailbox(undefined, {
+      accounts: [
+        account('acc-1', {
+          email: 'a@x.example',
+          servers: {
+            imap: { host: 'imap.x.example', port: 993, security: 'tls', username: '' },
+            smtp: { host: 'smtp.x.example', port: 465, security: 'tls', username: '' },
+          },
+        }),
+      ],
+    });
     const t = await started(stored, { transport: new FakeTransport({ storage: null, seed: () => stored }) });
     const form = { ...accountFormFor('a@x.example', 'X'), password: 'abcd' };
     expect(await t.mail.getState().probeAccount(form, 'imap')).toMatchObject({ ok: true, code: 'ok', detail: 'imap.x.example:993' });
     const outcomes = await t.mail.getState().checkAccount('acc-1');
-    expect(outcomes.map((o) => [o.protocol, o.code])).toEqual([['imap', 'credential'], ['smtp', 'credential']]);
+    expect(outcomes.map((o) => [o.protocol, o.code])).toEqual([
+      ['imap', 'credential'],
+      ['smtp', 'credential'],
+    ]);
     expect(t.mail.getState().mailbox!.accounts[0].check).toMatchObject({ imap: { ok: false, code: 'credential' }, smtp: { ok: false } });
     expect(await t.mail.getState().reconnectAccount('acc-1')).toEqual({ ok: false, code: 'config' });
   });
@@ -81,12 +96,21 @@ describe('starting over and older mail', () => {
   it('records a folder with nothing older under the shown account and folder', async () => {
     const t = await started();
     let asked = 0;
-    Object.assign(t.transport, { older: async (m: Mailbox) => { asked++; return m; } });
+    Object.assign(t.transport, {
+      older: async (m: Mailbox) => {
+        asked++;
+        return m;
+      },
+    });
     await t.mail.getState().loadOlder();
     expect(t.mail.getState().olderDone).toEqual(['\0inbox']);
     await t.mail.getState().loadOlder();
     expect(asked).toBe(1);
-    Object.assign(t.transport, { older: async () => { throw 'caído'; } });
+    Object.assign(t.transport, {
+      older: async () => {
+        throw 'caído';
+      },
+    });
     t.mail.getState().setFolder('archive');
     await t.mail.getState().loadOlder();
     expect(lastToast()).toMatchObject({ tone: 'error', title: 'No se pudo traer lo anterior' });
@@ -96,30 +120,52 @@ describe('starting over and older mail', () => {
 
 describe('importMail', () => {
   const file = (name: string, subjects: (string | [string, string])[], problem: { code: string; detail: string } | null = null) => ({
-    file: name, problem,
+    file: name,
+    problem,
     messages: subjects.map((s) => {
       const [subject, folder] = Array.isArray(s) ? s : [s, undefined];
       return {
-        messageId: `<${subject}@x.test>`, subject, from: [{ email: 'ana@x.test' }], to: [], cc: [], bcc: [], replyTo: [],
-        date: null, text: subject, html: null, preview: '', attachments: [], inline: [], ...(folder ? { folder } : {}),
+        messageId: `<${subject}@x.test>`,
+        subject,
+        from: [{ email: 'ana@x.test' }],
+        to: [],
+        cc: [],
+        bcc: [],
+        replyTo: [],
+        date: null,
+        text: subject,
+        html: null,
+        preview: '',
+        attachments: [],
+        inline: [],
+        ...(folder ? { folder } : {}),
       };
     }),
   });
 
   it('adds the messages of every file, files folders into boxes and reports problems', async () => {
     const pick = vi.fn(async () => [
-      file('a.mbox', ['uno', 'dos']), file('b.pst', [['tres', 'Clientes'], ['uno', 'Clientes']]),
+      file('a.mbox', ['uno', 'dos']),
+      file('b.pst', [
+        ['tres', 'Clientes'],
+        ['uno', 'Clientes'],
+      ]),
       file('c.eml', [], { code: 'not-a-message', detail: 'los bytes no son un mensaje MIME' }),
     ]);
     const { mail } = await started(baseMailbox(), { pickMailFiles: pick });
     const result = await mail.getState().importMail('acc-1');
     expect(result).toEqual({
-      added: 3, skipped: 1, files: 3, boxes: 1,
+      added: 3,
+      skipped: 1,
+      files: 3,
+      boxes: 1,
       problems: [{ file: 'c.eml', code: 'not-a-message', detail: 'los bytes no son un mensaje MIME' }],
     });
     const added = mail.getState().mailbox!.messages.slice(0, 3);
     expect(added.map((m) => [m.subject, m.folder, m.accountId, m.unread])).toEqual([
-      ['uno', 'inbox', 'acc-1', false], ['dos', 'inbox', 'acc-1', false], ['tres', 'box', 'acc-1', false],
+      ['uno', 'inbox', 'acc-1', false],
+      ['dos', 'inbox', 'acc-1', false],
+      ['tres', 'box', 'acc-1', false],
     ]);
     expect(mail.getState().mailbox!.boxes!.find((b) => b.id === added[2].boxId)?.name).toBe('Clientes');
     // The same files again add nothing.

@@ -4,7 +4,16 @@ import { mailOauthStart } from '../../accounts/mailCommands';
 import { mailImportPick } from '../../import/commands';
 import { mergeImportedMessages, messageFromImport, type ImportItem } from '../../import/mapping';
 import type { ImportResult } from '../../import/types';
-import { checkSavedAccount, clientSecretFor, probeForm, protocolsToCheck, receiptOf, type AccountForm, type ProbeOutcome, type Protocol } from '../../accounts/providers';
+import {
+  checkSavedAccount,
+  clientSecretFor,
+  probeForm,
+  protocolsToCheck,
+  receiptOf,
+  type AccountForm,
+  type ProbeOutcome,
+  type Protocol,
+} from '../../accounts/providers';
 import { forgetSecret, passwordReference, storeSecret } from '../../accounts/secrets';
 import { setDateFormat } from '../../i18n/dates';
 import { normalizeMailbox } from '../../model/mailbox';
@@ -38,9 +47,20 @@ export const referenceOf = (account: Account) => account.credentialRef || passwo
 function neutralView(mailbox: Mailbox): Partial<ViewState> {
   const active = mailbox.settings.activeAccountId;
   return {
-    mailbox, accountId: mailbox.accounts.some((a) => a.id === active) ? active : '',
-    openId: null, revealId: null, selectedId: null, openOrigin: null, openBoxId: null, boxOrigin: null,
-    confirmDelete: null, lastTrash: null, selection: [], letterWindows: [], burning: [], boxPulse: {},
+    mailbox,
+    accountId: mailbox.accounts.some((a) => a.id === active) ? active : '',
+    openId: null,
+    revealId: null,
+    selectedId: null,
+    openOrigin: null,
+    openBoxId: null,
+    boxOrigin: null,
+    confirmDelete: null,
+    lastTrash: null,
+    selection: [],
+    letterWindows: [],
+    burning: [],
+    boxPulse: {},
   };
 }
 
@@ -120,7 +140,10 @@ export function accountActions(ctx: StoreContext) {
       set(neutralView(mailbox));
     },
 
-    async restoreBackup(backup: { mailbox: Mailbox; attachments?: Record<string, string> }, writeCache?: (id: string, name: string, bytes: string) => Promise<boolean>) {
+    async restoreBackup(
+      backup: { mailbox: Mailbox; attachments?: Record<string, string> },
+      writeCache?: (id: string, name: string, bytes: string) => Promise<boolean>,
+    ) {
       let cached = 0;
       const bytes = backup.attachments ?? {};
       for (const message of backup.mailbox.messages) {
@@ -242,8 +265,12 @@ export function accountActions(ctx: StoreContext) {
       const oauth = account && (account.auth === 'oauth' || account.credentialRef?.startsWith('oauth:')) ? account.oauth : undefined;
       if (!account || !oauth) return { ok: false, code: 'config' };
       const answer = await mailOauthStart({
-        email: account.email, provider: oauth.provider, clientId: oauth.clientId, tenant: oauth.tenant ?? '',
-        clientSecret: clientSecretFor(oauth.provider, oauth.clientId), language: ctx.language(),
+        email: account.email,
+        provider: oauth.provider,
+        clientId: oauth.clientId,
+        tenant: oauth.tenant ?? '',
+        clientSecret: clientSecretFor(oauth.provider, oauth.clientId),
+        language: ctx.language(),
       });
       if (!answer) return { ok: false, code: 'unavailable' };
       if (!answer.ok) return { ok: false, code: answer.code ?? 'oauth', ...(answer.detail ? { detail: answer.detail } : {}) };

@@ -1,12 +1,34 @@
 // Message and box actions: read state, stars, lanes, labels, stamps, the trash, burning,
 // snoozing and the boxes on the desk.
 import {
-  dismantleBox, markBoxSeen, newBox, newlyBoxedIds, putInBox, unboxMessages, withBoxAccount, withBoxEnvelopeSize,
-  withBoxLabelStyle, withBoxName, withBoxPosition, withBoxTint, withBoxTone,
+  dismantleBox,
+  markBoxSeen,
+  newBox,
+  newlyBoxedIds,
+  putInBox,
+  unboxMessages,
+  withBoxAccount,
+  withBoxEnvelopeSize,
+  withBoxLabelStyle,
+  withBoxName,
+  withBoxPosition,
+  withBoxTint,
+  withBoxTone,
 } from '../../model/boxes';
 import {
-  expiringTrash, flipLabel, flipMessageStamp, flipStar, moveToFolder, moveToLane, purgeTrash, rescueFromTrash,
-  restoreFolders, setReadState, snoozeMessages, wakeDueSnoozed, withScanVerdict,
+  expiringTrash,
+  flipLabel,
+  flipMessageStamp,
+  flipStar,
+  moveToFolder,
+  moveToLane,
+  purgeTrash,
+  rescueFromTrash,
+  restoreFolders,
+  setReadState,
+  snoozeMessages,
+  wakeDueSnoozed,
+  withScanVerdict,
 } from '../../model/operations';
 import type { BoardLane, BoxToneId, EnvelopeSize, Mailbox, Message, Point, ScanVerdict } from '../../model/types';
 import type { StoreContext } from '../context';
@@ -113,8 +135,7 @@ export function messageActions(ctx: StoreContext) {
       if (purged === mailbox) return;
       const removed = mailbox.messages.length - purged.messages.length;
       mutate(() => purged);
-      ctx.toast('success', 'trash.autoPurged',
-        removed > 1 ? { description: ctx.text('trash.autoPurgedMany', { n: removed }) } : {});
+      ctx.toast('success', 'trash.autoPurged', removed > 1 ? { description: ctx.text('trash.autoPurgedMany', { n: removed }) } : {});
     },
 
     warnTrashExpiring() {
@@ -177,15 +198,18 @@ export function messageActions(ctx: StoreContext) {
       }
       burningBatch = burnt;
       set({ burning: burnt, confirmDelete: null, openId: null, revealId: null, openOrigin: null, selectedId: null, selection: [] });
-      ctx.timers.burn = setTimeout(() => {
-        ctx.timers.burn = null;
-        burningBatch = [];
-        cancelReveal();
-        dropBurnt(burnt);
-        set({ burning: [] });
-        if (burnt.length === 1) ctx.toast('success', 'trash.burned');
-        else ctx.toast('success', 'trash.burnedMany', { values: { n: burnt.length } });
-      }, burnDuration(burnt.length, reduced));
+      ctx.timers.burn = setTimeout(
+        () => {
+          ctx.timers.burn = null;
+          burningBatch = [];
+          cancelReveal();
+          dropBurnt(burnt);
+          set({ burning: [] });
+          if (burnt.length === 1) ctx.toast('success', 'trash.burned');
+          else ctx.toast('success', 'trash.burnedMany', { values: { n: burnt.length } });
+        },
+        burnDuration(burnt.length, reduced),
+      );
     },
 
     wakeSnoozed() {
@@ -200,8 +224,7 @@ export function messageActions(ctx: StoreContext) {
     },
 
     // Boxes.
-    createBox(name: string, tone: BoxToneId, area: { width: number; left: number; right: number }, labelStyle: string,
-      owner?: string): string {
+    createBox(name: string, tone: BoxToneId, area: { width: number; left: number; right: number }, labelStyle: string, owner?: string): string {
       const mailbox = get().mailbox;
       if (!mailbox) return '';
       const box = newBox(mailbox.boxes ?? [], name, tone, area, owner ?? get().accountId, new Date(), labelStyle);

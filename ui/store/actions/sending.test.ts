@@ -32,8 +32,9 @@ describe('sending', () => {
 
   it('sends a reply, marks the replied message and removes its saved draft', async () => {
     const { mail } = await started(baseMailbox([message('a'), message('draft-1', { folder: 'drafts' })]));
-    mail.getState().openCompose({ id: 'draft-1', accountId: 'acc-1', to: 'bob@example.test', subject: '', body: 'Hola',
-      inReplyTo: { id: 'a', kind: 'reply-all' } });
+    mail
+      .getState()
+      .openCompose({ id: 'draft-1', accountId: 'acc-1', to: 'bob@example.test', subject: '', body: 'Hola', inReplyTo: { id: 'a', kind: 'reply-all' } });
     const result = await mail.getState().sendDraft();
     expect(result.ok).toBe(true);
     const m = mail.getState().mailbox!;
@@ -72,7 +73,10 @@ describe('sending', () => {
       Object.assign(env.transport, { send: s.send });
     });
     expect(t.mail.getState().mailbox!.messages[0]).toMatchObject({
-      folder: 'outbox', sendError: 'timeout', sendDetail: 'lento', sendAttempts: 1,
+      folder: 'outbox',
+      sendError: 'timeout',
+      sendDetail: 'lento',
+      sendAttempts: 1,
       sendAfter: new Date(NOW.getTime() + 30_000).toISOString(),
     });
     expect(await t.mail.getState().retrySend('o1')).toEqual({ ok: true });

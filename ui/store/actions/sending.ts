@@ -6,9 +6,7 @@ import { applySignature, signatureInBody, stripSignature } from '../../shared/si
 import { fillTemplate } from '../../shared/templates';
 import type { InlinePart } from '../../model/types';
 import type { StoreContext } from '../context';
-import {
-  clearSendBackoff, isDueForSending, markSendFailed, markSent, scheduleSendAt, unscheduleSend, type CommandResult,
-} from '../../model/outbox';
+import { clearSendBackoff, isDueForSending, markSendFailed, markSent, scheduleSendAt, unscheduleSend, type CommandResult } from '../../model/outbox';
 import { buildSentMessage, placeSent } from '../../model/sent';
 
 /** What closing compose does with the draft: save it, delete the saved one, or nothing. */
@@ -98,9 +96,7 @@ export function sendingActions(ctx: StoreContext) {
       const accountId = partial.accountId ?? s.accountId;
       const kind = partial.inReplyTo?.kind ?? 'new';
       const mailbox = s.mailbox;
-      const body = partial.id || !mailbox
-        ? partial.body ?? ''
-        : bodyWithSignature(mailbox, accountId, partial.body ?? '', kind);
+      const body = partial.id || !mailbox ? (partial.body ?? '') : bodyWithSignature(mailbox, accountId, partial.body ?? '', kind);
       const inline: InlinePart[] = [...(partial.inline ?? [])];
       if (!partial.id && mailbox) {
         for (const part of signatureInBody(body, mailbox.signatures ?? [])?.inline ?? []) {

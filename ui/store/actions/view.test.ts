@@ -5,7 +5,13 @@ fakeClockPerTest(new Date(2026, 2, 18, 10, 0));
 
 describe('rules', () => {
   it('answers the count, names the rule in the toast and undoes', async () => {
-    const rule = { id: 'r', name: 'Boletines', enabled: true, conditions: [{ field: 'subject' as const, op: 'contains' as const, value: 'Subject' }], actions: [{ kind: 'star' as const }] };
+    const rule = {
+      id: 'r',
+      name: 'Boletines',
+      enabled: true,
+      conditions: [{ field: 'subject' as const, op: 'contains' as const, value: 'Subject' }],
+      actions: [{ kind: 'star' as const }],
+    };
     const t = await started(baseMailbox(undefined, { rules: [rule, { ...rule, id: 'off', enabled: false }] }));
     expect(t.mail.getState().applyRuleToExisting('off')).toBe(0);
     expect(lastToast()?.title).toBe('La regla está desactivada: activala para aplicarla a lo que ya tenés');
@@ -23,7 +29,10 @@ describe('letter windows', () => {
     t.mail.getState().popOut('a');
     t.mail.getState().popOut('b');
     t.mail.getState().popOut('a');
-    expect(t.mail.getState().letterWindows.map((w) => [w.messageId, w.z, w.native])).toEqual([['a', 2, false], ['b', 1, false]]);
+    expect(t.mail.getState().letterWindows.map((w) => [w.messageId, w.z, w.native])).toEqual([
+      ['a', 2, false],
+      ['b', 1, false],
+    ]);
     expect(t.mail.getState().openId).toBeNull();
     t.mail.getState().dockWindow('a');
     await vi.advanceTimersByTimeAsync(220);
@@ -36,9 +45,16 @@ describe('letter windows', () => {
     const t = await started(baseMailbox(), {
       desktop: () => true,
       windows: {
-        openLetterWindow: async (id: string) => { calls.push(`open:${id}`); return id === 'a'; },
+        openLetterWindow: async (id: string) => {
+          calls.push(`open:${id}`);
+          return id === 'a';
+        },
         focusLetterWindow: async () => true,
-        onLetterWindowDestroyed: (id: string, done: () => void) => { calls.push(`watch:${id}`); setTimeout(done, 1000); return () => undefined; },
+        onLetterWindowDestroyed: (id: string, done: () => void) => {
+          calls.push(`watch:${id}`);
+          setTimeout(done, 1000);
+          return () => undefined;
+        },
         showCurrentWindow: async () => undefined,
       },
     });
@@ -52,7 +68,10 @@ describe('letter windows', () => {
     expect(calls).toEqual(['save', 'save']);
     await vi.advanceTimersByTimeAsync(1);
     expect(calls).toEqual(['save', 'save', 'open:a', 'watch:a', 'open:b']);
-    expect(t.mail.getState().letterWindows.map((w) => [w.messageId, w.native])).toEqual([['a', true], ['b', false]]);
+    expect(t.mail.getState().letterWindows.map((w) => [w.messageId, w.native])).toEqual([
+      ['a', true],
+      ['b', false],
+    ]);
     await vi.advanceTimersByTimeAsync(1000);
     expect(t.mail.getState().letterWindows.map((w) => w.messageId)).toEqual(['b']);
   });

@@ -3,8 +3,16 @@ import { nextZ, raiseLetterWindow } from '../../app/geometry';
 import { setDateFormat } from '../../i18n/dates';
 import { flipStamp, putMotif, putStamp, removeMotif, removeStamp } from '../../model/boxes';
 import {
-  applyRuleToMailbox, flipRule, putRule, putSignature, putTemplate, removeRule, removeSignature, removeTemplate,
-  setReadState, withDefaultSignature,
+  applyRuleToMailbox,
+  flipRule,
+  putRule,
+  putSignature,
+  putTemplate,
+  removeRule,
+  removeSignature,
+  removeTemplate,
+  setReadState,
+  withDefaultSignature,
 } from '../../model/operations';
 import type { Mailbox, Motif, Rule, Settings, Signature, Stamp, Template } from '../../model/types';
 import type { StoreContext } from '../context';
@@ -53,8 +61,17 @@ export function viewActions(ctx: StoreContext) {
       if (accountId === get().accountId) return;
       cancelReveal();
       set({
-        accountId, accountPulse: get().accountPulse + 1, query: '', labelFilter: null, selectedId: null, openId: null,
-        revealId: null, openOrigin: null, openBoxId: null, boxOrigin: null, selection: [],
+        accountId,
+        accountPulse: get().accountPulse + 1,
+        query: '',
+        labelFilter: null,
+        selectedId: null,
+        openId: null,
+        revealId: null,
+        openOrigin: null,
+        openBoxId: null,
+        boxOrigin: null,
+        selection: [],
       });
       mutate((m) => (m.settings.activeAccountId === accountId ? m : { ...m, settings: { ...m.settings, activeAccountId: accountId } }));
     },
@@ -90,10 +107,17 @@ export function viewActions(ctx: StoreContext) {
         const message = mailbox?.messages.find((m) => m.id === id);
         if (message?.folder === 'drafts') {
           const draft = {
-            id: message.id, accountId: message.accountId, to: message.to.map((p) => p.email).join(', '),
-            cc: message.cc.map((p) => p.email).join(', '), bcc: (message.bcc ?? []).map((p) => p.email).join(', '),
-            subject: message.subject, body: message.body.join('\n\n'), attachments: [], inline: message.inline ?? [],
-            ...(message.draftReply ? { inReplyTo: message.draftReply } : {}), ...(message.quote ? { quote: message.quote } : {}),
+            id: message.id,
+            accountId: message.accountId,
+            to: message.to.map((p) => p.email).join(', '),
+            cc: message.cc.map((p) => p.email).join(', '),
+            bcc: (message.bcc ?? []).map((p) => p.email).join(', '),
+            subject: message.subject,
+            body: message.body.join('\n\n'),
+            attachments: [],
+            inline: message.inline ?? [],
+            ...(message.draftReply ? { inReplyTo: message.draftReply } : {}),
+            ...(message.quote ? { quote: message.quote } : {}),
           };
           (get() as unknown as { openCompose(d: object): void }).openCompose(draft);
           return;
@@ -144,9 +168,15 @@ export function viewActions(ctx: StoreContext) {
     },
 
     // Organising.
-    toggleRule(id: string) { mutate((m) => flipRule(m, id)); },
-    saveRule(rule: Rule) { mutate((m) => putRule(m, rule)); },
-    deleteRule(id: string) { mutate((m) => removeRule(m, id)); },
+    toggleRule(id: string) {
+      mutate((m) => flipRule(m, id));
+    },
+    saveRule(rule: Rule) {
+      mutate((m) => putRule(m, rule));
+    },
+    deleteRule(id: string) {
+      mutate((m) => removeRule(m, id));
+    },
     applyRuleToExisting(id: string): number {
       const mailbox = get().mailbox;
       const rule = mailbox?.rules.find((r) => r.id === id);
@@ -176,16 +206,36 @@ export function viewActions(ctx: StoreContext) {
       mutate((m) => ({ ...m, messages: m.messages.map((x) => byId.get(x.id) ?? x) }));
       set({ lastRuleApply: null });
     },
-    toggleStamp(id: string) { mutate((m) => flipStamp(m, id)); },
-    saveStamp(stamp: Stamp) { mutate((m) => putStamp(m, stamp)); },
-    deleteStamp(id: string) { mutate((m) => removeStamp(m, id)); },
-    saveSignature(signature: Signature) { mutate((m) => putSignature(m, signature)); },
-    deleteSignature(id: string) { mutate((m) => removeSignature(m, id)); },
-    setDefaultSignature(id: string) { mutate((m) => withDefaultSignature(m, id)); },
-    saveTemplate(template: Template) { mutate((m) => putTemplate(m, template)); },
-    deleteTemplate(id: string) { mutate((m) => removeTemplate(m, id)); },
-    saveMotif(motif: Motif) { mutate((m) => putMotif(m, motif)); },
-    deleteMotif(id: string) { mutate((m) => removeMotif(m, id)); },
+    toggleStamp(id: string) {
+      mutate((m) => flipStamp(m, id));
+    },
+    saveStamp(stamp: Stamp) {
+      mutate((m) => putStamp(m, stamp));
+    },
+    deleteStamp(id: string) {
+      mutate((m) => removeStamp(m, id));
+    },
+    saveSignature(signature: Signature) {
+      mutate((m) => putSignature(m, signature));
+    },
+    deleteSignature(id: string) {
+      mutate((m) => removeSignature(m, id));
+    },
+    setDefaultSignature(id: string) {
+      mutate((m) => withDefaultSignature(m, id));
+    },
+    saveTemplate(template: Template) {
+      mutate((m) => putTemplate(m, template));
+    },
+    deleteTemplate(id: string) {
+      mutate((m) => removeTemplate(m, id));
+    },
+    saveMotif(motif: Motif) {
+      mutate((m) => putMotif(m, motif));
+    },
+    deleteMotif(id: string) {
+      mutate((m) => removeMotif(m, id));
+    },
 
     setSettings(patch: Partial<Settings>) {
       if (patch.dateFormat) setDateFormat(patch.dateFormat);
@@ -193,9 +243,15 @@ export function viewActions(ctx: StoreContext) {
       mutate((m) => ({ ...m, settings: { ...m.settings, ...patch } }));
       if ('trashAutoPurgeDays' in patch) get().sweepTrash();
     },
-    setLanguage(language: Settings['language']) { actions.setSettings({ language }); },
-    setTheme(theme: Settings['theme']) { actions.setSettings({ theme }); },
-    setDensity(density: Settings['density']) { actions.setSettings({ density }); },
+    setLanguage(language: Settings['language']) {
+      actions.setSettings({ language });
+    },
+    setTheme(theme: Settings['theme']) {
+      actions.setSettings({ theme });
+    },
+    setDensity(density: Settings['density']) {
+      actions.setSettings({ density });
+    },
     async setLetterWindowSize(size: { width: number; height: number }) {
       actions.setSettings({ letterWindowSize: size });
       ctx.cancelSaveTimer();
@@ -221,7 +277,7 @@ export function viewActions(ctx: StoreContext) {
       }
       const windows = env.windows;
       const settings = s.mailbox?.settings;
-      const size = settings?.keepLetterWindowSize ? settings.letterWindowSize ?? null : null;
+      const size = settings?.keepLetterWindowSize ? (settings.letterWindowSize ?? null) : null;
       void (async () => {
         await get().flushBeforePopOut(get().mailbox);
         const ok = await windows.openLetterWindow(id, size).catch(() => false);

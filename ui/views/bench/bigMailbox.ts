@@ -2,13 +2,33 @@ import { hueOf } from '../../theme/colors';
 import type { Mailbox, Message } from '../../model/types';
 import { defaultSettings } from '../../model/settings';
 
-const NAMES = ['Lucía Ferraro', 'Martín Quiroga', 'Sofía Benítez', 'Tomás Aguirre', 'Valentina Ríos', 'Joaquín Paz', 'Camila Ortega', 'Diego Salas', 'Renata Vidal', 'Bruno Castro'];
-const SUBJECTS = ['Presupuesto del trimestre', 'Reunión del jueves', 'Fotos del viaje', 'Factura de marzo', 'Boletín semanal', 'Cambios en el contrato', 'Invitación al estreno', 'Revisión del diseño'];
+const NAMES = [
+  'Lucía Ferraro',
+  'Martín Quiroga',
+  'Sofía Benítez',
+  'Tomás Aguirre',
+  'Valentina Ríos',
+  'Joaquín Paz',
+  'Camila Ortega',
+  'Diego Salas',
+  'Renata Vidal',
+  'Bruno Castro',
+];
+const SUBJECTS = [
+  'Presupuesto del trimestre',
+  'Reunión del jueves',
+  'Fotos del viaje',
+  'Factura de marzo',
+  'Boletín semanal',
+  'Cambios en el contrato',
+  'Invitación al estreno',
+  'Revisión del diseño',
+];
 
 /** A deterministic mailbox of `count` inbox messages over about a year, for the desk benchmark. */
 export function bigMailbox(count: number, anchor: Date): Mailbox {
   let seed = 12345;
-  const rand = () => ((seed = (seed * 1103515245 + 12345) >>> 0) / 2 ** 32);
+  const rand = () => (seed = (seed * 1103515245 + 12345) >>> 0) / 2 ** 32;
   const messages: Message[] = [];
   for (let i = 0; i < count; i++) {
     const name = NAMES[i % NAMES.length];

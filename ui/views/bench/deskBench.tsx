@@ -27,7 +27,9 @@ const Row = memo(function Row({ m, selected, top }: { m: Message; selected: bool
     >
       <span>{m.from.name}</span>
       <span>{m.subject}</span>
-      <span>{m.unread ? '●' : ''} {m.date.slice(0, 10)}</span>
+      <span>
+        {m.unread ? '●' : ''} {m.date.slice(0, 10)}
+      </span>
     </div>
   );
 });
@@ -104,7 +106,16 @@ async function mount(which: BenchKind, count: number): Promise<Figure> {
   api = store;
   root?.unmount();
   root = createRoot(document.getElementById('root')!);
-  const body = kind === 'desk' ? <div style={{ height: '100vh' }}><Desk /></div> : kind === 'window' ? <WindowedList api={store} /> : <PlainList api={store} />;
+  const body =
+    kind === 'desk' ? (
+      <div style={{ height: '100vh' }}>
+        <Desk />
+      </div>
+    ) : kind === 'window' ? (
+      <WindowedList api={store} />
+    ) : (
+      <PlainList api={store} />
+    );
   return measure(() =>
     root!.render(
       <ThemeProvider>

@@ -68,9 +68,7 @@ describe('NewBoxPopover', () => {
 
   it('offers every account and all accounts, and starts empty again after creating', () => {
     const { name } = draw('');
-    expect(screen.getAllByRole('option').map((o) => o.textContent)).toEqual([
-      'Trabajo · acc-1@example.test', 'Casa · acc-2@example.test', 'Todas las cuentas',
-    ]);
+    expect(screen.getAllByRole('option').map((o) => o.textContent)).toEqual(['Trabajo · acc-1@example.test', 'Casa · acc-2@example.test', 'Todas las cuentas']);
     fireEvent.change(name, { target: { value: 'Viajes' } });
     fireEvent.keyDown(name, { key: 'Enter' });
     expect(toastLog.at(-1)).toMatchObject({ title: 'Caja creada', description: 'De Trabajo' });

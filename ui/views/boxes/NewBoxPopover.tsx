@@ -107,7 +107,14 @@ export function NewBoxPopover({ layerWidth }: { layerWidth: number }) {
           <div className="newbox__field" role="radiogroup" aria-label={t('box.label')}>
             <span>{t('box.label')}</span>
             <div className="newbox__styles">
-              <button type="button" role="radio" aria-checked={style === RANDOM} title={t('box.label.randomHint')} className={cx('newbox__style', style === RANDOM && 'newbox__style--on')} onClick={() => setStyle(RANDOM)}>
+              <button
+                type="button"
+                role="radio"
+                aria-checked={style === RANDOM}
+                title={t('box.label.randomHint')}
+                className={cx('newbox__style', style === RANDOM && 'newbox__style--on')}
+                onClick={() => setStyle(RANDOM)}
+              >
                 {t('box.label.random')}
               </button>
               {boxLabelStyles.map((l) => (

@@ -131,10 +131,7 @@ export function Desk() {
     // eslint-disable-next-line react-hooks/exhaustive-deps
     [all, folder, query, accountId],
   );
-  const messages = useMemo(
-    () => (labelFilter ? unfiltered.filter((m) => m.labels.includes(labelFilter)) : unfiltered),
-    [unfiltered, labelFilter],
-  );
+  const messages = useMemo(() => (labelFilter ? unfiltered.filter((m) => m.labels.includes(labelFilter)) : unfiltered), [unfiltered, labelFilter]);
   const groups = useGroups(messages, scale, language);
   const drawn = useMemo(() => (groups.length > limit ? groups.slice(0, limit) : groups), [groups, limit]);
   const chips = useMemo(() => labelChips(mailbox?.labels ?? [], unfiltered, labelFilter), [mailbox?.labels, unfiltered, labelFilter]);
@@ -318,7 +315,14 @@ const PeriodRail = memo(function PeriodRail(props: {
   );
 });
 
-const RailCapsule = memo(function RailCapsule(props: { periodKey: string; label: string; start: string; unread: boolean; scale: Scale; onJump(key: string): void }) {
+const RailCapsule = memo(function RailCapsule(props: {
+  periodKey: string;
+  label: string;
+  start: string;
+  unread: boolean;
+  scale: Scale;
+  onJump(key: string): void;
+}) {
   const { language } = useTexts();
   const l = railLabel(new Date(props.start), props.scale, language);
   return (
@@ -335,11 +339,13 @@ function SelectionBar() {
   const { t } = useTexts();
   const count = useMail((s) => s.selection.length);
   if (count === 0) return null;
-  const act = (fn: (ids: string[]) => void, clear = true) => () => {
-    const ids = api.getState().selection;
-    fn(ids);
-    if (clear) api.getState().clearSelection();
-  };
+  const act =
+    (fn: (ids: string[]) => void, clear = true) =>
+    () => {
+      const ids = api.getState().selection;
+      fn(ids);
+      if (clear) api.getState().clearSelection();
+    };
   return (
     <div className="selbar" role="toolbar" aria-label={t('common.selected')} data-selection-bar>
       <span className="selbar__count">

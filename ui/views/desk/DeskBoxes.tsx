@@ -124,7 +124,11 @@ const DeskBox = memo(function DeskBox({ box, at, total, unread, news, pulse, mut
           </button>
           <span className="box__count">{total > 0 ? `${total} ${t('box.inBox')}` : t('box.empty')}</span>
           {unread > 0 && <span className="box__unread">{unread}</span>}
-          {news > 0 && <span key={pulse} className="box__news">{news}</span>}
+          {news > 0 && (
+            <span key={pulse} className="box__news">
+              {news}
+            </span>
+          )}
         </span>
         {hover && <span className="box__drop">{t('box.drop')}</span>}
         <PopoverRoot

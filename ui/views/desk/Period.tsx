@@ -120,7 +120,5 @@ const DeskTile = memo(function DeskTile({ message, size, index, faded }: { messa
   const open = useMail((s) => s.openId === message.id);
   const toggleOpen = useMail((s) => s.toggleOpen);
   const toggleSelect = useMail((s) => s.toggleSelect);
-  return (
-    <EnvelopeTile message={message} size={size} open={open} selected={selected} onOpen={toggleOpen} onSelect={toggleSelect} index={index} faded={faded} />
-  );
+  return <EnvelopeTile message={message} size={size} open={open} selected={selected} onOpen={toggleOpen} onSelect={toggleSelect} index={index} faded={faded} />;
 });

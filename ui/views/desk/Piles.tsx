@@ -10,7 +10,15 @@ import type { ThreadGroupShape } from './grouping';
 
 const UNTIE_MS = 440;
 
-export const ThreadPile = memo(function ThreadPile({ thread, untying, onUntie }: { thread: ThreadGroupShape<Message>; untying: boolean; onUntie(key: string, delay: number): void }) {
+export const ThreadPile = memo(function ThreadPile({
+  thread,
+  untying,
+  onUntie,
+}: {
+  thread: ThreadGroupShape<Message>;
+  untying: boolean;
+  onUntie(key: string, delay: number): void;
+}) {
   const { t } = useTexts();
   const rules = useMail((s) => s.mailbox?.rules);
   const all = [thread.latest, ...thread.previous];

@@ -4,7 +4,19 @@ import { burnSummary } from '../palette/deleteText';
 import { matchCommands, moveHighlight, paletteEntries } from '../palette/entries';
 import { timelineDays } from '../timeline/days';
 import { clampBox, isBoxDrag, sideStrips } from './boxes';
-import { estimateHeight, gridColumns, groupByPeriod, groupLimit, mailboxStats, patchGroups, periodCells, periodStart, railLabel, reuseGroups, sameStatsInputs } from './grouping';
+import {
+  estimateHeight,
+  gridColumns,
+  groupByPeriod,
+  groupLimit,
+  mailboxStats,
+  patchGroups,
+  periodCells,
+  periodStart,
+  railLabel,
+  reuseGroups,
+  sameStatsInputs,
+} from './grouping';
 
 const iso = (y: number, mo: number, d: number, h = 12) => new Date(y, mo - 1, d, h).toISOString();
 const view = { expanded: false, untied: new Set<string>(), spread: new Set<string>() };
@@ -37,11 +49,7 @@ describe('periods', () => {
 });
 
 describe('keeping work between mailbox changes', () => {
-  const ms = [
-    msg({ id: 'a', date: iso(2026, 3, 18, 9) }),
-    msg({ id: 'b', date: iso(2026, 3, 18, 11) }),
-    msg({ id: 'c', date: iso(2026, 3, 16) }),
-  ];
+  const ms = [msg({ id: 'a', date: iso(2026, 3, 18, 9) }), msg({ id: 'b', date: iso(2026, 3, 18, 11) }), msg({ id: 'c', date: iso(2026, 3, 16) })];
 
   it('hands on the periods whose records did not change, and the whole list when none did', () => {
     const before = groupByPeriod(ms, 'day', 'es');
@@ -70,7 +78,14 @@ describe('keeping work between mailbox changes', () => {
     expect(patched[0]).toMatchObject({ unread: 1 });
     expect(patched[1]).toBe(before[1]);
     expect(patchGroups(ms, before, ms.slice(1), 'day')).toBe(null);
-    expect(patchGroups(ms, before, ms.map((m) => (m.id === 'a' ? { ...m, date: iso(2026, 3, 1) } : m)), 'day')).toBe(null);
+    expect(
+      patchGroups(
+        ms,
+        before,
+        ms.map((m) => (m.id === 'a' ? { ...m, date: iso(2026, 3, 1) } : m)),
+        'day',
+      ),
+    ).toBe(null);
     expect(patchGroups(ms, before, [ms[1], ms[0], ms[2]], 'day')).toBe(null);
   });
 
@@ -203,7 +218,10 @@ describe('timeline and board', () => {
 });
 
 describe('palette and burn dialog', () => {
-  const commands = [{ id: 'nav-desk', label: 'Escritorio' }, { id: 'nav-timeline', label: 'Línea de tiempo' }];
+  const commands = [
+    { id: 'nav-desk', label: 'Escritorio' },
+    { id: 'nav-timeline', label: 'Línea de tiempo' },
+  ];
   it('matches labels, not ids, and keeps the keys inside the list', () => {
     expect(matchCommands(commands, 'nav')).toEqual([]);
     expect(matchCommands(commands, 'escr').map((c) => c.id)).toEqual(['nav-desk']);

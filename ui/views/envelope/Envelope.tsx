@@ -134,7 +134,9 @@ export const Envelope = memo(function Envelope({ message, open, inWindow = false
             {formatStamp(date, language, firstDrawn)}
           </span>
         </span>
-        <span className={cx('env__subject', tight && 'env__subject--one')} data-testid="subject">{message.subject || '—'}</span>
+        <span className={cx('env__subject', tight && 'env__subject--one')} data-testid="subject">
+          {message.subject || '—'}
+        </span>
         {roomy && <span className="env__preview">{message.preview}</span>}
         <span className="env__meta" style={{ paddingRight: dispatch ? 56 : undefined }}>
           {message.attachments.length > 0 && (

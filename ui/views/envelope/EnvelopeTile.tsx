@@ -64,15 +64,7 @@ export const EnvelopeTile = memo(function EnvelopeTile({ message, size, open, se
             {selected && <Check size={12} strokeWidth={3} />}
           </button>
           <div className="tile__env">
-            <Envelope
-              message={message}
-              open={open}
-              inWindow={inWindow}
-              roomy={roomy}
-              tight={showStrip && !roomy}
-              linkCount={linkCount}
-              onToggle={toggle}
-            />
+            <Envelope message={message} open={open} inWindow={inWindow} roomy={roomy} tight={showStrip && !roomy} linkCount={linkCount} onToggle={toggle} />
           </div>
           {showStrip && (
             <div className={cx('tile__strip', stripMode === 'behind' && 'tile__strip--behind')} style={{ height: strip.height }}>
@@ -86,7 +78,14 @@ export const EnvelopeTile = memo(function EnvelopeTile({ message, size, open, se
                 </button>
               ))}
               {strip.links.map((l) => (
-                <a key={l.url} className="tile__chip" href={l.url} target="_blank" rel="noreferrer noopener" style={{ borderLeft: `3px solid hsl(${l.hue} 60% 50%)` }}>
+                <a
+                  key={l.url}
+                  className="tile__chip"
+                  href={l.url}
+                  target="_blank"
+                  rel="noreferrer noopener"
+                  style={{ borderLeft: `3px solid hsl(${l.hue} 60% 50%)` }}
+                >
                   <Link2 size={10} />
                   {l.host}
                 </a>

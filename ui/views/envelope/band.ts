@@ -22,12 +22,7 @@ export function overlaps(a: Rect, b: Rect): boolean {
 }
 
 /** The ids a band takes, in document order, and the selection that results. */
-export function bandSelection(
-  band: Rect,
-  tiles: readonly { id: string; rect: Rect }[],
-  previous: readonly string[],
-  additive: boolean,
-): string[] {
+export function bandSelection(band: Rect, tiles: readonly { id: string; rect: Rect }[], previous: readonly string[], additive: boolean): string[] {
   const hit = tiles.filter((t) => overlaps(band, t.rect)).map((t) => t.id);
   const all = additive ? [...previous, ...hit] : hit;
   return [...new Set(all)];

@@ -35,8 +35,13 @@ describe('envelopeWeight', () => {
     const neg = envelopeWeight(msg({ attachments: [img('a')], isNewsletter: false }), { ...base, senderAffinity: 2 });
     expect(neg.score).toBeLessThan(0);
     expect(neg.size).toBe('sm');
-    expect(envelopeWeight(msg({ unread: true, starred: true, attachments: [pdf('a')], isNewsletter: true }), { ...base, threadCount: 4 }).reasons)
-      .toEqual(['unread', 'starred', 'docs', 'thread', 'routine']);
+    expect(envelopeWeight(msg({ unread: true, starred: true, attachments: [pdf('a')], isNewsletter: true }), { ...base, threadCount: 4 }).reasons).toEqual([
+      'unread',
+      'starred',
+      'docs',
+      'thread',
+      'routine',
+    ]);
   });
 });
 

@@ -36,14 +36,26 @@ describe('envelope print', () => {
   });
 
   it('speaks the sender, subject, day and states', () => {
-    const m = msg({ subject: 'Pago', unread: true, priority: 'high', attachments: [{ id: 'a', name: 'a.pdf', kind: 'pdf' }], date: new Date(2026, 2, 18, 9).toISOString() });
-    expect(envelopeLabel(m, t, 'es', null, true, now)).toBe('Ana Díaz: Pago · hoy 09:00 · mail.mutedShort, common.unread, mail.priorityHigh, mail.attachmentone');
+    const m = msg({
+      subject: 'Pago',
+      unread: true,
+      priority: 'high',
+      attachments: [{ id: 'a', name: 'a.pdf', kind: 'pdf' }],
+      date: new Date(2026, 2, 18, 9).toISOString(),
+    });
+    expect(envelopeLabel(m, t, 'es', null, true, now)).toBe(
+      'Ana Díaz: Pago · hoy 09:00 · mail.mutedShort, common.unread, mail.priorityHigh, mail.attachmentone',
+    );
     expect(envelopeLabel(msg({ date: new Date(2026, 2, 18, 9).toISOString() }), t, 'es', 0, false, now)).toBe('Ana Díaz: Hola · hoy 09:00 · trash.emberNow');
     expect(selectLabel(m, t)).toBe('common.select Ana Díaz: Pago');
     const es = (key: string, vars?: Record<string, string | number>) => translate('es', key, vars);
     const files = (n: number) => Array.from({ length: n }, (_, i) => ({ id: `a${i}`, name: `a${i}.pdf`, kind: 'pdf' as const }));
     const day = new Date(2026, 2, 18, 9).toISOString();
-    expect(envelopeLabel(msg({ subject: 'Pago', attachments: files(1), date: day }), es, 'es', null, false, now)).toBe('Ana Díaz: Pago · hoy 09:00 · 1 adjunto');
-    expect(envelopeLabel(msg({ subject: 'Pago', attachments: files(3), date: day }), es, 'es', null, false, now)).toBe('Ana Díaz: Pago · hoy 09:00 · 3 adjuntos');
+    expect(envelopeLabel(msg({ subject: 'Pago', attachments: files(1), date: day }), es, 'es', null, false, now)).toBe(
+      'Ana Díaz: Pago · hoy 09:00 · 1 adjunto',
+    );
+    expect(envelopeLabel(msg({ subject: 'Pago', attachments: files(3), date: day }), es, 'es', null, false, now)).toBe(
+      'Ana Díaz: Pago · hoy 09:00 · 3 adjuntos',
+    );
   });
 });

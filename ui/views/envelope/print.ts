@@ -77,14 +77,7 @@ export function emberText(daysLeft: number, t: T): string {
 }
 
 /** What a screen reader hears for an envelope. */
-export function envelopeLabel(
-  message: MessageShape,
-  t: T,
-  language: string,
-  daysLeft: number | null,
-  muted: boolean,
-  now: Date,
-): string {
+export function envelopeLabel(message: MessageShape, t: T, language: string, daysLeft: number | null, muted: boolean, now: Date): string {
   const date = new Date(message.date);
   const states: string[] = [];
   if (daysLeft != null) states.push(emberText(daysLeft, t));

@@ -36,7 +36,9 @@ export function EventMenu({ event, occurrenceStart, occurrenceEnd, onEdit, onDup
           s.setPage('mail');
           s.open(c.id);
         } else if (c.kind === 'snooze-reminder') {
-          const snoozed = s.snoozeOccurrence ? await Promise.resolve(s.snoozeOccurrence(c.eventId, c.occurrenceStart, c.occurrenceEnd)).catch(() => false) : false;
+          const snoozed = s.snoozeOccurrence
+            ? await Promise.resolve(s.snoozeOccurrence(c.eventId, c.occurrenceStart, c.occurrenceEnd)).catch(() => false)
+            : false;
           if (snoozed) showToast({ tone: 'success', title: t('menu.reminderSnoozed'), description: current.title });
           else showToast({ tone: 'error', title: t('menu.reminderFailed') });
         }

@@ -22,7 +22,10 @@ function drawMessageMenu(over = {}) {
   return { ...view, target: screen.getByRole('button', { name: 'sobre' }) };
 }
 
-const entryTexts = () => within(screen.getByRole('menu')).getAllByRole('menuitem').map((e) => e.textContent?.replace('›', '').trim());
+const entryTexts = () =>
+  within(screen.getByRole('menu'))
+    .getAllByRole('menuitem')
+    .map((e) => e.textContent?.replace('›', '').trim());
 
 describe('menus from the keyboard', () => {
   it.each([

@@ -28,7 +28,10 @@ export function MessageMenu({ message, surface = 'row', children }: { message: M
     const byId = new Map(mailbox.messages.map((m) => [m.id, m]));
     const existing = targets.map((id) => byId.get(id)).filter((m): m is Message => m != null);
     if (targets.length <= 1 || existing.length < 2) {
-      return disableCommands(messageMenuItems({ message: byId.get(message.id) ?? message, own, mailbox, now: openedAt, desktop: isDesktopShell() }), unavailable);
+      return disableCommands(
+        messageMenuItems({ message: byId.get(message.id) ?? message, own, mailbox, now: openedAt, desktop: isDesktopShell() }),
+        unavailable,
+      );
     }
     return selectionMenuItems({ messages: existing, mailbox, now: openedAt, desktop: isDesktopShell() });
   }, [api, mailbox, targets, message, openedAt]);

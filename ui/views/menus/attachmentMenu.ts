@@ -6,7 +6,12 @@ export interface MenuAttachmentShape {
   scan?: { level: string } | null;
 }
 
-export function attachmentMenuItems({ attachment, messageId, desktop, scan }: {
+export function attachmentMenuItems({
+  attachment,
+  messageId,
+  desktop,
+  scan,
+}: {
   attachment: MenuAttachmentShape;
   messageId: string;
   desktop: boolean;

@@ -56,7 +56,7 @@ function stampSubmenu(ids: string[], mailbox: MailboxShape): MenuItem | null {
   };
 }
 
-const present = <T,>(items: (T | null | false | undefined)[]): T[] => items.filter((i): i is T => Boolean(i));
+const present = <T>(items: (T | null | false | undefined)[]): T[] => items.filter((i): i is T => Boolean(i));
 
 export interface MessageMenuInput {
   message: MessageShape;

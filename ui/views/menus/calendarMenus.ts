@@ -23,7 +23,11 @@ export function localDay(date: Date): string {
   return `${date.getFullYear()}-${pad(date.getMonth() + 1)}-${pad(date.getDate())}`;
 }
 
-export function dayMenuItems({ date, contacts, manualHolidays }: {
+export function dayMenuItems({
+  date,
+  contacts,
+  manualHolidays,
+}: {
   date: Date;
   contacts?: readonly ContactShape[];
   manualHolidays: readonly HolidayShape[];
@@ -43,7 +47,13 @@ export function dayMenuItems({ date, contacts, manualHolidays }: {
   }
   items.push({ id: 'add-holiday', labelKey: 'menu.addHoliday', icon: 'flag', command: { kind: 'add-holiday', date: at } });
   if (holidays.length === 1) {
-    items.push({ id: 'delete-holiday', labelKey: 'menu.deleteHoliday', icon: 'trash', danger: true, command: { kind: 'delete-holiday', date: at, holidayId: holidays[0].id } });
+    items.push({
+      id: 'delete-holiday',
+      labelKey: 'menu.deleteHoliday',
+      icon: 'trash',
+      danger: true,
+      command: { kind: 'delete-holiday', date: at, holidayId: holidays[0].id },
+    });
   } else if (holidays.length > 1) {
     items.push({
       id: 'delete-holiday',
@@ -74,7 +84,12 @@ export function firstReminder(event: Pick<MenuEventShape, 'reminders' | 'reminde
   return DEFAULT_REMINDER_MINUTES;
 }
 
-export function eventMenuItems({ event, occurrenceStart, occurrenceEnd, now = new Date() }: {
+export function eventMenuItems({
+  event,
+  occurrenceStart,
+  occurrenceEnd,
+  now = new Date(),
+}: {
   event: MenuEventShape;
   occurrenceStart: string;
   occurrenceEnd: string;
@@ -102,6 +117,13 @@ export function eventMenuItems({ event, occurrenceStart, occurrenceEnd, now = ne
   if (event.linkedMessageId) {
     items.push({ id: 'open-source-mail', labelKey: 'menu.openSourceMail', icon: 'mail', command: { kind: 'open-message', id: event.linkedMessageId } });
   }
-  items.push({ id: 'delete-event', labelKey: 'calendar.deleteEvent', icon: 'trash', danger: true, separatorBefore: true, command: { kind: 'delete-event', id, occurrenceStart } });
+  items.push({
+    id: 'delete-event',
+    labelKey: 'calendar.deleteEvent',
+    icon: 'trash',
+    danger: true,
+    separatorBefore: true,
+    command: { kind: 'delete-event', id, occurrenceStart },
+  });
   return items;
 }

@@ -33,7 +33,10 @@ describe('export as .eml', () => {
     expect(write.args.name).toBe('Factura');
     expect(write.args.title).toBe('¿En qué carpeta exporto el correo?');
     const sent = write.args.message as { attachments: { name: string; dataBase64?: string }[] };
-    expect(sent.attachments.map((a) => [a.name, a.dataBase64])).toEqual([['f.pdf', 'QUJD'], ['g.txt', 'R0hJ']]);
+    expect(sent.attachments.map((a) => [a.name, a.dataBase64])).toEqual([
+      ['f.pdf', 'QUJD'],
+      ['g.txt', 'R0hJ'],
+    ]);
     expect(calls.filter((c) => c.cmd === 'attachment_cache_read').map((c) => c.args.id)).toEqual(['a1']);
     expect(toastLog.at(-1)).toMatchObject({ tone: 'success', title: 'Correo exportado', description: '/tmp/x/Factura.eml' });
   });

@@ -72,11 +72,35 @@ describe('runAttachmentCommand', () => {
   afterEach(removeScriptedShell);
 
   it.each([
-    ['save as: written', 'save-attachment-as', 'a1', answers({ attachment_save_as: () => '/home/u/f.pdf' }), { tone: 'success', title: 'Guardado', description: 'Guardado en /home/u/f.pdf' }],
+    [
+      'save as: written',
+      'save-attachment-as',
+      'a1',
+      answers({ attachment_save_as: () => '/home/u/f.pdf' }),
+      { tone: 'success', title: 'Guardado', description: 'Guardado en /home/u/f.pdf' },
+    ],
     ['save as: no bytes anywhere', 'save-attachment-as', 'a2', answers({}), { tone: 'error', title: 'El adjunto no está en el equipo' }],
-    ['reveal: written into the cache', 'save-attachment', 'a1', answers({ attachment_cache_write: () => '/c/a1-f.pdf', attachment_cache_dir: () => '/c' }), { tone: 'success', title: 'Mostrado en la carpeta', description: '/c/a1-f.pdf' }],
-    ['open: opened by the system', 'open-attachment', 'a1', answers({ attachment_cache_write: () => '/c/a1-f.pdf', attachment_open: () => null }), { tone: 'success', title: 'Abierto' }],
-    ['open: written but nothing opens it', 'open-attachment', 'a1', answers({ attachment_cache_write: () => '/c/a1-f.pdf' }), { tone: 'error', title: 'No se pudo abrir el archivo' }],
+    [
+      'reveal: written into the cache',
+      'save-attachment',
+      'a1',
+      answers({ attachment_cache_write: () => '/c/a1-f.pdf', attachment_cache_dir: () => '/c' }),
+      { tone: 'success', title: 'Mostrado en la carpeta', description: '/c/a1-f.pdf' },
+    ],
+    [
+      'open: opened by the system',
+      'open-attachment',
+      'a1',
+      answers({ attachment_cache_write: () => '/c/a1-f.pdf', attachment_open: () => null }),
+      { tone: 'success', title: 'Abierto' },
+    ],
+    [
+      'open: written but nothing opens it',
+      'open-attachment',
+      'a1',
+      answers({ attachment_cache_write: () => '/c/a1-f.pdf' }),
+      { tone: 'error', title: 'No se pudo abrir el archivo' },
+    ],
   ] as const)('%s', async (_n, kind, attachmentId, scripted, toast) => {
     shell(scripted);
     await runAttachmentCommand(benchStore(mailbox), { kind, messageId: 'm1', attachmentId }, t);
@@ -117,8 +141,13 @@ describe('runMailCommand mute entries', () => {
   it.each([
     ['a thread', { kind: 'mute-thread', id: 'm1' }, [], 'rule-mute-thread-th-plan', { field: 'thread', op: 'is', value: 'TH-Plan' }],
     ['a sender', { kind: 'mute-sender', id: 'm1' }, [], 'rule-mute-sender-a-b-x-com', { field: 'from', op: 'contains', value: 'a-b@x.com' }],
-    ['a sender slugged like another muted one', { kind: 'mute-sender', id: 'm1' }, [earlier], 'rule-mute-sender-a-b-x-com-2',
-      { field: 'from', op: 'contains', value: 'a-b@x.com' }],
+    [
+      'a sender slugged like another muted one',
+      { kind: 'mute-sender', id: 'm1' },
+      [earlier],
+      'rule-mute-sender-a-b-x-com-2',
+      { field: 'from', op: 'contains', value: 'a-b@x.com' },
+    ],
   ] as const)('mutes %s with the quick rule id', (_, command, rules, id, condition) => {
     const [rule, ...more] = saved(command, [...rules]);
     expect(more).toEqual([]);

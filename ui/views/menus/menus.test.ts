@@ -27,13 +27,31 @@ describe('messageMenuItems', () => {
     const mb = mailbox({
       boxes: [{ id: 'box-1', name: 'Viajes' }],
       labels: [{ id: 'l1', name: 'Trabajo', color: '#000' }],
-      stamps: [{ id: 's1', name: 'Ok', enabled: true }, { id: 's2', name: 'Off', enabled: false }],
+      stamps: [
+        { id: 's1', name: 'Ok', enabled: true },
+        { id: 's2', name: 'Off', enabled: false },
+      ],
     });
     const m = msg({ cc: [{ name: 'Bea', email: 'bea@example.com', hue: 1 }], invite: { title: 'x' }, unread: true });
     const items = messageMenuItems({ message: m, own, mailbox: mb, now, desktop: true });
     expect(ids(items)).toEqual([
-      'open', 'reply', 'reply-all', 'forward', 'archive', 'snooze', 'move-to-box', 'label', 'read', 'star', 'stamp',
-      'mute-thread', 'mute-sender', 'save-sender', 'add-calendar', 'export-eml', 'delete',
+      'open',
+      'reply',
+      'reply-all',
+      'forward',
+      'archive',
+      'snooze',
+      'move-to-box',
+      'label',
+      'read',
+      'star',
+      'stamp',
+      'mute-thread',
+      'mute-sender',
+      'save-sender',
+      'add-calendar',
+      'export-eml',
+      'delete',
     ]);
     expect(items.find((i) => i.id === 'read')).toMatchObject({ labelKey: 'mail.markRead', command: { kind: 'mark-read', read: true } });
     expect(items.find((i) => i.id === 'stamp')!.submenu!.map((s) => s.id)).toEqual(['stamp-s1']);
@@ -89,7 +107,11 @@ describe('selectionMenuItems', () => {
     expect(items.find((i) => i.id === 'star')!.command).toEqual({ kind: 'star', ids: ['a', 'b', 'c'], star: true });
     expect(items.find((i) => i.id === 'mark-read')!.labelKey).toBe('menu.markReadMany');
     expect(menuItemText(items[0], () => 'Archivar los {n}')).toBe('Archivar los 3');
-    const trash = selectionMenuItems({ messages: [msg({ id: 'a', folder: 'trash' }), msg({ id: 'b', folder: 'trash', starred: true })], mailbox: mailbox(), desktop: true });
+    const trash = selectionMenuItems({
+      messages: [msg({ id: 'a', folder: 'trash' }), msg({ id: 'b', folder: 'trash', starred: true })],
+      mailbox: mailbox(),
+      desktop: true,
+    });
     expect(ids(trash)).not.toContain('archive');
     expect(trash.at(-1)).toMatchObject({ labelKey: 'menu.burnMany', count: 2 });
     expect(trash.find((i) => i.id === 'mark-unread')!.command).toMatchObject({ read: false });
@@ -107,7 +129,14 @@ describe('box and folder menus', () => {
     expect(boxMenuItems({ box: { id: 'box-1', name: 'X' }, mailbox: null })).toEqual([]);
     const items = boxMenuItems({ box: { id: 'box-1', name: 'X' }, mailbox: mailbox() });
     expect(ids(items)).toEqual(['open-box', 'rename-box', 'box-tone', 'box-size', 'box-account', 'delete-box']);
-    expect(items[2].submenu!.map((s) => s.id)).toEqual(['box-tone-kraft', 'box-tone-canela', 'box-tone-ocre', 'box-tone-oliva', 'box-tone-ladrillo', 'box-tone-oficina']);
+    expect(items[2].submenu!.map((s) => s.id)).toEqual([
+      'box-tone-kraft',
+      'box-tone-canela',
+      'box-tone-ocre',
+      'box-tone-oliva',
+      'box-tone-ladrillo',
+      'box-tone-oficina',
+    ]);
     expect(items[3].submenu![0]).toMatchObject({ id: 'box-size-desk', command: { kind: 'box-size', id: 'box-1' } });
     expect(items[3].submenu![0].command).not.toHaveProperty('size');
     expect(items[4].submenu!.at(-1)!.command).toEqual({ kind: 'box-account', id: 'box-1', accountId: '' });

@@ -46,11 +46,20 @@ describe('dayMenuItems and monthMenuItems', () => {
     const one = dayMenuItems({ date: day, manualHolidays: [holiday('hol-1', '2026-12-24')] }).find((i) => i.id === 'delete-holiday')!;
     expect(one).toMatchObject({ danger: true, command: { kind: 'delete-holiday', holidayId: 'hol-1' } });
     expect(one.submenu).toBeUndefined();
-    const two = dayMenuItems({ date: day, manualHolidays: [holiday('hol-1', '2026-12-24'), holiday('hol-2', '2026-12-24')] }).find((i) => i.id === 'delete-holiday')!;
+    const two = dayMenuItems({ date: day, manualHolidays: [holiday('hol-1', '2026-12-24'), holiday('hol-2', '2026-12-24')] }).find(
+      (i) => i.id === 'delete-holiday',
+    )!;
     expect(two.count).toBe(2);
-    expect(two.submenu!.map((s) => [s.id, s.text])).toEqual([['delete-holiday-hol-1', 'F hol-1'], ['delete-holiday-hol-2', 'F hol-2']]);
+    expect(two.submenu!.map((s) => [s.id, s.text])).toEqual([
+      ['delete-holiday-hol-1', 'F hol-1'],
+      ['delete-holiday-hol-2', 'F hol-2'],
+    ]);
     const withContact = dayMenuItems({ date: day, contacts: [contact], manualHolidays: [] })[1];
-    expect(withContact.submenu![0]).toMatchObject({ id: 'new-event-c-ana', text: 'Ana', command: { kind: 'new-event', at: day.toISOString(), contactId: 'c-ana' } });
+    expect(withContact.submenu![0]).toMatchObject({
+      id: 'new-event-c-ana',
+      text: 'Ana',
+      command: { kind: 'new-event', at: day.toISOString(), contactId: 'c-ana' },
+    });
   });
 
   it('the month adds a holiday on its first day at midnight', () => {
@@ -70,8 +79,13 @@ describe('eventMenuItems', () => {
 
   it.each([
     ['a plain event', event(), end, ['edit-event', 'duplicate-event', 'snooze-reminder', 'delete-event'], ['snooze-reminder', 'delete-event']],
-    ['a meeting with a source mail', event({ meeting: { url: 'https://meet.example/x' }, linkedMessageId: 'm1' }), end,
-      ['edit-event', 'duplicate-event', 'join-meeting', 'copy-meeting-link', 'snooze-reminder', 'open-source-mail', 'delete-event'], ['join-meeting', 'delete-event']],
+    [
+      'a meeting with a source mail',
+      event({ meeting: { url: 'https://meet.example/x' }, linkedMessageId: 'm1' }),
+      end,
+      ['edit-event', 'duplicate-event', 'join-meeting', 'copy-meeting-link', 'snooze-reminder', 'open-source-mail', 'delete-event'],
+      ['join-meeting', 'delete-event'],
+    ],
     ['no reminders at all', event({ reminders: [] }), end, ['edit-event', 'duplicate-event', 'delete-event'], ['delete-event']],
     ['an occurrence already over', event(), '2026-12-14T11:59:00.000Z', ['edit-event', 'duplicate-event', 'delete-event'], ['delete-event']],
   ])('%s', (_n, ev, occurrenceEnd, expected, separated) => {
@@ -85,8 +99,18 @@ describe('eventMenuItems', () => {
     expect(firstReminder({ reminders: [], reminder: 1 })).toBeNull();
     expect(firstReminder({ reminder: 0 })).toBe(0);
     expect(firstReminder({})).toBe(10);
-    const items = eventMenuItems({ event: event({ meeting: { url: 'https://x.test' }, linkedMessageId: 'm9' }), occurrenceStart: start, occurrenceEnd: end, now });
-    expect(items.find((i) => i.id === 'snooze-reminder')!.command).toEqual({ kind: 'snooze-reminder', eventId: 'ev-1', occurrenceStart: start, occurrenceEnd: end });
+    const items = eventMenuItems({
+      event: event({ meeting: { url: 'https://x.test' }, linkedMessageId: 'm9' }),
+      occurrenceStart: start,
+      occurrenceEnd: end,
+      now,
+    });
+    expect(items.find((i) => i.id === 'snooze-reminder')!.command).toEqual({
+      kind: 'snooze-reminder',
+      eventId: 'ev-1',
+      occurrenceStart: start,
+      occurrenceEnd: end,
+    });
     expect(items.find((i) => i.id === 'open-source-mail')!.command).toEqual({ kind: 'open-message', id: 'm9' });
     expect(items.find((i) => i.id === 'copy-meeting-link')!.command).toEqual({ kind: 'copy-text', text: 'https://x.test' });
   });
@@ -95,7 +119,13 @@ describe('eventMenuItems', () => {
 describe('attachmentMenuItems', () => {
   const attachment = { id: 'att-1', name: 'factura.pdf' };
   it.each([
-    ['in the shell, scanning on', true, true, undefined, ['open-mail', 'open-attachment', 'save-attachment-as', 'save-attachment', 'scan-attachment', 'copy-name']],
+    [
+      'in the shell, scanning on',
+      true,
+      true,
+      undefined,
+      ['open-mail', 'open-attachment', 'save-attachment-as', 'save-attachment', 'scan-attachment', 'copy-name'],
+    ],
     ['in the shell, scanning off', true, false, undefined, ['open-mail', 'open-attachment', 'save-attachment-as', 'save-attachment', 'copy-name']],
     ['a threat', true, false, { level: 'threat' }, ['open-mail', 'open-attachment', 'save-attachment-as', 'save-attachment', 'copy-name', 'view-threats']],
   ])('%s', (_n, desktop, scan, verdict, expected) => {
@@ -107,8 +137,10 @@ describe('attachmentMenuItems', () => {
   it('outside the shell the file entries are disabled with their reason', () => {
     const items = attachmentMenuItems({ attachment, messageId: 'm1', desktop: false, scan: true });
     expect(items.filter((i) => i.disabled).map((i) => [i.id, i.reasonKey])).toEqual([
-      ['open-attachment', 'menu.reasonNoDesktop'], ['save-attachment-as', 'menu.reasonNoDesktop'],
-      ['save-attachment', 'menu.reasonNoDesktop'], ['scan-attachment', 'menu.reasonNoDesktop'],
+      ['open-attachment', 'menu.reasonNoDesktop'],
+      ['save-attachment-as', 'menu.reasonNoDesktop'],
+      ['save-attachment', 'menu.reasonNoDesktop'],
+      ['scan-attachment', 'menu.reasonNoDesktop'],
     ]);
     expect(items[0].command).toEqual({ kind: 'open-message', id: 'm1' });
     expect(items.at(-1)!.command).toEqual({ kind: 'copy-text', text: 'factura.pdf' });
@@ -129,7 +161,13 @@ describe('every menu text', () => {
       ...everyKey(contactMenuItems({ contact })),
       ...everyKey(dayMenuItems({ date: new Date(), contacts: [contact], manualHolidays: [] })),
       ...everyKey(monthMenuItems({ month: new Date() })),
-      ...everyKey(eventMenuItems({ event: { id: 'e', title: 'E', meeting: { url: 'https://x' }, linkedMessageId: 'm' }, occurrenceStart: '', occurrenceEnd: '2999-01-01T00:00:00Z' })),
+      ...everyKey(
+        eventMenuItems({
+          event: { id: 'e', title: 'E', meeting: { url: 'https://x' }, linkedMessageId: 'm' },
+          occurrenceStart: '',
+          occurrenceEnd: '2999-01-01T00:00:00Z',
+        }),
+      ),
       ...everyKey(attachmentMenuItems({ attachment: { id: 'a', name: 'n', scan: { level: 'threat' } }, messageId: 'm', desktop: false, scan: true })),
     ]);
     const missing = [...keys].filter((k) => !(k in dictionaries.es) || !(k in dictionaries.en));

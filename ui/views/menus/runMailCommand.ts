@@ -40,7 +40,8 @@ export function runMailCommand(api: ViewStoreApi, command: MenuCommand, t: T, la
       for (const id of existing(command.ids)) if (byId.get(id)!.starred !== command.star) api.getState().toggleStar(id);
       return;
     case 'stamp':
-      for (const id of existing(command.ids)) if (!(byId.get(id)!.stamps ?? []).includes(command.stampId)) api.getState().toggleMessageStamp(id, command.stampId);
+      for (const id of existing(command.ids))
+        if (!(byId.get(id)!.stamps ?? []).includes(command.stampId)) api.getState().toggleMessageStamp(id, command.stampId);
       return;
     case 'mute-thread': {
       const m = byId.get(command.id);
@@ -79,7 +80,10 @@ export function runMailCommand(api: ViewStoreApi, command: MenuCommand, t: T, la
       return;
     }
     case 'export-emls':
-      void exportEmls(existing(command.ids).map((id) => byId.get(id)!), t);
+      void exportEmls(
+        existing(command.ids).map((id) => byId.get(id)!),
+        t,
+      );
       return;
     case 'add-calendar':
       // The calendar provides it; until then the store has no such action.

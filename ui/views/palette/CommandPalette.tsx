@@ -1,6 +1,23 @@
 import * as Dialog from '@radix-ui/react-dialog';
 import {
-  Calendar, Columns3, Focus, Inbox, LayoutGrid, ListTree, Mail, Moon, Paperclip, RefreshCw, Search, Settings, ShieldAlert, Sun, Tag, User, Users, Wand2,
+  Calendar,
+  Columns3,
+  Focus,
+  Inbox,
+  LayoutGrid,
+  ListTree,
+  Mail,
+  Moon,
+  Paperclip,
+  RefreshCw,
+  Search,
+  Settings,
+  ShieldAlert,
+  Sun,
+  Tag,
+  User,
+  Users,
+  Wand2,
   type LucideIcon,
 } from 'lucide-react';
 import { useEffect, useMemo, useRef, useState } from 'react';

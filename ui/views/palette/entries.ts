@@ -1,8 +1,5 @@
 export type PaletteEntry<M, C, L> =
-  | { kind: 'command'; value: { id: string; label: string } }
-  | { kind: 'message'; value: M }
-  | { kind: 'contact'; value: C }
-  | { kind: 'label'; value: L };
+  { kind: 'command'; value: { id: string; label: string } } | { kind: 'message'; value: M } | { kind: 'contact'; value: C } | { kind: 'label'; value: L };
 
 export const PALETTE_MESSAGES = 8;
 

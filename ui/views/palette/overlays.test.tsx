@@ -44,13 +44,13 @@ describe('DeleteDialog', () => {
 });
 
 describe('CommandPalette', () => {
-  const inbox = mailboxWith(
-    [message('m1', { subject: 'Pasajes a Salta', labels: ['lab-travel'] }), message('m2', { subject: 'Factura de luz' })],
-    {
-      accounts: [account('acc-1')],
-      labels: [{ id: 'lab-travel', name: 'Viajes', color: '#187f74' }, { id: 'lab-invoices', name: 'Facturas', color: '#a8761f' }],
-    },
-  );
+  const inbox = mailboxWith([message('m1', { subject: 'Pasajes a Salta', labels: ['lab-travel'] }), message('m2', { subject: 'Factura de luz' })], {
+    accounts: [account('acc-1')],
+    labels: [
+      { id: 'lab-travel', name: 'Viajes', color: '#187f74' },
+      { id: 'lab-invoices', name: 'Facturas', color: '#a8761f' },
+    ],
+  });
   const rows = () => screen.getAllByRole('option').map((o) => o.textContent?.trim());
 
   it('matches commands by their label, not their id', async () => {
