@@ -5,7 +5,7 @@ find_package(OpenSSL REQUIRED)
 
 add_executable(pack_page
   ${CMAKE_SOURCE_DIR}/tools/pack_page/main.cpp
-  ${CMAKE_SOURCE_DIR}/src/page_scan.cpp
+  ${CMAKE_SOURCE_DIR}/src/page/page_scan.cpp
   ${CMAKE_SOURCE_DIR}/src/support/base64.cpp)
 target_include_directories(pack_page PRIVATE ${CMAKE_SOURCE_DIR}/src)
 target_link_libraries(pack_page PRIVATE PkgConfig::BROTLIENC OpenSSL::Crypto Threads::Threads)
@@ -66,7 +66,7 @@ if(PELMORA_TESTING)
   set(FIXTURE_DIST ${CMAKE_SOURCE_DIR}/tests/core/fixtures/page_dist)
   file(GLOB_RECURSE FIXTURE_DIST_FILES CONFIGURE_DEPENDS ${FIXTURE_DIST}/*)
   pelmora_packed_page(packed_page_fixture ${FIXTURE_DIST} "${FIXTURE_DIST_FILES}")
-  add_executable(test_packed_page ${CMAKE_SOURCE_DIR}/tests/core/packed_page_check.cpp)
+  add_executable(test_packed_page ${CMAKE_SOURCE_DIR}/tests/page/packed_page_check.cpp)
   target_link_libraries(test_packed_page PRIVATE packed_page_fixture OpenSSL::Crypto GTest::gtest_main)
   target_compile_definitions(test_packed_page PRIVATE
     PELMORA_FIXTURE_DIST="${FIXTURE_DIST}")

@@ -15,9 +15,9 @@
 #include <random>
 #include <string>
 
-#include "app.h"
-#include "managed_states.h"
-#include "mail/imap_commands.h"
+#include "app/app.h"
+#include "app/managed_states.h"
+#include "mail/imap/imap_commands.h"
 #include "servers/dovecot/dovecot_server.h"
 #include "servers/test_ca.h"
 

@@ -16,9 +16,9 @@
 #include <random>
 #include <string>
 
-#include "export.h"
-#include "mail/import.h"
-#include "mail/parser.h"
+#include "files/export_files.h"
+#include "import/import.h"
+#include "mime/parser.h"
 #include "support/base64.h"
 
 using namespace pelmora;

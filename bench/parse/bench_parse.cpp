@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "mail/mime_codec.h"
-#include "mail/parser.h"
-#include "mail/writer.h"
+#include "mime/mime_codec.h"
+#include "mime/parser.h"
+#include "mime/writer.h"
 
 using namespace pelmora::mail;
 

@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "fakes/fake_app.h"
-#include "mail/credentials.h"
+#include "auth/credentials.h"
 #include "mail/pop3.h"
 #include "mail/smtp.h"
-#include "mail/writer.h"
+#include "mime/writer.h"
 #include "servers/dovecot/dovecot_server.h"
 #include "servers/smtp/smtp_server.h"
 #include "servers/test_ca.h"

@@ -1,8 +1,8 @@
 #include "mail/accounts.h"
 
-#include "mail/connection.h"
-#include "mail/imap_syntax.h"
-#include "mail/mime_codec.h"
+#include "net/connection.h"
+#include "mail/imap/imap_syntax.h"
+#include "mime/mime_codec.h"
 #include "mail/pop3.h"
 #include "mail/sasl.h"
 #include "mail/smtp.h"

@@ -3,9 +3,9 @@
 // or sent beyond that.
 #include <string>
 
-#include "app.h"
-#include "mail/credentials.h"
-#include "mail/server_settings.h"
+#include "app/app.h"
+#include "auth/credentials.h"
+#include "net/server_settings.h"
 
 namespace pelmora::mail {
 

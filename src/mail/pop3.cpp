@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <charconv>
 
-#include "command_error.h"
-#include "mail/mime_codec.h"
-#include "mail/message_types.h"
-#include "mail/parser.h"
+#include "app/command_error.h"
+#include "mime/mime_codec.h"
+#include "mime/message_types.h"
+#include "mime/parser.h"
 #include "support/fnv.h"
 
 namespace pelmora::mail {

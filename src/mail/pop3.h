@@ -7,10 +7,10 @@
 #include <utility>
 #include <vector>
 
-#include "app.h"
-#include "mail/connection.h"
-#include "mail/credentials.h"
-#include "mail/server_settings.h"
+#include "app/app.h"
+#include "net/connection.h"
+#include "auth/credentials.h"
+#include "net/server_settings.h"
 
 namespace pelmora::mail {
 

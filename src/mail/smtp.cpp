@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <utility>
 
-#include "mail/mime_codec.h"
+#include "mime/mime_codec.h"
 #include "mail/sasl.h"
-#include "mail/writer.h"
+#include "mime/writer.h"
 #include "support/base64.h"
 
 namespace pelmora::mail {

@@ -7,11 +7,11 @@
 #include <string_view>
 #include <vector>
 
-#include "app.h"
-#include "mail/connection.h"
-#include "mail/credentials.h"
-#include "mail/export_message.h"
-#include "mail/server_settings.h"
+#include "app/app.h"
+#include "net/connection.h"
+#include "auth/credentials.h"
+#include "mime/export_message.h"
+#include "net/server_settings.h"
 
 namespace pelmora::mail {
 

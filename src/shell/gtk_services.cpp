@@ -3,7 +3,7 @@
 #include <gio/gio.h>
 #include <gtk/gtk.h>
 
-#include "command_error.h"
+#include "app/command_error.h"
 #include "shell/ipc_policy.h"
 #include "shell/main_thread.h"
 

@@ -17,7 +17,7 @@
 #include <iostream>
 #include <vector>
 
-#include "command_error.h"
+#include "app/command_error.h"
 #include "shell/gtk_services.h"
 #include "shell/ipc_policy.h"
 #include "shell/main_thread.h"

@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "app.h"
-#include "dispatcher.h"
+#include "app/app.h"
+#include "app/dispatcher.h"
 #include "shell/call_queue.h"
 
 typedef struct _GtkApplication GtkApplication;

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "command_error.h"
+#include "app/command_error.h"
 
 namespace pelmora::sql {
 namespace {

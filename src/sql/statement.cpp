@@ -3,7 +3,7 @@
 #include <charconv>
 #include <string>
 
-#include "command_error.h"
+#include "app/command_error.h"
 #include "support/utf8.h"
 
 namespace pelmora::sql {

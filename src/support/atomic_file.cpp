@@ -8,7 +8,7 @@
 #include <string>
 #include <system_error>
 
-#include "command_error.h"
+#include "app/command_error.h"
 
 namespace pelmora {
 namespace {

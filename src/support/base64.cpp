@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "command_error.h"
+#include "app/command_error.h"
 
 namespace pelmora::base64 {
 namespace {

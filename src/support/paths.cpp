@@ -10,7 +10,7 @@
 #include <system_error>
 #include <vector>
 
-#include "command_error.h"
+#include "app/command_error.h"
 
 namespace pelmora::paths {
 namespace {

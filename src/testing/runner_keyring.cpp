@@ -1,6 +1,6 @@
 // The one place that picks the runner's keyring: the real Secret Service keyring as
 // soon as the build has it, otherwise one that says it is missing.
-#include "command_error.h"
+#include "app/command_error.h"
 #include "testing/headless.h"
 
 #if __has_include("platform/secret_keyring.h")

@@ -6,7 +6,7 @@
 #include <iterator>
 #include <string>
 
-#include "command_error.h"
+#include "app/command_error.h"
 
 namespace pelmora::testing {
 

@@ -4,11 +4,11 @@
 
 #include <fstream>
 
-#include "backup.h"
-#include "export.h"
+#include "commands/backups.h"
+#include "files/export_files.h"
 #include "fakes/fake_app.h"
 #include "fakes/test_support.h"
-#include "mail/writer.h"
+#include "mime/writer.h"
 
 namespace pelmora {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <fstream>
 
-#include "attachments.h"
+#include "commands/attachments.h"
 #include "fakes/fake_app.h"
 #include "fakes/test_support.h"
 #include "support/base64.h"

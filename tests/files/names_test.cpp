@@ -5,7 +5,7 @@
 #include <fstream>
 
 #include "fakes/fake_app.h"
-#include "safe_file_name.h"
+#include "files/safe_file_name.h"
 
 namespace pelmora {
 namespace {

@@ -6,13 +6,13 @@
 #include <mutex>
 #include <numeric>
 
-#include "command_error.h"
+#include "app/command_error.h"
 #include "imap/fake_imap_server.h"
 #include "imap/imap_fixture.h"
 #include "imap/oauth_dovecot_fixture.h"
-#include "mail/credentials.h"
-#include "mail/idle.h"
-#include "mail/oauth_tokens.h"
+#include "auth/credentials.h"
+#include "mail/imap/idle.h"
+#include "auth/oauth_tokens.h"
 #include "mail/sasl.h"
 
 namespace pelmora::testing {

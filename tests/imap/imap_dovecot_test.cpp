@@ -5,10 +5,10 @@
 #include <numeric>
 #include <set>
 
-#include "command_error.h"
+#include "app/command_error.h"
 #include "fakes/test_support.h"
 #include "imap/imap_fixture.h"
-#include "mail/imap_commands.h"
+#include "mail/imap/imap_commands.h"
 
 namespace pelmora::testing {
 namespace {

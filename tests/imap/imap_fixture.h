@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "fakes/fake_app.h"
-#include "mail/server_settings.h"
+#include "net/server_settings.h"
 #include "servers/dovecot/dovecot_server.h"
 #include "servers/test_ca.h"
 

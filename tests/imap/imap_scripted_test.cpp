@@ -2,14 +2,14 @@
 // greetings, refusals, literals, XOAUTH2.
 #include <gtest/gtest.h>
 
-#include "command_error.h"
+#include "app/command_error.h"
 #include "fakes/fake_app.h"
 #include "fakes/test_support.h"
 #include "imap/fake_imap_server.h"
-#include "mail/connection.h"
-#include "mail/imap_commands.h"
-#include "mail/imap_session.h"
-#include "mail/mail_error.h"
+#include "net/connection.h"
+#include "mail/imap/imap_commands.h"
+#include "mail/imap/imap_session.h"
+#include "net/mail_error.h"
 
 namespace pelmora::testing {
 namespace {

@@ -1,4 +1,4 @@
-#include "mail/imap_syntax.h"
+#include "mail/imap/imap_syntax.h"
 
 #include <gtest/gtest.h>
 

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "imap/imap_fixture.h"
-#include "mail/credentials.h"
-#include "mail/oauth_tokens.h"
+#include "auth/credentials.h"
+#include "auth/oauth_tokens.h"
 #include "servers/oauth_introspection/introspection_server.h"
 
 namespace pelmora::testing {

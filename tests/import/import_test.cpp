@@ -3,11 +3,11 @@
 
 #include <fstream>
 
-#include "export.h"
+#include "files/export_files.h"
 #include "fakes/fake_app.h"
-#include "mail/import.h"
-#include "mail/import_mbox.h"
-#include "mail/pst_import.h"
+#include "import/import.h"
+#include "import/import_mbox.h"
+#include "import/pst_import.h"
 #include "support/base64.h"
 
 namespace pelmora::mail {

@@ -1,4 +1,4 @@
-// PST import over fixtures from our own generator (tests/pst/make_pst.py), each
+// PST import over fixtures from our own generator (tests/import/make_pst.py), each
 // cross-checked with readpst, a reader independent of libpff.
 #include <gtest/gtest.h>
 
@@ -6,9 +6,9 @@
 #include <fstream>
 #include <set>
 
-#include "dispatcher.h"
+#include "app/dispatcher.h"
 #include "fakes/fake_app.h"
-#include "mail/pst_import.h"
+#include "import/pst_import.h"
 
 namespace pelmora::mail {
 namespace {
@@ -26,7 +26,7 @@ std::string read_all(const fs::path& p) {
 }
 
 int run_script(const char* script, const fs::path& pst, const std::string& options = "") {
-  std::string command = "/usr/bin/python3 '" + (source_dir() / "tests/pst" / script).string() + "' '" + pst.string() +
+  std::string command = "/usr/bin/python3 '" + (source_dir() / "tests/import" / script).string() + "' '" + pst.string() +
                         "' " + options + " > /dev/null";
   return std::system(command.c_str());
 }

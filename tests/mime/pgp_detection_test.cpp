@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "fixtures.h"
-#include "mail/parser.h"
+#include "mime/parser.h"
 
 namespace pelmora::mail {
 namespace {

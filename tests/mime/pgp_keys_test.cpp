@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
-#include "command_error.h"
+#include "app/command_error.h"
 #include "fakes/fake_app.h"
 #include "fakes/test_support.h"
 #include "fixtures.h"
-#include "mail/parser.h"
-#include "mail/mime_codec.h"
-#include "mail/pgp.h"
+#include "mime/parser.h"
+#include "mime/mime_codec.h"
+#include "mime/pgp/pgp.h"
 
 namespace pelmora::mail {
 namespace {

@@ -2,9 +2,9 @@
 
 #include <random>
 
-#include "mail/mime_codec.h"
-#include "mail/parser.h"
-#include "mail/writer.h"
+#include "mime/mime_codec.h"
+#include "mime/parser.h"
+#include "mime/writer.h"
 
 namespace pelmora::mail {
 namespace {

@@ -2,9 +2,9 @@
 // and TLS at once, an 8-bit Latin-1 body, deletions, a refused password.
 #include <gtest/gtest.h>
 
-#include "command_error.h"
+#include "app/command_error.h"
 #include "imap/imap_fixture.h"
-#include "mail/credentials.h"
+#include "auth/credentials.h"
 #include "mail/pop3.h"
 
 namespace pelmora::testing {

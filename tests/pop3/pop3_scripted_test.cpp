@@ -4,10 +4,10 @@
 
 #include <map>
 
-#include "command_error.h"
+#include "app/command_error.h"
 #include "fakes/fake_app.h"
-#include "mail/credentials.h"
-#include "mail/oauth_tokens.h"
+#include "auth/credentials.h"
+#include "auth/oauth_tokens.h"
 #include "mail/pop3.h"
 #include "servers/loopback_server.h"
 

@@ -6,8 +6,8 @@
 #include <memory>
 
 #include "fakes/fake_app.h"
-#include "scan.h"
-#include "scan_clamd.h"
+#include "scan/scan.h"
+#include "scan/scan_clamd.h"
 #include "servers/clamd/clamd_server.h"
 #include "support/base64.h"
 

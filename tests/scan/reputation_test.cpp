@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "fakes/fake_app.h"
-#include "mail/credentials.h"
-#include "scan.h"
+#include "auth/credentials.h"
+#include "scan/scan.h"
 #include "servers/loopback_server.h"
 #include "servers/test_ca.h"
 

@@ -2,11 +2,11 @@
 // against scripted daemons, and the reputation service over loopback HTTPS.
 #include <gtest/gtest.h>
 
-#include "command_error.h"
+#include "app/command_error.h"
 #include "fakes/fake_app.h"
-#include "mail/credentials.h"
-#include "scan.h"
-#include "scan_clamd.h"
+#include "auth/credentials.h"
+#include "scan/scan.h"
+#include "scan/scan_clamd.h"
 #include "servers/loopback_server.h"
 #include "servers/test_ca.h"
 #include "support/base64.h"

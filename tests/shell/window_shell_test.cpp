@@ -1,11 +1,11 @@
-#include "window_shell.h"
+#include "desktop/window_shell.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <sstream>
 
-#include "dispatcher.h"
+#include "app/dispatcher.h"
 #include "fakes/fake_app.h"
 
 namespace pelmora {

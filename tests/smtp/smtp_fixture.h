@@ -4,9 +4,9 @@
 #include <string>
 
 #include "fakes/fake_app.h"
-#include "mail/credentials.h"
-#include "mail/export_message.h"
-#include "mail/server_settings.h"
+#include "auth/credentials.h"
+#include "mime/export_message.h"
+#include "net/server_settings.h"
 #include "support/base64.h"
 
 namespace pelmora::testing {

@@ -2,7 +2,7 @@
 // once, PLAIN, LOGIN and XOAUTH2, refusals, and what reaches the server.
 #include <gtest/gtest.h>
 
-#include "mail/oauth_tokens.h"
+#include "auth/oauth_tokens.h"
 #include "mail/smtp.h"
 #include "servers/smtp/smtp_server.h"
 #include "smtp/smtp_fixture.h"

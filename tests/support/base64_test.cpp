@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "command_error.h"
+#include "app/command_error.h"
 
 namespace pelmora::base64 {
 namespace {

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "command_error.h"
+#include "app/command_error.h"
 #include "fakes/fake_app.h"
 #include "support/atomic_file.h"
 #include "support/paths.h"

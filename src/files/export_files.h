@@ -1,0 +1,33 @@
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/app.h"
+#include "mime/export_message.h"
+#include "mail/imap/folder_cursor.h"
+#include "net/server_settings.h"
+
+namespace pelmora {
+
+Json mail_export_write(App& app, const std::string& name, const std::string& format, const std::vector<mail::ExportMessage>& messages);
+Json mail_export_write_to(App& app, const std::string& name, const std::string& format, const std::vector<mail::ExportMessage>& messages, const std::string& title);
+Json mail_export_eml_to(App& app, const std::string& name, const mail::ExportMessage& message, const std::string& title);
+Json mail_export_emls_to(App& app, const std::vector<mail::ExportMessage>& messages, const std::string& title);
+Json mail_export_dir_path(App& app);
+
+// The pieces, exposed for their tests.
+// "Tue Mar 05 09:07:02 2024" from an ISO date, in the text's own zone.
+std::string mbox_separator_date(const std::string& iso_date);
+// The "From " line of one message, CRLF included.
+std::string mbox_separator_line(const mail::ExportMessage& message);
+// Separator, the message's lines with "From " quoted, one empty line; CRLF throughout.
+std::string mbox_entry(const mail::ExportMessage& message);
+// "007-Subject" for the numbered EML files (a "/" in the subject never cuts the number off).
+std::string numbered_eml_name(std::size_t number, const std::string& subject);
+std::filesystem::path write_export_file(const std::filesystem::path& folder, const std::string& name,
+                                        const std::string& format, const std::vector<mail::ExportMessage>& messages);
+
+}  // namespace pelmora

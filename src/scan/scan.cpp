@@ -1,0 +1,85 @@
+#include "scan/scan.h"
+
+#include "app/command_error.h"
+#include "auth/credentials.h"
+#include "scan/scan_clamd.h"
+#include "support/base64.h"
+
+namespace pelmora {
+
+namespace {
+
+constexpr const char* kApiReference = "scan:api";
+
+ScanServices system_services(App& app) { return {system_amsi(), kClamdPort, app.keyring}; }
+
+ScanVerdict from_clamd(const ClamdOutcome& outcome, const std::optional<std::string>& earlier_error) {
+  if (std::holds_alternative<ClamdClean>(outcome)) return {"clean", "clamav", std::nullopt, std::nullopt};
+  if (const ClamdThreat* threat = std::get_if<ClamdThreat>(&outcome))
+    return {"threat", "clamav", threat->name, std::nullopt};
+  std::string error = std::get<ClamdError>(outcome).text;
+  return {"unknown", "none", std::nullopt, earlier_error ? *earlier_error + "; " + error : error};
+}
+
+bool is_blank(const std::string& s) { return s.find_first_not_of(" \t\r\n\f\v") == std::string::npos; }
+
+}  // namespace
+
+ScanEngines detect_engines(const ScanServices& services) {
+  return {services.amsi.available(), clamd_listening(services.clamd_port)};
+}
+
+ScanVerdict scan_bytes(const ScanServices& services, const std::string& name, const std::string& data_base64,
+                       bool remote, const std::optional<std::string>& api_url) {
+  std::string bytes;
+  try {
+    bytes = base64::decode(data_base64);
+  } catch (const CommandError& e) {
+    throw CommandError(std::string("el adjunto no llegó como base64: ") + e.what());
+  }
+  if (bytes.empty()) throw CommandError("el adjunto no tiene bytes que revisar");
+  if (bytes.size() > kScanMaxBytes) throw CommandError("el adjunto pasa el tope de 32 MB y no se revisa a medias");
+
+  ScanEngines engines = detect_engines(services);
+  if (engines.amsi) {
+    auto result = services.amsi.scan(bytes, name);
+    if (const AmsiResult* r = std::get_if<AmsiResult>(&result)) {
+      if (r->value >= kAmsiDetectedThreshold)
+        return {"threat", "amsi", "AMSI: " + std::to_string(r->value), std::nullopt};
+      return {"clean", "amsi", std::nullopt, std::nullopt};
+    }
+    const std::string amsi_error = std::get<AmsiError>(result).text;
+    if (engines.clamav) return from_clamd(clamd_scan(bytes, services.clamd_port), amsi_error);
+    return {"unknown", "none", std::nullopt, amsi_error};
+  }
+  if (engines.clamav) return from_clamd(clamd_scan(bytes, services.clamd_port), std::nullopt);
+  if (remote && api_url && !is_blank(*api_url)) return scan_api_lookup(bytes, *api_url, services.keyring);
+  return {"unknown", "none", std::nullopt, "no hay motor local y la API externa está apagada"};
+}
+
+Json scan_engines(App& app) {
+  ScanEngines engines = detect_engines(system_services(app));
+  Json j = Json::object();
+  j["amsi"] = engines.amsi;
+  j["clamav"] = engines.clamav;
+  return j;
+}
+
+Json scan_attachment(App& app, const std::string& name, const std::string& data, bool remote,
+                     const std::optional<std::string>& api_url) {
+  return to_json(scan_bytes(system_services(app), name, data, remote, api_url));
+}
+
+Json scan_api_key_save(App& app, const std::string& secret) {
+  mail::credential_set(app.keyring, kApiReference, secret);
+  return nullptr;
+}
+
+Json scan_api_key_has(App& app) { return mail::credential_get(app.keyring, kApiReference).has_value(); }
+
+Json scan_api_key_delete(App& app) {
+  mail::credential_delete(app.keyring, kApiReference);
+  return nullptr;
+}
+
+}  // namespace pelmora
