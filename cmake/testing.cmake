@@ -26,3 +26,8 @@ if(PELMORA_TESTING)
     COMMAND ${CMAKE_SOURCE_DIR}/tests/servers/with-keyring /bin/bash
       ${CMAKE_SOURCE_DIR}/tests/app/pelmora_cmd_keyring_test.sh $<TARGET_FILE:pelmora-cmd>)
 endif()
+
+# The layer boundary of src/, checked by the same script as the lint.
+if(PELMORA_TESTING)
+  add_test(NAME lint.include_boundaries COMMAND ${CMAKE_SOURCE_DIR}/scripts/lint-cpp --includes-only)
+endif()

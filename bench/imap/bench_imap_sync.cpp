@@ -17,7 +17,7 @@
 
 #include "app/app.h"
 #include "app/managed_states.h"
-#include "mail/imap/imap_commands.h"
+#include "commands/mail_imap.h"
 #include "servers/dovecot/dovecot_server.h"
 #include "servers/test_ca.h"
 

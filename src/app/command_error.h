@@ -1,13 +1,14 @@
 #pragma once
-#include <stdexcept>
 #include <string>
+
+#include "support/failure.h"
 
 namespace pelmora {
 
 // A command's failure: its text reaches the page unchanged.
-class CommandError : public std::runtime_error {
+class CommandError : public Failure {
  public:
-  explicit CommandError(const std::string& text) : std::runtime_error(text) {}
+  explicit CommandError(const std::string& text) : Failure(text) {}
 };
 
 // Bodies that are not built yet answer with this text.

@@ -1,9 +1,9 @@
 #pragma once
 // The four states that outlive a command, registered once at start-up.
-#include "desktop/event_notify.h"
+#include "commands/event_notices.h"
 #include "mail/imap/idle.h"
-#include "desktop/notify_host.h"
-#include "desktop/window_shell.h"
+#include "commands/notices.h"
+#include "commands/windows.h"
 
 namespace pelmora {
 

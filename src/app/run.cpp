@@ -25,7 +25,7 @@
 #include "sql/sql_service.h"
 #include "support/paths.h"
 #include "app/task_pool.h"
-#include "desktop/window_shell.h"
+#include "commands/windows.h"
 
 #if __has_include("platform/secret_keyring.h")
 #include "platform/secret_keyring.h"

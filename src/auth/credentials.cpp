@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "app/command_error.h"
 #include "auth/oauth_tokens.h"
 
 namespace pelmora::mail {
@@ -25,15 +24,15 @@ std::string lower(std::string text) {
 bool starts_with(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
 
 [[noreturn]] void keyring_failed(const KeyringError& e, const std::string& sentence) {
-  if (e.opening) throw CommandError("No se pudo abrir el llavero del sistema: " + std::string(e.what()));
-  throw CommandError(sentence + e.what());
+  if (e.opening) throw CredentialError("No se pudo abrir el llavero del sistema: " + std::string(e.what()));
+  throw CredentialError(sentence + e.what());
 }
 
 }  // namespace
 
 CredentialEntry credential_entry(const std::string& reference) {
   std::string trimmed = trim(reference);
-  if (trimmed.empty()) throw CommandError("La cuenta no tiene referencia de credencial.");
+  if (trimmed.empty()) throw CredentialError("La cuenta no tiene referencia de credencial.");
   std::string folded = lower(trimmed);
   std::string user;
   if (starts_with(trimmed, "account:")) user = folded;
@@ -57,7 +56,7 @@ std::optional<std::string> credential_get(Keyring& keyring, const std::string& r
 }
 
 void credential_set(Keyring& keyring, const std::string& reference, const std::string& secret) {
-  if (secret.empty()) throw CommandError("La credencial está vacía: no se guarda un secreto en blanco.");
+  if (secret.empty()) throw CredentialError("La credencial está vacía: no se guarda un secreto en blanco.");
   CredentialEntry entry = credential_entry(reference);
   try {
     keyring.set(entry.service, entry.user, secret);
@@ -80,7 +79,7 @@ Credential resolve_credential(Keyring& keyring, const std::string& reference, ui
   auto read = [&]() -> std::optional<std::string> {
     try {
       return credential_get(keyring, reference);
-    } catch (const CommandError& e) {
+    } catch (const CredentialError& e) {
       throw mail_error("config", e.what());
     }
   };
@@ -110,34 +109,11 @@ Credential resolve_credential(Keyring& keyring, const std::string& reference, ui
   Tokens fresh = refresh_access_token(tokens, provider_endpoints(provider, tokens.tenant), now);
   try {
     credential_set(keyring, reference, serialize_tokens(fresh));
-  } catch (const CommandError& e) {
+  } catch (const CredentialError& e) {
     throw mail_error("config", e.what());
   }
   if (!fresh.access_token) throw mail_error("protocol", "el refresco no devolvió un token de acceso");
   return {Credential::Kind::access_token, *fresh.access_token};
-}
-
-uint64_t now_seconds(App& app) {
-  const int64_t ms = app.clock.now_ms();
-  return ms < 0 ? 0 : static_cast<uint64_t>(ms / 1000);
-}
-
-Credential resolve_credential(App& app, const std::string& reference) {
-  return resolve_credential(app.keyring, reference, now_seconds(app));
-}
-
-Json mail_credential_save(App& app, const std::string& reference, const std::string& secret) {
-  credential_set(app.keyring, reference, secret);
-  return nullptr;
-}
-
-Json mail_credential_has(App& app, const std::string& reference) {
-  return credential_get(app.keyring, reference).has_value();
-}
-
-Json mail_credential_delete(App& app, const std::string& reference) {
-  credential_delete(app.keyring, reference);
-  return nullptr;
 }
 
 }  // namespace pelmora::mail

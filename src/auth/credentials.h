@@ -4,19 +4,23 @@
 //   "oauth:" + provider + ":" + address   the OAuth grant (Tokens JSON)
 //   "scan:api"              the online-scan key
 //   "pgp:keys"              the imported public keys
-// Store failures are whole Spanish sentences, thrown as CommandError.
+// Store failures are whole Spanish sentences, thrown as CredentialError.
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "app/app.h"
-#include "mime/export_message.h"
-#include "mail/imap/folder_cursor.h"
 #include "net/mail_error.h"
 #include "net/server_settings.h"
+#include "support/failure.h"
+#include "support/keyring.h"
 
 namespace pelmora::mail {
+
+class CredentialError : public Failure {
+ public:
+  explicit CredentialError(const std::string& text) : Failure(text) {}
+};
 
 inline constexpr const char* kCredentialService = "Pelmora";
 
@@ -44,12 +48,4 @@ struct Credential {
 // The password, or an OAuth access token refreshed (and written back at once)
 // when there is none or it expires within 60 s of `now`. Throws MailError.
 Credential resolve_credential(Keyring& keyring, const std::string& reference, uint64_t now);
-// Unix seconds by the App's clock: every protocol and the sign-in judge expiry by it.
-uint64_t now_seconds(App& app);
-Credential resolve_credential(App& app, const std::string& reference);
-
-Json mail_credential_save(App& app, const std::string& reference, const std::string& secret);
-Json mail_credential_has(App& app, const std::string& reference);
-Json mail_credential_delete(App& app, const std::string& reference);
-
 }  // namespace pelmora::mail

@@ -14,8 +14,8 @@
 #include <thread>
 
 #include "auth/credentials.h"
-#include "mime/mime_codec.h"
 #include "support/base64.h"
+#include "support/text.h"
 #include "support/utf8.h"
 
 namespace pelmora::mail {
@@ -147,7 +147,7 @@ struct SignIn {
   std::string reference;
 };
 
-Grant authorize_in_browser(App& app, const SignIn& s, const ProviderEndpoints& endpoints) {
+Grant authorize_in_browser(const SignInServices& app, const SignIn& s, const ProviderEndpoints& endpoints) {
   Socket listener(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
   if (listener.fd() < 0)
     fail("oauth", "no se pudo abrir el puerto de vuelta en esta computadora: " + system_text(errno));
@@ -195,7 +195,7 @@ Grant authorize_in_browser(App& app, const SignIn& s, const ProviderEndpoints& e
   }
 
   try {
-    app.opener.open_url(url);
+    app.open_url(url);
   } catch (const std::exception& e) {
     fail("oauth", std::string("no se pudo abrir el navegador: ") + e.what());
   }
@@ -248,7 +248,7 @@ Grant authorize_in_browser(App& app, const SignIn& s, const ProviderEndpoints& e
   }
   listener.close();
 
-  const uint64_t now = now_seconds(app);
+  const uint64_t now = app.now();
   std::vector<std::pair<std::string, std::string>> form = {{"grant_type", "authorization_code"},
                                                            {"code", code},
                                                            {"client_id", s.client_id},
@@ -390,36 +390,36 @@ std::optional<std::string> address_from_id_token(const std::string& id_token) {
   return std::nullopt;
 }
 
-Json mail_oauth_start(App& app, const std::string& email, const std::string& provider, const std::string& client_id,
-                      const std::optional<std::string>& tenant, const std::optional<std::string>& client_secret,
-                      const std::optional<std::string>& language) {
+OAuthResult oauth_sign_in(const SignInServices& app, const std::string& email, const std::string& provider,
+                          const std::string& client_id, const std::optional<std::string>& tenant,
+                          const std::optional<std::string>& client_secret, const std::optional<std::string>& language) {
   SignIn s;
   s.address = trim_text(email);
   if (s.address.empty() || s.address.find('@') == std::string::npos || has_line_break(s.address))
-    return to_json(refused("config", "escribí la dirección del buzón antes de conectarlo"));
+    return refused("config", "escribí la dirección del buzón antes de conectarlo");
   s.client_id = trim_text(client_id);
   if (s.client_id.empty() || has_line_break(s.client_id))
-    return to_json(refused("config", "falta el identificador del cliente OAuth"));
+    return refused("config", "falta el identificador del cliente OAuth");
   auto parsed = parse_provider(provider);
-  if (!parsed) return to_json(refused("config", "ese proveedor no se conecta por OAuth desde acá"));
+  if (!parsed) return refused("config", "ese proveedor no se conecta por OAuth desde acá");
   s.provider = *parsed;
   s.tenant = trim_text(tenant.value_or(""));
-  if (!check_tenant(s.tenant)) return to_json(refused("config", "el inquilino tiene caracteres que no van"));
+  if (!check_tenant(s.tenant)) return refused("config", "el inquilino tiene caracteres que no van");
   s.language = language.value_or("es");
   s.reference = oauth_reference(s.provider, s.address);
   if (client_secret && !trim_text(*client_secret).empty()) s.client_secret = *client_secret;
   try {
     Grant grant = authorize_in_browser(app, s, provider_endpoints(s.provider, s.tenant));
-    return to_json(OAuthResult{true, "ok", std::nullopt, grant.address.value_or(s.address), s.reference});
+    return OAuthResult{true, "ok", std::nullopt, grant.address.value_or(s.address), s.reference};
   } catch (const MailError& e) {
-    return to_json(refused(e.code.c_str(), e.detail));
+    return refused(e.code.c_str(), e.detail);
   }
 }
 
-Json mail_oauth_revoke(App& app, const std::string& reference) {
-  if (!is_oauth_reference(reference)) return to_json(refused("config", "esta credencial no es de OAuth"));
-  // The store's own failures (CommandError) fail the command with their text.
-  std::optional<std::string> stored = credential_get(app.keyring, reference);
+OAuthResult oauth_revoke(Keyring& keyring, const std::string& reference) {
+  if (!is_oauth_reference(reference)) return refused("config", "esta credencial no es de OAuth");
+  // The store's own failures (CredentialError) fail the command with their text.
+  std::optional<std::string> stored = credential_get(keyring, reference);
   std::string note;
   bool revoked = false;
   if (stored) {
@@ -444,9 +444,9 @@ Json mail_oauth_revoke(App& app, const std::string& reference) {
       }
     }
   }
-  credential_delete(app.keyring, reference);
+  credential_delete(keyring, reference);
   std::string detail = !note.empty() ? note : revoked ? "el permiso se revocó en el proveedor" : "el token se borró de acá";
-  return to_json(OAuthResult{true, "ok", detail, std::nullopt, reference});
+  return OAuthResult{true, "ok", detail, std::nullopt, reference};
 }
 
 #ifdef PELMORA_TESTING

@@ -5,12 +5,15 @@
 // The client id and secret arrive as arguments and go only to the provider: they
 // never appear in an answer, an error text or a log.
 #include <chrono>
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "app/app.h"
+#include "support/json.h"
+#include "support/keyring.h"
 #include "auth/oauth_tokens.h"
 
 namespace pelmora::mail {
@@ -39,8 +42,22 @@ std::string browser_answer_page(const std::string& language, bool success);
 // token's claims; none when anything is missing or unreadable.
 std::optional<std::string> address_from_id_token(const std::string& id_token);
 
-Json mail_oauth_start(App& app, const std::string& email, const std::string& provider, const std::string& client_id, const std::optional<std::string>& tenant, const std::optional<std::string>& client_secret, const std::optional<std::string>& language);
-Json mail_oauth_revoke(App& app, const std::string& reference);
+// What the sign-in reaches outside itself.
+struct SignInServices {
+  std::function<void(const std::string& url)> open_url;  // throws with the system's text
+  std::function<uint64_t()> now;                         // Unix seconds
+  Keyring& keyring;
+};
+
+// The whole sign-in: arguments checked, the browser round trip, the code exchanged and
+// the grant stored. Every outcome is a result; only the keyring's failures throw.
+OAuthResult oauth_sign_in(const SignInServices& services, const std::string& email, const std::string& provider,
+                          const std::string& client_id, const std::optional<std::string>& tenant,
+                          const std::optional<std::string>& client_secret, const std::optional<std::string>& language);
+// Revokes the stored grant at the provider when it can, then forgets it here.
+OAuthResult oauth_revoke(Keyring& keyring, const std::string& reference);
+
+
 
 #ifdef PELMORA_TESTING
 // Test seam: the 300 s wait for the browser becomes this. Zero restores it.

@@ -7,7 +7,7 @@
 #include <set>
 #include <stdexcept>
 
-#include "app/args.h"
+#include "support/json_fields.h"
 #include "support/json.h"
 #include "support/utf8.h"
 

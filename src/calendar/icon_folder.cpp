@@ -4,7 +4,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "app/command_error.h"
+#include "support/failure.h"
 #include "support/base64.h"
 #include "support/utf8.h"
 
@@ -80,25 +80,11 @@ bool icon_name_less(const fs::path& a, const fs::path& b) {
 std::vector<IconFile> scan_icon_folder(const std::string& folder, const IconScanLimits& limits) {
   std::error_code ec;
   fs::path root = fs::canonical(fs::path(folder), ec);
-  if (ec) throw CommandError("No se pudo abrir la carpeta.");
-  if (!fs::is_directory(root, ec) || ec) throw CommandError("La ruta elegida no es una carpeta.");
+  if (ec) throw Failure("No se pudo abrir la carpeta.");
+  if (!fs::is_directory(root, ec) || ec) throw Failure("La ruta elegida no es una carpeta.");
   Walk walk(root, limits);
   walk.directory(root, 0);
   return walk.take();
-}
-
-Json icon_folder_pick(App& app) {
-  auto folder = app.dialogs.pick_folder("");
-  if (!folder) return nullptr;
-  return utf8::repair(folder->string());
-}
-
-Json icon_folder_scan(App&, const std::string& folder) {
-  Json out = Json::array();
-  for (auto& file : scan_icon_folder(folder)) {
-    out.push_back(Json{{"relative", std::move(file.relative)}, {"dataBase64", std::move(file.data_base64)}});
-  }
-  return out;
 }
 
 }  // namespace pelmora

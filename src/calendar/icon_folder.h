@@ -5,8 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "app/app.h"
-
 namespace pelmora {
 
 struct IconFile {
@@ -25,8 +23,5 @@ struct IconScanLimits {
 bool icon_name_less(const std::filesystem::path& a, const std::filesystem::path& b);
 
 std::vector<IconFile> scan_icon_folder(const std::string& folder, const IconScanLimits& limits = {});
-
-Json icon_folder_pick(App& app);
-Json icon_folder_scan(App& app, const std::string& folder);
 
 }  // namespace pelmora

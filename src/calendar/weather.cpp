@@ -5,7 +5,7 @@
 #include <mutex>
 #include <sstream>
 
-#include "app/command_error.h"
+#include "support/failure.h"
 #include "net/connection.h"
 #include "net/http_response.h"
 #include "support/utf8.h"
@@ -55,7 +55,7 @@ std::string forecast_request(double lat, double lon, const std::string& host) {
 
 std::string fetch_forecast(double lat, double lon) {
   if (!(std::fabs(lat) <= 90.0) || !(std::fabs(lon) <= 180.0)) {
-    throw CommandError("la ubicación elegida no tiene coordenadas válidas");
+    throw Failure("la ubicación elegida no tiene coordenadas válidas");
   }
   mail::ServerSettings server = forecast_endpoint();
   std::string body;
@@ -67,14 +67,12 @@ std::string fetch_forecast(double lat, double lon) {
     status_line = head.status_line;
     body = mail::read_http_body(connection, head, kForecastBodyCap);
   } catch (const mail::MailError& e) {
-    throw CommandError(e.detail);
+    throw Failure(e.detail);
   }
-  if (status_line.find(" 200") == std::string::npos) throw CommandError("MET Norway contestó " + second_word(status_line));
-  if (blank(body)) throw CommandError("MET Norway contestó sin datos");
+  if (status_line.find(" 200") == std::string::npos) throw Failure("MET Norway contestó " + second_word(status_line));
+  if (blank(body)) throw Failure("MET Norway contestó sin datos");
   return utf8::repair(body);
 }
-
-Json weather_forecast(App&, double lat, double lon) { return fetch_forecast(lat, lon); }
 
 #ifdef PELMORA_TESTING
 void set_forecast_endpoint_for_tests(const mail::ServerSettings& server) {

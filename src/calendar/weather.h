@@ -2,7 +2,6 @@
 // The forecast request: one HTTPS GET to MET Norway's Locationforecast, answered as its JSON text.
 #include <string>
 
-#include "app/app.h"
 #include "net/server_settings.h"
 
 namespace pelmora {
@@ -13,8 +12,6 @@ inline constexpr std::size_t kForecastBodyCap = 2'097'152;
 std::string forecast_request(double lat, double lon, const std::string& host);
 
 std::string fetch_forecast(double lat, double lon);
-
-Json weather_forecast(App& app, double lat, double lon);
 
 #ifdef PELMORA_TESTING
 // Points the request at a loopback server; an empty host restores the real one.

@@ -33,19 +33,19 @@ fs::path with_suggested_extension(const fs::path& chosen, const std::string& sug
 }  // namespace
 
 Json attachment_cache_write(App& app, const std::string& id, const std::string& name, const std::string& data) {
-  fs::path path = attachment_cache_path(app, id, name);
+  fs::path path = attachment_cache_path(app.shell.app_data_dir(), id, name);
   std::string bytes = base64::decode(data);
   write_file_atomic(path, bytes, 0600);
   return path_text(path);
 }
 
 Json attachment_cache_read(App& app, const std::string& id, const std::string& name) {
-  fs::path path = attachment_cache_path(app, id, name);
+  fs::path path = attachment_cache_path(app.shell.app_data_dir(), id, name);
   return base64::encode(read_file_bytes(path));
 }
 
 Json attachment_cache_clear(App& app) {
-  fs::path dir = attachments_dir(app);
+  fs::path dir = attachments_dir(app.shell.app_data_dir());
   std::error_code ec;
   fs::directory_iterator it(dir, ec);
   if (ec) system_failure(ec);
@@ -64,7 +64,7 @@ Json attachment_cache_clear(App& app) {
 }
 
 Json attachment_open(App& app, const std::string& id, const std::string& name) {
-  fs::path path = attachment_cache_path(app, id, name);
+  fs::path path = attachment_cache_path(app.shell.app_data_dir(), id, name);
   std::error_code ec;
   if (!fs::is_regular_file(fs::symlink_status(path, ec))) throw CommandError("missing: el archivo no está en la caché");
   try {
@@ -85,10 +85,10 @@ Json attachment_save_as(App& app, const std::string& name, const std::string& da
   return path_text(target);
 }
 
-Json attachment_cache_dir(App& app) { return path_text(attachments_dir(app)); }
+Json attachment_cache_dir(App& app) { return path_text(attachments_dir(app.shell.app_data_dir())); }
 
 Json attachment_cache_stats(App& app) {
-  fs::path dir = attachments_dir(app);
+  fs::path dir = attachments_dir(app.shell.app_data_dir());
   uint64_t files = 0, bytes = 0;
   std::error_code ec;
   fs::directory_iterator it(dir, ec);

@@ -31,10 +31,10 @@ Json backup_write_to(App& app, const std::string& name, const std::string& data,
   return write_text(*folder, name, data);
 }
 
-Json backup_dir_path(App& app) { return path_text(backups_dir(app)); }
+Json backup_dir_path(App& app) { return path_text(backups_dir(app.shell.app_data_dir())); }
 
 Json backup_write(App& app, const std::string& name, const std::string& data) {
-  return write_text(backups_dir(app), name, data);
+  return write_text(backups_dir(app.shell.app_data_dir()), name, data);
 }
 
 Json backup_read_picked(App& app, const std::string& title) {

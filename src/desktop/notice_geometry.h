@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/app.h"
+#include "desktop/services.h"
 #include "support/json.h"
 
 namespace pelmora {

@@ -19,12 +19,4 @@ Json read_presence(PresenceProbe& probe) {
   return presence_json("accepts", app);
 }
 
-Json shell_presence(App&) {
-  try {
-    return read_presence(desktop_presence_probe());
-  } catch (...) {
-    return presence_json("unknown", std::nullopt);
-  }
-}
-
 }  // namespace pelmora

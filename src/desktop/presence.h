@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "app/app.h"
+#include "support/json.h"
 
 namespace pelmora {
 
@@ -22,7 +22,5 @@ Json read_presence(PresenceProbe& probe);
 
 // The desktop's probe (X11 + GSettings + the screen saver's D-Bus service), made once.
 PresenceProbe& desktop_presence_probe();
-
-Json shell_presence(App& app);
 
 }  // namespace pelmora

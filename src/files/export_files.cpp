@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "app/command_error.h"
+#include "files/file_error.h"
 #include "import/import_mbox.h"
 #include "mime/writer.h"
 #include "files/safe_file_name.h"
@@ -16,14 +16,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kNothingToExport = "no hay correo para exportar";
-
 bool is_space_or_control(unsigned char c) { return c <= 0x20 || c == 0x7F; }
 
-void create_folder(const fs::path& folder) {
+}  // namespace
+
+void create_export_folder(const fs::path& folder) {
   std::error_code ec;
   fs::create_directories(folder, ec);
-  if (ec) throw CommandError(ec.message());
+  if (ec) throw FileError(ec.message());
 }
 
 fs::path write_eml_file(const fs::path& folder, const std::string& name, const mail::ExportMessage& message) {
@@ -31,14 +31,6 @@ fs::path write_eml_file(const fs::path& folder, const std::string& name, const m
   write_file_atomic(target, mail::build_message(message), 0600);
   return target;
 }
-
-std::optional<fs::path> pick_export_folder(App& app, const std::string& title) {
-  std::optional<fs::path> folder = app.dialogs.pick_folder(title);
-  if (folder) create_folder(*folder);
-  return folder;
-}
-
-}  // namespace
 
 std::string mbox_separator_date(const std::string& iso_date) {
   mail::IsoDate d{};
@@ -89,11 +81,11 @@ std::string numbered_eml_name(std::size_t number, const std::string& subject) {
 
 fs::path write_export_file(const fs::path& folder, const std::string& name, const std::string& format,
                            const std::vector<mail::ExportMessage>& messages) {
-  if (messages.empty()) throw CommandError(kNothingToExport);
+  if (messages.empty()) throw FileError(kNothingToExport);
   std::string safe = safe_file_name(name);
   if (format == "eml") {
     fs::path target = folder / safe;
-    create_folder(target);
+    create_export_folder(target);
     for (std::size_t i = 0; i < messages.size(); ++i)
       write_eml_file(target, numbered_eml_name(i + 1, messages[i].subject), messages[i]);
     return target;
@@ -105,37 +97,7 @@ fs::path write_export_file(const fs::path& folder, const std::string& name, cons
     write_file_atomic(target, file, 0600);
     return target;
   }
-  throw CommandError("formato desconocido: " + format);
+  throw FileError("formato desconocido: " + format);
 }
-
-Json mail_export_write(App& app, const std::string& name, const std::string& format,
-                       const std::vector<mail::ExportMessage>& messages) {
-  return path_text(write_export_file(exports_dir(app), name, format, messages));
-}
-
-Json mail_export_write_to(App& app, const std::string& name, const std::string& format,
-                          const std::vector<mail::ExportMessage>& messages, const std::string& title) {
-  std::optional<fs::path> folder = pick_export_folder(app, title);
-  if (!folder) return nullptr;
-  return path_text(write_export_file(*folder, name, format, messages));
-}
-
-Json mail_export_eml_to(App& app, const std::string& name, const mail::ExportMessage& message,
-                        const std::string& title) {
-  std::optional<fs::path> folder = pick_export_folder(app, title);
-  if (!folder) return nullptr;
-  return path_text(write_eml_file(*folder, name, message));
-}
-
-Json mail_export_emls_to(App& app, const std::vector<mail::ExportMessage>& messages, const std::string& title) {
-  if (messages.empty()) throw CommandError(kNothingToExport);
-  std::optional<fs::path> folder = pick_export_folder(app, title);
-  if (!folder) return nullptr;
-  for (std::size_t i = 0; i < messages.size(); ++i)
-    write_eml_file(*folder, numbered_eml_name(i + 1, messages[i].subject), messages[i]);
-  return path_text(*folder);
-}
-
-Json mail_export_dir_path(App& app) { return path_text(exports_dir(app)); }
 
 }  // namespace pelmora

@@ -5,18 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "app/app.h"
 #include "mime/export_message.h"
-#include "mail/imap/folder_cursor.h"
-#include "net/server_settings.h"
 
 namespace pelmora {
-
-Json mail_export_write(App& app, const std::string& name, const std::string& format, const std::vector<mail::ExportMessage>& messages);
-Json mail_export_write_to(App& app, const std::string& name, const std::string& format, const std::vector<mail::ExportMessage>& messages, const std::string& title);
-Json mail_export_eml_to(App& app, const std::string& name, const mail::ExportMessage& message, const std::string& title);
-Json mail_export_emls_to(App& app, const std::vector<mail::ExportMessage>& messages, const std::string& title);
-Json mail_export_dir_path(App& app);
 
 // The pieces, exposed for their tests.
 // "Tue Mar 05 09:07:02 2024" from an ISO date, in the text's own zone.
@@ -29,5 +20,12 @@ std::string mbox_entry(const mail::ExportMessage& message);
 std::string numbered_eml_name(std::size_t number, const std::string& subject);
 std::filesystem::path write_export_file(const std::filesystem::path& folder, const std::string& name,
                                         const std::string& format, const std::vector<mail::ExportMessage>& messages);
+
+inline constexpr const char* kNothingToExport = "no hay correo para exportar";
+// Creates the folder with its missing parents; throws FileError with the system's text.
+void create_export_folder(const std::filesystem::path& folder);
+// One message as "<safe name>.eml" in the folder, written atomically.
+std::filesystem::path write_eml_file(const std::filesystem::path& folder, const std::string& name,
+                                     const mail::ExportMessage& message);
 
 }  // namespace pelmora

@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <system_error>
 
-#include "app/command_error.h"
+#include "files/file_error.h"
 #include "support/atomic_file.h"
 #include "support/paths.h"
 #include "support/utf8.h"
@@ -15,11 +15,10 @@
 namespace pelmora {
 namespace {
 
-[[noreturn]] void fail_with_errno(int err) { throw CommandError(std::generic_category().message(err)); }
+[[noreturn]] void fail_with_errno(int err) { throw FileError(std::generic_category().message(err)); }
 
 // The record is the whole file; the back end never looks inside it.
-std::filesystem::path lock_file_path(App& app) {
-  const std::filesystem::path dir = app.shell.app_data_dir();
+std::filesystem::path lock_file_path(const std::filesystem::path& dir) {
   paths::create_private_dirs(dir);
   return dir / "lock.json";
 }
@@ -46,24 +45,23 @@ std::string read_whole(const std::filesystem::path& file) {
 
 }  // namespace
 
-Json lock_read(App& app) {
-  const auto file = lock_file_path(app);
+std::optional<std::string> read_lock(const std::filesystem::path& data_dir) {
+  const auto file = lock_file_path(data_dir);
   struct stat st {};
-  if (::stat(file.c_str(), &st) != 0) return nullptr;  // no lock (or nothing we can see)
+  if (::stat(file.c_str(), &st) != 0) return std::nullopt;  // no lock (or nothing we can see)
   std::string text = read_whole(file);
-  if (!utf8::is_valid(text)) throw CommandError("stream did not contain valid UTF-8");
+  if (!utf8::is_valid(text)) throw FileError("stream did not contain valid UTF-8");
   return text;
 }
 
-Json lock_write(App& app, const std::optional<std::string>& record) {
-  const auto file = lock_file_path(app);
+void write_lock(const std::filesystem::path& data_dir, const std::optional<std::string>& record) {
+  const auto file = lock_file_path(data_dir);
   if (record) {
     // Atomic: a crash must never leave an empty file, which would read as "no lock".
     write_file_atomic(file, *record, 0600);
   } else if (::unlink(file.c_str()) != 0 && errno != ENOENT) {
     fail_with_errno(errno);
   }
-  return nullptr;
 }
 
 }  // namespace pelmora

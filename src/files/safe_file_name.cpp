@@ -6,10 +6,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/command_error.h"
+#include "files/file_error.h"
 #include "support/fnv.h"
 #include "support/paths.h"
-#include "support/utf8.h"
 #include "support/utf8.h"
 
 namespace pelmora {
@@ -31,8 +30,8 @@ void trim_char(std::string& s, char c) {
   s = s.substr(start, end - start);
 }
 
-std::filesystem::path data_subdir(App& app, const char* name) {
-  std::filesystem::path dir = app.shell.app_data_dir() / name;
+std::filesystem::path data_subdir(const std::filesystem::path& data_dir, const char* name) {
+  std::filesystem::path dir = data_dir / name;
   paths::create_private_dirs(dir);
   return dir;
 }
@@ -78,45 +77,20 @@ std::string cache_file_name(std::string_view id, std::string_view name) {
   return reduced + "-" + safe_file_name(name);
 }
 
-std::filesystem::path attachments_dir(App& app) {
-  std::filesystem::path dir = data_subdir(app, "attachments");
+std::filesystem::path attachments_dir(const std::filesystem::path& data_dir) {
+  std::filesystem::path dir = data_subdir(data_dir, "attachments");
   // The cache holds mail: keep it private even when an older run made it wider.
-  if (::chmod(dir.c_str(), 0700) != 0) throw CommandError(std::strerror(errno));
+  if (::chmod(dir.c_str(), 0700) != 0) throw FileError(std::strerror(errno));
   return dir;
 }
 
-std::filesystem::path backups_dir(App& app) { return data_subdir(app, "backups"); }
+std::filesystem::path backups_dir(const std::filesystem::path& data_dir) { return data_subdir(data_dir, "backups"); }
 
-std::filesystem::path exports_dir(App& app) { return data_subdir(app, "exports"); }
+std::filesystem::path exports_dir(const std::filesystem::path& data_dir) { return data_subdir(data_dir, "exports"); }
 
-std::filesystem::path attachment_cache_path(App& app, std::string_view id, std::string_view name) {
-  return attachments_dir(app) / cache_file_name(id, name);
+std::filesystem::path attachment_cache_path(const std::filesystem::path& data_dir, std::string_view id, std::string_view name) {
+  return attachments_dir(data_dir) / cache_file_name(id, name);
 }
 
-std::string read_file_bytes(const std::filesystem::path& path) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (!file) throw CommandError(std::strerror(errno));
-  // Sized once from the file's length, then filled in place: large imports read
-  // 256 MiB files and should touch that memory once.
-  std::string bytes;
-  struct stat st{};
-  // One byte more than the length, so the end is seen without growing.
-  if (::fstat(::fileno(file), &st) == 0 && st.st_size > 0) bytes.resize(static_cast<std::size_t>(st.st_size) + 1);
-  std::size_t filled = 0;
-  for (;;) {
-    if (filled == bytes.size()) bytes.resize(bytes.size() + 65536);
-    std::size_t n = std::fread(bytes.data() + filled, 1, bytes.size() - filled, file);
-    filled += n;
-    if (n == 0) break;
-  }
-  bytes.resize(filled);
-  int failed = std::ferror(file);
-  int saved = errno;
-  std::fclose(file);
-  if (failed) throw CommandError(std::strerror(saved));
-  return bytes;
-}
-
-std::string path_text(const std::filesystem::path& path) { return utf8::repair(path.native()); }
 
 }  // namespace pelmora

@@ -5,7 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "app/app.h"
+#include "support/atomic_file.h"
+#include "support/paths.h"
 
 namespace pelmora {
 
@@ -20,18 +21,13 @@ std::string safe_file_name(std::string_view name);
 // of the whole id, so long ids that share a beginning never share a file.
 std::string cache_file_name(std::string_view id, std::string_view name);
 
-// Folders in the application data folder, created with their missing parents (mode
-// 0700). Throw CommandError with the path service's or the system's text.
-std::filesystem::path attachments_dir(App& app);
-std::filesystem::path backups_dir(App& app);
-std::filesystem::path exports_dir(App& app);
+// Folders in the application data folder `data_dir`, created with their missing parents
+// (mode 0700). Throw with the path service's or the system's text.
+std::filesystem::path attachments_dir(const std::filesystem::path& data_dir);
+std::filesystem::path backups_dir(const std::filesystem::path& data_dir);
+std::filesystem::path exports_dir(const std::filesystem::path& data_dir);
 
-std::filesystem::path attachment_cache_path(App& app, std::string_view id, std::string_view name);
-
-// The whole file. Throws CommandError with the system's text (a missing file included).
-std::string read_file_bytes(const std::filesystem::path& path);
-
-// A path as the page receives it: bytes that are not UTF-8 become U+FFFD.
-std::string path_text(const std::filesystem::path& path);
+std::filesystem::path attachment_cache_path(const std::filesystem::path& data_dir, std::string_view id,
+                                            std::string_view name);
 
 }  // namespace pelmora

@@ -9,11 +9,12 @@
 #include <cstring>
 #include <system_error>
 
-#include "app/command_error.h"
 #include "import/import_mbox.h"
 #include "mime/parser.h"
 #include "import/pst_import.h"
-#include "files/safe_file_name.h"
+#include "support/atomic_file.h"
+#include "support/failure.h"
+#include "support/paths.h"
 
 namespace pelmora::mail {
 
@@ -133,7 +134,7 @@ ImportCount write_messages(const fs::path& path, const std::string& file, const 
   std::string bytes;
   try {
     bytes = read_file_bytes(path);
-  } catch (const CommandError& e) {
+  } catch (const SystemFailure& e) {
     return {0, ImportProblem{"unreadable", e.what()}, std::nullopt};
   }
   return write_eml(std::move(bytes), out);
@@ -261,7 +262,7 @@ void write_file_import(const fs::path& path, const ProgressFn& progress, JsonTex
   out.raw("}");
 }
 
-JsonText import_paths(App& app, const std::vector<fs::path>& paths) {
+JsonText import_paths(const std::vector<fs::path>& paths, const std::function<void(const Json&)>& tell) {
   JsonText reply;
   JsonTextWriter out(reply.text);
   out.raw("[");
@@ -276,7 +277,7 @@ JsonText import_paths(App& app, const std::vector<fs::path>& paths) {
       payload["fileIndex"] = i + 1;
       payload["files"] = files;
       try {
-        app.shell.emit_event(kImportProgressEvent, payload);
+        tell(payload);
       } catch (...) {
         // A window that cannot take the event does not stop the import.
       }
@@ -286,11 +287,6 @@ JsonText import_paths(App& app, const std::vector<fs::path>& paths) {
   }
   out.raw("]");
   return reply;
-}
-
-JsonText mail_import_pick(App& app) {
-  std::vector<fs::path> paths = app.dialogs.pick_files("Importar correo", {{"Correo", {"mbox", "eml", "pst"}}}, true);
-  return import_paths(app, paths);
 }
 
 }  // namespace pelmora::mail

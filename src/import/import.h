@@ -10,7 +10,6 @@
 #include <string_view>
 #include <vector>
 
-#include "app/app.h"
 #include "import/import_json.h"
 #include "mime/message_types.h"
 
@@ -59,9 +58,8 @@ FileMessages import_eml(std::string_view bytes);
 // One picked file to its FileImport, progress events included.
 void write_file_import(const std::filesystem::path& path, const ProgressFn& progress, JsonTextWriter& out);
 
-// The whole job over picked paths: one FileImport per path, events to every window.
-JsonText import_paths(App& app, const std::vector<std::filesystem::path>& paths);
-
-JsonText mail_import_pick(App& app);
+// The whole job over picked paths: one FileImport per path, each progress payload to `tell`
+// (whose failures are ignored).
+JsonText import_paths(const std::vector<std::filesystem::path>& paths, const std::function<void(const Json&)>& tell);
 
 }  // namespace pelmora::mail

@@ -7,7 +7,6 @@
 #include <utility>
 #include <vector>
 
-#include "app/app.h"
 #include "net/connection.h"
 #include "auth/credentials.h"
 #include "net/server_settings.h"
@@ -43,8 +42,5 @@ std::string pop3_read_multiline(Connection& connection, const std::string& comma
 std::vector<UidlEntry> pop3_uidl(Connection& connection);
 // QUIT; true when the server answered +OK (only then did deletions take effect).
 bool pop3_quit(Connection& connection);
-
-Json mail_pop3_sync(App& app, const MailServerArgs& m, const std::vector<uint64_t>& known);
-Json mail_pop3_forget(App& app, const MailServerArgs& m, const std::vector<uint64_t>& uids);
 
 }  // namespace pelmora::mail

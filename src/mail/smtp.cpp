@@ -269,31 +269,22 @@ void smtp_quit(SmtpSession& session) {
   }
 }
 
-Json mail_send(App& app, const MailServerArgs& m, const ExportMessage& message) {
-  if (trim_text(m.reference).empty())
-    return to_json(refusal("config", "el buzón no tiene referencia de credencial"));
-  Credential credential{Credential::Kind::password, {}};
-  try {
-    credential = resolve_credential(app, m.reference);
-  } catch (const MailError& e) {
-    CommandResult r = command_result_from(e);
-    if (r.code == "config") r.code = "credential";
-    return to_json(r);
-  }
-  if (trim_text(credential.text).empty()) return to_json(refusal("config", "falta la clave"));
-  if (has_line_break(m.username) || has_line_break(credential.text))
-    return to_json(refusal("config", "el usuario o la credencial tienen un salto de línea"));
+CommandResult send_message(const ServerSettings& server, const std::string& username, const Credential& credential,
+                           const ExportMessage& message) {
+  if (trim_text(credential.text).empty()) return refusal("config", "falta la clave");
+  if (has_line_break(username) || has_line_break(credential.text))
+    return refusal("config", "el usuario o la credencial tienen un salto de línea");
   Envelope envelope;
-  if (auto problem = check_envelope(message, envelope)) return to_json(*problem);
+  if (auto problem = check_envelope(message, envelope)) return *problem;
 
   try {
-    SmtpSession session = smtp_open(m.server, m.username, credential);
+    SmtpSession session = smtp_open(server, username, credential);
     CommandResult result = transmit(session, envelope, message);
     smtp_quit(session);
-    return to_json(result);
+    return result;
   } catch (const MailError& e) {
     // The connection failed under us: no QUIT on a dead line.
-    return to_json(command_result_from(e));
+    return command_result_from(e);
   }
 }
 

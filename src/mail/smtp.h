@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/app.h"
+#include "support/json.h"
 #include "net/connection.h"
 #include "auth/credentials.h"
 #include "mime/export_message.h"
@@ -58,6 +58,9 @@ SmtpSession smtp_open(const ServerSettings& server, const std::string& username,
 // Sends QUIT and reads its reply, ignoring every outcome.
 void smtp_quit(SmtpSession& session);
 
-Json mail_send(App& app, const MailServerArgs& m, const ExportMessage& message);
+// The message sent with the credential given: checks, session, envelope, data, goodbye.
+// Every outcome is a result; nothing throws.
+CommandResult send_message(const ServerSettings& server, const std::string& username, const Credential& credential,
+                           const ExportMessage& message);
 
 }  // namespace pelmora::mail

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/args.h"
+#include "support/json_fields.h"
 
 namespace pelmora::mail {
 

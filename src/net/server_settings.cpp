@@ -14,12 +14,4 @@ ServerSettings read_server_settings(const Json& value) {
 
 Json to_json(const ServerSettings& s) { return Json{{"host", s.host}, {"port", s.port}, {"security", s.security}}; }
 
-MailServerArgs read_mail_server_args(const Args& args) {
-  MailServerArgs m;
-  m.server = args.record<ServerSettings>("server", read_server_settings);
-  m.username = args.text("username");
-  m.reference = args.text("reference");
-  return m;
-}
-
 }  // namespace pelmora::mail

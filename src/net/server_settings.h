@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/args.h"
+#include "support/json_fields.h"
 
 namespace pelmora::mail {
 
@@ -22,8 +22,5 @@ struct MailServerArgs {
 
 ServerSettings read_server_settings(const Json& value);  // throws FieldError
 Json to_json(const ServerSettings& settings);
-
-// Reads `server`, `username`, `reference` in that order.
-MailServerArgs read_mail_server_args(const Args& args);
 
 }  // namespace pelmora::mail

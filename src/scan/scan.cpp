@@ -1,17 +1,11 @@
 #include "scan/scan.h"
 
-#include "app/command_error.h"
-#include "auth/credentials.h"
 #include "scan/scan_clamd.h"
 #include "support/base64.h"
 
 namespace pelmora {
 
 namespace {
-
-constexpr const char* kApiReference = "scan:api";
-
-ScanServices system_services(App& app) { return {system_amsi(), kClamdPort, app.keyring}; }
 
 ScanVerdict from_clamd(const ClamdOutcome& outcome, const std::optional<std::string>& earlier_error) {
   if (std::holds_alternative<ClamdClean>(outcome)) return {"clean", "clamav", std::nullopt, std::nullopt};
@@ -34,11 +28,11 @@ ScanVerdict scan_bytes(const ScanServices& services, const std::string& name, co
   std::string bytes;
   try {
     bytes = base64::decode(data_base64);
-  } catch (const CommandError& e) {
-    throw CommandError(std::string("el adjunto no llegó como base64: ") + e.what());
+  } catch (const base64::Base64Error& e) {
+    throw ScanError(std::string("el adjunto no llegó como base64: ") + e.what());
   }
-  if (bytes.empty()) throw CommandError("el adjunto no tiene bytes que revisar");
-  if (bytes.size() > kScanMaxBytes) throw CommandError("el adjunto pasa el tope de 32 MB y no se revisa a medias");
+  if (bytes.empty()) throw ScanError("el adjunto no tiene bytes que revisar");
+  if (bytes.size() > kScanMaxBytes) throw ScanError("el adjunto pasa el tope de 32 MB y no se revisa a medias");
 
   ScanEngines engines = detect_engines(services);
   if (engines.amsi) {
@@ -55,31 +49,6 @@ ScanVerdict scan_bytes(const ScanServices& services, const std::string& name, co
   if (engines.clamav) return from_clamd(clamd_scan(bytes, services.clamd_port), std::nullopt);
   if (remote && api_url && !is_blank(*api_url)) return scan_api_lookup(bytes, *api_url, services.keyring);
   return {"unknown", "none", std::nullopt, "no hay motor local y la API externa está apagada"};
-}
-
-Json scan_engines(App& app) {
-  ScanEngines engines = detect_engines(system_services(app));
-  Json j = Json::object();
-  j["amsi"] = engines.amsi;
-  j["clamav"] = engines.clamav;
-  return j;
-}
-
-Json scan_attachment(App& app, const std::string& name, const std::string& data, bool remote,
-                     const std::optional<std::string>& api_url) {
-  return to_json(scan_bytes(system_services(app), name, data, remote, api_url));
-}
-
-Json scan_api_key_save(App& app, const std::string& secret) {
-  mail::credential_set(app.keyring, kApiReference, secret);
-  return nullptr;
-}
-
-Json scan_api_key_has(App& app) { return mail::credential_get(app.keyring, kApiReference).has_value(); }
-
-Json scan_api_key_delete(App& app) {
-  mail::credential_delete(app.keyring, kApiReference);
-  return nullptr;
 }
 
 }  // namespace pelmora

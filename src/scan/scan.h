@@ -4,17 +4,21 @@
 #include <string>
 #include <vector>
 
-#include "app/app.h"
+#include "support/failure.h"
+#include "support/keyring.h"
 #include "scan/scan_amsi.h"
 #include "scan/scan_reputation.h"
 
 namespace pelmora {
 
-Json scan_engines(App& app);
-Json scan_attachment(App& app, const std::string& name, const std::string& data, bool remote, const std::optional<std::string>& api_url);
-Json scan_api_key_save(App& app, const std::string& secret);
-Json scan_api_key_has(App& app);
-Json scan_api_key_delete(App& app);
+// An attachment the scan refuses before any engine sees it.
+class ScanError : public Failure {
+ public:
+  explicit ScanError(const std::string& text) : Failure(text) {}
+};
+
+// The keyring reference of the online service's key.
+inline constexpr const char* kScanApiReference = "scan:api";
 
 inline constexpr std::size_t kScanMaxBytes = 33'554'432;
 
@@ -31,7 +35,7 @@ struct ScanEngines {
 };
 ScanEngines detect_engines(const ScanServices& services);
 
-// The verdict for one attachment; throws CommandError for the three input refusals.
+// The verdict for one attachment; throws ScanError for the three input refusals.
 ScanVerdict scan_bytes(const ScanServices& services, const std::string& name, const std::string& data_base64,
                        bool remote, const std::optional<std::string>& api_url);
 

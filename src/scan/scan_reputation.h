@@ -5,7 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "app/app.h"
+#include "support/json.h"
+#include "support/keyring.h"
 
 namespace pelmora {
 

@@ -9,6 +9,10 @@
 #include <thread>
 
 #include "fakes/fake_app.h"
+#include "commands/mail_pop3.h"
+#include "commands/mail_accounts.h"
+#include "commands/mail_oauth.h"
+#include "commands/mail_imap.h"
 
 namespace pelmora {
 namespace {

@@ -50,7 +50,7 @@ TEST(HeadlessShell, PrintsEventsAndRefusesWindows) {
   try {
     shell.create_window(WindowSpec{});
     FAIL();
-  } catch (const CommandError& e) {
+  } catch (const Failure& e) {
     EXPECT_STREQ(e.what(), "no hay ventanas en una ejecución sin pantalla");
   }
   EXPECT_THROW(shell.window_exists("main"), CommandError);
@@ -114,7 +114,7 @@ TEST(PrintingOpener, PrintsOrFailsOnRequest) {
   try {
     opener.open_path("/tmp/y.pdf");
     FAIL();
-  } catch (const CommandError& e) {
+  } catch (const Failure& e) {
     EXPECT_STREQ(e.what(), "no hay programa para abrirlo");
   }
   set_env("PELMORA_TEST_OPEN_FAIL", nullptr);

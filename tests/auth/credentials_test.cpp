@@ -8,6 +8,8 @@
 #include "fakes/fake_app.h"
 #include "auth/oauth_tokens.h"
 #include "servers/loopback_server.h"
+#include "commands/mail_session.h"
+#include "commands/mail_credentials.h"
 
 namespace pelmora::mail {
 namespace {
@@ -21,10 +23,10 @@ template <typename F>
 std::string command_failure(F&& f) {
   try {
     f();
-  } catch (const CommandError& e) {
+  } catch (const Failure& e) {
     return e.what();
   }
-  ADD_FAILURE() << "no CommandError thrown";
+  ADD_FAILURE() << "no CredentialError thrown";
   return "";
 }
 

@@ -5,6 +5,7 @@
 #include "fakes/fake_app.h"
 #include "auth/oauth.h"
 #include "auth/oauth_provider.h"
+#include "commands/mail_oauth.h"
 
 namespace pelmora::testing {
 namespace {

@@ -8,6 +8,7 @@
 #include "auth/oauth.h"
 #include "auth/oauth_tokens.h"
 #include "auth/oauth_provider.h"
+#include "commands/mail_oauth.h"
 
 namespace pelmora::testing {
 namespace {

@@ -7,6 +7,7 @@
 #include "app/command_error.h"
 #include "fakes/fake_app.h"
 #include "support/base64.h"
+#include "commands/calendar.h"
 
 namespace fs = std::filesystem;
 
@@ -86,7 +87,7 @@ TEST(IconFolder, FailureTextsAndCommands) {
   auto text_of = [](const std::string& folder) {
     try {
       scan_icon_folder(folder);
-    } catch (const CommandError& e) {
+    } catch (const Failure& e) {
       return std::string(e.what());
     }
     return std::string("no failure");

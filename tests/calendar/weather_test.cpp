@@ -18,7 +18,7 @@ using testing::test_ca;
 std::string failure_of(double lat, double lon) {
   try {
     fetch_forecast(lat, lon);
-  } catch (const CommandError& e) {
+  } catch (const Failure& e) {
     return e.what();
   }
   return "no failure";
@@ -88,7 +88,7 @@ TEST(Weather, AnswerTable) {
     std::string got;
     try {
       got = fetch_forecast(1, 2);
-    } catch (const CommandError& e) {
+    } catch (const Failure& e) {
       got = e.what();
     }
     EXPECT_EQ(got, c.body_or_failure) << c.name;

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "desktop/event_notify.h"
+#include "commands/event_notices.h"
 #include "fakes/fake_app.h"
 #include "desktop/notice_geometry.h"
-#include "desktop/notify_host.h"
+#include "commands/notices.h"
 
 namespace pelmora {
 namespace {
@@ -139,7 +139,7 @@ TEST(NotifyWindow, ClickAndActionsReachOnlyTheMainWindow) {
   try {
     notify_action(fake.app, "x", "Snooze");
     FAIL() << "unknown action accepted";
-  } catch (const CommandError& e) {
+  } catch (const Failure& e) {
     EXPECT_STREQ(e.what(), "Acción de aviso desconocida: Snooze");
   }
   EXPECT_EQ(fake.shell.hidden.size(), hides) << "the window stays as it was";
@@ -164,7 +164,7 @@ TEST(NotifyWindow, ABuildFailureStoresNothing) {
   try {
     notify_show(app, Json{{"key", "a"}});
     FAIL();
-  } catch (const CommandError& e) {
+  } catch (const Failure& e) {
     EXPECT_STREQ(e.what(), "No se pudo crear la ventana de avisos: sin pantalla");
   }
   EXPECT_EQ(notify_pending(app), Json(nullptr));
@@ -172,7 +172,7 @@ TEST(NotifyWindow, ABuildFailureStoresNothing) {
   try {
     event_notify_show(app, Json::object());
     FAIL();
-  } catch (const CommandError& e) {
+  } catch (const Failure& e) {
     EXPECT_STREQ(e.what(), "No se pudo crear la ventana de la invitación: sin pantalla");
   }
 }

@@ -9,6 +9,7 @@
 #include "fakes/fake_app.h"
 #include "fakes/test_support.h"
 #include "mime/writer.h"
+#include "commands/export.h"
 
 namespace pelmora {
 namespace {

@@ -8,6 +8,7 @@
 #include "app/command_error.h"
 #include "app/dispatcher.h"
 #include "fakes/fake_app.h"
+#include "commands/lock.h"
 
 namespace pelmora {
 namespace {

@@ -14,6 +14,7 @@
 #include "mail/imap/idle.h"
 #include "auth/oauth_tokens.h"
 #include "mail/sasl.h"
+#include "commands/mail_watch.h"
 
 namespace pelmora::testing {
 namespace {
@@ -217,7 +218,7 @@ TEST_F(Watcher, StartRefusals) {
   auto failure = [&](const mail::MailServerArgs& m) {
     try {
       mail::mail_watch_start(fake.app, "acc", m);
-    } catch (const CommandError& e) {
+    } catch (const Failure& e) {
       return std::string(e.what());
     }
     return std::string("(none)");

@@ -8,7 +8,7 @@
 #include "app/command_error.h"
 #include "fakes/test_support.h"
 #include "imap/imap_fixture.h"
-#include "mail/imap/imap_commands.h"
+#include "commands/mail_imap.h"
 
 namespace pelmora::testing {
 namespace {

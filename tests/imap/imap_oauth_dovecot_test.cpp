@@ -8,7 +8,7 @@
 #include "app/command_error.h"
 #include "fakes/test_support.h"
 #include "imap/oauth_dovecot_fixture.h"
-#include "mail/imap/imap_commands.h"
+#include "commands/mail_imap.h"
 #include "mail/sasl.h"
 
 namespace pelmora::testing {

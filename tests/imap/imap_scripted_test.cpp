@@ -7,7 +7,7 @@
 #include "fakes/test_support.h"
 #include "imap/fake_imap_server.h"
 #include "net/connection.h"
-#include "mail/imap/imap_commands.h"
+#include "commands/mail_imap.h"
 #include "mail/imap/imap_session.h"
 #include "net/mail_error.h"
 

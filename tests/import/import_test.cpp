@@ -9,6 +9,8 @@
 #include "import/import_mbox.h"
 #include "import/pst_import.h"
 #include "support/base64.h"
+#include "commands/mail_import.h"
+#include "commands/export.h"
 
 namespace pelmora::mail {
 namespace {

@@ -9,6 +9,7 @@
 #include "app/dispatcher.h"
 #include "fakes/fake_app.h"
 #include "import/pst_import.h"
+#include "commands/mail_import.h"
 
 namespace pelmora::mail {
 namespace {

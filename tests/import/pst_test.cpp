@@ -8,6 +8,7 @@
 #include "import/import.h"
 #include "import/pst_import.h"
 #include "import/pst_reader.h"
+#include "commands/mail_import.h"
 
 namespace pelmora::mail {
 namespace {

@@ -9,6 +9,7 @@
 #include "auth/oauth_tokens.h"
 #include "servers/loopback_server.h"
 #include "servers/smtp/smtp_server.h"
+#include "commands/mail_accounts.h"
 
 namespace pelmora::testing {
 namespace {

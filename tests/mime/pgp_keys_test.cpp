@@ -7,6 +7,7 @@
 #include "mime/parser.h"
 #include "mime/mime_codec.h"
 #include "mime/pgp/pgp.h"
+#include "commands/pgp.h"
 
 namespace pelmora::mail {
 namespace {
@@ -198,7 +199,7 @@ TEST_F(PgpKeys, PgpMimeMessageVerifiesFromWhatTheParserKept) {
 TEST_F(PgpKeys, AListOverTheKeyringLimitIsRefusedAndTheOldListStays) {
   pgp_key_import(app, read_mime_fixture("pgp/ana.pub.asc"));
   std::vector<StoredKey> many(2000, StoredKey{"F", "K", "U", std::string(600, 'a'), 1});
-  auto failure = save_stored_keys(app, many);
+  auto failure = save_stored_keys(app.keyring, many);
   EXPECT_EQ(failure, "El llavero rechazó la credencial: el secreto pasa de 1 MiB");
   EXPECT_EQ(pgp_keys(app).size(), 1u);
 }

@@ -14,6 +14,7 @@
 #include "fakes/fake_app.h"
 #include "fakes/test_support.h"
 #include "auth/credentials.h"
+#include "commands/mail_credentials.h"
 
 namespace pelmora {
 namespace {

@@ -6,6 +6,7 @@
 #include "imap/imap_fixture.h"
 #include "auth/credentials.h"
 #include "mail/pop3.h"
+#include "commands/mail_pop3.h"
 
 namespace pelmora::testing {
 namespace {
@@ -80,7 +81,7 @@ TEST_F(Pop3Dovecot, LatinBodyDeletionsAndRefusal) {
   try {
     mail::mail_pop3_sync(fake.app, args(dovecot.pop3_port, "starttls"), {});
     ADD_FAILURE() << "a wrong password passed";
-  } catch (const CommandError& e) {
+  } catch (const Failure& e) {
     EXPECT_TRUE(std::string(e.what()).starts_with("auth: -ERR")) << e.what();
   }
 }

@@ -5,8 +5,9 @@
 #include "app/command_error.h"
 #include "fakes/test_support.h"
 #include "imap/oauth_dovecot_fixture.h"
-#include "mail/imap/imap_commands.h"
+#include "commands/mail_imap.h"
 #include "mail/pop3.h"
+#include "commands/mail_pop3.h"
 
 namespace pelmora::testing {
 namespace {

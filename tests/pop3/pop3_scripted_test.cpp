@@ -10,6 +10,7 @@
 #include "auth/oauth_tokens.h"
 #include "mail/pop3.h"
 #include "servers/loopback_server.h"
+#include "commands/mail_pop3.h"
 
 namespace pelmora::testing {
 namespace {
@@ -43,7 +44,7 @@ class Pop3Scripted : public ::testing::Test {
   std::string failure(const std::function<void()>& call) {
     try {
       call();
-    } catch (const CommandError& e) {
+    } catch (const Failure& e) {
       return e.what();
     }
     return "(no failure)";

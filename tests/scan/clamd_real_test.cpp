@@ -10,6 +10,7 @@
 #include "scan/scan_clamd.h"
 #include "servers/clamd/clamd_server.h"
 #include "support/base64.h"
+#include "commands/scan.h"
 
 namespace pelmora {
 namespace {

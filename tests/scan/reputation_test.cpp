@@ -6,6 +6,7 @@
 #include "scan/scan.h"
 #include "servers/loopback_server.h"
 #include "servers/test_ca.h"
+#include "commands/scan.h"
 
 namespace pelmora {
 namespace {
@@ -179,7 +180,7 @@ TEST(ScanKeyCommands, SaveHasDelete) {
   EXPECT_EQ(scan_api_key_delete(fake.app), nullptr);
   EXPECT_EQ(scan_api_key_delete(fake.app), nullptr);
   EXPECT_EQ(scan_api_key_has(fake.app), false);
-  EXPECT_THROW(scan_api_key_save(fake.app, ""), CommandError);
+  EXPECT_THROW(scan_api_key_save(fake.app, ""), Failure);
 }
 
 }  // namespace

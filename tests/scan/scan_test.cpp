@@ -64,7 +64,7 @@ struct ScanFixture : public ::testing::Test {
 std::string refusal(const std::function<void()>& call) {
   try {
     call();
-  } catch (const CommandError& e) {
+  } catch (const Failure& e) {
     return e.what();
   }
   return "<no refusal>";

@@ -1,4 +1,4 @@
-#include "desktop/window_shell.h"
+#include "commands/windows.h"
 
 #include <gtest/gtest.h>
 

@@ -5,6 +5,7 @@
 #include "mail/smtp.h"
 #include "servers/loopback_server.h"
 #include "smtp/smtp_fixture.h"
+#include "commands/mail_smtp.h"
 
 namespace pelmora::testing {
 namespace {

@@ -6,6 +6,7 @@
 #include "mail/smtp.h"
 #include "servers/smtp/smtp_server.h"
 #include "smtp/smtp_fixture.h"
+#include "commands/mail_smtp.h"
 
 namespace pelmora::testing {
 namespace {

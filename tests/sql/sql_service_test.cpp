@@ -31,7 +31,7 @@ class SqlServiceTest : public ::testing::Test {
   std::string failure(const std::string& verb, const Json& args) {
     try {
       sql.call(verb, args);
-    } catch (const CommandError& e) {
+    } catch (const Failure& e) {
       return e.what();
     }
     return "(no failure)";

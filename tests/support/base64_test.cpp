@@ -10,7 +10,7 @@ namespace {
 std::string decode_failure(std::string_view text) {
   try {
     decode(text);
-  } catch (const CommandError& e) {
+  } catch (const Failure& e) {
     return e.what();
   }
   return "(accepted)";
@@ -70,7 +70,7 @@ TEST(Base64, EveryAcceptedTextIsTheEncodingOfItsBytes) {
         mutated[at] = c;
         try {
           EXPECT_EQ(encode(decode(mutated)), mutated);
-        } catch (const CommandError&) {
+        } catch (const Failure&) {
         }
       }
     }

@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/args.h"
+#include "support/json_fields.h"
 
 namespace pelmora::mail {
 

@@ -3,11 +3,7 @@
 #include <algorithm>
 #include <thread>
 
-#include "app/command_error.h"
-#include "app/managed_states.h"
 #include "net/connection.h"
-#include "auth/credentials.h"
-#include "mail/imap/imap_open.h"
 #include "mail/imap/imap_session.h"
 #include "mail/imap/imap_syntax.h"
 #include "net/mail_error.h"
@@ -20,20 +16,14 @@ void default_sleep(std::chrono::milliseconds d) { std::this_thread::sleep_for(d)
 
 // What one watcher thread owns.
 struct Watcher {
-  App& app;
-  std::string account_id;
-  ServerSettings server;
-  std::string username;
-  std::string reference;
-  ImapCredential credential;  // kept for passwords; OAuth grants are resolved before each login
-  bool oauth = false;
+  WatchTarget target;  // its credential is kept for passwords; OAuth grants are refreshed before each login
   StopFlag stop;
   WatchTiming timing;
 };
 
 void emit(Watcher& w, const char* state, const std::optional<std::string>& detail = std::nullopt) {
   try {
-    w.app.shell.emit_event("mail://watch", watch_event(w.account_id, state, detail));
+    w.target.tell(watch_event(w.target.account_id, state, detail));
   } catch (...) {
     // No window to tell: the watcher goes on.
   }
@@ -92,8 +82,8 @@ void watch(std::shared_ptr<Watcher> w) {
   while (!w->stop->load()) {
     std::optional<ImapSession> session;
     try {
-      if (w->oauth) w->credential = imap_credential(w->app, w->reference);
-      session.emplace(imap_login(w->server, w->username, w->credential));
+      if (w->target.refresh) w->target.credential = w->target.refresh();
+      session.emplace(imap_login(w->target.server, w->target.username, w->target.credential));
     } catch (const std::exception& e) {
       emit(*w, "reconnecting", mail_error_text(as_mail_error(e)));
     }
@@ -123,12 +113,6 @@ void watch(std::shared_ptr<Watcher> w) {
     if (attempt + 1 < w->timing.backoff.size()) ++attempt;
   }
   emit(*w, "stopped");
-}
-
-std::string trimmed(const std::string& text) {
-  std::size_t first = text.find_first_not_of(" \t\r\n");
-  if (first == std::string::npos) return "";
-  return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
 }
 
 }  // namespace
@@ -202,17 +186,9 @@ bool Watchers::wait_all_ended(std::chrono::milliseconds timeout) {
 }
 #endif
 
-Json mail_watch_start(App& app, const std::string& account_id, const MailServerArgs& m) {
-  if (trimmed(m.reference).empty()) throw CommandError("config: el buzón no tiene credencial guardada");
-  ImapCredential credential;
-  try {
-    credential = imap_credential(app, m.reference);
-  } catch (const MailError& e) {
-    throw CommandError(mail_error_text(e));
-  }
-  Watchers& watchers = app.states.watchers;
-  auto w = std::make_shared<Watcher>(Watcher{app, account_id, m.server, m.username, m.reference, credential,
-                                             is_oauth_reference(m.reference), nullptr, watchers.timing()});
+void start_watcher(Watchers& watchers, WatchTarget target) {
+  const std::string account_id = target.account_id;
+  auto w = std::make_shared<Watcher>(Watcher{std::move(target), nullptr, watchers.timing()});
   w->stop = watchers.replace(account_id);
   auto liveness = watchers.liveness();
   {
@@ -226,15 +202,12 @@ Json mail_watch_start(App& app, const std::string& account_id, const MailServerA
       --liveness->running;
       liveness->changed.notify_all();
     }).detach();
-  } catch (const std::system_error& e) {
+  } catch (const std::system_error&) {
     watchers.forget(account_id, w->stop);
     std::lock_guard lock(liveness->mutex);
     --liveness->running;
-    throw CommandError(std::string("no se pudo iniciar el vigilante: ") + e.what());
+    throw;
   }
-  return nullptr;
 }
-
-Json mail_watch_stop(App& app, const std::string& account_id) { return app.states.watchers.stop(account_id); }
 
 }  // namespace pelmora::mail

@@ -15,10 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "app/app.h"
-#include "mime/export_message.h"
-#include "mail/imap/folder_cursor.h"
+#include "mail/imap/imap_session.h"
 #include "net/server_settings.h"
+#include "support/json.h"
 
 namespace pelmora::mail {
 
@@ -87,7 +86,18 @@ class Watchers {
 // The emitted payload: {accountId, state, detail}.
 Json watch_event(const std::string& account_id, const std::string& state, const std::optional<std::string>& detail);
 
-Json mail_watch_start(App& app, const std::string& account_id, const MailServerArgs& m);
-Json mail_watch_stop(App& app, const std::string& account_id);
+// One account's watcher as its owner describes it.
+struct WatchTarget {
+  std::string account_id;
+  ServerSettings server;
+  std::string username;
+  ImapCredential credential;                // the first login's
+  std::function<ImapCredential()> refresh;  // set for OAuth grants: asked again before each login
+  std::function<void(const Json&)> tell;    // one "mail://watch" payload; may throw
+};
+
+// Starts the account's watcher thread, stopping the one it replaces. Throws
+// std::system_error when no thread can start.
+void start_watcher(Watchers& watchers, WatchTarget target);
 
 }  // namespace pelmora::mail

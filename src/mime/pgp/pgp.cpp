@@ -2,11 +2,10 @@
 
 #include <algorithm>
 
-#include "app/args.h"
-#include "app/command_error.h"
 #include "auth/credentials.h"
 #include "mime/mime_codec.h"
 #include "mime/pgp/openpgp.h"
+#include "support/json_fields.h"
 
 namespace pelmora::mail {
 
@@ -71,10 +70,10 @@ PgpStatus with_detail(const char* state, std::string detail) {
 
 }  // namespace
 
-std::variant<std::vector<StoredKey>, std::string> load_stored_keys(App& app) {
+std::variant<std::vector<StoredKey>, std::string> load_stored_keys(Keyring& keyring) {
   std::optional<std::string> entry;
   try {
-    entry = credential_get(app.keyring, kPgpKeysEntry);
+    entry = credential_get(keyring, kPgpKeysEntry);
   } catch (const std::exception& e) {
     return std::string(e.what());
   }
@@ -96,7 +95,7 @@ std::variant<std::vector<StoredKey>, std::string> load_stored_keys(App& app) {
   return keys;
 }
 
-std::optional<std::string> save_stored_keys(App& app, const std::vector<StoredKey>& keys) {
+std::optional<std::string> save_stored_keys(Keyring& keyring, const std::vector<StoredKey>& keys) {
   std::string text;
   try {
     Json list = Json::array();
@@ -107,7 +106,7 @@ std::optional<std::string> save_stored_keys(App& app, const std::vector<StoredKe
   }
   if (text.size() > kMaxEntryBytes) return std::string("El llavero rechazó la credencial: el secreto pasa de 1 MiB");
   try {
-    credential_set(app.keyring, kPgpKeysEntry, text);
+    credential_set(keyring, kPgpKeysEntry, text);
   } catch (const std::exception& e) {
     return std::string(e.what());
   }
@@ -123,9 +122,9 @@ Json serialize_key_summary(const StoredKey& key) {
   return j;
 }
 
-PgpStatus verify_signature(App& app, const std::string& armored, const std::optional<std::string>& detached) {
+PgpStatus verify_signature(Keyring& keyring, const std::string& armored, const std::optional<std::string>& detached) {
   std::vector<openpgp::PublicKey> keys;
-  auto loaded = load_stored_keys(app);
+  auto loaded = load_stored_keys(keyring);
   if (auto* stored = std::get_if<std::vector<StoredKey>>(&loaded)) {
     for (const auto& entry : *stored) {
       auto read = openpgp::read_public_key(entry.armor);
@@ -171,50 +170,37 @@ PgpStatus verify_signature(App& app, const std::string& armored, const std::opti
   return with_detail("unknown-key", "no hay ninguna clave pública importada");
 }
 
-Json pgp_keys(App& app) {
-  auto loaded = load_stored_keys(app);
-  if (auto* failure = std::get_if<std::string>(&loaded)) throw CommandError(*failure);
-  Json list = Json::array();
-  for (const auto& key : std::get<std::vector<StoredKey>>(loaded)) list.push_back(serialize_key_summary(key));
-  return list;
-}
-
-Json pgp_key_import(App& app, const std::string& armored) {
+std::variant<StoredKey, std::string> key_to_store(const std::string& armored, uint64_t added_at) {
   if (upper(armored).find("BEGIN PGP PRIVATE KEY") != std::string::npos)
-    throw CommandError("Esto es una clave privada: Pelmora sólo guarda claves públicas para verificar.");
+    return std::string("Esto es una clave privada: Pelmora sólo guarda claves públicas para verificar.");
   auto read = openpgp::read_public_key(armored);
-  if (auto* failure = std::get_if<std::string>(&read))
-    throw CommandError("la clave pública no se pudo leer: " + *failure);
+  if (auto* failure = std::get_if<std::string>(&read)) return "la clave pública no se pudo leer: " + *failure;
   const auto& key = std::get<openpgp::PublicKey>(read);
   StoredKey stored;
   stored.fingerprint = upper(key.fingerprint);
   stored.key_id = upper(key.key_id);
   stored.user = key_user_id(key).value_or("Clave sin nombre");
   stored.armor = trim_text(lossy_utf8(armored));
-  int64_t now = app.clock.now_ms();
-  stored.added_at = now > 0 ? static_cast<uint64_t>(now) : 0;
-
-  auto loaded = load_stored_keys(app);
-  if (auto* failure = std::get_if<std::string>(&loaded)) throw CommandError(*failure);
-  auto keys = std::get<std::vector<StoredKey>>(loaded);
-  auto same = std::find_if(keys.begin(), keys.end(), [&](const StoredKey& k) { return k.fingerprint == stored.fingerprint; });
-  if (same != keys.end()) *same = stored;
-  else keys.push_back(stored);
-  if (auto failure = save_stored_keys(app, keys)) throw CommandError(*failure);
-  return serialize_key_summary(stored);
+  stored.added_at = added_at;
+  return stored;
 }
 
-Json pgp_key_forget(App& app, const std::string& fingerprint) {
-  auto loaded = load_stored_keys(app);
-  if (auto* failure = std::get_if<std::string>(&loaded)) throw CommandError(*failure);
+std::optional<std::string> store_key(Keyring& keyring, const StoredKey& key) {
+  auto loaded = load_stored_keys(keyring);
+  if (auto* failure = std::get_if<std::string>(&loaded)) return *failure;
+  auto keys = std::get<std::vector<StoredKey>>(loaded);
+  auto same = std::find_if(keys.begin(), keys.end(), [&](const StoredKey& k) { return k.fingerprint == key.fingerprint; });
+  if (same != keys.end()) *same = key;
+  else keys.push_back(key);
+  return save_stored_keys(keyring, keys);
+}
+
+std::optional<std::string> forget_key(Keyring& keyring, const std::string& fingerprint) {
+  auto loaded = load_stored_keys(keyring);
+  if (auto* failure = std::get_if<std::string>(&loaded)) return *failure;
   auto keys = std::get<std::vector<StoredKey>>(loaded);
   std::erase_if(keys, [&](const StoredKey& k) { return k.fingerprint == fingerprint; });
-  if (auto failure = save_stored_keys(app, keys)) throw CommandError(*failure);
-  return nullptr;
-}
-
-Json pgp_verify(App& app, const std::string& armored, const std::optional<std::string>& detached) {
-  return serialize_pgp_status(verify_signature(app, armored, detached));
+  return save_stored_keys(keyring, keys);
 }
 
 }  // namespace pelmora::mail

@@ -1,9 +1,9 @@
-#include "desktop/notify_host.h"
+#include "commands/notices.h"
 
 #include "app/command_error.h"
 #include "app/managed_states.h"
 #include "desktop/notice_geometry.h"
-#include "desktop/window_shell.h"
+#include "commands/windows.h"
 
 namespace pelmora {
 

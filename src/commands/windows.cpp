@@ -1,4 +1,4 @@
-#include "desktop/window_shell.h"
+#include "commands/windows.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -11,7 +11,7 @@
 
 #include "app/command_error.h"
 #include "app/managed_states.h"
-#include "desktop/notify_host.h"
+#include "commands/notices.h"
 
 namespace pelmora {
 

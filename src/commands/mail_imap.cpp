@@ -1,9 +1,9 @@
-#include "mail/imap/imap_commands.h"
+#include "commands/mail_imap.h"
 
 #include "app/command_error.h"
 #include "mail/imap/imap_changes.h"
 #include "mail/imap/imap_folders.h"
-#include "mail/imap/imap_open.h"
+#include "commands/mail_session.h"
 #include "mail/imap/imap_parts.h"
 #include "mail/imap/imap_syntax.h"
 #include "net/mail_error.h"

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/app.h"
+#include "mail/imap/folder_cursor.h"
 #include "mime/export_message.h"
 #include "mail/imap/folder_cursor.h"
 #include "net/server_settings.h"

@@ -1,9 +1,9 @@
-#include "desktop/event_notify.h"
+#include "commands/event_notices.h"
 
 #include "app/command_error.h"
 #include "app/managed_states.h"
-#include "desktop/notify_host.h"
-#include "desktop/window_shell.h"
+#include "commands/notices.h"
+#include "commands/windows.h"
 
 namespace pelmora {
 
