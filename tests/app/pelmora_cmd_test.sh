@@ -55,10 +55,10 @@ replies=$(printf '%s\n' \
   '{"verb":"close","args":{"db":"sqlite:pelmora.db"}}' | "$bridge")
 want=$(printf '%s\n' \
   '{"ok":true,"value":"sqlite:pelmora.db"}' \
-  '{"ok":true,"value":{"lastInsertId":0,"rowsAffected":0}}' \
-  '{"id":7,"ok":true,"value":[{"lastInsertId":1,"rowsAffected":1},{"lastInsertId":2,"rowsAffected":1}]}' \
+  '{"ok":true,"value":{"rowsAffected":0,"lastInsertId":0}}' \
+  '{"ok":true,"value":[{"rowsAffected":1,"lastInsertId":1},{"rowsAffected":1,"lastInsertId":2}],"id":7}' \
   '{"ok":true,"value":[{"a":1,"b":"uno"},{"a":2,"b":"dos"}]}' \
-  '{"error":"base de datos no admitida: sqlite:other.db","ok":false}')
+  '{"ok":false,"error":"base de datos no admitida: sqlite:other.db"}')
 if [ "$(printf '%s\n' "$replies" | head -n 5)" != "$want" ] || [ "$(printf '%s\n' "$replies" | wc -l)" != 7 ] \
   || [ "$(printf '%s\n' "$replies" | tail -n 1)" != '{"ok":true,"value":true}' ]; then
   echo "FAIL: sql bridge"

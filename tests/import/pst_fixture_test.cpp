@@ -143,7 +143,7 @@ TEST_F(PstFixtureTest, FoldersFieldsAndDates) {
   EXPECT_EQ(first["text"], "Hola, ¿nos vemos mañana? 😀");
   EXPECT_EQ(first["preview"], "Hola, ¿nos vemos mañana? 😀");
   EXPECT_EQ(first["messageId"], "uno@example.com");  // angle brackets removed
-  EXPECT_EQ(first["from"], Json::parse(R"([{"email":"ana@example.com","name":"Ana Pérez"}])"));
+  EXPECT_EQ(first["from"], Json::parse(R"([{"name":"Ana Pérez","email":"ana@example.com"}])"));
   EXPECT_EQ(first["date"], "2024-03-05T09:07:02+00:00");
   EXPECT_EQ(first["folder"], "Bandeja de entrada");
   // HTML bodies stored as bytes, read by their code page: UTF-8 here, Latin-1 for 1252.
@@ -151,7 +151,7 @@ TEST_F(PstFixtureTest, FoldersFieldsAndDates) {
   EXPECT_EQ(result.messages[1]["html"], "<p>Camión</p>");
   EXPECT_TRUE(result.messages[2]["html"].is_null());
   // An Exchange directory name gives way to the stored SMTP address.
-  EXPECT_EQ(result.messages[1]["from"], Json::parse(R"([{"email":"bea@example.com","name":"Bea"}])"));
+  EXPECT_EQ(result.messages[1]["from"], Json::parse(R"([{"name":"Bea","email":"bea@example.com"}])"));
   EXPECT_EQ(result.messages[2]["folder"], "Bandeja de entrada / Clientes");
   EXPECT_EQ(result.messages[2]["subject"], "Pedido ñandú");
 }
@@ -162,9 +162,9 @@ TEST_F(PstFixtureTest, RecipientsAndAttachments) {
   const Json& m = result.messages[2];
   // By type: 1 to, 2 cc, others bcc; an SMTP column wins over an Exchange name; a row
   // with only an Exchange name is dropped.
-  EXPECT_EQ(m["to"], Json::parse(R"([{"email":"dani@example.com","name":"Dani"}])"));
-  EXPECT_EQ(m["cc"], Json::parse(R"([{"email":"eva@example.com","name":"Eva"}])"));
-  EXPECT_EQ(m["bcc"], Json::parse(R"([{"email":"oculto@example.com","name":"Oculto"}])"));
+  EXPECT_EQ(m["to"], Json::parse(R"([{"name":"Dani","email":"dani@example.com"}])"));
+  EXPECT_EQ(m["cc"], Json::parse(R"([{"name":"Eva","email":"eva@example.com"}])"));
+  EXPECT_EQ(m["bcc"], Json::parse(R"([{"name":"Oculto","email":"oculto@example.com"}])"));
   EXPECT_EQ(m["attachments"], Json::parse(R"([{"name":"presupuesto año.pdf","mime":"application/pdf","size":17,
     "dataBase64":"JVBERi0xLjQgAP8gZGF0b3M=","cid":null}])"));
   // A content id sends the part to inline, without its angle brackets.

@@ -27,8 +27,8 @@ TEST(ParserInput, EmptyBytesFailWithEmptyAndGiveTheEmptyRecord) {
 
   Json parsed = serialize_parsed_field(parse_message(""));
   EXPECT_EQ(parsed.dump(),
-            R"({"attachments":[],"cc":[],"date":null,"from":[],"html":null,"messageId":null,"preview":"",)"
-            R"("replyTo":[],"subject":"","text":null,"to":[]})");
+            R"({"messageId":null,"subject":"","from":[],"to":[],"cc":[],"replyTo":[],"date":null,"text":null,)"
+            R"("html":null,"preview":"","attachments":[]})");
 }
 
 TEST(ParserHeaders, TheLastOccurrenceOfARepeatedHeaderCounts) {
@@ -167,7 +167,7 @@ TEST(ParserParts, InlineMediaOfMixedBecomePartsAndTextsJoinInOrder) {
   EXPECT_EQ(m.inline_parts[1].name, "informe.pdf");
   EXPECT_EQ(m.inline_parts[1].cid, "part1");
   Json parsed = serialize_parsed_field(to_sync_form(m));
-  EXPECT_EQ(parsed["attachments"].dump(), R"([{"mime":"image/png","name":"adjunto.png","size":8}])");
+  EXPECT_EQ(parsed["attachments"].dump(), R"([{"name":"adjunto.png","mime":"image/png","size":8}])");
 }
 
 TEST(ParserParts, MixedPlainAndHtmlEachGoToTheirOwnBody) {
@@ -273,7 +273,7 @@ TEST(ParserSerialising, ImportAttachmentsCarryBase64AndCid) {
   auto data = to_import_attachments({part});
   ASSERT_EQ(data.size(), 1u);
   EXPECT_EQ(serialize_attachment_data(data[0]).dump(),
-            R"({"cid":"c1","dataBase64":"AP8=","mime":"application/octet-stream","name":"a.bin","size":2})");
+            R"({"name":"a.bin","mime":"application/octet-stream","size":2,"dataBase64":"AP8=","cid":"c1"})");
 }
 
 }  // namespace
