@@ -6,7 +6,8 @@ find_package(OpenSSL REQUIRED)
 add_executable(pack_page
   ${CMAKE_SOURCE_DIR}/tools/pack_page/main.cpp
   ${CMAKE_SOURCE_DIR}/src/page/page_scan.cpp
-  ${CMAKE_SOURCE_DIR}/src/support/base64.cpp)
+  ${CMAKE_SOURCE_DIR}/src/support/base64.cpp
+  ${CMAKE_SOURCE_DIR}/src/support/text.cpp)
 target_include_directories(pack_page PRIVATE ${CMAKE_SOURCE_DIR}/src)
 target_link_libraries(pack_page PRIVATE PkgConfig::BROTLIENC OpenSSL::Crypto Threads::Threads)
 

@@ -27,13 +27,27 @@ std::string Args::text(const char* key) const {
 }
 
 std::optional<std::string> Args::optional_text(const char* key) const {
+  if (absent(key)) return std::nullopt;
+  return text(key);
+}
+
+// Absent or null reads as none; anything else must be of the type.
+bool Args::absent(const char* key) const {
   if (object_.is_object()) {
     auto it = object_.find(key);
-    if (it == object_.end() || it->is_null()) return std::nullopt;
-  } else if (!object_.is_binary()) {
-    return std::nullopt;
+    return it == object_.end() || it->is_null();
   }
-  return text(key);
+  return !object_.is_binary();
+}
+
+std::optional<double> Args::optional_number(const char* key) const {
+  if (absent(key)) return std::nullopt;
+  return number(key);
+}
+
+std::optional<bool> Args::optional_boolean(const char* key) const {
+  if (absent(key)) return std::nullopt;
+  return boolean(key);
 }
 
 bool Args::boolean(const char* key) const {

@@ -17,6 +17,8 @@ class Args {
 
   std::string text(const char* key) const;
   std::optional<std::string> optional_text(const char* key) const;
+  std::optional<double> optional_number(const char* key) const;
+  std::optional<bool> optional_boolean(const char* key) const;
   bool boolean(const char* key) const;
   uint32_t u32(const char* key) const;
   uint64_t u64(const char* key) const;
@@ -54,6 +56,7 @@ class Args {
 
  private:
   const Json& required(const char* key) const;
+  bool absent(const char* key) const;
   [[noreturn]] void fail(const char* key, const std::string& reason) const;
 
   std::string command_;

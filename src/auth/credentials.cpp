@@ -1,27 +1,11 @@
 #include "auth/credentials.h"
 
-#include <algorithm>
-
 #include "auth/oauth_tokens.h"
+#include "support/text.h"
 
 namespace pelmora::mail {
 
 namespace {
-
-std::string trim(const std::string& text) {
-  auto is_space = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; };
-  std::size_t b = 0, e = text.size();
-  while (b < e && is_space(text[b])) ++b;
-  while (e > b && is_space(text[e - 1])) --e;
-  return text.substr(b, e - b);
-}
-
-std::string lower(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-  return text;
-}
-
-bool starts_with(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
 
 [[noreturn]] void keyring_failed(const KeyringError& e, const std::string& sentence) {
   if (e.opening) throw CredentialError("No se pudo abrir el llavero del sistema: " + std::string(e.what()));
@@ -31,17 +15,17 @@ bool starts_with(const std::string& text, const char* prefix) { return text.rfin
 }  // namespace
 
 CredentialEntry credential_entry(const std::string& reference) {
-  std::string trimmed = trim(reference);
+  std::string trimmed = trim_ascii(reference);
   if (trimmed.empty()) throw CredentialError("La cuenta no tiene referencia de credencial.");
-  std::string folded = lower(trimmed);
+  std::string folded = ascii_lower(trimmed);
   std::string user;
-  if (starts_with(trimmed, "account:")) user = folded;
-  else if (starts_with(folded, "oauth:") || starts_with(folded, "scan:") || starts_with(folded, "pgp:")) user = folded;
+  if (trimmed.starts_with("account:")) user = folded;
+  else if (folded.starts_with("oauth:") || folded.starts_with("scan:") || folded.starts_with("pgp:")) user = folded;
   else user = "account:" + folded;  // "Account:x" too: the prefix then appears twice
   return {kCredentialService, user};
 }
 
-bool is_oauth_reference(const std::string& reference) { return starts_with(lower(trim(reference)), "oauth:"); }
+bool is_oauth_reference(const std::string& reference) { return ascii_lower(trim_ascii(reference)).starts_with("oauth:"); }
 
 std::optional<std::string> credential_get(Keyring& keyring, const std::string& reference) {
   CredentialEntry entry = credential_entry(reference);
@@ -75,44 +59,44 @@ void credential_delete(Keyring& keyring, const std::string& reference) {
 }
 
 Credential resolve_credential(Keyring& keyring, const std::string& reference, uint64_t now) {
-  if (trim(reference).empty()) throw mail_error("config", "el buzón no tiene credencial guardada");
+  if (trim_ascii(reference).empty()) throw mail_error(MailErrorCode::config, "el buzón no tiene credencial guardada");
   auto read = [&]() -> std::optional<std::string> {
     try {
       return credential_get(keyring, reference);
     } catch (const CredentialError& e) {
-      throw mail_error("config", e.what());
+      throw mail_error(MailErrorCode::config, e.what());
     }
   };
 
   if (!is_oauth_reference(reference)) {
     std::optional<std::string> password = read();
-    if (!password) throw mail_error("config", "el llavero no tiene la clave de este buzón");
+    if (!password) throw mail_error(MailErrorCode::config, "el llavero no tiene la clave de este buzón");
     return {Credential::Kind::password, *password};
   }
 
   std::optional<std::string> stored = read();
-  if (!stored) throw mail_error("oauth", "el llavero no tiene el token de este buzón: volvé a conectar la cuenta");
+  if (!stored) throw mail_error(MailErrorCode::oauth, "el llavero no tiene el token de este buzón: volvé a conectar la cuenta");
   Tokens tokens;
   try {
     tokens = parse_stored_tokens(*stored);
   } catch (const std::exception& e) {
-    throw mail_error("config", std::string("el token guardado no se pudo leer: ") + e.what());
+    throw mail_error(MailErrorCode::config, std::string("el token guardado no se pudo leer: ") + e.what());
   }
   if (auto missing = scope_covers_mail(tokens))
-    throw mail_error("scope", "el permiso guardado no incluye el acceso al correo (" + *missing +
+    throw mail_error(MailErrorCode::scope, "el permiso guardado no incluye el acceso al correo (" + *missing +
                                   "): volvé a conectar la cuenta y dejá tildado el permiso del buzón");
   if (tokens.access_token && !tokens.access_token->empty() && tokens.expires_at > now + 60) return {Credential::Kind::access_token, *tokens.access_token};
 
   Provider provider = token_provider(tokens);
   if (!tokens.refresh_token || tokens.refresh_token->empty())
-    throw mail_error("oauth", "el proveedor no entregó un token de refresco: volvé a conectar la cuenta");
+    throw mail_error(MailErrorCode::oauth, "el proveedor no entregó un token de refresco: volvé a conectar la cuenta");
   Tokens fresh = refresh_access_token(tokens, provider_endpoints(provider, tokens.tenant), now);
   try {
     credential_set(keyring, reference, serialize_tokens(fresh));
   } catch (const CredentialError& e) {
-    throw mail_error("config", e.what());
+    throw mail_error(MailErrorCode::config, e.what());
   }
-  if (!fresh.access_token) throw mail_error("protocol", "el refresco no devolvió un token de acceso");
+  if (!fresh.access_token) throw mail_error(MailErrorCode::protocol, "el refresco no devolvió un token de acceso");
   return {Credential::Kind::access_token, *fresh.access_token};
 }
 

@@ -32,7 +32,7 @@ std::chrono::milliseconds browser_wait() {
   return ms > 0 ? std::chrono::milliseconds(ms) : std::chrono::milliseconds(kBrowserWait);
 }
 
-[[noreturn]] void fail(const char* code, std::string detail) { throw mail_error(code, std::move(detail)); }
+[[noreturn]] void fail(MailErrorCode code, std::string detail) { throw mail_error(code, std::move(detail)); }
 
 std::string base64url(std::string_view bytes) {
   std::string text = base64::encode(bytes);
@@ -150,17 +150,17 @@ struct SignIn {
 Grant authorize_in_browser(const SignInServices& app, const SignIn& s, const ProviderEndpoints& endpoints) {
   Socket listener(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
   if (listener.fd() < 0)
-    fail("oauth", "no se pudo abrir el puerto de vuelta en esta computadora: " + system_text(errno));
+    fail(MailErrorCode::oauth, "no se pudo abrir el puerto de vuelta en esta computadora: " + system_text(errno));
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   address.sin_port = 0;
   if (::bind(listener.fd(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
       ::listen(listener.fd(), 128) != 0)
-    fail("oauth", "no se pudo abrir el puerto de vuelta en esta computadora: " + system_text(errno));
+    fail(MailErrorCode::oauth, "no se pudo abrir el puerto de vuelta en esta computadora: " + system_text(errno));
   socklen_t length = sizeof address;
   if (::getsockname(listener.fd(), reinterpret_cast<sockaddr*>(&address), &length) != 0)
-    fail("oauth", "el puerto de vuelta no tiene dirección: " + system_text(errno));
+    fail(MailErrorCode::oauth, "el puerto de vuelta no tiene dirección: " + system_text(errno));
   const uint16_t port = ntohs(address.sin_port);
 
   const bool google = s.provider == Provider::google;
@@ -197,24 +197,24 @@ Grant authorize_in_browser(const SignInServices& app, const SignIn& s, const Pro
   try {
     app.open_url(url);
   } catch (const std::exception& e) {
-    fail("oauth", std::string("no se pudo abrir el navegador: ") + e.what());
+    fail(MailErrorCode::oauth, std::string("no se pudo abrir el navegador: ") + e.what());
   }
   int flags = ::fcntl(listener.fd(), F_GETFL, 0);
   if (flags < 0 || ::fcntl(listener.fd(), F_SETFL, flags | O_NONBLOCK) != 0)
-    fail("oauth", "el puerto de vuelta no se pudo escuchar: " + system_text(errno));
+    fail(MailErrorCode::oauth, "el puerto de vuelta no se pudo escuchar: " + system_text(errno));
 
   const auto deadline = std::chrono::steady_clock::now() + browser_wait();
   std::string code;
   for (;;) {
     if (std::chrono::steady_clock::now() > deadline)
-      fail("oauth", "nadie volvió del navegador: la autorización no se completó");
+      fail(MailErrorCode::oauth, "nadie volvió del navegador: la autorización no se completó");
     Socket peer(::accept4(listener.fd(), nullptr, nullptr, SOCK_CLOEXEC));
     if (peer.fd() < 0) {
       if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR || errno == ECONNABORTED) {
         std::this_thread::sleep_for(kPollInterval);
         continue;
       }
-      fail("oauth", "el puerto de vuelta falló: " + system_text(errno));
+      fail(MailErrorCode::oauth, "el puerto de vuelta falló: " + system_text(errno));
     }
     std::string request = read_request(peer.fd());
     if (request.empty()) continue;
@@ -232,7 +232,7 @@ Grant authorize_in_browser(const SignInServices& app, const SignIn& s, const Pro
       if (!state_matches) continue;
       std::string detail = *error + ": " + value_of(pairs, "error_description").value_or("");
       while (detail.ends_with(": ")) detail.resize(detail.size() - 2);
-      fail("oauth", clip_detail(detail, 240));
+      fail(MailErrorCode::oauth, clip_detail(detail, 240));
     }
     if (!got_code) {
       http_ok_response(peer.fd(), browser_answer_page(s.language, false));
@@ -240,7 +240,7 @@ Grant authorize_in_browser(const SignInServices& app, const SignIn& s, const Pro
     }
     if (!state_matches) {
       http_ok_response(peer.fd(), browser_answer_page(s.language, false));
-      fail("oauth", "la respuesta del navegador no traía el estado que se pidió");
+      fail(MailErrorCode::oauth, "la respuesta del navegador no traía el estado que se pidió");
     }
     http_ok_response(peer.fd(), browser_answer_page(s.language, true));
     code = *got_code;
@@ -263,17 +263,19 @@ Grant authorize_in_browser(const SignInServices& app, const SignIn& s, const Pro
     // No address from the token: the typed one stands.
   }
   if (auto missing = scope_covers_mail(grant.tokens))
-    fail("scope", "el proveedor dio el permiso sin el acceso al correo (" + *missing +
+    fail(MailErrorCode::scope, "el proveedor dio el permiso sin el acceso al correo (" + *missing +
                       "): volvé a conectar y dejá tildado el permiso del buzón");
   try {
     credential_set(app.keyring, s.reference, serialize_tokens(grant.tokens));
   } catch (const std::exception& e) {
-    fail("config", e.what());
+    fail(MailErrorCode::config, e.what());
   }
   return grant;
 }
 
-OAuthResult refused(const char* code, std::string detail) { return OAuthResult{false, code, std::move(detail), {}, {}}; }
+OAuthResult refused(std::string_view code, std::string detail) {
+  return OAuthResult{false, std::string(code), std::move(detail), {}, {}};
+}
 
 }  // namespace
 
@@ -290,7 +292,7 @@ Json to_json(const OAuthResult& r) {
 std::string random_token(std::size_t n) {
   std::string bytes(n, '\0');
   if (RAND_bytes(reinterpret_cast<unsigned char*>(bytes.data()), static_cast<int>(n)) != 1)
-    fail("oauth", "el sistema no dio números al azar");
+    fail(MailErrorCode::oauth, "el sistema no dio números al azar");
   return base64url(bytes);
 }
 
@@ -412,7 +414,7 @@ OAuthResult oauth_sign_in(const SignInServices& app, const std::string& email, c
     Grant grant = authorize_in_browser(app, s, provider_endpoints(s.provider, s.tenant));
     return OAuthResult{true, "ok", std::nullopt, grant.address.value_or(s.address), s.reference};
   } catch (const MailError& e) {
-    return refused(e.code.c_str(), e.detail);
+    return refused(mail_error_word(e.code), e.detail);
   }
 }
 

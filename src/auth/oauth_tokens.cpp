@@ -9,6 +9,7 @@
 
 #include "support/json_fields.h"
 #include "support/json.h"
+#include "support/text.h"
 #include "support/utf8.h"
 
 namespace pelmora::mail {
@@ -18,19 +19,6 @@ namespace {
 // A token endpoint answers a few kilobytes; this keeps a broken one from
 // filling memory.
 constexpr std::size_t kMaxTokenAnswerBytes = 1'048'576;
-
-std::string trim(std::string_view text) {
-  auto is_space = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; };
-  std::size_t b = 0, e = text.size();
-  while (b < e && is_space(text[b])) ++b;
-  while (e > b && is_space(text[e - 1])) --e;
-  return std::string(text.substr(b, e - b));
-}
-
-std::string lower(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-  return text;
-}
 
 // A decimal unsigned number with an optional leading "+", as a number reader
 // takes it; nullopt when it is not one or does not fit `max`.
@@ -129,7 +117,7 @@ struct Url {
 Url split_url(const std::string& url) {
   Url u;
   std::size_t scheme_end = url.find("://");
-  if (scheme_end == std::string::npos) throw mail_error("config", "la dirección no sirve: " + clip_detail(url, 120));
+  if (scheme_end == std::string::npos) throw mail_error(MailErrorCode::config, "la dirección no sirve: " + clip_detail(url, 120));
   u.scheme = url.substr(0, scheme_end);
   std::string rest = url.substr(scheme_end + 3);
   std::size_t slash = rest.find('/');
@@ -140,13 +128,13 @@ Url split_url(const std::string& url) {
     u.host = authority.substr(0, colon);
     std::string port_text = authority.substr(colon + 1);
     auto port = read_decimal(port_text, 65535);
-    if (!port) throw mail_error("config", "el puerto no sirve: " + port_text);
+    if (!port) throw mail_error(MailErrorCode::config, "el puerto no sirve: " + port_text);
     u.port = static_cast<uint16_t>(*port);
   } else {
     u.host = authority;
     u.port = u.scheme == "https" ? 443 : 80;
   }
-  if (u.host.empty()) throw mail_error("config", "la dirección no tiene servidor");
+  if (u.host.empty()) throw mail_error(MailErrorCode::config, "la dirección no tiene servidor");
   return u;
 }
 
@@ -154,9 +142,9 @@ std::string security_for(const Url& u) {
   if (u.scheme == "https") return "tls";
   if (u.scheme == "http") {
     if (u.host == "127.0.0.1" || u.host == "::1" || u.host == "localhost") return "none";
-    throw mail_error("config", "el servidor de tokens no puede ser una dirección sin cifrar");
+    throw mail_error(MailErrorCode::config, "el servidor de tokens no puede ser una dirección sin cifrar");
   }
-  throw mail_error("config", "protocolo desconocido: " + u.scheme);
+  throw mail_error(MailErrorCode::config, "protocolo desconocido: " + u.scheme);
 }
 
 }  // namespace
@@ -164,7 +152,7 @@ std::string security_for(const Url& u) {
 // ----- providers -----
 
 std::optional<Provider> parse_provider(const std::string& text) {
-  std::string p = lower(trim(text));
+  std::string p = ascii_lower(trim_ascii(text));
   if (p == "google" || p == "gmail") return Provider::google;
   if (p == "microsoft" || p == "outlook" || p == "graph") return Provider::microsoft;
   return std::nullopt;
@@ -182,7 +170,7 @@ ProviderEndpoints provider_endpoints(Provider provider, const std::string& tenan
     e.scopes = {"openid", "email", mail};
     e.mail_scopes = {mail};
   } else {
-    std::string t = trim(tenant);
+    std::string t = trim_ascii(tenant);
     if (t.empty()) t = "common";
     const std::string imap = "https://outlook.office.com/IMAP.AccessAsUser.All";
     const std::string smtp = "https://outlook.office.com/SMTP.Send";
@@ -247,12 +235,12 @@ std::string serialize_tokens(const Tokens& t) {
 
 Provider token_provider(const Tokens& tokens) {
   auto p = parse_provider(tokens.provider);
-  if (!p) throw mail_error("oauth", "el token guardado es de un proveedor desconocido: " + tokens.provider);
+  if (!p) throw mail_error(MailErrorCode::oauth, "el token guardado es de un proveedor desconocido: " + tokens.provider);
   return *p;
 }
 
 std::optional<std::string> scope_covers_mail(const Tokens& tokens) {
-  std::string scope = trim(tokens.scope);
+  std::string scope = trim_ascii(tokens.scope);
   if (scope.empty()) return std::nullopt;  // grants stored without scope are accepted
   auto provider = parse_provider(tokens.provider);
   if (!provider) return std::nullopt;  // the refresh reports the provider
@@ -299,14 +287,14 @@ uint16_t parse_status_line(const std::string& line) {
     auto status = read_decimal(std::string_view(line).substr(second, end == std::string::npos ? end : end - second), 65535);
     if (status) return static_cast<uint16_t>(*status);
   }
-  throw mail_error("protocol", "respuesta rara: " + clip_detail(line, 160));
+  throw mail_error(MailErrorCode::protocol, "respuesta rara: " + clip_detail(line, 160));
 }
 
 std::string read_chunked_body(Connection& connection, std::size_t cap) {
   std::string body;
   for (;;) {
     std::string line = read_reply_line(connection);
-    std::string size_text = trim(line.substr(0, line.find(';')));
+    std::string size_text = trim_ascii(line.substr(0, line.find(';')));
     std::size_t digits = 0;
     while (digits < size_text.size() && std::isxdigit(static_cast<unsigned char>(size_text[digits]))) ++digits;
     uint64_t size = 0;
@@ -316,7 +304,7 @@ std::string read_chunked_body(Connection& connection, std::size_t cap) {
       char c = static_cast<char>(std::tolower(static_cast<unsigned char>(size_text[i])));
       size = (size << 4) | static_cast<uint64_t>(c <= '9' ? c - '0' : c - 'a' + 10);
     }
-    if (!readable) throw mail_error("protocol", "un trozo sin tamaño: " + clip_detail(line, 80));
+    if (!readable) throw mail_error(MailErrorCode::protocol, "un trozo sin tamaño: " + clip_detail(line, 80));
     if (size == 0) break;
     std::size_t room = cap - body.size();
     body += read_exact_bytes(connection, size > room ? room + 1 : static_cast<std::size_t>(size), room);
@@ -355,10 +343,10 @@ std::string post_form(const std::string& url, const std::vector<std::pair<std::s
     std::string line = read_reply_line(c);
     if (line.empty()) break;
     std::size_t colon = line.find(':');
-    std::string name = lower(trim(line.substr(0, colon)));
+    std::string name = ascii_lower(trim_ascii(line.substr(0, colon)));
     std::string value = colon == std::string::npos ? "" : line.substr(colon + 1);
-    if (name == "content-length") length = read_decimal(trim(value), std::numeric_limits<uint64_t>::max());
-    else if (name == "transfer-encoding") chunked = lower(value).find("chunked") != std::string::npos;
+    if (name == "content-length") length = read_decimal(trim_ascii(value), std::numeric_limits<uint64_t>::max());
+    else if (name == "transfer-encoding") chunked = ascii_lower(value).find("chunked") != std::string::npos;
   }
 
   std::string raw;
@@ -368,7 +356,7 @@ std::string post_form(const std::string& url, const std::vector<std::pair<std::s
   std::string text = utf8::repair(raw);
   drop_connection(std::move(c));
 
-  if (status != 200) throw mail_error("oauth", clip_detail(text, 240));
+  if (status != 200) throw mail_error(MailErrorCode::oauth, clip_detail(text, 240));
   return text;
 }
 
@@ -381,21 +369,21 @@ Tokens parse_token_answer(const std::string& body, Provider provider, const std:
   try {
     answer = read_token_answer(body);
   } catch (const std::exception&) {
-    throw mail_error("protocol", "el servidor de tokens no contestó un token: " + clip_detail(body, 200));
+    throw mail_error(MailErrorCode::protocol, "el servidor de tokens no contestó un token: " + clip_detail(body, 200));
   }
   if (answer.error && !answer.error->empty()) {
     std::string text = *answer.error + ": " + answer.error_description.value_or("");
     while (text.size() >= 2 && text.compare(text.size() - 2, 2, ": ") == 0) text.resize(text.size() - 2);
-    throw mail_error("oauth", clip_detail(text, 240));
+    throw mail_error(MailErrorCode::oauth, clip_detail(text, 240));
   }
   if (!answer.access_token || answer.access_token->empty())
-    throw mail_error("protocol", "la respuesta no traía token de acceso");
+    throw mail_error(MailErrorCode::protocol, "la respuesta no traía token de acceso");
 
   Tokens t;
   t.provider = provider_name(provider);
-  t.tenant = trim(tenant);
+  t.tenant = trim_ascii(tenant);
   t.client_id = client_id;
-  if (client_secret && !trim(*client_secret).empty()) t.client_secret = client_secret;
+  if (client_secret && !trim_ascii(*client_secret).empty()) t.client_secret = client_secret;
   if (answer.refresh_token && !answer.refresh_token->empty()) t.refresh_token = answer.refresh_token;
   else t.refresh_token = previous_refresh_token;
   t.access_token = answer.access_token;
@@ -410,7 +398,7 @@ Tokens refresh_access_token(const Tokens& tokens, const ProviderEndpoints& endpo
       {"refresh_token", tokens.refresh_token.value_or("")},
       {"client_id", tokens.client_id},
   };
-  if (tokens.client_secret && !trim(*tokens.client_secret).empty()) pairs.emplace_back("client_secret", *tokens.client_secret);
+  if (tokens.client_secret && !trim_ascii(*tokens.client_secret).empty()) pairs.emplace_back("client_secret", *tokens.client_secret);
   std::string body = post_form(endpoints.token, pairs);
   return parse_token_answer(body, token_provider(tokens), tokens.tenant, tokens.client_id, tokens.client_secret, now,
                             tokens.refresh_token);

@@ -136,7 +136,7 @@ Json mail_imap_attachment(App& app, const MailServerArgs& m, const std::string& 
       ImapSession session = imap_open(app, m);
       parsed = imap_fetch_one(session, folder, uid);
     }
-    if (index >= parsed.attachments.size()) throw mail_error("missing", "el correo no trae ese adjunto");
+    if (index >= parsed.attachments.size()) throw mail_error(MailErrorCode::missing, "el correo no trae ese adjunto");
     auto data = to_import_attachments({parsed.attachments[static_cast<std::size_t>(index)]});
     return serialize_attachment_data(data.front());
   });

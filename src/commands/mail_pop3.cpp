@@ -20,7 +20,7 @@ Json mail_pop3_sync(App& app, const MailServerArgs& m, const std::vector<uint64_
     Credential credential = resolve_credential(app, m.reference);
     Connection c = pop3_open(m.server, m.username, credential);
     std::string stat = pop3_command(c, "STAT");
-    if (!pop3_expect_ok(stat)) throw mail_error("protocol", clip_detail(stat, 200));
+    if (!pop3_expect_ok(stat)) throw mail_error(MailErrorCode::protocol, clip_detail(stat, 200));
 
     std::vector<SizeEntry> sizes;
     std::string list = pop3_read_multiline(c, "LIST");

@@ -15,6 +15,7 @@
 #include "support/atomic_file.h"
 #include "support/failure.h"
 #include "support/paths.h"
+#include "support/text.h"
 
 namespace pelmora::mail {
 
@@ -23,10 +24,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::size_t kReadChunk = 1 << 20;
-
-bool ends_with(const std::string& text, std::string_view suffix) {
-  return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
-}
 
 class ReadOnlyFile {
  public:
@@ -101,11 +98,9 @@ void write_problem(JsonTextWriter& out, const std::optional<ImportProblem>& prob
 enum class Format { Mbox, Eml, Pst, Unknown };
 
 Format format_of(const std::string& file) {
-  std::string lower = file;
-  std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
-  if (ends_with(lower, ".mbox")) return Format::Mbox;
-  if (ends_with(lower, ".eml")) return Format::Eml;
-  if (ends_with(lower, ".pst")) return Format::Pst;
+  if (ends_with_ascii_ci(file, ".mbox")) return Format::Mbox;
+  if (ends_with_ascii_ci(file, ".eml")) return Format::Eml;
+  if (ends_with_ascii_ci(file, ".pst")) return Format::Pst;
   return Format::Unknown;
 }
 

@@ -14,6 +14,7 @@
 
 #include "import/import.h"
 #include "mime/parser.h"
+#include "support/text.h"
 #include "support/utf8.h"
 
 namespace pelmora::mail {
@@ -144,21 +145,15 @@ class Properties {
   libpff_record_set_t* borrowed_ = nullptr;
 };
 
-std::string trim(std::string_view s) {
-  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
-  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
-  return std::string(s);
-}
-
 std::string strip_angles(std::string s) {
-  s = trim(s);
+  s = trim_ascii(s);
   std::size_t a = 0, b = s.size();
   while (a < b && (s[a] == '<' || s[a] == '>')) ++a;
   while (b > a && (s[b - 1] == '<' || s[b - 1] == '>')) --b;
   return s.substr(a, b - a);
 }
 
-bool blank(const std::optional<std::string>& s) { return !s || trim(*s).empty(); }
+bool blank(const std::optional<std::string>& s) { return !s || trim_ascii(*s).empty(); }
 
 std::optional<uint32_t> entry_id_node(const std::optional<Value>& v) {
   if (!v || v->type != kBinary || v->data.size() < 24) return std::nullopt;
@@ -189,7 +184,7 @@ void read_recipients(libpff_item_t* message, ParsedMessage& m) {
     Properties row(recipients.item, i);
     // An empty SMTP column counts as none, so the e-mail address still serves.
     auto smtp = row.text(kSmtpAddress);
-    std::string address = trim(!blank(smtp) ? *smtp : row.text(kEmailAddress).value_or(""));
+    std::string address = trim_ascii(!blank(smtp) ? *smtp : row.text(kEmailAddress).value_or(""));
     if (address.empty() || address.front() == '/') continue;
     ParsedAddress a;
     a.email = address;
@@ -223,7 +218,7 @@ void read_attachments(libpff_item_t* message, ParsedMessage& m) {
     auto short_name = p.text(kAttachFileName);
     part.name = !blank(long_name) ? *long_name : !blank(short_name) ? *short_name : "adjunto-" + std::to_string(i + 1);
     auto mime = p.text(kAttachMime);
-    part.mime = blank(mime) ? "application/octet-stream" : trim(*mime);
+    part.mime = blank(mime) ? "application/octet-stream" : trim_ascii(*mime);
     part.size = bytes.size();
     part.data = std::move(bytes);
     std::string cid = strip_angles(p.text(kAttachContentId).value_or(""));
@@ -242,10 +237,10 @@ ParsedMessage read_message(libpff_item_t* message) {
   std::string id = strip_angles(p.text(kInternetId).value_or(""));
   if (!id.empty()) m.message_id = id;
   m.subject = p.text(kSubject).value_or("");
-  std::string sender = trim(p.text(kSenderAddress).value_or(""));
+  std::string sender = trim_ascii(p.text(kSenderAddress).value_or(""));
   // An Exchange directory name is no address: the SMTP form stands in when stored.
   if (!sender.empty() && sender.front() == '/') {
-    std::string smtp = trim(p.text(kSenderSmtpAddress).value_or(""));
+    std::string smtp = trim_ascii(p.text(kSenderSmtpAddress).value_or(""));
     if (!smtp.empty()) sender = smtp;
   }
   if (!sender.empty()) {
@@ -338,7 +333,7 @@ std::optional<std::string> read_pst_messages(const std::string& path,
     if (libpff_file_get_item_by_identifier(file.get(), node, &folder.item, nullptr) != 1) continue;
     std::optional<std::string> path_here;
     if (!is_root) {
-      std::string name = trim(Properties(folder.item, 0).text(kDisplayName).value_or(""));
+      std::string name = trim_ascii(Properties(folder.item, 0).text(kDisplayName).value_or(""));
       if (!parent_path || parent_path->empty())
         path_here = name.empty() ? std::nullopt : std::optional<std::string>(name);
       else

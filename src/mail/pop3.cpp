@@ -11,7 +11,7 @@
 namespace pelmora::mail {
 namespace {
 
-[[noreturn]] void fail(const char* code, std::string detail) { throw mail_error(code, std::move(detail)); }
+[[noreturn]] void fail(MailErrorCode code, std::string detail) { throw mail_error(code, std::move(detail)); }
 
 std::vector<std::string> words(const std::string& line) {
   std::vector<std::string> out;
@@ -68,23 +68,23 @@ bool pop3_expect_ok(const std::string& status_line) {
 
 Connection pop3_open(const ServerSettings& server, const std::string& username, const Credential& credential,
                       std::string* greeting_out) {
-  if (trim_text(credential.text).empty()) fail("config", "falta la clave");
+  if (trim_text(credential.text).empty()) fail(MailErrorCode::config, "falta la clave");
   if (has_line_break(username) || has_line_break(credential.text))
-    fail("config", "el usuario o la clave tienen un salto de línea");
+    fail(MailErrorCode::config, "el usuario o la clave tienen un salto de línea");
   if (credential.kind == Credential::Kind::access_token)
-    fail("auth", "POP3 no entra con un token de OAuth: elegí IMAP, o una contraseña de aplicación");
+    fail(MailErrorCode::auth, "POP3 no entra con un token de OAuth: elegí IMAP, o una contraseña de aplicación");
   Connection c = connect_server(server);
   std::string greeting = read_reply_line(c);
-  if (!pop3_expect_ok(greeting)) fail("protocol", "el saludo no fue +OK: " + clip_detail(greeting, 160));
+  if (!pop3_expect_ok(greeting)) fail(MailErrorCode::protocol, "el saludo no fue +OK: " + clip_detail(greeting, 160));
   if (is_starttls(server)) {
     std::string answer = pop3_command(c, "STLS");
-    if (!pop3_expect_ok(answer)) fail("tls", "el servidor no aceptó STLS: " + clip_detail(answer, 160));
+    if (!pop3_expect_ok(answer)) fail(MailErrorCode::tls, "el servidor no aceptó STLS: " + clip_detail(answer, 160));
     c = starttls_upgrade(std::move(c));
   }
   std::string answer = pop3_command(c, "USER " + username);
-  if (!pop3_expect_ok(answer)) fail("auth", clip_detail(answer, 200));
+  if (!pop3_expect_ok(answer)) fail(MailErrorCode::auth, clip_detail(answer, 200));
   answer = pop3_command(c, "PASS " + credential.text);
-  if (!pop3_expect_ok(answer)) fail("auth", clip_detail(answer, 200));
+  if (!pop3_expect_ok(answer)) fail(MailErrorCode::auth, clip_detail(answer, 200));
   if (greeting_out) *greeting_out = greeting;
   return c;
 }
@@ -96,13 +96,13 @@ std::string pop3_command(Connection& c, const std::string& command) {
 
 std::string pop3_read_multiline(Connection& c, const std::string& command) {
   std::string status = pop3_command(c, command);
-  if (!pop3_expect_ok(status)) fail("protocol", clip_detail(status, 200));
+  if (!pop3_expect_ok(status)) fail(MailErrorCode::protocol, clip_detail(status, 200));
   std::string text;
   for (;;) {
     std::string line = read_raw_line(c);
     if (line == ".") break;
     if (line.starts_with(".")) line.erase(0, 1);
-    if (text.size() + line.size() + 2 > kMaxReadBytes) fail("protocol", "el servidor mandó un mensaje demasiado grande");
+    if (text.size() + line.size() + 2 > kMaxReadBytes) fail(MailErrorCode::protocol, "el servidor mandó un mensaje demasiado grande");
     text += line;
     text += "\r\n";
   }

@@ -32,22 +32,22 @@ std::string joined(const std::vector<std::string>& lines, const char* separator)
   return out;
 }
 
-[[noreturn]] void fail(const char* code, std::string detail) { throw mail_error(code, std::move(detail)); }
+[[noreturn]] void fail(MailErrorCode code, std::string detail) { throw mail_error(code, std::move(detail)); }
 
 bool authenticated(const SmtpReply& reply) { return reply.code == 235 || reply.code == 503; }
 
 void authenticate_with_token(Connection& c, const std::string& username, const std::string& token,
                              const std::vector<std::string>& mechanisms) {
   if (std::find(mechanisms.begin(), mechanisms.end(), "XOAUTH2") == mechanisms.end())
-    fail("auth", "el servidor no ofrece XOAUTH2: este buzón necesita una contraseña de aplicación");
+    fail(MailErrorCode::auth, "el servidor no ofrece XOAUTH2: este buzón necesita una contraseña de aplicación");
   SmtpReply reply = smtp_read_reply(c, "AUTH XOAUTH2 " + xoauth2_initial_response(username, token));
   if (authenticated(reply)) return;
   if (reply.code == 334) {
     // The server's JSON complaint; an empty line ends the exchange and brings the real refusal.
     SmtpReply final_reply = smtp_read_reply(c, "");
-    fail("auth", std::to_string(final_reply.code) + " · " + clip_detail(final_reply.text(), 200));
+    fail(MailErrorCode::auth, std::to_string(final_reply.code) + " · " + clip_detail(final_reply.text(), 200));
   }
-  fail("auth", clip_detail(reply.text(), 200));
+  fail(MailErrorCode::auth, clip_detail(reply.text(), 200));
 }
 
 void authenticate_with_password(Connection& c, const std::string& username, const std::string& password,
@@ -63,16 +63,16 @@ void authenticate_with_password(Connection& c, const std::string& username, cons
     blob += password;
     SmtpReply reply = smtp_read_reply(c, "AUTH PLAIN " + base64::encode(blob));
     if (authenticated(reply)) return;
-    if (reply.code == 534 || reply.code == 535) fail("auth", clip_detail(reply.text(), 200));
-    if (!login) fail("auth", "ningún mecanismo aceptó la clave: " + clip_detail(reply.text(), 160));
+    if (reply.code == 534 || reply.code == 535) fail(MailErrorCode::auth, clip_detail(reply.text(), 200));
+    if (!login) fail(MailErrorCode::auth, "ningún mecanismo aceptó la clave: " + clip_detail(reply.text(), 160));
   }
   SmtpReply reply = smtp_read_reply(c, "AUTH LOGIN");
   if (reply.code != 334)
-    fail("auth", "AUTH LOGIN respondió " + std::to_string(reply.code) + ": " + clip_detail(reply.text(), 160));
+    fail(MailErrorCode::auth, "AUTH LOGIN respondió " + std::to_string(reply.code) + ": " + clip_detail(reply.text(), 160));
   reply = smtp_read_reply(c, base64::encode(username));
-  if (reply.code != 334) fail("auth", "el usuario no fue aceptado (" + std::to_string(reply.code) + ")");
+  if (reply.code != 334) fail(MailErrorCode::auth, "el usuario no fue aceptado (" + std::to_string(reply.code) + ")");
   reply = smtp_read_reply(c, base64::encode(password));
-  if (!authenticated(reply)) fail("auth", clip_detail(reply.text(), 200));
+  if (!authenticated(reply)) fail(MailErrorCode::auth, clip_detail(reply.text(), 200));
 }
 
 CommandResult refusal(const std::string& code, std::string detail) { return CommandResult{false, code, std::move(detail)}; }
@@ -154,13 +154,13 @@ Json to_json(const CommandResult& result) {
 CommandResult command_result_ok(std::string detail) { return CommandResult{true, "ok", std::move(detail)}; }
 
 CommandResult command_result_from(const MailError& error) {
-  return CommandResult{false, error.code, error.detail.empty() ? std::nullopt : std::optional(error.detail)};
+  return CommandResult{false, std::string(mail_error_word(error.code)), error.detail.empty() ? std::nullopt : std::optional(error.detail)};
 }
 
 std::string SmtpReply::text() const { return joined(lines, " "); }
 
 SmtpReply read_smtp_reply(Connection& c, std::string first_line) {
-  if (!starts_with_three_digits(first_line)) fail("protocol", "respuesta inesperada: " + clip_detail(first_line, 160));
+  if (!starts_with_three_digits(first_line)) fail(MailErrorCode::protocol, "respuesta inesperada: " + clip_detail(first_line, 160));
   SmtpReply reply;
   reply.code = static_cast<uint16_t>(std::stoi(first_line.substr(0, 3)));
   reply.lines.push_back(line_text(first_line));
@@ -170,7 +170,7 @@ SmtpReply read_smtp_reply(Connection& c, std::string first_line) {
   while (last.size() >= 4 && last[3] == '-' && reply.lines.size() < kMaxReplyLines) {
     last = read_reply_line(c);
     if (last.compare(0, 3, prefix) != 0 || last.size() < 3)
-      fail("protocol", "respuesta partida rara: " + clip_detail(last, 160));
+      fail(MailErrorCode::protocol, "respuesta partida rara: " + clip_detail(last, 160));
     reply.lines.push_back(line_text(last));
   }
   return reply;
@@ -231,29 +231,29 @@ std::string dot_stuff(std::string_view bytes) {
 SmtpSession smtp_open(const ServerSettings& server, const std::string& username, const Credential& credential) {
   Connection c = connect_server(server);
   std::string greeting_line = read_reply_line(c);
-  if (!greeting_line.starts_with("220")) fail("protocol", "el saludo no fue 220: " + clip_detail(greeting_line, 160));
+  if (!greeting_line.starts_with("220")) fail(MailErrorCode::protocol, "el saludo no fue 220: " + clip_detail(greeting_line, 160));
   read_smtp_reply(c, greeting_line);  // a "220-" banner goes on for several lines
 
   const std::string ehlo = "EHLO " + ehlo_domain(username);
   SmtpReply reply = smtp_read_reply(c, ehlo);
   if (reply.code != 250)
-    fail("protocol", "EHLO respondió " + std::to_string(reply.code) + ": " + clip_detail(reply.text(), 160));
+    fail(MailErrorCode::protocol, "EHLO respondió " + std::to_string(reply.code) + ": " + clip_detail(reply.text(), 160));
   std::string ehlo_text = joined(reply.lines, "\n");
 
   if (is_starttls(server)) {
     std::string upper = ehlo_text;
     std::transform(upper.begin(), upper.end(), upper.begin(), [](char ch) { return ch >= 'a' && ch <= 'z' ? ch - 32 : ch; });
-    if (upper.find("STARTTLS") == std::string::npos) fail("tls", "el servidor no ofrece STARTTLS en ese puerto");
+    if (upper.find("STARTTLS") == std::string::npos) fail(MailErrorCode::tls, "el servidor no ofrece STARTTLS en ese puerto");
     reply = smtp_read_reply(c, "STARTTLS");
-    if (reply.code != 220) fail("tls", "STARTTLS respondió " + std::to_string(reply.code));
+    if (reply.code != 220) fail(MailErrorCode::tls, "STARTTLS respondió " + std::to_string(reply.code));
     c = starttls_upgrade(std::move(c));
     reply = smtp_read_reply(c, ehlo);
-    if (reply.code != 250) fail("tls", "después de STARTTLS, EHLO respondió " + std::to_string(reply.code));
+    if (reply.code != 250) fail(MailErrorCode::tls, "después de STARTTLS, EHLO respondió " + std::to_string(reply.code));
     ehlo_text = joined(reply.lines, "\n");
   }
 
   std::vector<std::string> mechanisms = parse_auth_mechanisms(ehlo_text);
-  if (mechanisms.empty()) fail("auth", "el servidor no ofrece autenticación: no hay dónde probar la clave");
+  if (mechanisms.empty()) fail(MailErrorCode::auth, "el servidor no ofrece autenticación: no hay dónde probar la clave");
   if (credential.kind == Credential::Kind::access_token)
     authenticate_with_token(c, username, credential.text, mechanisms);
   else

@@ -15,37 +15,16 @@
 #include "mime/pgp/openpgp.h"
 #include "mime/parser_string_stream.h"
 #include "mime/pgp_status.h"
+#include "support/gobject_ptr.h"
+#include "support/text.h"
 #include "support/utf8.h"
 
 namespace pelmora::mail {
 
 namespace {
 
-struct GObjectUnref {
-  void operator()(void* object) const {
-    if (object) g_object_unref(object);
-  }
-};
-template <typename T>
-using GPtr = std::unique_ptr<T, GObjectUnref>;
-
-struct GFree {
-  void operator()(void* p) const { g_free(p); }
-};
-
 // Deeper trees than this are read as far as this level; the rest is ignored.
 constexpr int kMaxDepth = 64;
-
-bool is_ascii_space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
-
-std::string trim_ascii(std::string_view s) {
-  size_t a = 0, b = s.size();
-  while (a < b && is_ascii_space(s[a])) ++a;
-  while (b > a && is_ascii_space(s[b - 1])) --b;
-  return std::string(s.substr(a, b - a));
-}
-
-bool starts_with(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
 
 // A header value with its folding removed.
 std::string unfold(std::string_view raw) {
@@ -199,13 +178,13 @@ std::string media_type_of(const std::optional<ContentField>& ct) {
 }
 
 bool is_inline_media(std::string_view type) {
-  return starts_with(type, "image/") || starts_with(type, "audio/") || starts_with(type, "video/");
+  return type.starts_with("image/") || type.starts_with("audio/") || type.starts_with("video/");
 }
 
 std::string write_object(GMimeObject* object) {
   std::string out;
   if (!object) return out;
-  GPtr<GMimeStream> stream(string_sink_stream_new(out));
+  GObjectPtr<GMimeStream> stream(string_sink_stream_new(out));
   g_mime_object_write_to_stream(object, nullptr, stream.get());
   return out;
 }
@@ -226,7 +205,7 @@ std::string transfer_decoded(GMimePart* part) {
   GMimeDataWrapper* content = g_mime_part_get_content(part);
   if (!content) return out;
   out.reserve(decoded_capacity(content));
-  GPtr<GMimeStream> stream(string_sink_stream_new(out));
+  GObjectPtr<GMimeStream> stream(string_sink_stream_new(out));
   g_mime_data_wrapper_write_to_stream(content, stream.get());
   return out;
 }
@@ -280,7 +259,7 @@ class TreeWalker {
     leaf.disposition = field_or_none(object, "Content-Disposition");
     leaf.type = media_type_of(leaf.content_type);
     if (GMIME_IS_MESSAGE_PART(object)) leaf.kind = BodyKind::Message;
-    else if (GMIME_IS_PART(object) && starts_with(leaf.type, "text/")) leaf.kind = BodyKind::Text;
+    else if (GMIME_IS_PART(object) && leaf.type.starts_with("text/")) leaf.kind = BodyKind::Text;
     else if (GMIME_IS_PART(object)) leaf.kind = BodyKind::Bytes;
     else leaf.kind = BodyKind::Container;
     leaf.name = part_filename(leaf.disposition, leaf.content_type);
@@ -438,7 +417,7 @@ std::string default_extension(std::string_view mime) {
 std::optional<std::string> content_id(GMimeObject* object) {
   auto raw = last_raw(object, "Content-ID");
   if (!raw) return std::nullopt;
-  std::unique_ptr<char, GFree> decoded(g_mime_utils_decode_message_id(raw->c_str()));
+  GCharPtr decoded(g_mime_utils_decode_message_id(raw->c_str()));
   std::string id = trim_text(lossy_utf8(decoded ? decoded.get() : raw->c_str()));
   size_t a = 0, b = id.size();
   while (a < b && (id[a] == '<' || id[a] == '>')) ++a;
@@ -478,7 +457,7 @@ std::vector<ParsedAddress> address_list(GMimeObject* root, const char* name) {
   std::vector<ParsedAddress> out;
   auto raw = last_raw(root, name);
   if (!raw) return out;
-  GPtr<InternetAddressList> list(internet_address_list_parse(nullptr, b_words_as_q(*raw).c_str()));
+  GObjectPtr<InternetAddressList> list(internet_address_list_parse(nullptr, b_words_as_q(*raw).c_str()));
   collect_addresses(list.get(), out, 0);
   return out;
 }
@@ -504,7 +483,7 @@ std::optional<std::string> read_date(GMimeObject* root) {
 std::optional<std::string> read_message_id(GMimeObject* root) {
   auto raw = last_raw(root, "Message-ID");
   if (!raw) return std::nullopt;
-  std::unique_ptr<char, GFree> decoded(g_mime_utils_decode_message_id(raw->c_str()));
+  GCharPtr decoded(g_mime_utils_decode_message_id(raw->c_str()));
   if (!decoded) return std::nullopt;
   std::string id = trim_text(lossy_utf8(decoded.get()));
   if (id.empty()) return std::nullopt;
@@ -514,7 +493,7 @@ std::optional<std::string> read_message_id(GMimeObject* root) {
 std::string read_subject(GMimeObject* root) {
   auto raw = last_raw(root, "Subject");
   if (!raw) return {};
-  std::unique_ptr<char, GFree> value(g_mime_utils_header_decode_text(nullptr, b_words_as_q(*raw).c_str()));
+  GCharPtr value(g_mime_utils_header_decode_text(nullptr, b_words_as_q(*raw).c_str()));
   return decode_encoded_words(lossy_utf8(value ? value.get() : ""));
 }
 
@@ -544,14 +523,14 @@ void detect_pgp(ParsedMessage& m, const std::optional<std::string>& detached, co
     }
   }
   std::string_view t = std::string_view(body).substr(std::min(pos, body.size()));
-  if (!starts_with(t, "-----BEGIN PGP ")) {
+  if (!t.starts_with("-----BEGIN PGP ")) {
     if (!detached) return;
     // A PGP/MIME signature covers the signed entity itself, headers and CRLF included.
     m.pgp = PgpBlock{signed_entity.empty() ? body : signed_entity, *detached};
     m.signature = detached_signature_status(*detached);
     return;
   }
-  if (starts_with(t, "-----BEGIN PGP MESSAGE-----")) {
+  if (t.starts_with("-----BEGIN PGP MESSAGE-----")) {
     PgpStatus s = pgp_status_new("encrypted");
     pgp_status_set_detail(s, "el cuerpo está cifrado con PGP y no se descifra en este equipo");
     m.signature = s;
@@ -560,7 +539,7 @@ void detect_pgp(ParsedMessage& m, const std::optional<std::string>& detached, co
     m.html.reset();
     return;
   }
-  if (starts_with(t, "-----BEGIN PGP SIGNED MESSAGE-----")) {
+  if (t.starts_with("-----BEGIN PGP SIGNED MESSAGE-----")) {
     auto read = openpgp::read_cleartext(body);
     m.pgp = PgpBlock{body, std::nullopt};
     if (auto* message = std::get_if<openpgp::CleartextMessage>(&read)) {
@@ -626,11 +605,11 @@ std::variant<ParsedMessage, ParseFailure> parse_mime_message(std::string_view by
   // Only reads reach it (the parser and the substreams of the parts, all released
   // before this function returns), and `view` outlives every one of them.
   GByteArray view{const_cast<guint8*>(reinterpret_cast<const guint8*>(bytes.data())), static_cast<guint>(bytes.size())};
-  GPtr<GMimeStream> stream(g_mime_stream_mem_new_with_byte_array(&view));
+  GObjectPtr<GMimeStream> stream(g_mime_stream_mem_new_with_byte_array(&view));
   g_mime_stream_mem_set_owner(GMIME_STREAM_MEM(stream.get()), FALSE);
-  GPtr<GMimeParser> parser(g_mime_parser_new_with_stream(stream.get()));
+  GObjectPtr<GMimeParser> parser(g_mime_parser_new_with_stream(stream.get()));
   g_mime_parser_set_format(parser.get(), GMIME_FORMAT_MESSAGE);
-  GPtr<GMimeMessage> message(g_mime_parser_construct_message(parser.get(), nullptr));
+  GObjectPtr<GMimeMessage> message(g_mime_parser_construct_message(parser.get(), nullptr));
   if (!message) return ParseFailure::NotMime;
   GMimeObject* body = g_mime_message_get_mime_part(message.get());
   if (!body) return ParseFailure::NotMime;
@@ -911,9 +890,9 @@ std::optional<std::string> parameter_in(const ContentField& field, const std::st
   for (const auto& [key, value] : field.params) {
     if (key == name) {
       plain = value;
-    } else if (key.size() == name.size() + 1 && starts_with(key, name) && key.back() == '*') {
+    } else if (key.size() == name.size() + 1 && key.starts_with(name) && key.back() == '*') {
       extended = value;
-    } else if (key.size() > name.size() + 1 && starts_with(key, name) && key[name.size()] == '*') {
+    } else if (key.size() > name.size() + 1 && key.starts_with(name) && key[name.size()] == '*') {
       std::string_view rest = std::string_view(key).substr(name.size() + 1);
       bool encoded = !rest.empty() && rest.back() == '*';
       if (encoded) rest.remove_suffix(1);

@@ -28,7 +28,7 @@ std::string one_line(std::string_view text) {
   return out;
 }
 
-std::string trim_ascii(std::string_view s) {
+std::string trim_line_space(std::string_view s) {
   size_t a = 0, b = s.size();
   while (a < b && (is_wsp(s[a]) || s[a] == '\r' || s[a] == '\n')) ++a;
   while (b > a && (is_wsp(s[b - 1]) || s[b - 1] == '\r' || s[b - 1] == '\n')) --b;
@@ -126,14 +126,14 @@ std::string html_part(std::string_view html) {
 }
 
 std::string attachment_part(const ExportAttachment& a) {
-  std::string mime = trim_ascii(one_line(a.mime));
+  std::string mime = trim_line_space(one_line(a.mime));
   if (mime.empty()) mime = "application/octet-stream";
   std::string name = quoted_param(encode_header_value(default_attachment_name(one_line(a.name))));
   std::string out = write_header("Content-Type", mime + "; name=\"" + name + "\"");
   out += write_header("Content-Disposition",
                       std::string(a.cid ? "inline" : "attachment") + "; filename=\"" + name + "\"");
   if (a.cid) {
-    std::string cid = trim_ascii(one_line(*a.cid));
+    std::string cid = trim_line_space(one_line(*a.cid));
     size_t s = 0, e = cid.size();
     while (s < e && (cid[s] == '<' || cid[s] == '>')) ++s;
     while (e > s && (cid[e - 1] == '<' || cid[e - 1] == '>')) --e;
@@ -145,7 +145,7 @@ std::string attachment_part(const ExportAttachment& a) {
   out += write_header("Content-Transfer-Encoding", "base64");
   out += "\r\n";
   std::string compact;
-  for (char c : trim_ascii(a.data_base64))
+  for (char c : trim_line_space(a.data_base64))
     if (c != '\r' && c != '\n') compact += c;
   std::string bytes = base64_decode(compact).value_or("");
   out += to_crlf(base64_wrap76(base64_encode(bytes)));
@@ -175,7 +175,7 @@ std::optional<uint32_t> read_decimal(std::string_view text) {
 }  // namespace
 
 std::optional<IsoDate> read_iso_date(std::string_view raw) {
-  std::string text = trim_ascii(raw);
+  std::string text = trim_line_space(raw);
   size_t sep = text.find_first_of("T ");
   if (sep == std::string::npos) return std::nullopt;
   std::string_view date = std::string_view(text).substr(0, sep);
@@ -278,7 +278,7 @@ std::string write_header(std::string_view name, std::string_view value) {
 }
 
 std::string format_address(const ExportAddress& address) {
-  std::string email = trim_ascii(one_line(address.email));
+  std::string email = trim_line_space(one_line(address.email));
   if (address.name) {
     std::string name = trim_text(lossy_utf8(*address.name));
     if (!name.empty()) {

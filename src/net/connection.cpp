@@ -24,6 +24,7 @@
 #include <sstream>
 #include <vector>
 
+#include "support/text.h"
 #include "support/utf8.h"
 
 namespace pelmora::mail {
@@ -37,26 +38,7 @@ std::atomic<long long> g_io_timeout_ms{std::chrono::milliseconds(kIoTimeout).cou
 
 std::chrono::milliseconds io_timeout() { return std::chrono::milliseconds(g_io_timeout_ms.load()); }
 
-MailError too_large() { return mail_error("protocol", "el servidor mandó una respuesta demasiado grande"); }
-
-std::string trim_ascii(std::string_view text) {
-  auto is_space = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; };
-  std::size_t b = 0, e = text.size();
-  while (b < e && is_space(text[b])) ++b;
-  while (e > b && is_space(text[e - 1])) --e;
-  return std::string(text.substr(b, e - b));
-}
-
-bool equals_ascii_nocase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
+MailError too_large() { return mail_error(MailErrorCode::protocol, "el servidor mandó una respuesta demasiado grande"); }
 
 void set_socket_timeout(int fd, int option, std::chrono::milliseconds timeout) {
   timeval tv{};
@@ -345,7 +327,7 @@ class TlsStream final : public ConnectionStream {
 std::unique_ptr<ConnectionStream> tls_client(int fd, const std::string& host) {
   auto fail = [fd](std::string detail) -> MailError {
     ::close(fd);
-    return mail_error("tls", std::move(detail));
+    return mail_error(MailErrorCode::tls, std::move(detail));
   };
   bool ip = is_ip_literal(host);
   if (!ip && !is_dns_name(host)) throw fail("el nombre del servidor no sirve para TLS: " + host);
@@ -425,14 +407,14 @@ class ConnectionIo {
     std::string raw;
     for (;;) {
       if (!refill(c)) {
-        if (raw.empty()) throw mail_error("protocol", "el servidor cerró la conexión sin contestar");
+        if (raw.empty()) throw mail_error(MailErrorCode::protocol, "el servidor cerró la conexión sin contestar");
         break;  // a last line without LF
       }
       const char* begin = c.buffer_.get() + c.position_;
       std::size_t available = c.fill_ - c.position_;
       const void* lf = std::memchr(begin, '\n', available);
       std::size_t take = lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - begin) + 1 : available;
-      if (raw.size() + take > max_bytes) throw mail_error("protocol", "el servidor contestó una línea enorme");
+      if (raw.size() + take > max_bytes) throw mail_error(MailErrorCode::protocol, "el servidor contestó una línea enorme");
       raw.append(begin, take);
       c.position_ += take;
       if (lf) break;
@@ -488,7 +470,7 @@ class ConnectionIo {
   }
 
   static Connection upgrade(Connection old) {
-    if (old.is_tls()) throw mail_error("config", "la conexión ya estaba cifrada");
+    if (old.is_tls()) throw mail_error(MailErrorCode::config, "la conexión ya estaba cifrada");
     std::string host = old.host_;
     int fd = stream(old).release_fd();
     // `old` and whatever it had read ahead are dropped here.
@@ -498,7 +480,7 @@ class ConnectionIo {
 
 Connection connect_server(const ServerSettings& settings) {
   std::string host = trim_ascii(settings.host);
-  if (host.empty()) throw mail_error("config", "falta el servidor");
+  if (host.empty()) throw mail_error(MailErrorCode::config, "falta el servidor");
   std::string where = host + ":" + std::to_string(settings.port);
 
   addrinfo hints{};
@@ -508,10 +490,10 @@ Connection connect_server(const ServerSettings& settings) {
   int rc = getaddrinfo(host.c_str(), std::to_string(settings.port).c_str(), &hints, &found);
   if (rc != 0) {
     std::string text = rc == EAI_SYSTEM ? std::strerror(errno) : gai_strerror(rc);
-    throw mail_error("unreachable", where + " · " + text);
+    throw mail_error(MailErrorCode::unreachable, where + " · " + text);
   }
   std::unique_ptr<addrinfo, decltype(&freeaddrinfo)> addresses(found, freeaddrinfo);
-  if (!found) throw mail_error("unreachable", host + " no resolvió a ninguna dirección");
+  if (!found) throw mail_error(MailErrorCode::unreachable, host + " no resolvió a ninguna dirección");
 
   int connected = -1;
   int last_error = 0;
@@ -557,7 +539,7 @@ Connection connect_server(const ServerSettings& settings) {
     std::string lower = text;
     std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
     bool timed_out = lower.find("timed out") != std::string::npos;
-    throw mail_error(timed_out ? "timeout" : "unreachable", where + " · " + clip_detail(text, 160));
+    throw mail_error(timed_out ? MailErrorCode::timeout : MailErrorCode::unreachable, where + " · " + clip_detail(text, 160));
   }
 
   set_socket_timeout(connected, SO_RCVTIMEO, io_timeout());
@@ -565,11 +547,11 @@ Connection connect_server(const ServerSettings& settings) {
   int one = 1;
   (void)setsockopt(connected, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);  // one write per line goes out at once
 
-  if (equals_ascii_nocase(settings.security, "tls")) return Connection(host, tls_client(connected, host));
+  if (iequals_ascii(settings.security, "tls")) return Connection(host, tls_client(connected, host));
   return Connection(host, std::make_unique<PlainStream>(connected));
 }
 
-bool is_starttls(const ServerSettings& settings) { return equals_ascii_nocase(settings.security, "starttls"); }
+bool is_starttls(const ServerSettings& settings) { return iequals_ascii(settings.security, "starttls"); }
 
 Connection starttls_upgrade(Connection&& connection) { return ConnectionIo::upgrade(std::move(connection)); }
 

@@ -1,4 +1,5 @@
 #include "net/http_response.h"
+#include "support/text.h"
 
 #include <algorithm>
 #include <cctype>
@@ -13,11 +14,6 @@ std::string trim(const std::string& text) {
   if (begin == std::string::npos) return "";
   std::size_t end = text.find_last_not_of(" \t\r\n");
   return text.substr(begin, end - begin + 1);
-}
-
-std::string lower(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return text;
 }
 
 std::optional<uint16_t> status_of(const std::string& line) {
@@ -56,10 +52,10 @@ HttpHead read_http_head(Connection& connection) {
     if (line.empty()) break;
     std::size_t colon = line.find(':');
     if (colon == std::string::npos) continue;
-    std::string name = lower(trim(line.substr(0, colon)));
+    std::string name = ascii_lower(trim(line.substr(0, colon)));
     std::string value = trim(line.substr(colon + 1));
     if (name == "content-length") head.content_length = parse_content_length(value);
-    if (name == "transfer-encoding" && lower(value).find("chunked") != std::string::npos) head.chunked = true;
+    if (name == "transfer-encoding" && ascii_lower(value).find("chunked") != std::string::npos) head.chunked = true;
     head.headers.emplace_back(std::move(name), std::move(value));
   }
   return head;
@@ -73,7 +69,7 @@ std::string read_http_body(Connection& connection, const HttpHead& head, std::si
       std::size_t semicolon = size_line.find(';');
       std::string hex = trim(size_line.substr(0, semicolon));
       if (hex.empty() || hex.size() > 15 || hex.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) {
-        throw mail_error("protocol", "el servidor mandó un trozo ilegible");
+        throw mail_error(MailErrorCode::protocol, "el servidor mandó un trozo ilegible");
       }
       std::size_t size = std::stoull(hex, nullptr, 16);
       if (size == 0) break;

@@ -6,8 +6,8 @@ namespace pelmora::mail {
 
 namespace {
 
-std::string one_text(const std::string& code, const std::string& detail) {
-  return code + ": " + clip_detail(detail, 300);
+std::string one_text(MailErrorCode code, const std::string& detail) {
+  return std::string(mail_error_word(code)) + ": " + clip_detail(detail, 300);
 }
 
 // Length of the UTF-8 sequence that starts with this byte; invalid lead bytes count as one.
@@ -21,18 +21,33 @@ std::size_t sequence_length(unsigned char lead) {
 
 }  // namespace
 
-MailError::MailError(std::string c, std::string d)
-    : std::runtime_error(one_text(c, d)), code(std::move(c)), detail(std::move(d)) {}
+std::string_view mail_error_word(MailErrorCode code) {
+  switch (code) {
+    case MailErrorCode::config: return "config";
+    case MailErrorCode::unreachable: return "unreachable";
+    case MailErrorCode::timeout: return "timeout";
+    case MailErrorCode::tls: return "tls";
+    case MailErrorCode::protocol: return "protocol";
+    case MailErrorCode::auth: return "auth";
+    case MailErrorCode::oauth: return "oauth";
+    case MailErrorCode::scope: return "scope";
+    case MailErrorCode::missing: return "missing";
+    case MailErrorCode::rejected: return "rejected";
+  }
+  return "protocol";
+}
 
-MailError mail_error(std::string code, std::string detail) { return MailError(std::move(code), std::move(detail)); }
+MailError::MailError(MailErrorCode c, std::string d) : std::runtime_error(one_text(c, d)), code(c), detail(std::move(d)) {}
+
+MailError mail_error(MailErrorCode code, std::string detail) { return MailError(code, std::move(detail)); }
 
 MailError io_failure(int error_number) {
   if (error_number == EAGAIN || error_number == EWOULDBLOCK || error_number == ETIMEDOUT)
-    return mail_error("timeout", "el servidor no contestó en 15 s");
-  return mail_error("unreachable", std::strerror(error_number));
+    return mail_error(MailErrorCode::timeout, "el servidor no contestó en 15 s");
+  return mail_error(MailErrorCode::unreachable, std::strerror(error_number));
 }
 
-MailError io_failure(std::string_view text) { return mail_error("unreachable", std::string(text)); }
+MailError io_failure(std::string_view text) { return mail_error(MailErrorCode::unreachable, std::string(text)); }
 
 std::string clip_detail(std::string_view text, std::size_t n) {
   std::string flat(text);

@@ -14,15 +14,20 @@
 
 namespace pelmora::mail {
 
+enum class MailErrorCode { config, unreachable, timeout, tls, protocol, auth, oauth, scope, missing, rejected };
+
+// The code as the page reads it: "config", "unreachable", ...
+std::string_view mail_error_word(MailErrorCode code);
+
 class MailError : public std::runtime_error {
  public:
-  MailError(std::string code, std::string detail);
-  std::string code;
+  MailError(MailErrorCode code, std::string detail);
+  MailErrorCode code;
   std::string detail;
 };
 
-// A failure value to throw: `throw mail_error("config", "falta el servidor");`
-MailError mail_error(std::string code, std::string detail);
+// A failure value to throw: `throw mail_error(MailErrorCode::config, "falta el servidor");`
+MailError mail_error(MailErrorCode code, std::string detail);
 
 // A failed socket or TLS read/write: "timeout" with "el servidor no contestó en 15 s"
 // when the 15 s time-out ran out (EAGAIN, EWOULDBLOCK, ETIMEDOUT), else

@@ -10,10 +10,6 @@
 namespace pelmora {
 namespace {
 
-bool ends_with(std::string_view s, std::string_view suffix) {
-  return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
-}
-
 int hex_value(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -73,7 +69,7 @@ std::string_view page_mime_type(std::string_view path) {
       {".map", "application/json"},
   };
   for (const Type& t : kTypes) {
-    if (ends_with(path, t.extension)) return t.mime;
+    if (path.ends_with(t.extension)) return t.mime;
   }
   return "application/octet-stream";
 }

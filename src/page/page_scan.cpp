@@ -1,4 +1,5 @@
 #include "page/page_scan.h"
+#include "support/text.h"
 
 #include <algorithm>
 #include <cctype>
@@ -7,19 +8,13 @@
 namespace pelmora {
 namespace {
 
-std::string lower(std::string_view s) {
-  std::string out(s);
-  std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return std::tolower(c); });
-  return out;
-}
-
 bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
 
 std::string trimmed_lower(std::string_view s) {
   std::size_t a = 0, b = s.size();
   while (a < b && is_space(s[a])) ++a;
   while (b > a && is_space(s[b - 1])) --b;
-  return lower(s.substr(a, b - a));
+  return ascii_lower(s.substr(a, b - a));
 }
 
 struct Attribute {
@@ -39,7 +34,7 @@ std::vector<Attribute> read_attributes(std::string_view html, std::size_t& at) {
     }
     std::size_t start = at;
     while (at < html.size() && !is_space(html[at]) && html[at] != '=' && html[at] != '>' && html[at] != '/') ++at;
-    Attribute attribute{lower(html.substr(start, at - start)), {}};
+    Attribute attribute{ascii_lower(html.substr(start, at - start)), {}};
     while (at < html.size() && is_space(html[at])) ++at;
     if (at < html.size() && html[at] == '=') {
       ++at;
@@ -64,7 +59,7 @@ std::vector<Attribute> read_attributes(std::string_view html, std::size_t& at) {
 }  // namespace
 
 std::optional<InlineScript> find_inline_script(std::string_view html) {
-  const std::string folded = lower(html);
+  const std::string folded = ascii_lower(html);
   const auto line_of = [&](std::size_t offset) {
     return static_cast<std::size_t>(std::count(html.begin(), html.begin() + static_cast<long>(offset), '\n')) + 1;
   };

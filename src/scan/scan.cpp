@@ -2,6 +2,7 @@
 
 #include "scan/scan_clamd.h"
 #include "support/base64.h"
+#include "support/text.h"
 
 namespace pelmora {
 
@@ -14,8 +15,6 @@ ScanVerdict from_clamd(const ClamdOutcome& outcome, const std::optional<std::str
   std::string error = std::get<ClamdError>(outcome).text;
   return {"unknown", "none", std::nullopt, earlier_error ? *earlier_error + "; " + error : error};
 }
-
-bool is_blank(const std::string& s) { return s.find_first_not_of(" \t\r\n\f\v") == std::string::npos; }
 
 }  // namespace
 
@@ -47,7 +46,7 @@ ScanVerdict scan_bytes(const ScanServices& services, const std::string& name, co
     return {"unknown", "none", std::nullopt, amsi_error};
   }
   if (engines.clamav) return from_clamd(clamd_scan(bytes, services.clamd_port), std::nullopt);
-  if (remote && api_url && !is_blank(*api_url)) return scan_api_lookup(bytes, *api_url, services.keyring);
+  if (remote && api_url && !trim_ascii(*api_url).empty()) return scan_api_lookup(bytes, *api_url, services.keyring);
   return {"unknown", "none", std::nullopt, "no hay motor local y la API externa está apagada"};
 }
 

@@ -86,10 +86,6 @@ std::string big_endian(uint32_t n) {
   return {static_cast<char>(n >> 24), static_cast<char>(n >> 16), static_cast<char>(n >> 8), static_cast<char>(n)};
 }
 
-bool ends_with(std::string_view text, std::string_view suffix) {
-  return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
-}
-
 std::string_view trim(std::string_view s) {
   while (!s.empty() && (std::isspace(static_cast<unsigned char>(s.front())) || s.front() == '\0')) s.remove_prefix(1);
   while (!s.empty() && (std::isspace(static_cast<unsigned char>(s.back())) || s.back() == '\0')) s.remove_suffix(1);
@@ -110,7 +106,7 @@ bool clamd_listening(uint16_t port) {
 ClamdOutcome read_clamd_reply(std::string_view raw) {
   std::string text = utf8::repair(raw);
   std::string_view reply = trim(text);
-  if (reply.size() > 5 && ends_with(reply, " FOUND")) {
+  if (reply.size() > 5 && reply.ends_with(" FOUND")) {
     std::string_view before = reply.substr(0, reply.size() - 6);
     std::size_t colon = before.find(": ");
     std::string_view name = colon == std::string_view::npos ? before : before.substr(colon + 2);
@@ -118,8 +114,8 @@ ClamdOutcome read_clamd_reply(std::string_view raw) {
     if (next != std::string_view::npos) name = name.substr(0, next);
     return ClamdThreat{std::string(trim(name))};
   }
-  if (ends_with(reply, " OK")) return ClamdClean{};
-  if (ends_with(reply, "ERROR") || ends_with(reply, "UNKNOWN COMMAND")) return ClamdError{std::string(reply)};
+  if (reply.ends_with(" OK")) return ClamdClean{};
+  if (reply.ends_with("ERROR") || reply.ends_with("UNKNOWN COMMAND")) return ClamdError{std::string(reply)};
   return ClamdError{"respuesta inesperada de clamd: " + std::string(reply)};
 }
 

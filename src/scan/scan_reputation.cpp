@@ -12,6 +12,7 @@
 #include "auth/credentials.h"
 #include "net/http_response.h"
 #include "net/mail_error.h"
+#include "support/text.h"
 #include "support/utf8.h"
 
 namespace pelmora {
@@ -21,12 +22,6 @@ namespace {
 std::atomic<long long> api_deadline_ms{30'000};
 
 ScanVerdict unknown(std::string detail) { return {"unknown", "api", std::nullopt, std::move(detail)}; }
-
-std::string trim(std::string_view s) {
-  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
-  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
-  return std::string(s);
-}
 
 bool has_space_or_control(std::string_view s) {
   for (unsigned char c : s)
@@ -129,7 +124,7 @@ ScanVerdict read_api_answer(const std::string& body) {
 
 ScanVerdict scan_api_lookup(std::string_view bytes, const std::string& url_template, Keyring& keyring) {
   const std::string hash = sha256_hex(bytes);
-  const std::string url = trim(url_template);
+  const std::string url = trim_ascii(url_template);
   if (url.rfind("https://", 0) != 0) return unknown("la API tiene que ser https: por http el hash y la clave viajan en claro");
   if (has_space_or_control(url)) return unknown("la dirección de la API tiene espacios o caracteres de control");
   std::string rest = url.substr(8);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <atomic>
 #include <chrono>
 #include <future>
@@ -102,6 +104,35 @@ TEST(Arguments, OptionalTextIsNoneWhenMissingOrNullAndExtraKeysAreIgnored) {
   EXPECT_EQ(args.optional_text("a"), std::nullopt);
   EXPECT_EQ(args.optional_text("b"), std::nullopt);
   EXPECT_THROW(args.text("a"), CommandError);
+}
+
+// The shell's own services (window:*, opener:*, process:*) read with these too.
+TEST(Arguments, OptionalNumbersAndBooleansAreNoneOnlyWhenMissingOrNull) {
+  Json object = {{"x", 12.5}, {"y", nullptr}, {"focus", false}, {"width", "wide"}, {"visible", 1}};
+  Args args("window:create", object);
+  EXPECT_EQ(args.optional_number("x"), 12.5);
+  EXPECT_EQ(args.optional_number("y"), std::nullopt);
+  EXPECT_EQ(args.optional_number("minWidth"), std::nullopt);
+  EXPECT_EQ(args.optional_boolean("focus"), false);
+  EXPECT_EQ(args.optional_boolean("resizable"), std::nullopt);
+  struct Case {
+    std::function<void()> read;
+    std::string error;
+  };
+  const Case cases[] = {
+      {[&] { args.optional_number("width"); },
+       "invalid args `width` for command `window:create`: invalid type: string \"wide\", expected f64"},
+      {[&] { args.optional_boolean("visible"); },
+       "invalid args `visible` for command `window:create`: invalid type: integer `1`, expected a boolean"},
+  };
+  for (const Case& c : cases) {
+    try {
+      c.read();
+      ADD_FAILURE() << "no failure for " << c.error;
+    } catch (const CommandError& e) {
+      EXPECT_EQ(std::string(e.what()), c.error);
+    }
+  }
 }
 
 class ManualRunner : public TaskRunner {

@@ -176,19 +176,19 @@ TEST_F(ResolveCredential, PasswordsAndTheirFailures) {
   };
   for (const Case& k : cases) {
     MailError e = failure_of([&] { resolve_credential(keyring, k.reference, kNow); });
-    EXPECT_EQ(e.code, k.code) << k.reference;
+    EXPECT_EQ(mail_error_word(e.code), k.code) << k.reference;
     EXPECT_EQ(e.detail, k.detail) << k.reference;
   }
   keyring.fail_get = true;
   MailError e = failure_of([&] { resolve_credential(keyring, "account:ana@example.org", kNow); });
-  EXPECT_EQ(e.code, "config");
+  EXPECT_EQ(mail_error_word(e.code), "config");
   EXPECT_EQ(e.detail, "El llavero no pudo contestar: no hay servicio");
 }
 
 TEST_F(ResolveCredential, StoredGrantChecks) {
   keyring.entries[{"Pelmora", kEntryUser}] = R"({"provider":"microsoft"})";
   MailError unreadable = failure_of([&] { resolve_credential(keyring, kRef, kNow); });
-  EXPECT_EQ(unreadable.code, "config");
+  EXPECT_EQ(mail_error_word(unreadable.code), "config");
   EXPECT_EQ(unreadable.detail.rfind("el token guardado no se pudo leer: ", 0), 0u);
   EXPECT_NE(unreadable.detail.find("clientId"), std::string::npos);
 
@@ -196,7 +196,7 @@ TEST_F(ResolveCredential, StoredGrantChecks) {
   no_smtp.scope = "openid https://outlook.office.com/IMAP.AccessAsUser.All";
   store(no_smtp);
   MailError scope = failure_of([&] { resolve_credential(keyring, kRef, kNow); });
-  EXPECT_EQ(scope.code, "scope");
+  EXPECT_EQ(mail_error_word(scope.code), "scope");
   EXPECT_EQ(scope.detail,
             "el permiso guardado no incluye el acceso al correo (https://outlook.office.com/SMTP.Send): "
             "volvé a conectar la cuenta y dejá tildado el permiso del buzón");
@@ -205,14 +205,14 @@ TEST_F(ResolveCredential, StoredGrantChecks) {
   unknown.provider = "yahoo";
   store(unknown);
   MailError provider = failure_of([&] { resolve_credential(keyring, kRef, kNow); });
-  EXPECT_EQ(provider.code, "oauth");
+  EXPECT_EQ(mail_error_word(provider.code), "oauth");
   EXPECT_EQ(provider.detail, "el token guardado es de un proveedor desconocido: yahoo");
 
   Tokens no_refresh = grant("a", kNow);
   no_refresh.refresh_token.reset();
   store(no_refresh);
   MailError refresh = failure_of([&] { resolve_credential(keyring, kRef, kNow); });
-  EXPECT_EQ(refresh.code, "oauth");
+  EXPECT_EQ(mail_error_word(refresh.code), "oauth");
   EXPECT_EQ(refresh.detail, "el proveedor no entregó un token de refresco: volvé a conectar la cuenta");
 }
 
@@ -274,7 +274,7 @@ TEST_F(WithTokenEndpoint, RefusedRefreshAndUnstorableGrant) {
   status = 400;
   answer = R"({"error":"invalid_grant"})";
   MailError refused = failure_of([&] { resolve_credential(keyring, kRef, kNow); });
-  EXPECT_EQ(refused.code, "oauth");
+  EXPECT_EQ(mail_error_word(refused.code), "oauth");
   EXPECT_EQ(refused.detail, answer);
   EXPECT_EQ(stored().access_token, "stale");  // nothing written
 
@@ -282,7 +282,7 @@ TEST_F(WithTokenEndpoint, RefusedRefreshAndUnstorableGrant) {
   answer = R"({"access_token":"fresh"})";
   keyring.fail_set = true;
   MailError unstorable = failure_of([&] { resolve_credential(keyring, kRef, kNow); });
-  EXPECT_EQ(unstorable.code, "config");
+  EXPECT_EQ(mail_error_word(unstorable.code), "config");
   EXPECT_EQ(unstorable.detail, "El llavero rechazó la credencial: colección bloqueada");
 }
 

@@ -76,7 +76,7 @@ TEST(PostForm, UnusableUrls) {
   };
   for (const Case& c : cases) {
     MailError e = failure_of([&] { post_form(c.url, {}); });
-    EXPECT_EQ(e.code, "config") << c.url;
+    EXPECT_EQ(mail_error_word(e.code), "config") << c.url;
     EXPECT_EQ(e.detail, c.detail) << c.url;
   }
 }
@@ -110,7 +110,7 @@ TEST(PostForm, AnswersAndTheirFailures) {
       EXPECT_EQ(post_form(local(endpoint), {}), c.result) << c.response;
     } else {
       MailError e = failure_of([&] { post_form(local(endpoint), {}); });
-      EXPECT_EQ(e.code, c.code) << c.response;
+      EXPECT_EQ(mail_error_word(e.code), c.code) << c.response;
       EXPECT_EQ(e.detail, c.result) << c.response;
     }
   }
@@ -124,9 +124,9 @@ TEST(PostForm, RefusedStatusBodyIsClippedTo240) {
 
 TEST(PostForm, OversizedAnswerIsRefusedBeforeItArrives) {
   LoopbackServer endpoint(answers("HTTP/1.1 200 OK\r\nContent-Length: 999999999999\r\n\r\nx"));
-  EXPECT_EQ(failure_of([&] { post_form(local(endpoint), {}); }).code, "protocol");
+  EXPECT_EQ(mail_error_word(failure_of([&] { post_form(local(endpoint), {}); }).code), "protocol");
   LoopbackServer chunks(answers("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nffffffffffff\r\nx"));
-  EXPECT_EQ(failure_of([&] { post_form(local(chunks), {}); }).code, "protocol");
+  EXPECT_EQ(mail_error_word(failure_of([&] { post_form(local(chunks), {}); }).code), "protocol");
 }
 
 TEST(FormUrlencode, KeepsUnreservedOnly) {
@@ -137,7 +137,7 @@ TEST(FormUrlencode, KeepsUnreservedOnly) {
 TEST(ParseStatusLine, SecondWord) {
   EXPECT_EQ(parse_status_line("HTTP/1.1 200 OK"), 200);
   EXPECT_EQ(parse_status_line("HTTP/1.0   +404"), 404);
-  EXPECT_EQ(failure_of([] { parse_status_line("HTTP/1.1 70000 x"); }).code, "protocol");
+  EXPECT_EQ(mail_error_word(failure_of([] { parse_status_line("HTTP/1.1 70000 x"); }).code), "protocol");
   EXPECT_EQ(failure_of([] { parse_status_line(""); }).detail, "respuesta rara: ");
 }
 
@@ -174,7 +174,7 @@ TEST(Providers, NamesEndpointsAndScopes) {
   EXPECT_EQ(parse_provider("graph"), Provider::microsoft);
   EXPECT_FALSE(parse_provider("yahoo"));
   MailError e = failure_of([] { token_provider(Tokens{"yahoo", "", "c", {}, {}, {}, 0, ""}); });
-  EXPECT_EQ(e.code, "oauth");
+  EXPECT_EQ(mail_error_word(e.code), "oauth");
   EXPECT_EQ(e.detail, "el token guardado es de un proveedor desconocido: yahoo");
 
   ProviderEndpoints ms = provider_endpoints(Provider::microsoft, "  ");
@@ -231,7 +231,7 @@ TEST(ParseTokenAnswer, RulesOfTheNewGrant) {
   };
   for (const Case& c : failures) {
     MailError e = failure_of([&] { parse_token_answer(c.body, Provider::google, "", "id", {}, now, {}); });
-    EXPECT_EQ(e.code, c.code) << c.body;
+    EXPECT_EQ(mail_error_word(e.code), c.code) << c.body;
     EXPECT_EQ(e.detail, c.detail) << c.body;
   }
 }

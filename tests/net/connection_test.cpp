@@ -50,7 +50,7 @@ TEST(ConnectServer, FailureTable) {
   };
   for (const Case& c : cases) {
     MailError e = failure_of([&] { connect_server(c.settings); });
-    EXPECT_EQ(e.code, c.code) << c.settings.host;
+    EXPECT_EQ(mail_error_word(e.code), c.code) << c.settings.host;
     EXPECT_EQ(e.detail.rfind(c.detail_prefix, 0), 0u) << e.detail;
   }
 }
@@ -59,7 +59,7 @@ TEST(ConnectServer, ConnectTimeOutIsTimeout) {
   ShortTimeouts fast(300ms);
   testing::SaturatedListener full;
   MailError e = failure_of([&] { connect_server(plain(full.port())); });
-  EXPECT_EQ(e.code, "timeout");
+  EXPECT_EQ(mail_error_word(e.code), "timeout");
   EXPECT_EQ(e.detail, "127.0.0.1:" + std::to_string(full.port()) + " · Connection timed out");
 }
 
@@ -68,7 +68,7 @@ TEST(ConnectServer, SilentServerTimesOutOnRead) {
   LoopbackServer silent([](ServerPeer& peer) { peer.wait_for_close(); });
   Connection c = connect_server(plain(silent.port()));
   MailError e = failure_of([&] { read_reply_line(c); });
-  EXPECT_EQ(e.code, "timeout");
+  EXPECT_EQ(mail_error_word(e.code), "timeout");
   EXPECT_EQ(e.detail, "el servidor no contestó en 15 s");
 }
 
@@ -93,7 +93,7 @@ TEST(ReadReplyLine, LineEndsEncodingAndEndOfStream) {
   EXPECT_EQ(read_reply_line(c), "\uFFFDtres");
   EXPECT_EQ(read_reply_line(c), "cola sin fin");
   MailError e = failure_of([&] { read_reply_line(c); });
-  EXPECT_EQ(e.code, "protocol");
+  EXPECT_EQ(mail_error_word(e.code), "protocol");
   EXPECT_EQ(e.detail, "el servidor cerró la conexión sin contestar");
 }
 
@@ -105,7 +105,7 @@ TEST(ReadReplyLine, OneMebibyteBound) {
   Connection c = connect_server(plain(server.port()));
   EXPECT_EQ(read_reply_line(c).size(), bound - 2);
   MailError e = failure_of([&] { read_reply_line(c); });
-  EXPECT_EQ(e.code, "protocol");
+  EXPECT_EQ(mail_error_word(e.code), "protocol");
   EXPECT_EQ(e.detail, "el servidor contestó una línea enorme");
 }
 
@@ -136,14 +136,14 @@ TEST(ReadBytes, EarlyEndAndCap) {
   Connection c = connect_server(plain(server.port()));
   EXPECT_EQ(read_reply_line(c), "line");
   MailError big = failure_of([&] { read_exact_bytes(c, 1000, 100); });  // refused before reading
-  EXPECT_EQ(big.code, "protocol");
+  EXPECT_EQ(mail_error_word(big.code), "protocol");
   MailError early = failure_of([&] { read_exact_bytes(c, 10); });
-  EXPECT_EQ(early.code, "unreachable");
+  EXPECT_EQ(mail_error_word(early.code), "unreachable");
   EXPECT_EQ(early.detail, "failed to fill whole buffer");
 
   LoopbackServer flood(sends(std::string(300, 'f')));
   Connection d = connect_server(plain(flood.port()));
-  EXPECT_EQ(failure_of([&] { read_until_close(d, 200); }).code, "protocol");
+  EXPECT_EQ(mail_error_word(failure_of([&] { read_until_close(d, 200); }).code), "protocol");
 }
 
 TEST(ReadBytes, HugeAnnouncedCountDoesNotAllocateUpFront) {
@@ -171,7 +171,7 @@ TEST(WriteLine, ClosedPeerIsAFailureNotASignal) {
   MailError e = failure_of([&] {
     for (int i = 0; i < 1000; ++i) send_all(c, std::string(64 * 1024, 'x'));
   });
-  EXPECT_EQ(e.code, "unreachable");  // and the process is still here
+  EXPECT_EQ(mail_error_word(e.code), "unreachable");  // and the process is still here
 }
 
 // ----- TLS -----
@@ -197,7 +197,7 @@ TEST_F(Tls, SilenceAfterTheHandshakeTimesOut) {
   LoopbackServer silent([](ServerPeer& peer) { peer.wait_for_close(); }, ca.server);
   Connection c = connect_server({"localhost", silent.port(), "tls"});
   MailError e = failure_of([&] { read_reply_line(c); });
-  EXPECT_EQ(e.code, "timeout");
+  EXPECT_EQ(mail_error_word(e.code), "timeout");
   EXPECT_EQ(e.detail, "el servidor no contestó en 15 s");
 }
 
@@ -221,7 +221,7 @@ TEST_F(Tls, SystemRootsDoNotTrustTheTestAuthority) {
   LoopbackServer server(sends("* OK\r\n"), ca.server);
   Connection c = connect_server({"localhost", server.port(), "tls"});  // the system store has roots
   MailError e = failure_of([&] { read_reply_line(c); });
-  EXPECT_EQ(e.code, "unreachable");
+  EXPECT_EQ(mail_error_word(e.code), "unreachable");
   EXPECT_NE(e.detail.find("certificate verify failed"), std::string::npos) << e.detail;
   if (!old_file.empty()) setenv("SSL_CERT_FILE", old_file.c_str(), 1);
 }
@@ -233,7 +233,7 @@ TEST_F(Tls, NoRootsIsTls) {
   testing::ScopedCertFile roots(empty);
   LoopbackServer server(sends("* OK\r\n"), ca.server);
   MailError e = failure_of([&] { connect_server({"localhost", server.port(), "tls"}); });
-  EXPECT_EQ(e.code, "tls");
+  EXPECT_EQ(mail_error_word(e.code), "tls");
   EXPECT_EQ(e.detail, "el sistema no tiene certificados de confianza cargados");
 }
 
@@ -242,7 +242,7 @@ TEST_F(Tls, ForeignAuthorityFailsAtFirstRead) {
   LoopbackServer server(sends("* OK\r\n"), testing::test_ca("foreign").server);
   Connection c = connect_server({"localhost", server.port(), "tls"});
   MailError e = failure_of([&] { read_reply_line(c); });
-  EXPECT_EQ(e.code, "unreachable");
+  EXPECT_EQ(mail_error_word(e.code), "unreachable");
   EXPECT_NE(e.detail.find("certificate verify failed"), std::string::npos) << e.detail;
 }
 
@@ -255,11 +255,11 @@ TEST_F(Tls, HostNameMustMatchAndBeUsable) {
   };
   Connection wrong("mail.example.org", tls_client(raw_socket(), "mail.example.org"));
   MailError mismatch = failure_of([&] { read_reply_line(wrong); });
-  EXPECT_EQ(mismatch.code, "unreachable");
+  EXPECT_EQ(mail_error_word(mismatch.code), "unreachable");
   EXPECT_NE(mismatch.detail.find("hostname mismatch"), std::string::npos) << mismatch.detail;
 
   MailError unusable = failure_of([&] { tls_client(raw_socket(), "no es un nombre"); });
-  EXPECT_EQ(unusable.code, "tls");
+  EXPECT_EQ(mail_error_word(unusable.code), "tls");
   EXPECT_EQ(unusable.detail, "el nombre del servidor no sirve para TLS: no es un nombre");
 }
 
@@ -287,7 +287,7 @@ TEST_F(Tls, StarttlsDiscardsBytesPipelinedBeforeTheHandshake) {
   EXPECT_EQ(read_reply_line(c), "* OK protegido");
 
   MailError again = failure_of([&] { starttls_upgrade(std::move(c)); });
-  EXPECT_EQ(again.code, "config");
+  EXPECT_EQ(mail_error_word(again.code), "config");
   EXPECT_EQ(again.detail, "la conexión ya estaba cifrada");
 }
 
@@ -300,14 +300,14 @@ TEST_F(Tls, ClosedPeerIsAFailureNotASignal) {
   MailError e = failure_of([&] {
     for (int i = 0; i < 1000; ++i) send_all(c, std::string(64 * 1024, 'x'));
   });
-  EXPECT_EQ(e.code, "unreachable");
+  EXPECT_EQ(mail_error_word(e.code), "unreachable");
 }
 
 TEST_F(Tls, CloseWithoutAlertIsAFailureOfReadUntilClose) {
   testing::ScopedCertFile roots(ca.ca_file);
   LoopbackServer abrupt(sends("body"), ca.server);
   Connection c = connect_server({"localhost", abrupt.port(), "tls"});
-  EXPECT_EQ(failure_of([&] { read_until_close(c); }).code, "unreachable");
+  EXPECT_EQ(mail_error_word(failure_of([&] { read_until_close(c); }).code), "unreachable");
 
   LoopbackServer polite([](ServerPeer& peer) {
     peer.send("body");

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 
 namespace pelmora::mail {
 namespace {
@@ -23,23 +25,37 @@ TEST(ClipDetail, FlattensLineBreaksAndCutsByCharacters) {
   for (const Case& c : cases) EXPECT_EQ(clip_detail(c.text, c.n), c.expected) << c.text;
 }
 
+TEST(MailErrorCode, EachCodeHasItsOneWireWord) {
+  const std::pair<MailErrorCode, const char*> words[] = {
+      {MailErrorCode::config, "config"},     {MailErrorCode::unreachable, "unreachable"},
+      {MailErrorCode::timeout, "timeout"},   {MailErrorCode::tls, "tls"},
+      {MailErrorCode::protocol, "protocol"}, {MailErrorCode::auth, "auth"},
+      {MailErrorCode::oauth, "oauth"},       {MailErrorCode::scope, "scope"},
+      {MailErrorCode::missing, "missing"},   {MailErrorCode::rejected, "rejected"},
+  };
+  for (const auto& [code, word] : words) {
+    EXPECT_EQ(mail_error_word(code), word);
+    EXPECT_EQ(mail_error_text(mail_error(code, "x")), std::string(word) + ": x");
+  }
+}
+
 TEST(MailErrorText, JoinsCodeAndDetailClippedTo300) {
-  EXPECT_EQ(mail_error_text(mail_error("auth", "clave incorrecta")), "auth: clave incorrecta");
+  EXPECT_EQ(mail_error_text(mail_error(MailErrorCode::auth, "clave incorrecta")), "auth: clave incorrecta");
   std::string long_detail(301, 'x');
-  EXPECT_EQ(mail_error_text(mail_error("auth", long_detail)), "auth: " + std::string(300, 'x') + "\u2026");
-  MailError e = mail_error("timeout", "el servidor no contestó en 15 s");
+  EXPECT_EQ(mail_error_text(mail_error(MailErrorCode::auth, long_detail)), "auth: " + std::string(300, 'x') + "\u2026");
+  MailError e = mail_error(MailErrorCode::timeout, "el servidor no contestó en 15 s");
   EXPECT_STREQ(e.what(), "timeout: el servidor no contestó en 15 s");
-  EXPECT_EQ(e.code, "timeout");
+  EXPECT_EQ(mail_error_word(e.code), "timeout");
 }
 
 TEST(IoFailure, TimeOutsAndOtherErrors) {
   for (int timed_out : {EAGAIN, EWOULDBLOCK, ETIMEDOUT}) {
     MailError e = io_failure(timed_out);
-    EXPECT_EQ(e.code, "timeout");
+    EXPECT_EQ(mail_error_word(e.code), "timeout");
     EXPECT_EQ(e.detail, "el servidor no contestó en 15 s");
   }
   MailError reset = io_failure(ECONNRESET);
-  EXPECT_EQ(reset.code, "unreachable");
+  EXPECT_EQ(mail_error_word(reset.code), "unreachable");
   EXPECT_EQ(reset.detail, "Connection reset by peer");
   EXPECT_EQ(io_failure(std::string(200, 'z')).detail, std::string(200, 'z'));  // unclipped
 }

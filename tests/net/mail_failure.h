@@ -15,7 +15,7 @@ MailError failure_of(F&& f) {
     return e;
   }
   ADD_FAILURE() << "no MailError thrown";
-  return mail_error("none", "");
+  return mail_error(MailErrorCode::protocol, "no MailError thrown");
 }
 
 }  // namespace pelmora::mail

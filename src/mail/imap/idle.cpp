@@ -31,7 +31,7 @@ void emit(Watcher& w, const char* state, const std::optional<std::string>& detai
 
 MailError as_mail_error(const std::exception& e) {
   if (auto m = dynamic_cast<const MailError*>(&e)) return *m;
-  return mail_error("unreachable", e.what());
+  return mail_error(MailErrorCode::unreachable, e.what());
 }
 
 // One IDLE cycle on the selected INBOX: answers whether the server announced mail.
@@ -41,7 +41,7 @@ bool idle_cycle(ImapSession& session, const WatchTiming& timing) {
   std::string first = read_reply_line(session.connection);
   if (first.empty() || first.front() != '+') {
     set_read_timeout(session.connection, kIoTimeout);
-    throw mail_error("protocol", clip_detail(first, 160));
+    throw mail_error(MailErrorCode::protocol, clip_detail(first, 160));
   }
   bool news = false;
   std::optional<MailError> failure;
@@ -50,12 +50,12 @@ bool idle_cycle(ImapSession& session, const WatchTiming& timing) {
     try {
       line = read_reply_line(session.connection);
     } catch (const MailError& e) {
-      if (e.code != "timeout") failure = e;  // a quiet renewal period ends without news
+      if (e.code != MailErrorCode::timeout) failure = e;  // a quiet renewal period ends without news
       break;
     }
     std::string upper = ascii_upper(line);
     if (upper.starts_with("* BYE")) {
-      failure = mail_error("protocol", clip_detail(line, 160));
+      failure = mail_error(MailErrorCode::protocol, clip_detail(line, 160));
       break;
     }
     if (upper.find(" EXISTS") != std::string::npos || upper.find(" RECENT") != std::string::npos) {

@@ -33,7 +33,7 @@ uint32_t imap_append(ImapSession& session, const std::string& folder, const std:
   std::string tag = imap_send_tagged(
       session, "APPEND " + imap_quote(folder) + " " + flag_list(flags) + " {" + std::to_string(bytes.size()) + "}");
   std::string go_ahead = read_reply_line(session.connection);
-  if (go_ahead.empty() || go_ahead.front() != '+') throw mail_error("protocol", clip_detail(go_ahead, 200));
+  if (go_ahead.empty() || go_ahead.front() != '+') throw mail_error(MailErrorCode::protocol, clip_detail(go_ahead, 200));
   send_all(session.connection, bytes);
   send_all(session.connection, "\r\n");
   return parse_appenduid(imap_read_response(session, tag)).value_or(0);

@@ -17,9 +17,9 @@ ParsedMessage imap_fetch_one(ImapSession& session, const std::string& folder, ui
     found = true;
     body = std::move(item.body);
   });
-  if (!body) throw mail_error("missing", "el correo ya no está en esa carpeta");
+  if (!body) throw mail_error(MailErrorCode::missing, "el correo ya no está en esa carpeta");
   auto parsed = parse_mime_message(*body);
-  if (auto* failure = std::get_if<ParseFailure>(&parsed)) throw mail_error("protocol", parse_error_text(*failure));
+  if (auto* failure = std::get_if<ParseFailure>(&parsed)) throw mail_error(MailErrorCode::protocol, parse_error_text(*failure));
   return std::get<ParsedMessage>(std::move(parsed));
 }
 

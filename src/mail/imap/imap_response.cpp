@@ -3,19 +3,18 @@
 #include <algorithm>
 
 #include "mail/imap/imap_syntax.h"
+#include "support/text.h"
 
 namespace pelmora::mail {
 
 namespace {
 
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
-
 std::string_view trim_end(std::string_view s) {
-  while (!s.empty() && is_space(s.back())) s.remove_suffix(1);
+  while (!s.empty() && is_ascii_space(s.back())) s.remove_suffix(1);
   return s;
 }
 std::string_view trim_start(std::string_view s) {
-  while (!s.empty() && is_space(s.front())) s.remove_prefix(1);
+  while (!s.empty() && is_ascii_space(s.front())) s.remove_prefix(1);
   return s;
 }
 std::string_view trim(std::string_view s) { return trim_start(trim_end(s)); }
@@ -30,9 +29,9 @@ std::vector<std::string_view> words(std::string_view s) {
   std::vector<std::string_view> out;
   std::size_t i = 0;
   while (i < s.size()) {
-    while (i < s.size() && is_space(s[i])) ++i;
+    while (i < s.size() && is_ascii_space(s[i])) ++i;
     std::size_t start = i;
-    while (i < s.size() && !is_space(s[i])) ++i;
+    while (i < s.size() && !is_ascii_space(s[i])) ++i;
     if (i > start) out.push_back(s.substr(start, i - start));
   }
   return out;
@@ -114,7 +113,7 @@ std::vector<std::string> list_after(std::string_view text, std::string_view key)
     } else if (c == ')') {
       if (in_item) items.push_back(std::move(current));
       return items;
-    } else if (is_space(c)) {
+    } else if (is_ascii_space(c)) {
       if (in_item) items.push_back(std::move(current));
       current.clear();
       in_item = false;
@@ -243,7 +242,7 @@ std::vector<uint32_t> inbox_labelled_uids(const std::vector<FetchItem>& items) {
   for (const auto& item : items) {
     bool inbox = std::any_of(item.labels.begin(), item.labels.end(), [](std::string_view label) {
       while (!label.empty() && label.front() == '\\') label.remove_prefix(1);
-      return ascii_iequals(label, "inbox");
+      return iequals_ascii(label, "inbox");
     });
     if (inbox) uids.push_back(item.uid);
   }

@@ -38,7 +38,7 @@ ResponseLine imap_read_response_each(ImapSession& session, const std::string& ta
     ResponseLine line = imap_read_line(session, max_line);
     if (!line.literal && is_tagged(line.text, tag)) {
       if (is_tagged_ok(line.text, tag)) return line;
-      throw mail_error("protocol", clip_detail(line.text, 200));
+      throw mail_error(MailErrorCode::protocol, clip_detail(line.text, 200));
     }
     on_line(std::move(line));
   }
@@ -63,11 +63,11 @@ uint32_t imap_select(ImapSession& session, const std::string& folder) {
 
 void imap_authenticate_xoauth2(ImapSession& session, const std::string& username, const std::string& token) {
   if (!has_capability(imap_command(session, "CAPABILITY"), "XOAUTH2")) {
-    throw mail_error("auth", "el servidor no ofrece XOAUTH2: este buzón necesita una contraseña de aplicación");
+    throw mail_error(MailErrorCode::auth, "el servidor no ofrece XOAUTH2: este buzón necesita una contraseña de aplicación");
   }
   std::string tag = imap_send_tagged(session, "AUTHENTICATE XOAUTH2");
   std::string first = read_reply_line(session.connection);
-  if (first.empty() || first.front() != '+') throw mail_error("protocol", clip_detail(first, 160));
+  if (first.empty() || first.front() != '+') throw mail_error(MailErrorCode::protocol, clip_detail(first, 160));
   write_line(session.connection, xoauth2_initial_response(username, token));
   for (int i = 0; i < 40; ++i) {
     std::string line = read_reply_line(session.connection);
@@ -75,28 +75,28 @@ void imap_authenticate_xoauth2(ImapSession& session, const std::string& username
       write_line(session.connection, "");  // answer the error challenge so the server completes
     } else if (is_tagged(line, tag)) {
       if (is_tagged_ok(line, tag)) return;
-      throw mail_error("auth", clip_detail(line, 200));
+      throw mail_error(MailErrorCode::auth, clip_detail(line, 200));
     } else if (starts_with_upper(line, "* BYE")) {
-      throw mail_error("protocol", clip_detail(line, 160));
+      throw mail_error(MailErrorCode::protocol, clip_detail(line, 160));
     }
   }
-  throw mail_error("protocol", "el servidor no contestó al AUTHENTICATE XOAUTH2");
+  throw mail_error(MailErrorCode::protocol, "el servidor no contestó al AUTHENTICATE XOAUTH2");
 }
 
 ImapSession imap_login(const ServerSettings& server, const std::string& username, const ImapCredential& credential) {
   std::string_view secret = credential.secret;
   while (!secret.empty() && std::isspace(static_cast<unsigned char>(secret.front()))) secret.remove_prefix(1);
   while (!secret.empty() && std::isspace(static_cast<unsigned char>(secret.back()))) secret.remove_suffix(1);
-  if (secret.empty()) throw mail_error("config", "falta la clave");
+  if (secret.empty()) throw mail_error(MailErrorCode::config, "falta la clave");
   if (has_line_break(username) || has_line_break(credential.secret)) {
-    throw mail_error("config", "el usuario o la clave tienen un salto de línea");
+    throw mail_error(MailErrorCode::config, "el usuario o la clave tienen un salto de línea");
   }
 
   ImapSession session(connect_server(server));
   const std::string greeting_line = read_reply_line(session.connection);
   const std::string greeting = ascii_upper(greeting_line);
   if (!greeting.starts_with("* OK") && !greeting.starts_with("* PREAUTH")) {
-    throw mail_error("protocol", clip_detail(greeting_line, 200));
+    throw mail_error(MailErrorCode::protocol, clip_detail(greeting_line, 200));
   }
   const bool preauth = greeting.starts_with("* PREAUTH");
   session.uidplus = greeting.find("UIDPLUS") != std::string::npos;
@@ -107,7 +107,7 @@ ImapSession imap_login(const ServerSettings& server, const std::string& username
     ResponseLine done = imap_read_line(session);
     while (done.literal || !is_tagged(done.text, tag)) done = imap_read_line(session);
     if (!is_tagged_ok(done.text, tag)) {
-      throw mail_error("tls", "el servidor no aceptó STARTTLS: " + clip_detail(done.text, 160));
+      throw mail_error(MailErrorCode::tls, "el servidor no aceptó STARTTLS: " + clip_detail(done.text, 160));
     }
     session.connection = starttls_upgrade(std::move(session.connection));
   }
@@ -119,7 +119,7 @@ ImapSession imap_login(const ServerSettings& server, const std::string& username
       try {
         imap_command(session, "LOGIN " + imap_quote(username) + " " + imap_quote(credential.secret));
       } catch (const MailError& e) {
-        throw mail_error("auth", e.detail);
+        throw mail_error(MailErrorCode::auth, e.detail);
       }
     }
   }

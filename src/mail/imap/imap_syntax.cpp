@@ -125,18 +125,8 @@ std::vector<uint32_t> choose_older_uids(const std::vector<uint32_t>& all, uint32
   return kept;
 }
 
-std::string ascii_upper(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return out;
-}
-
-bool ascii_iequals(std::string_view a, std::string_view b) { return ascii_upper(a) == ascii_upper(b); }
-
 bool name_listed(const std::vector<std::string>& names, std::string_view name) {
-  return std::any_of(names.begin(), names.end(), [&](const std::string& n) { return ascii_iequals(n, name); });
+  return std::any_of(names.begin(), names.end(), [&](const std::string& n) { return iequals_ascii(n, name); });
 }
 
 std::optional<uint32_t> parse_u32(std::string_view text) { return parse_unsigned<uint32_t>(text); }

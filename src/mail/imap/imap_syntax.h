@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "mail/imap/folder_cursor.h"
+#include "support/text.h"
 
 namespace pelmora::mail {
 
@@ -51,8 +52,6 @@ std::vector<uint32_t> choose_older_uids(const std::vector<uint32_t>& all, uint32
 // Folder filters of mail_imap_sync: names compared ignoring ASCII case.
 bool name_listed(const std::vector<std::string>& names, std::string_view name);
 
-std::string ascii_upper(std::string_view text);
-bool ascii_iequals(std::string_view a, std::string_view b);
 
 // A decimal number as the protocol writes it, one optional leading "+"; nothing for
 // an empty text, another character or an overflow.

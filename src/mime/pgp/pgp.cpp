@@ -6,6 +6,7 @@
 #include "mime/mime_codec.h"
 #include "mime/pgp/openpgp.h"
 #include "support/json_fields.h"
+#include "support/text.h"
 
 namespace pelmora::mail {
 
@@ -13,12 +14,6 @@ namespace {
 
 // The keyring's own ceiling for one secret.
 constexpr size_t kMaxEntryBytes = 1024 * 1024;
-
-std::string upper(std::string text) {
-  for (char& c : text)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return text;
-}
 
 StoredKey read_stored_key(const Json& value) {
   if (!value.is_object()) throw FieldError(invalid_type(value, "struct StoredKey"));
@@ -48,16 +43,16 @@ std::optional<std::string> key_user_id(const openpgp::PublicKey& key) {
 
 void fill_signer_fields(PgpStatus& status, const openpgp::PublicKey& key) {
   status.signer = key_user_id(key);
-  status.key_id = upper(key.key_id);
-  status.fingerprint = upper(key.fingerprint);
+  status.key_id = ascii_upper(key.key_id);
+  status.fingerprint = ascii_upper(key.fingerprint);
 }
 
 bool issuer_matches_key(const openpgp::PublicKey& key, const std::vector<std::string>& issuers) {
   for (const auto& id : issuers) {
-    std::string wanted = upper(id);
-    if (wanted == upper(key.key_id)) return true;
+    std::string wanted = ascii_upper(id);
+    if (wanted == ascii_upper(key.key_id)) return true;
     for (const auto& sub : key.subkey_ids)
-      if (wanted == upper(sub)) return true;
+      if (wanted == ascii_upper(sub)) return true;
   }
   return false;
 }
@@ -171,14 +166,14 @@ PgpStatus verify_signature(Keyring& keyring, const std::string& armored, const s
 }
 
 std::variant<StoredKey, std::string> key_to_store(const std::string& armored, uint64_t added_at) {
-  if (upper(armored).find("BEGIN PGP PRIVATE KEY") != std::string::npos)
+  if (ascii_upper(armored).find("BEGIN PGP PRIVATE KEY") != std::string::npos)
     return std::string("Esto es una clave privada: Pelmora sólo guarda claves públicas para verificar.");
   auto read = openpgp::read_public_key(armored);
   if (auto* failure = std::get_if<std::string>(&read)) return "la clave pública no se pudo leer: " + *failure;
   const auto& key = std::get<openpgp::PublicKey>(read);
   StoredKey stored;
-  stored.fingerprint = upper(key.fingerprint);
-  stored.key_id = upper(key.key_id);
+  stored.fingerprint = ascii_upper(key.fingerprint);
+  stored.key_id = ascii_upper(key.key_id);
   stored.user = key_user_id(key).value_or("Clave sin nombre");
   stored.armor = trim_text(lossy_utf8(armored));
   stored.added_at = added_at;
