@@ -12,6 +12,8 @@
 
 #include "fakes/fake_app.h"
 #include "auth/credentials.h"
+#include "commands/mail_pop3.h"
+#include "commands/mail_smtp.h"
 #include "mail/pop3.h"
 #include "mail/smtp.h"
 #include "mime/writer.h"
