@@ -1,9 +1,9 @@
 #pragma once
 // The four states that outlive a command, registered once at start-up.
 #include "commands/event_notices.h"
-#include "mail/imap/idle.h"
 #include "commands/notices.h"
 #include "commands/windows.h"
+#include "mail/imap/idle.h"
 
 namespace pelmora {
 

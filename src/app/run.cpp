@@ -13,19 +13,19 @@
 #include <string>
 
 #include "app/command_error.h"
+#include "app/dispatcher.h"
+#include "app/managed_states.h"
+#include "app/task_pool.h"
+#include "commands/windows.h"
 #include "config/app_config.h"
 #include "config/permissions.h"
-#include "app/dispatcher.h"
 #include "mime/parser.h"
-#include "app/managed_states.h"
 #include "page/page_files.h"
 #include "shell/gtk_services.h"
 #include "shell/gtk_shell.h"
 #include "shell/ipc_policy.h"
 #include "sql/sql_service.h"
 #include "support/paths.h"
-#include "app/task_pool.h"
-#include "commands/windows.h"
 
 #if __has_include("platform/secret_keyring.h")
 #include "platform/secret_keyring.h"
@@ -159,7 +159,10 @@ int run() {
 
   // 4. The hooks: setup (the tray), window events, commands.
   gtk.set_hooks(shell::ShellHooks{
-      [&] { build_tray(app, [&] { return gtk.create_tray(); }, std::cerr); },
+      [&] {
+        build_tray(
+            app, [&] { return gtk.create_tray(); }, std::cerr);
+      },
       [&](const std::string& label) {
         if (label == "main") handle_main_close_request(app);
       },

@@ -16,7 +16,9 @@ TaskPool::~TaskPool() {
   for (auto& t : workers_) t.join();
 }
 
-void TaskPool::start_worker() { workers_.emplace_back([this] { work(); }); }
+void TaskPool::start_worker() {
+  workers_.emplace_back([this] { work(); });
+}
 
 void TaskPool::spawn(std::function<void()> task) {
   {

@@ -25,7 +25,9 @@ CredentialEntry credential_entry(const std::string& reference) {
   return {kCredentialService, user};
 }
 
-bool is_oauth_reference(const std::string& reference) { return ascii_lower(trim_ascii(reference)).starts_with("oauth:"); }
+bool is_oauth_reference(const std::string& reference) {
+  return ascii_lower(trim_ascii(reference)).starts_with("oauth:");
+}
 
 std::optional<std::string> credential_get(Keyring& keyring, const std::string& reference) {
   CredentialEntry entry = credential_entry(reference);
@@ -75,7 +77,8 @@ Credential resolve_credential(Keyring& keyring, const std::string& reference, ui
   }
 
   std::optional<std::string> stored = read();
-  if (!stored) throw mail_error(MailErrorCode::oauth, "el llavero no tiene el token de este buzón: volvé a conectar la cuenta");
+  if (!stored)
+    throw mail_error(MailErrorCode::oauth, "el llavero no tiene el token de este buzón: volvé a conectar la cuenta");
   Tokens tokens;
   try {
     tokens = parse_stored_tokens(*stored);
@@ -84,8 +87,9 @@ Credential resolve_credential(Keyring& keyring, const std::string& reference, ui
   }
   if (auto missing = scope_covers_mail(tokens))
     throw mail_error(MailErrorCode::scope, "el permiso guardado no incluye el acceso al correo (" + *missing +
-                                  "): volvé a conectar la cuenta y dejá tildado el permiso del buzón");
-  if (tokens.access_token && !tokens.access_token->empty() && tokens.expires_at > now + 60) return {Credential::Kind::access_token, *tokens.access_token};
+                                               "): volvé a conectar la cuenta y dejá tildado el permiso del buzón");
+  if (tokens.access_token && !tokens.access_token->empty() && tokens.expires_at > now + 60)
+    return {Credential::Kind::access_token, *tokens.access_token};
 
   Provider provider = token_provider(tokens);
   if (!tokens.refresh_token || tokens.refresh_token->empty())

@@ -83,8 +83,9 @@ class Socket {
 std::string system_text(int error_number) { return std::strerror(error_number); }
 
 void http_ok_response(int fd, const std::string& page) {
-  std::string answer = "HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: " +
-                       std::to_string(page.size()) + "\r\nCache-Control: no-store\r\nConnection: close\r\n\r\n" + page;
+  std::string answer =
+      "HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: " + std::to_string(page.size()) +
+      "\r\nCache-Control: no-store\r\nConnection: close\r\n\r\n" + page;
   std::size_t sent = 0;
   while (sent < answer.size()) {
     ssize_t n = ::send(fd, answer.data() + sent, answer.size() - sent, MSG_NOSIGNAL);
@@ -126,7 +127,8 @@ std::optional<std::string> request_query(const std::string& request) {
   return mark == std::string::npos ? std::string() : words[1].substr(mark + 1);
 }
 
-std::optional<std::string> value_of(const std::vector<std::pair<std::string, std::string>>& pairs, const std::string& key) {
+std::optional<std::string> value_of(const std::vector<std::pair<std::string, std::string>>& pairs,
+                                    const std::string& key) {
   for (const auto& [k, v] : pairs)
     if (k == key) return v;
   return std::nullopt;
@@ -173,11 +175,13 @@ Grant authorize_in_browser(const SignInServices& app, const SignIn& s, const Pro
     if (!scope.empty()) scope += ' ';
     scope += one;
   }
-  std::vector<std::pair<std::string, std::string>> query = {
-      {"response_type", "code"},   {"client_id", s.client_id},
-      {"redirect_uri", redirect},  {"scope", scope},
-      {"state", state},            {"code_challenge", pkce_challenge(verifier)},
-      {"code_challenge_method", "S256"}};
+  std::vector<std::pair<std::string, std::string>> query = {{"response_type", "code"},
+                                                            {"client_id", s.client_id},
+                                                            {"redirect_uri", redirect},
+                                                            {"scope", scope},
+                                                            {"state", state},
+                                                            {"code_challenge", pkce_challenge(verifier)},
+                                                            {"code_challenge_method", "S256"}};
   if (google) {
     query.emplace_back("access_type", "offline");
     query.emplace_back("prompt", "consent");
@@ -256,7 +260,8 @@ Grant authorize_in_browser(const SignInServices& app, const SignIn& s, const Pro
                                                            {"redirect_uri", redirect}};
   if (s.client_secret) form.emplace_back("client_secret", *s.client_secret);
   std::string body = post_form(endpoints.token, form);
-  Grant grant{parse_token_answer(body, s.provider, s.tenant, s.client_id, s.client_secret, now, std::nullopt), std::nullopt};
+  Grant grant{parse_token_answer(body, s.provider, s.tenant, s.client_id, s.client_secret, now, std::nullopt),
+              std::nullopt};
   try {
     if (auto id_token = read_token_answer(body).id_token) grant.address = address_from_id_token(*id_token);
   } catch (const std::exception&) {
@@ -264,7 +269,7 @@ Grant authorize_in_browser(const SignInServices& app, const SignIn& s, const Pro
   }
   if (auto missing = scope_covers_mail(grant.tokens))
     fail(MailErrorCode::scope, "el proveedor dio el permiso sin el acceso al correo (" + *missing +
-                      "): volvé a conectar y dejá tildado el permiso del buzón");
+                                   "): volvé a conectar y dejá tildado el permiso del buzón");
   try {
     credential_set(app.keyring, s.reference, serialize_tokens(grant.tokens));
   } catch (const std::exception& e) {
@@ -358,10 +363,11 @@ std::string browser_answer_page(const std::string& language, bool success) {
   const char* title = english ? (success ? "Done: you can go back to Pelmora" : "It could not be completed")
                               : (success ? "Listo: podés volver a Pelmora" : "No se pudo completar");
   const char* body =
-      english ? (success ? "The account is connected. Close this tab and go back to Pelmora."
-                         : "Go back to Pelmora and try again. If it keeps failing, the Accounts screen says what happened.")
-              : (success ? "La cuenta quedó conectada. Cerrá esta pestaña y volvé a Pelmora."
-                         : "Volvé a Pelmora y probá de nuevo. Si el problema sigue, la pantalla de Cuentas dice qué pasó.");
+      english
+          ? (success ? "The account is connected. Close this tab and go back to Pelmora."
+                     : "Go back to Pelmora and try again. If it keeps failing, the Accounts screen says what happened.")
+          : (success ? "La cuenta quedó conectada. Cerrá esta pestaña y volvé a Pelmora."
+                     : "Volvé a Pelmora y probá de nuevo. Si el problema sigue, la pantalla de Cuentas dice qué pasó.");
   return std::string("<!doctype html>\n<html lang=\"") + (english ? "en" : "es") +
          "\">\n<head>\n<meta charset=\"utf-8\">\n<title>" + title +
          "</title>\n<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<style>\n"
@@ -435,7 +441,8 @@ OAuthResult oauth_revoke(Keyring& keyring, const std::string& reference) {
       ProviderEndpoints endpoints = provider_endpoints(*provider, tokens->tenant);
       std::optional<std::string> token = tokens->refresh_token ? tokens->refresh_token : tokens->access_token;
       if (!endpoints.revocation || !token) {
-        note = std::string(provider_name(*provider)) + " no revoca por aplicación: el permiso sigue concedido en tu cuenta";
+        note = std::string(provider_name(*provider)) +
+               " no revoca por aplicación: el permiso sigue concedido en tu cuenta";
       } else {
         try {
           post_form(*endpoints.revocation, {{"token", *token}});
@@ -447,7 +454,9 @@ OAuthResult oauth_revoke(Keyring& keyring, const std::string& reference) {
     }
   }
   credential_delete(keyring, reference);
-  std::string detail = !note.empty() ? note : revoked ? "el permiso se revocó en el proveedor" : "el token se borró de acá";
+  std::string detail = !note.empty() ? note
+                       : revoked     ? "el permiso se revocó en el proveedor"
+                                     : "el token se borró de acá";
   return OAuthResult{true, "ok", detail, std::nullopt, reference};
 }
 

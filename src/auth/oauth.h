@@ -12,9 +12,9 @@
 #include <utility>
 #include <vector>
 
+#include "auth/oauth_tokens.h"
 #include "support/json.h"
 #include "support/keyring.h"
-#include "auth/oauth_tokens.h"
 
 namespace pelmora::mail {
 
@@ -56,8 +56,6 @@ OAuthResult oauth_sign_in(const SignInServices& services, const std::string& ema
                           const std::optional<std::string>& client_secret, const std::optional<std::string>& language);
 // Revokes the stored grant at the provider when it can, then forgets it here.
 OAuthResult oauth_revoke(Keyring& keyring, const std::string& reference);
-
-
 
 #ifdef PELMORA_TESTING
 // Test seam: the 300 s wait for the browser becomes this. Zero restores it.

@@ -7,8 +7,8 @@
 #include <set>
 #include <stdexcept>
 
-#include "support/json_fields.h"
 #include "support/json.h"
+#include "support/json_fields.h"
 #include "support/text.h"
 #include "support/utf8.h"
 
@@ -117,7 +117,8 @@ struct Url {
 Url split_url(const std::string& url) {
   Url u;
   std::size_t scheme_end = url.find("://");
-  if (scheme_end == std::string::npos) throw mail_error(MailErrorCode::config, "la dirección no sirve: " + clip_detail(url, 120));
+  if (scheme_end == std::string::npos)
+    throw mail_error(MailErrorCode::config, "la dirección no sirve: " + clip_detail(url, 120));
   u.scheme = url.substr(0, scheme_end);
   std::string rest = url.substr(scheme_end + 3);
   std::size_t slash = rest.find('/');
@@ -235,7 +236,8 @@ std::string serialize_tokens(const Tokens& t) {
 
 Provider token_provider(const Tokens& tokens) {
   auto p = parse_provider(tokens.provider);
-  if (!p) throw mail_error(MailErrorCode::oauth, "el token guardado es de un proveedor desconocido: " + tokens.provider);
+  if (!p)
+    throw mail_error(MailErrorCode::oauth, "el token guardado es de un proveedor desconocido: " + tokens.provider);
   return *p;
 }
 
@@ -284,7 +286,8 @@ uint16_t parse_status_line(const std::string& line) {
   std::size_t second = gap == std::string::npos ? std::string::npos : line.find_first_not_of(" \t\r\n\f\v", gap);
   if (second != std::string::npos) {
     std::size_t end = line.find_first_of(" \t\r\n\f\v", second);
-    auto status = read_decimal(std::string_view(line).substr(second, end == std::string::npos ? end : end - second), 65535);
+    auto status =
+        read_decimal(std::string_view(line).substr(second, end == std::string::npos ? end : end - second), 65535);
     if (status) return static_cast<uint16_t>(*status);
   }
   throw mail_error(MailErrorCode::protocol, "respuesta rara: " + clip_detail(line, 160));
@@ -351,7 +354,9 @@ std::string post_form(const std::string& url, const std::vector<std::pair<std::s
 
   std::string raw;
   if (chunked) raw = read_chunked_body(c, kMaxTokenAnswerBytes);
-  else if (length) raw = read_exact_bytes(c, *length > kMaxTokenAnswerBytes ? kMaxTokenAnswerBytes + 1 : *length, kMaxTokenAnswerBytes);
+  else if (length)
+    raw =
+        read_exact_bytes(c, *length > kMaxTokenAnswerBytes ? kMaxTokenAnswerBytes + 1 : *length, kMaxTokenAnswerBytes);
   else raw = read_until_close(c, kMaxTokenAnswerBytes);
   std::string text = utf8::repair(raw);
   drop_connection(std::move(c));
@@ -398,7 +403,8 @@ Tokens refresh_access_token(const Tokens& tokens, const ProviderEndpoints& endpo
       {"refresh_token", tokens.refresh_token.value_or("")},
       {"client_id", tokens.client_id},
   };
-  if (tokens.client_secret && !trim_ascii(*tokens.client_secret).empty()) pairs.emplace_back("client_secret", *tokens.client_secret);
+  if (tokens.client_secret && !trim_ascii(*tokens.client_secret).empty())
+    pairs.emplace_back("client_secret", *tokens.client_secret);
   std::string body = post_form(endpoints.token, pairs);
   return parse_token_answer(body, token_provider(tokens), tokens.tenant, tokens.client_id, tokens.client_secret, now,
                             tokens.refresh_token);

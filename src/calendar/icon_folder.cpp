@@ -4,8 +4,8 @@
 #include <fstream>
 #include <iterator>
 
-#include "support/failure.h"
 #include "support/base64.h"
+#include "support/failure.h"
 #include "support/utf8.h"
 
 namespace fs = std::filesystem;
@@ -17,7 +17,8 @@ namespace {
 bool is_svg(const fs::path& p) {
   std::string ext = p.extension().string();
   if (ext.size() != 4) return false;
-  std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  std::transform(ext.begin(), ext.end(), ext.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   return ext == ".svg";
 }
 

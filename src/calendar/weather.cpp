@@ -5,9 +5,9 @@
 #include <mutex>
 #include <sstream>
 
-#include "support/failure.h"
 #include "net/connection.h"
 #include "net/http_response.h"
+#include "support/failure.h"
 #include "support/utf8.h"
 
 namespace pelmora {

@@ -12,7 +12,8 @@ Json mail_export_write(App& app, const std::string& name, const std::string& for
                        const std::vector<mail::ExportMessage>& messages);
 Json mail_export_write_to(App& app, const std::string& name, const std::string& format,
                           const std::vector<mail::ExportMessage>& messages, const std::string& title);
-Json mail_export_eml_to(App& app, const std::string& name, const mail::ExportMessage& message, const std::string& title);
+Json mail_export_eml_to(App& app, const std::string& name, const mail::ExportMessage& message,
+                        const std::string& title);
 Json mail_export_emls_to(App& app, const std::vector<mail::ExportMessage>& messages, const std::string& title);
 Json mail_export_dir_path(App& app);
 

@@ -1,13 +1,13 @@
 #include "commands/mail_imap.h"
 
 #include "app/command_error.h"
+#include "commands/mail_session.h"
 #include "mail/imap/imap_changes.h"
 #include "mail/imap/imap_folders.h"
-#include "commands/mail_session.h"
 #include "mail/imap/imap_parts.h"
 #include "mail/imap/imap_syntax.h"
-#include "net/mail_error.h"
 #include "mime/writer.h"
+#include "net/mail_error.h"
 
 namespace pelmora::mail {
 
@@ -48,7 +48,8 @@ Json mail_imap_sync(App& app, const MailServerArgs& m, const std::vector<FolderC
   return framed([&] {
     ImapSession session = imap_open(app, m);
     Json folders = Json::array();
-    for (auto& folder : imap_sync(session, cursors, skip, only, probe_inbox)) folders.push_back(to_json(std::move(folder)));
+    for (auto& folder : imap_sync(session, cursors, skip, only, probe_inbox))
+      folders.push_back(to_json(std::move(folder)));
     return Json{{"folders", std::move(folders)}};
   });
 }
@@ -84,7 +85,8 @@ Json mail_imap_move(App& app, const MailServerArgs& m, const std::string& from, 
   });
 }
 
-Json mail_imap_archive(App& app, const MailServerArgs& m, const std::string& folder, const std::vector<uint32_t>& uids) {
+Json mail_imap_archive(App& app, const MailServerArgs& m, const std::string& folder,
+                       const std::vector<uint32_t>& uids) {
   check_folder(folder);
   return framed([&] {
     ImapSession session = imap_open(app, m);

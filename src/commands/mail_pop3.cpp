@@ -11,7 +11,9 @@ namespace pelmora::mail {
 
 namespace {
 
-bool contains(const std::vector<uint64_t>& ids, uint64_t id) { return std::find(ids.begin(), ids.end(), id) != ids.end(); }
+bool contains(const std::vector<uint64_t>& ids, uint64_t id) {
+  return std::find(ids.begin(), ids.end(), id) != ids.end();
+}
 
 }  // namespace
 
@@ -44,7 +46,8 @@ Json mail_pop3_sync(App& app, const MailServerArgs& m, const std::vector<uint64_
       }
       std::string raw = pop3_read_multiline(c, "RETR " + std::to_string(entry.number));
       ++downloaded;
-      auto size = std::find_if(sizes.begin(), sizes.end(), [&](const SizeEntry& s) { return s.number == entry.number; });
+      auto size =
+          std::find_if(sizes.begin(), sizes.end(), [&](const SizeEntry& s) { return s.number == entry.number; });
       Json message = Json::object();
       message["uidl"] = json_text(entry.uidl);
       message["number"] = entry.number;

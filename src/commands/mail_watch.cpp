@@ -23,8 +23,9 @@ Json mail_watch_start(App& app, const std::string& account_id, const MailServerA
   } catch (const MailError& e) {
     fail_with(e);
   }
-  WatchTarget target{account_id, m.server, m.username, std::move(credential), nullptr,
-                     [&app](const Json& payload) { app.shell.emit_event("mail://watch", payload); }};
+  WatchTarget target{account_id, m.server,
+                     m.username, std::move(credential),
+                     nullptr,    [&app](const Json& payload) { app.shell.emit_event("mail://watch", payload); }};
   if (is_oauth_reference(m.reference)) {
     target.refresh = [&app, reference = m.reference] { return imap_credential(app, reference); };
   }

@@ -2,8 +2,8 @@
 
 #include "app/command_error.h"
 #include "app/managed_states.h"
-#include "desktop/notice_geometry.h"
 #include "commands/windows.h"
+#include "desktop/notice_geometry.h"
 
 namespace pelmora {
 

@@ -76,8 +76,8 @@ struct FileFilter {
 class Dialogs {
  public:
   virtual ~Dialogs() = default;
-  virtual std::vector<std::filesystem::path> pick_files(const std::string& title, const std::vector<FileFilter>& filters,
-                                                        bool multiple) = 0;
+  virtual std::vector<std::filesystem::path> pick_files(const std::string& title,
+                                                        const std::vector<FileFilter>& filters, bool multiple) = 0;
   virtual std::optional<std::filesystem::path> pick_save(const std::string& title, const std::string& suggested_name,
                                                          const std::vector<FileFilter>& filters) = 0;
   virtual std::optional<std::filesystem::path> pick_folder(const std::string& title) = 0;

@@ -4,9 +4,9 @@
 #include <filesystem>
 
 #include "files/file_error.h"
+#include "files/safe_file_name.h"
 #include "import/import_mbox.h"
 #include "mime/writer.h"
-#include "files/safe_file_name.h"
 #include "support/atomic_file.h"
 #include "support/utf8.h"
 

@@ -48,10 +48,8 @@ std::string safe_file_name(std::string_view name) {
   mapped.reserve(repaired.size());
   for (unsigned char c : repaired) {
     if ((c & 0xC0) == 0x80) continue;
-    if (is_ascii_alnum(c) || c == ' ' || c == '-' || c == '.' || c == '_')
-      mapped.push_back(static_cast<char>(c));
-    else
-      mapped.push_back('_');
+    if (is_ascii_alnum(c) || c == ' ' || c == '-' || c == '.' || c == '_') mapped.push_back(static_cast<char>(c));
+    else mapped.push_back('_');
   }
   // Every control and non-ASCII blank is "_" by now, so " " is the only white space left.
   trim_char(mapped, ' ');
@@ -88,9 +86,9 @@ std::filesystem::path backups_dir(const std::filesystem::path& data_dir) { retur
 
 std::filesystem::path exports_dir(const std::filesystem::path& data_dir) { return data_subdir(data_dir, "exports"); }
 
-std::filesystem::path attachment_cache_path(const std::filesystem::path& data_dir, std::string_view id, std::string_view name) {
+std::filesystem::path attachment_cache_path(const std::filesystem::path& data_dir, std::string_view id,
+                                            std::string_view name) {
   return attachments_dir(data_dir) / cache_file_name(id, name);
 }
-
 
 }  // namespace pelmora

@@ -10,8 +10,8 @@
 #include <system_error>
 
 #include "import/import_mbox.h"
-#include "mime/parser.h"
 #include "import/pst_import.h"
+#include "mime/parser.h"
 #include "support/atomic_file.h"
 #include "support/failure.h"
 #include "support/paths.h"
@@ -122,9 +122,12 @@ ImportCount write_messages(const fs::path& path, const std::string& file, const 
   // untouched room costs no memory. Growing later would copy all that was written.
   out.reserve_more(2 * size + 4096);
   if (format == Format::Pst)
-    return write_pst(path, file, [&](std::size_t read) {
-      if (read % kProgressEvery == 0) progress(read, std::nullopt);
-    }, out);
+    return write_pst(
+        path, file,
+        [&](std::size_t read) {
+          if (read % kProgressEvery == 0) progress(read, std::nullopt);
+        },
+        out);
   if (format == Format::Mbox) return write_mbox_file(path, file, progress, out);
   std::string bytes;
   try {
@@ -196,10 +199,8 @@ ImportCount write_eml(std::string bytes, JsonTextWriter& out) {
   auto parsed = parse_mime_message(bytes);
   bytes = std::string();  // the parsed form is all that is needed from here on
   if (const ParseFailure* failure = std::get_if<ParseFailure>(&parsed)) {
-    if (*failure == ParseFailure::Empty)
-      count.problem = ImportProblem{"empty", ""};
-    else
-      count.problem = ImportProblem{"not-a-message", parse_error_text(*failure)};
+    if (*failure == ParseFailure::Empty) count.problem = ImportProblem{"empty", ""};
+    else count.problem = ImportProblem{"not-a-message", parse_error_text(*failure)};
     return count;
   }
   const ParsedMessage& m = std::get<ParsedMessage>(parsed);
@@ -247,10 +248,8 @@ void write_file_import(const fs::path& path, const ProgressFn& progress, JsonTex
   out.raw("[");
   const std::size_t messages_start = out.mark();
   ImportCount count = write_messages(path, file, progress, out);
-  if (count.problem)
-    out.truncate(messages_start);  // a file with a problem brings no messages
-  else if (count.kept % kProgressEvery != 0)
-    progress(count.kept, count.total);
+  if (count.problem) out.truncate(messages_start);  // a file with a problem brings no messages
+  else if (count.kept % kProgressEvery != 0) progress(count.kept, count.total);
   out.raw("]");
   out.field("problem");
   write_problem(out, count.problem);

@@ -41,7 +41,8 @@ std::vector<std::string> split_mbox(std::string_view bytes);
 // The kept messages of an mbox, written as array elements (progress after every 200th,
 // never at the end); a problem when none was kept. From bytes in memory or from a file
 // read in chunks.
-ImportCount write_mbox(std::string_view bytes, const std::string& file, const ProgressFn& progress, JsonTextWriter& out);
+ImportCount write_mbox(std::string_view bytes, const std::string& file, const ProgressFn& progress,
+                       JsonTextWriter& out);
 ImportCount write_mbox_file(const std::filesystem::path& path, const std::string& file, const ProgressFn& progress,
                             JsonTextWriter& out);
 ImportCount write_eml(std::string bytes, JsonTextWriter& out);

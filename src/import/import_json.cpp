@@ -22,13 +22,27 @@ constexpr auto kNeedsEscape = make_escape_table();
 
 void append_escape(std::string& out, unsigned char c) {
   switch (c) {
-    case '"': out += "\\\""; return;
-    case '\\': out += "\\\\"; return;
-    case '\b': out += "\\b"; return;
-    case '\f': out += "\\f"; return;
-    case '\n': out += "\\n"; return;
-    case '\r': out += "\\r"; return;
-    case '\t': out += "\\t"; return;
+    case '"':
+      out += "\\\"";
+      return;
+    case '\\':
+      out += "\\\\";
+      return;
+    case '\b':
+      out += "\\b";
+      return;
+    case '\f':
+      out += "\\f";
+      return;
+    case '\n':
+      out += "\\n";
+      return;
+    case '\r':
+      out += "\\r";
+      return;
+    case '\t':
+      out += "\\t";
+      return;
     default: {
       static constexpr char kHex[] = "0123456789abcdef";
       const char escape[] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 0xf]};
@@ -96,17 +110,13 @@ void JsonTextWriter::escaped(std::string_view s) {
 }
 
 void JsonTextWriter::text(std::string_view value) {
-  if (is_valid_utf8(value))
-    escaped(value);
-  else
-    escaped(lossy_utf8(value));
+  if (is_valid_utf8(value)) escaped(value);
+  else escaped(lossy_utf8(value));
 }
 
 void JsonTextWriter::optional_text(const std::optional<std::string>& value) {
-  if (value)
-    text(*value);
-  else
-    out_ += "null";
+  if (value) text(*value);
+  else out_ += "null";
 }
 
 void JsonTextWriter::number(uint64_t value) {
@@ -115,9 +125,7 @@ void JsonTextWriter::number(uint64_t value) {
   out_.append(digits, end);
 }
 
-void JsonTextWriter::tree(const Json& value) {
-  out_ += value.dump(-1, ' ', false, Json::error_handler_t::replace);
-}
+void JsonTextWriter::tree(const Json& value) { out_ += value.dump(-1, ' ', false, Json::error_handler_t::replace); }
 
 void JsonTextWriter::key(std::string_view name) {
   out_.push_back('"');

@@ -76,8 +76,8 @@ void drop_quotes(std::string& bytes, const MboxPiece& piece) {
   std::size_t write = static_cast<std::size_t>(piece.dropped.front() - piece.begin);
   for (std::size_t k = 0; k < piece.dropped.size(); ++k) {
     std::size_t from = static_cast<std::size_t>(piece.dropped[k] - piece.begin) + 1;
-    std::size_t to = k + 1 < piece.dropped.size() ? static_cast<std::size_t>(piece.dropped[k + 1] - piece.begin)
-                                                  : bytes.size();
+    std::size_t to =
+        k + 1 < piece.dropped.size() ? static_cast<std::size_t>(piece.dropped[k + 1] - piece.begin) : bytes.size();
     std::memmove(bytes.data() + write, bytes.data() + from, to - from);
     write += to - from;
   }

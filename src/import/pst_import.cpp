@@ -136,14 +136,10 @@ void read_in_child(const std::filesystem::path& path, const std::string& file,
   while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
   }
   out.kept = count;
-  if (timed_out)
-    out.problem = ImportProblem{"unreadable", file + ": el lector de .pst no terminó a tiempo"};
-  else if (failure)
-    out.problem = ImportProblem{"unreadable", file + ": " + *failure};
-  else if (!done)
-    out.problem = ImportProblem{"unreadable", file + ": " + child_end_text(status)};
-  else if (count == 0)
-    out.problem = ImportProblem{"empty", ""};
+  if (timed_out) out.problem = ImportProblem{"unreadable", file + ": el lector de .pst no terminó a tiempo"};
+  else if (failure) out.problem = ImportProblem{"unreadable", file + ": " + *failure};
+  else if (!done) out.problem = ImportProblem{"unreadable", file + ": " + child_end_text(status)};
+  else if (count == 0) out.problem = ImportProblem{"empty", ""};
 }
 
 }  // namespace

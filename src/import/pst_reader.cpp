@@ -95,7 +95,8 @@ struct Value {
 // One property of a record set, typed, with its raw bytes.
 std::optional<Value> property(libpff_record_set_t* set, uint32_t id) {
   libpff_record_entry_t* entry = nullptr;
-  if (libpff_record_set_get_entry_by_type(set, id, 0, &entry, LIBPFF_ENTRY_VALUE_FLAG_MATCH_ANY_VALUE_TYPE, nullptr) != 1)
+  if (libpff_record_set_get_entry_by_type(set, id, 0, &entry, LIBPFF_ENTRY_VALUE_FLAG_MATCH_ANY_VALUE_TYPE, nullptr) !=
+      1)
     return std::nullopt;
   Value v;
   size_t size = 0;
@@ -201,7 +202,8 @@ void read_attachments(libpff_item_t* message, ParsedMessage& m) {
     Item attachment;
     if (libpff_message_get_attachment(message, i, &attachment.item, nullptr) != 1) continue;
     int type = 0;
-    if (libpff_attachment_get_type(attachment.item, &type, nullptr) != 1 || type != LIBPFF_ATTACHMENT_TYPE_DATA) continue;
+    if (libpff_attachment_get_type(attachment.item, &type, nullptr) != 1 || type != LIBPFF_ATTACHMENT_TYPE_DATA)
+      continue;
     size64_t size = 0;
     if (libpff_attachment_get_data_size(attachment.item, &size, nullptr) != 1) continue;
     std::string bytes(static_cast<std::size_t>(size), '\0');
@@ -336,8 +338,7 @@ std::optional<std::string> read_pst_messages(const std::string& path,
       std::string name = trim_ascii(Properties(folder.item, 0).text(kDisplayName).value_or(""));
       if (!parent_path || parent_path->empty())
         path_here = name.empty() ? std::nullopt : std::optional<std::string>(name);
-      else
-        path_here = name.empty() ? *parent_path : *parent_path + " / " + name;
+      else path_here = name.empty() ? *parent_path : *parent_path + " / " + name;
     }
     int messages = 0;
     if (libpff_folder_get_number_of_sub_messages(folder.item, &messages, nullptr) == 1) {

@@ -1,11 +1,11 @@
 #include "mail/accounts.h"
 
-#include "net/connection.h"
 #include "mail/imap/imap_syntax.h"
-#include "mime/mime_codec.h"
 #include "mail/pop3.h"
 #include "mail/sasl.h"
 #include "mail/smtp.h"
+#include "mime/mime_codec.h"
+#include "net/connection.h"
 
 namespace pelmora::mail {
 namespace {

@@ -3,8 +3,8 @@
 // or sent beyond that.
 #include <string>
 
-#include "mail/smtp.h"
 #include "auth/credentials.h"
+#include "mail/smtp.h"
 #include "net/server_settings.h"
 
 namespace pelmora::mail {

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <charconv>
 
-#include "mime/mime_codec.h"
 #include "mime/message_types.h"
+#include "mime/mime_codec.h"
 #include "mime/parser.h"
 #include "support/fnv.h"
 
@@ -67,7 +67,7 @@ bool pop3_expect_ok(const std::string& status_line) {
 }
 
 Connection pop3_open(const ServerSettings& server, const std::string& username, const Credential& credential,
-                      std::string* greeting_out) {
+                     std::string* greeting_out) {
   if (trim_text(credential.text).empty()) fail(MailErrorCode::config, "falta la clave");
   if (has_line_break(username) || has_line_break(credential.text))
     fail(MailErrorCode::config, "el usuario o la clave tienen un salto de línea");
@@ -102,7 +102,8 @@ std::string pop3_read_multiline(Connection& c, const std::string& command) {
     std::string line = read_raw_line(c);
     if (line == ".") break;
     if (line.starts_with(".")) line.erase(0, 1);
-    if (text.size() + line.size() + 2 > kMaxReadBytes) fail(MailErrorCode::protocol, "el servidor mandó un mensaje demasiado grande");
+    if (text.size() + line.size() + 2 > kMaxReadBytes)
+      fail(MailErrorCode::protocol, "el servidor mandó un mensaje demasiado grande");
     text += line;
     text += "\r\n";
   }

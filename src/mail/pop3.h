@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "net/connection.h"
 #include "auth/credentials.h"
+#include "net/connection.h"
 #include "net/server_settings.h"
 
 namespace pelmora::mail {
@@ -33,7 +33,7 @@ bool pop3_expect_ok(const std::string& status_line);
 
 // Logged in (USER/PASS, after STLS when asked). Throws MailError.
 Connection pop3_open(const ServerSettings& server, const std::string& username, const Credential& credential,
-                      std::string* greeting_out = nullptr);
+                     std::string* greeting_out = nullptr);
 // One command line, one status line.
 std::string pop3_command(Connection& connection, const std::string& command);
 // The body of a "+OK" multi-line answer, its bytes as the server sent them, each

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <utility>
 
-#include "mime/mime_codec.h"
 #include "mail/sasl.h"
+#include "mime/mime_codec.h"
 #include "mime/writer.h"
 #include "support/base64.h"
 
@@ -52,7 +52,9 @@ void authenticate_with_token(Connection& c, const std::string& username, const s
 
 void authenticate_with_password(Connection& c, const std::string& username, const std::string& password,
                                 const std::vector<std::string>& mechanisms) {
-  auto offered = [&](const char* name) { return std::find(mechanisms.begin(), mechanisms.end(), name) != mechanisms.end(); };
+  auto offered = [&](const char* name) {
+    return std::find(mechanisms.begin(), mechanisms.end(), name) != mechanisms.end();
+  };
   const bool plain = offered("PLAIN");
   const bool login = offered("LOGIN");
   if (plain) {
@@ -68,14 +70,17 @@ void authenticate_with_password(Connection& c, const std::string& username, cons
   }
   SmtpReply reply = smtp_read_reply(c, "AUTH LOGIN");
   if (reply.code != 334)
-    fail(MailErrorCode::auth, "AUTH LOGIN respondió " + std::to_string(reply.code) + ": " + clip_detail(reply.text(), 160));
+    fail(MailErrorCode::auth,
+         "AUTH LOGIN respondió " + std::to_string(reply.code) + ": " + clip_detail(reply.text(), 160));
   reply = smtp_read_reply(c, base64::encode(username));
   if (reply.code != 334) fail(MailErrorCode::auth, "el usuario no fue aceptado (" + std::to_string(reply.code) + ")");
   reply = smtp_read_reply(c, base64::encode(password));
   if (!authenticated(reply)) fail(MailErrorCode::auth, clip_detail(reply.text(), 200));
 }
 
-CommandResult refusal(const std::string& code, std::string detail) { return CommandResult{false, code, std::move(detail)}; }
+CommandResult refusal(const std::string& code, std::string detail) {
+  return CommandResult{false, code, std::move(detail)};
+}
 
 // An envelope address goes inside "<>" on a command line: nothing there may end
 // the line or the angle brackets early.
@@ -102,7 +107,8 @@ std::optional<CommandResult> check_envelope(const ExportMessage& message, Envelo
       if (has_line_break(address))
         return refusal("config", "la dirección «" + clip_detail(address, 120) + "» tiene un salto de línea");
       if (!fit_for_envelope(address))
-        return refusal("config", "la dirección «" + clip_detail(address, 120) + "» tiene caracteres que no van en un sobre");
+        return refusal("config",
+                       "la dirección «" + clip_detail(address, 120) + "» tiene caracteres que no van en un sobre");
       std::string key = ascii_lower(address);
       if (std::find(folded.begin(), folded.end(), key) != folded.end()) continue;
       folded.push_back(std::move(key));
@@ -123,11 +129,13 @@ CommandResult transmit(SmtpSession& session, const Envelope& envelope, const Exp
   for (const std::string& recipient : envelope.recipients) {
     reply = smtp_read_reply(c, "RCPT TO:<" + recipient + ">");
     if (reply.code != 250 && reply.code != 251)
-      return refusal("rejected", "«" + recipient + "» fue rechazado (" + std::to_string(reply.code) + "): " + quoted(reply));
+      return refusal("rejected",
+                     "«" + recipient + "» fue rechazado (" + std::to_string(reply.code) + "): " + quoted(reply));
   }
   reply = smtp_read_reply(c, "DATA");
   if (reply.code != 354)
-    return refusal("rejected", "el servidor no aceptó el cuerpo (" + std::to_string(reply.code) + "): " + quoted(reply));
+    return refusal("rejected",
+                   "el servidor no aceptó el cuerpo (" + std::to_string(reply.code) + "): " + quoted(reply));
   // Bcc addresses travel only in the envelope.
   ExportMessage copy = message;
   copy.bcc.clear();
@@ -136,7 +144,8 @@ CommandResult transmit(SmtpSession& session, const Envelope& envelope, const Exp
   if (reply.code != 250) {
     std::string whole = reply.first_line;
     for (std::size_t i = 1; i < reply.lines.size(); ++i) whole += " " + reply.lines[i];
-    return refusal("rejected", "el mensaje no fue aceptado (" + std::to_string(reply.code) + "): " + clip_detail(whole, 200));
+    return refusal("rejected",
+                   "el mensaje no fue aceptado (" + std::to_string(reply.code) + "): " + clip_detail(whole, 200));
   }
   return command_result_ok(session.greeting);
 }
@@ -154,13 +163,15 @@ Json to_json(const CommandResult& result) {
 CommandResult command_result_ok(std::string detail) { return CommandResult{true, "ok", std::move(detail)}; }
 
 CommandResult command_result_from(const MailError& error) {
-  return CommandResult{false, std::string(mail_error_word(error.code)), error.detail.empty() ? std::nullopt : std::optional(error.detail)};
+  return CommandResult{false, std::string(mail_error_word(error.code)),
+                       error.detail.empty() ? std::nullopt : std::optional(error.detail)};
 }
 
 std::string SmtpReply::text() const { return joined(lines, " "); }
 
 SmtpReply read_smtp_reply(Connection& c, std::string first_line) {
-  if (!starts_with_three_digits(first_line)) fail(MailErrorCode::protocol, "respuesta inesperada: " + clip_detail(first_line, 160));
+  if (!starts_with_three_digits(first_line))
+    fail(MailErrorCode::protocol, "respuesta inesperada: " + clip_detail(first_line, 160));
   SmtpReply reply;
   reply.code = static_cast<uint16_t>(std::stoi(first_line.substr(0, 3)));
   reply.lines.push_back(line_text(first_line));
@@ -231,33 +242,38 @@ std::string dot_stuff(std::string_view bytes) {
 SmtpSession smtp_open(const ServerSettings& server, const std::string& username, const Credential& credential) {
   Connection c = connect_server(server);
   std::string greeting_line = read_reply_line(c);
-  if (!greeting_line.starts_with("220")) fail(MailErrorCode::protocol, "el saludo no fue 220: " + clip_detail(greeting_line, 160));
+  if (!greeting_line.starts_with("220"))
+    fail(MailErrorCode::protocol, "el saludo no fue 220: " + clip_detail(greeting_line, 160));
   read_smtp_reply(c, greeting_line);  // a "220-" banner goes on for several lines
 
   const std::string ehlo = "EHLO " + ehlo_domain(username);
   SmtpReply reply = smtp_read_reply(c, ehlo);
   if (reply.code != 250)
-    fail(MailErrorCode::protocol, "EHLO respondió " + std::to_string(reply.code) + ": " + clip_detail(reply.text(), 160));
+    fail(MailErrorCode::protocol,
+         "EHLO respondió " + std::to_string(reply.code) + ": " + clip_detail(reply.text(), 160));
   std::string ehlo_text = joined(reply.lines, "\n");
 
   if (is_starttls(server)) {
     std::string upper = ehlo_text;
-    std::transform(upper.begin(), upper.end(), upper.begin(), [](char ch) { return ch >= 'a' && ch <= 'z' ? ch - 32 : ch; });
-    if (upper.find("STARTTLS") == std::string::npos) fail(MailErrorCode::tls, "el servidor no ofrece STARTTLS en ese puerto");
+    std::transform(upper.begin(), upper.end(), upper.begin(),
+                   [](char ch) { return ch >= 'a' && ch <= 'z' ? ch - 32 : ch; });
+    if (upper.find("STARTTLS") == std::string::npos)
+      fail(MailErrorCode::tls, "el servidor no ofrece STARTTLS en ese puerto");
     reply = smtp_read_reply(c, "STARTTLS");
     if (reply.code != 220) fail(MailErrorCode::tls, "STARTTLS respondió " + std::to_string(reply.code));
     c = starttls_upgrade(std::move(c));
     reply = smtp_read_reply(c, ehlo);
-    if (reply.code != 250) fail(MailErrorCode::tls, "después de STARTTLS, EHLO respondió " + std::to_string(reply.code));
+    if (reply.code != 250)
+      fail(MailErrorCode::tls, "después de STARTTLS, EHLO respondió " + std::to_string(reply.code));
     ehlo_text = joined(reply.lines, "\n");
   }
 
   std::vector<std::string> mechanisms = parse_auth_mechanisms(ehlo_text);
-  if (mechanisms.empty()) fail(MailErrorCode::auth, "el servidor no ofrece autenticación: no hay dónde probar la clave");
+  if (mechanisms.empty())
+    fail(MailErrorCode::auth, "el servidor no ofrece autenticación: no hay dónde probar la clave");
   if (credential.kind == Credential::Kind::access_token)
     authenticate_with_token(c, username, credential.text, mechanisms);
-  else
-    authenticate_with_password(c, username, credential.text, mechanisms);
+  else authenticate_with_password(c, username, credential.text, mechanisms);
   return SmtpSession{std::move(c), "SMTP · " + clip_detail(greeting_line, 120)};
 }
 

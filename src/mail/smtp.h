@@ -7,11 +7,11 @@
 #include <string_view>
 #include <vector>
 
-#include "support/json.h"
-#include "net/connection.h"
 #include "auth/credentials.h"
 #include "mime/export_message.h"
+#include "net/connection.h"
 #include "net/server_settings.h"
+#include "support/json.h"
 
 namespace pelmora::mail {
 

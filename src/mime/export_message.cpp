@@ -64,7 +64,9 @@ Json parse_record_text(std::string_view text) {
   std::vector<std::vector<std::string>> seen;  // the keys of each open object
   auto check = [&seen](int, Json::parse_event_t event, Json& parsed) {
     switch (event) {
-      case Json::parse_event_t::object_start: seen.emplace_back(); break;
+      case Json::parse_event_t::object_start:
+        seen.emplace_back();
+        break;
       case Json::parse_event_t::object_end:
         if (!seen.empty()) seen.pop_back();
         break;
@@ -75,7 +77,8 @@ Json parse_record_text(std::string_view text) {
         keys.push_back(std::move(key));
         break;
       }
-      default: break;
+      default:
+        break;
     }
     return true;
   };

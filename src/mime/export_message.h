@@ -1,8 +1,8 @@
 #pragma once
 // The record every outgoing message is written from (send, append, export).
 #include <optional>
-#include <string_view>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "support/json_fields.h"

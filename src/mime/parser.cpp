@@ -12,8 +12,8 @@
 #include <set>
 
 #include "mime/mime_codec.h"
-#include "mime/pgp/openpgp.h"
 #include "mime/parser_string_stream.h"
+#include "mime/pgp/openpgp.h"
 #include "mime/pgp_status.h"
 #include "support/gobject_ptr.h"
 #include "support/text.h"
@@ -377,10 +377,14 @@ std::string body_text(const Leaf& leaf) {
 
 std::string part_contents(const Leaf& leaf) {
   switch (leaf.kind) {
-    case BodyKind::Text: return decoded_text(leaf);
-    case BodyKind::Bytes: return transfer_decoded(GMIME_PART(leaf.object));
-    case BodyKind::Message: return nested_message_bytes(leaf);
-    case BodyKind::Container: return {};
+    case BodyKind::Text:
+      return decoded_text(leaf);
+    case BodyKind::Bytes:
+      return transfer_decoded(GMIME_PART(leaf.object));
+    case BodyKind::Message:
+      return nested_message_bytes(leaf);
+    case BodyKind::Container:
+      return {};
   }
   return {};
 }
@@ -408,7 +412,7 @@ std::optional<std::string> joined_body(const TreeWalker& tree, const std::vector
 
 std::string default_extension(std::string_view mime) {
   static const std::map<std::string_view, std::string_view> table = {
-      {"text/plain", "txt"}, {"text/html", "html"}, {"text/calendar", "ics"}, {"image/png", "png"},
+      {"text/plain", "txt"}, {"text/html", "html"}, {"text/calendar", "ics"},  {"image/png", "png"},
       {"image/jpeg", "jpg"}, {"image/gif", "gif"},  {"application/pdf", "pdf"}};
   auto it = table.find(mime);
   return std::string(it == table.end() ? "bin" : it->second);

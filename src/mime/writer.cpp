@@ -130,8 +130,8 @@ std::string attachment_part(const ExportAttachment& a) {
   if (mime.empty()) mime = "application/octet-stream";
   std::string name = quoted_param(encode_header_value(default_attachment_name(one_line(a.name))));
   std::string out = write_header("Content-Type", mime + "; name=\"" + name + "\"");
-  out += write_header("Content-Disposition",
-                      std::string(a.cid ? "inline" : "attachment") + "; filename=\"" + name + "\"");
+  out +=
+      write_header("Content-Disposition", std::string(a.cid ? "inline" : "attachment") + "; filename=\"" + name + "\"");
   if (a.cid) {
     std::string cid = trim_line_space(one_line(*a.cid));
     size_t s = 0, e = cid.size();
@@ -346,8 +346,8 @@ std::string build_message(const ExportMessage& m) {
   if (!m.cc.empty()) out += write_header("Cc", join_addresses(m.cc));
   if (!m.bcc.empty()) out += write_header("Bcc", join_addresses(m.bcc));
   if (!m.reply_to.empty()) out += write_header("Reply-To", join_addresses(m.reply_to));
-  std::string subject = is_ascii(m.subject) && !has_unfoldable_run(m.subject) ? one_line(m.subject)
-                                                                               : encode_header_value(m.subject);
+  std::string subject =
+      is_ascii(m.subject) && !has_unfoldable_run(m.subject) ? one_line(m.subject) : encode_header_value(m.subject);
   if (is_ascii(m.subject) && has_unfoldable_run(m.subject)) {
     // Too long to fold as it is: encoded words fold anywhere. Their base64 needs non-ASCII-safe chunks.
     subject.clear();
@@ -391,8 +391,8 @@ std::string build_message(const ExportMessage& m) {
   if (has_html) {
     out += write_header("Content-Type", "multipart/alternative; boundary=\"" + alternative + "\"");
     out += "\r\n";
-    out += delimiter(alternative) + text_part(text) + delimiter(alternative) + html_part(*m.html) +
-           closing(alternative);
+    out +=
+        delimiter(alternative) + text_part(text) + delimiter(alternative) + html_part(*m.html) + closing(alternative);
   } else {
     out += text_part(text);
   }

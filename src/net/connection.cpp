@@ -38,7 +38,9 @@ std::atomic<long long> g_io_timeout_ms{std::chrono::milliseconds(kIoTimeout).cou
 
 std::chrono::milliseconds io_timeout() { return std::chrono::milliseconds(g_io_timeout_ms.load()); }
 
-MailError too_large() { return mail_error(MailErrorCode::protocol, "el servidor mandó una respuesta demasiado grande"); }
+MailError too_large() {
+  return mail_error(MailErrorCode::protocol, "el servidor mandó una respuesta demasiado grande");
+}
 
 void set_socket_timeout(int fd, int option, std::chrono::milliseconds timeout) {
   timeval tv{};
@@ -414,7 +416,8 @@ class ConnectionIo {
       std::size_t available = c.fill_ - c.position_;
       const void* lf = std::memchr(begin, '\n', available);
       std::size_t take = lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - begin) + 1 : available;
-      if (raw.size() + take > max_bytes) throw mail_error(MailErrorCode::protocol, "el servidor contestó una línea enorme");
+      if (raw.size() + take > max_bytes)
+        throw mail_error(MailErrorCode::protocol, "el servidor contestó una línea enorme");
       raw.append(begin, take);
       c.position_ += take;
       if (lf) break;
@@ -509,7 +512,8 @@ Connection connect_server(const ServerSettings& settings) {
       if (error == EINPROGRESS) {
         auto deadline = std::chrono::steady_clock::now() + io_timeout();
         for (;;) {
-          auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+          auto left =
+              std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
           pollfd p{fd, POLLOUT, 0};
           int ready = ::poll(&p, 1, static_cast<int>(std::max<long long>(0, left.count())));
           if (ready < 0 && errno == EINTR) continue;
@@ -539,7 +543,8 @@ Connection connect_server(const ServerSettings& settings) {
     std::string lower = text;
     std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
     bool timed_out = lower.find("timed out") != std::string::npos;
-    throw mail_error(timed_out ? MailErrorCode::timeout : MailErrorCode::unreachable, where + " · " + clip_detail(text, 160));
+    throw mail_error(timed_out ? MailErrorCode::timeout : MailErrorCode::unreachable,
+                     where + " · " + clip_detail(text, 160));
   }
 
   set_socket_timeout(connected, SO_RCVTIMEO, io_timeout());
@@ -567,7 +572,9 @@ std::string read_exact_bytes(Connection& connection, std::size_t n, std::size_t 
   return ConnectionIo::exact(connection, n, cap);
 }
 
-std::string read_until_close(Connection& connection, std::size_t cap) { return ConnectionIo::until_close(connection, cap); }
+std::string read_until_close(Connection& connection, std::size_t cap) {
+  return ConnectionIo::until_close(connection, cap);
+}
 
 std::string read_at_most(Connection& connection, std::size_t max) { return ConnectionIo::at_most(connection, max); }
 

@@ -13,9 +13,9 @@ namespace pelmora::mail {
 
 struct HttpHead {
   std::string status_line;
-  std::optional<uint16_t> status;  // none when the line has no three-digit code
+  std::optional<uint16_t> status;                            // none when the line has no three-digit code
   std::vector<std::pair<std::string, std::string>> headers;  // names in lower case, values trimmed
-  uint64_t content_length = 0;  // 0 when missing or unreadable
+  uint64_t content_length = 0;                               // 0 when missing or unreadable
   bool chunked = false;
 };
 

@@ -23,21 +23,32 @@ std::size_t sequence_length(unsigned char lead) {
 
 std::string_view mail_error_word(MailErrorCode code) {
   switch (code) {
-    case MailErrorCode::config: return "config";
-    case MailErrorCode::unreachable: return "unreachable";
-    case MailErrorCode::timeout: return "timeout";
-    case MailErrorCode::tls: return "tls";
-    case MailErrorCode::protocol: return "protocol";
-    case MailErrorCode::auth: return "auth";
-    case MailErrorCode::oauth: return "oauth";
-    case MailErrorCode::scope: return "scope";
-    case MailErrorCode::missing: return "missing";
-    case MailErrorCode::rejected: return "rejected";
+    case MailErrorCode::config:
+      return "config";
+    case MailErrorCode::unreachable:
+      return "unreachable";
+    case MailErrorCode::timeout:
+      return "timeout";
+    case MailErrorCode::tls:
+      return "tls";
+    case MailErrorCode::protocol:
+      return "protocol";
+    case MailErrorCode::auth:
+      return "auth";
+    case MailErrorCode::oauth:
+      return "oauth";
+    case MailErrorCode::scope:
+      return "scope";
+    case MailErrorCode::missing:
+      return "missing";
+    case MailErrorCode::rejected:
+      return "rejected";
   }
   return "protocol";
 }
 
-MailError::MailError(MailErrorCode c, std::string d) : std::runtime_error(one_text(c, d)), code(c), detail(std::move(d)) {}
+MailError::MailError(MailErrorCode c, std::string d)
+    : std::runtime_error(one_text(c, d)), code(c), detail(std::move(d)) {}
 
 MailError mail_error(MailErrorCode code, std::string detail) { return MailError(code, std::move(detail)); }
 

@@ -49,8 +49,8 @@ const PageFile* resolve_page_request(std::span<const PageFile> files, std::strin
   std::string path = percent_decoded(request_path);
   path.erase(0, std::min(path.size(), path.find_first_not_of('/')));
   if (path.empty()) path = "index.html";
-  for (const std::string& candidate : {"/" + path, "/" + path + ".html", "/" + path + "/index.html",
-                                       std::string("/index.html")}) {
+  for (const std::string& candidate :
+       {"/" + path, "/" + path + ".html", "/" + path + "/index.html", std::string("/index.html")}) {
     if (const PageFile* f = find_page_file(files, candidate)) return f;
   }
   return nullptr;

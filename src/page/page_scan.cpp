@@ -75,8 +75,8 @@ std::optional<InlineScript> find_inline_script(std::string_view html) {
     ++at;
     if (at < folded.size() && (folded[at] == '/' || folded[at] == '!' || folded[at] == '?')) continue;
     std::size_t name_end = at;
-    while (name_end < folded.size() && (std::isalnum(static_cast<unsigned char>(folded[name_end])) ||
-                                        folded[name_end] == '-')) {
+    while (name_end < folded.size() &&
+           (std::isalnum(static_cast<unsigned char>(folded[name_end])) || folded[name_end] == '-')) {
       ++name_end;
     }
     if (name_end == at) continue;
@@ -92,8 +92,8 @@ std::optional<InlineScript> find_inline_script(std::string_view html) {
       }
     }
     if (name == "script") {
-      const bool has_src = std::any_of(attributes.begin(), attributes.end(),
-                                       [](const Attribute& a) { return a.name == "src"; });
+      const bool has_src =
+          std::any_of(attributes.begin(), attributes.end(), [](const Attribute& a) { return a.name == "src"; });
       const std::size_t close = folded.find("</script", at);
       const std::size_t body_end = close == std::string::npos ? folded.size() : close;
       const bool has_body = !trimmed_lower(html.substr(at, body_end - at)).empty();

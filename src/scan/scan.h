@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "support/failure.h"
-#include "support/keyring.h"
 #include "scan/scan_amsi.h"
 #include "scan/scan_reputation.h"
+#include "support/failure.h"
+#include "support/keyring.h"
 
 namespace pelmora {
 

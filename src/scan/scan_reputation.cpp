@@ -8,8 +8,8 @@
 #include <mutex>
 #include <thread>
 
-#include "net/connection.h"
 #include "auth/credentials.h"
+#include "net/connection.h"
 #include "net/http_response.h"
 #include "net/mail_error.h"
 #include "support/text.h"
@@ -44,13 +44,14 @@ uint16_t read_port(std::string_view text) {
 // Shuts the socket down when the deadline passes, so any read in progress ends.
 class Deadline {
  public:
-  Deadline(int fd, std::chrono::milliseconds after) : thread_([this, fd, after] {
-    std::unique_lock lock(mutex_);
-    if (!changed_.wait_for(lock, after, [this] { return done_; })) {
-      expired_ = true;
-      ::shutdown(fd, SHUT_RDWR);
-    }
-  }) {}
+  Deadline(int fd, std::chrono::milliseconds after)
+      : thread_([this, fd, after] {
+          std::unique_lock lock(mutex_);
+          if (!changed_.wait_for(lock, after, [this] { return done_; })) {
+            expired_ = true;
+            ::shutdown(fd, SHUT_RDWR);
+          }
+        }) {}
   ~Deadline() {
     {
       std::lock_guard lock(mutex_);
@@ -113,7 +114,8 @@ ScanVerdict read_api_answer(const std::string& body) {
   }
   if (answer.is_object() && answer.contains("error")) return unknown("la API no conoce este archivo");
   const Json::json_pointer where("/data/attributes/last_analysis_stats");
-  if (!answer.contains(where) || !answer.at(where).is_object()) return unknown("la API no trajo el análisis del archivo");
+  if (!answer.contains(where) || !answer.at(where).is_object())
+    return unknown("la API no trajo el análisis del archivo");
   const Json& stats = answer.at(where);
   uint64_t malicious = count_of(stats, "malicious");
   uint64_t suspicious = count_of(stats, "suspicious");
@@ -125,7 +127,8 @@ ScanVerdict read_api_answer(const std::string& body) {
 ScanVerdict scan_api_lookup(std::string_view bytes, const std::string& url_template, Keyring& keyring) {
   const std::string hash = sha256_hex(bytes);
   const std::string url = trim_ascii(url_template);
-  if (url.rfind("https://", 0) != 0) return unknown("la API tiene que ser https: por http el hash y la clave viajan en claro");
+  if (url.rfind("https://", 0) != 0)
+    return unknown("la API tiene que ser https: por http el hash y la clave viajan en claro");
   if (has_space_or_control(url)) return unknown("la dirección de la API tiene espacios o caracteres de control");
   std::string rest = url.substr(8);
   std::size_t slash = rest.find('/');

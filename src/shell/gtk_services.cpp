@@ -97,10 +97,9 @@ void GtkOpener::reveal(const std::filesystem::path& path) {
   bool shown = false;
   if (bus) {
     const char* uris[] = {uri.get(), nullptr};
-    GVariant* answer = g_dbus_connection_call_sync(bus.get(), "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
-                                                   "org.freedesktop.FileManager1", "ShowItems",
-                                                   g_variant_new("(^ass)", uris, ""), nullptr, G_DBUS_CALL_FLAGS_NONE,
-                                                   3000, nullptr, &error);
+    GVariant* answer = g_dbus_connection_call_sync(
+        bus.get(), "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1", "org.freedesktop.FileManager1",
+        "ShowItems", g_variant_new("(^ass)", uris, ""), nullptr, G_DBUS_CALL_FLAGS_NONE, 3000, nullptr, &error);
     shown = answer != nullptr;
     if (answer) g_variant_unref(answer);
     g_clear_error(&error);

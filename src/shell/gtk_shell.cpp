@@ -63,8 +63,8 @@ void on_page_request(WebKitURISchemeRequest* request, gpointer data) {
     return;
   }
   auto* owned = new std::string(std::move(file->bytes));
-  GBytes* bytes = g_bytes_new_with_free_func(owned->data(), owned->size(),
-                                             [](gpointer p) { delete static_cast<std::string*>(p); }, owned);
+  GBytes* bytes = g_bytes_new_with_free_func(
+      owned->data(), owned->size(), [](gpointer p) { delete static_cast<std::string*>(p); }, owned);
   GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes));
   GObjectPtr<WebKitURISchemeResponse> response(
       webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(g_bytes_get_size(bytes))));
@@ -292,7 +292,10 @@ std::string GtkShell::testing_windows() {
                     {"iconified", w->iconified},
                     {"title", gtk_window_get_title(GTK_WINDOW(w->window))},
                     {"uri", uri ? uri : ""},
-                    {"x", x}, {"y", y}, {"width", width}, {"height", height}});
+                    {"x", x},
+                    {"y", y},
+                    {"width", width},
+                    {"height", height}});
   }
   return list.dump();
 }
@@ -311,8 +314,8 @@ void GtkShell::emit_to(const std::string& label, const std::string& event, const
   });
 }
 
-void GtkShell::emit_from(const std::string& source, const std::optional<std::string>& target,
-                         const std::string& event, const Json& payload) {
+void GtkShell::emit_from(const std::string& source, const std::optional<std::string>& target, const std::string& event,
+                         const Json& payload) {
   std::string script = dispatch_script(event, payload, source);
   for (auto& [label, window] : windows_) {
     if (target && *target != label) continue;

@@ -71,8 +71,7 @@ Lease::~Lease() {
   if (connection_) pool_->release(std::move(connection_), generation_);
 }
 
-Pool::Pool(std::filesystem::path file, std::size_t max_connections)
-    : file_(std::move(file)), max_(max_connections) {}
+Pool::Pool(std::filesystem::path file, std::size_t max_connections) : file_(std::move(file)), max_(max_connections) {}
 
 Lease Pool::take_locked(std::unique_lock<std::mutex>& lock) {
   if (!idle_.empty()) {

@@ -42,7 +42,9 @@ void create_private_file(const std::filesystem::path& file) {
   if (rc != 0) throw SqlError(std::generic_category().message(err));
 }
 
-Json exec_json(const sql::ExecResult& r) { return Json{{"rowsAffected", r.rows_affected}, {"lastInsertId", r.last_insert_id}}; }
+Json exec_json(const sql::ExecResult& r) {
+  return Json{{"rowsAffected", r.rows_affected}, {"lastInsertId", r.last_insert_id}};
+}
 
 void rollback(sqlite3* db) { sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr); }
 

@@ -31,7 +31,7 @@ class Statement {
       const std::size_t position = value_position(i);
       if (position >= values.size()) {
         throw SqlError("falta el valor del parámetro " + parameter_text(i) + ": se dieron " +
-                           std::to_string(values.size()) + " valores");
+                       std::to_string(values.size()) + " valores");
       }
       bind_one(i, values[position]);
     }

@@ -85,7 +85,7 @@ std::string read_file_bytes(const std::filesystem::path& path) {
   // Sized once from the file's length, then filled in place: large imports read
   // 256 MiB files and should touch that memory once.
   std::string bytes;
-  struct stat st{};
+  struct stat st {};
   // One byte more than the length, so the end is seen without growing.
   if (::fstat(::fileno(file), &st) == 0 && st.st_size > 0) bytes.resize(static_cast<std::size_t>(st.st_size) + 1);
   std::size_t filled = 0;

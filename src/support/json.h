@@ -12,4 +12,4 @@ using Json = nlohmann::ordered_json;
 struct JsonText {
   std::string text;
 };
-}
+}  // namespace pelmora

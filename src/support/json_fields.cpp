@@ -7,18 +7,26 @@ namespace pelmora {
 
 std::string describe_json(const Json& value) {
   switch (value.type()) {
-    case Json::value_t::null: return "null";
-    case Json::value_t::boolean: return std::string("boolean `") + (value.get<bool>() ? "true" : "false") + "`";
-    case Json::value_t::number_integer: return "integer `" + std::to_string(value.get<int64_t>()) + "`";
-    case Json::value_t::number_unsigned: return "integer `" + std::to_string(value.get<uint64_t>()) + "`";
+    case Json::value_t::null:
+      return "null";
+    case Json::value_t::boolean:
+      return std::string("boolean `") + (value.get<bool>() ? "true" : "false") + "`";
+    case Json::value_t::number_integer:
+      return "integer `" + std::to_string(value.get<int64_t>()) + "`";
+    case Json::value_t::number_unsigned:
+      return "integer `" + std::to_string(value.get<uint64_t>()) + "`";
     case Json::value_t::number_float: {
       Json copy = value;
       return "floating point `" + copy.dump() + "`";
     }
-    case Json::value_t::string: return "string " + value.dump();
-    case Json::value_t::array: return "sequence";
-    case Json::value_t::object: return "map";
-    default: return "unknown";
+    case Json::value_t::string:
+      return "string " + value.dump();
+    case Json::value_t::array:
+      return "sequence";
+    case Json::value_t::object:
+      return "map";
+    default:
+      return "unknown";
   }
 }
 
@@ -32,7 +40,8 @@ template <typename T>
 T as_unsigned(const Json& v, const char* expected) {
   if (v.is_number_unsigned()) {
     uint64_t n = v.get<uint64_t>();
-    if (n > std::numeric_limits<T>::max()) throw FieldError("invalid value: " + describe_json(v) + ", expected " + expected);
+    if (n > std::numeric_limits<T>::max())
+      throw FieldError("invalid value: " + describe_json(v) + ", expected " + expected);
     return static_cast<T>(n);
   }
   if (v.is_number_integer()) {

@@ -24,7 +24,9 @@ class MissingKeyring : public Keyring {
   bool remove(const std::string&, const std::string&) override { fail(); }
 
  private:
-  [[noreturn]] static void fail() { throw CommandError("el llavero del sistema no está disponible en esta compilación"); }
+  [[noreturn]] static void fail() {
+    throw CommandError("el llavero del sistema no está disponible en esta compilación");
+  }
 };
 }  // namespace
 

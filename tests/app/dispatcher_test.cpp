@@ -10,11 +10,11 @@
 #include <set>
 #include <thread>
 
-#include "fakes/fake_app.h"
-#include "commands/mail_pop3.h"
 #include "commands/mail_accounts.h"
-#include "commands/mail_oauth.h"
 #include "commands/mail_imap.h"
+#include "commands/mail_oauth.h"
+#include "commands/mail_pop3.h"
+#include "fakes/fake_app.h"
 
 namespace pelmora {
 namespace {
@@ -29,12 +29,14 @@ TEST(CommandTable, HoldsExactlyTheSeventyNamesAndTwentyTwoAsync) {
     if (spec.kind == CommandKind::Async) async.insert(std::string(spec.name));
   }
   EXPECT_EQ(names.size(), 70u);
-  std::set<std::string> expected_async = {
-      "mail_imap_folders", "mail_imap_sync", "mail_imap_older", "mail_imap_store", "mail_imap_move",
-      "mail_imap_archive", "mail_imap_remove", "mail_imap_append", "mail_imap_append_message",
-      "mail_imap_attachment", "mail_imap_inline", "mail_pop3_sync", "mail_pop3_forget", "mail_send",
-      "mail_account_check", "mail_account_test", "mail_oauth_start", "mail_oauth_revoke", "mail_import_pick",
-      "weather_forecast", "notify_show", "event_notify_show"};
+  std::set<std::string> expected_async = {"mail_imap_folders",    "mail_imap_sync",   "mail_imap_older",
+                                          "mail_imap_store",      "mail_imap_move",   "mail_imap_archive",
+                                          "mail_imap_remove",     "mail_imap_append", "mail_imap_append_message",
+                                          "mail_imap_attachment", "mail_imap_inline", "mail_pop3_sync",
+                                          "mail_pop3_forget",     "mail_send",        "mail_account_check",
+                                          "mail_account_test",    "mail_oauth_start", "mail_oauth_revoke",
+                                          "mail_import_pick",     "weather_forecast", "notify_show",
+                                          "event_notify_show"};
   EXPECT_EQ(async, expected_async);
 }
 
@@ -88,7 +90,8 @@ TEST(Arguments, FailBeforeTheBodyWithExactTexts) {
        "invalid args `limit` for command `mail_imap_older`: invalid type: floating point `2.5`, expected u64"},
       {"notify_fit", Json{{"height", "tall"}},
        "invalid args `height` for command `notify_fit`: invalid type: string \"tall\", expected f64"},
-      {"mail_imap_folders", Json{{"server", {{"host", "h"}, {"security", "tls"}}}, {"username", "u"}, {"reference", "r"}},
+      {"mail_imap_folders",
+       Json{{"server", {{"host", "h"}, {"security", "tls"}}}, {"username", "u"}, {"reference", "r"}},
        "invalid args `server` for command `mail_imap_folders`: missing field `port`"},
   };
   for (const auto& c : cases) {

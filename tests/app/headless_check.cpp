@@ -101,7 +101,8 @@ TEST(EnvDialogs, AnswerFromTheTestsVariables) {
                             {"title", "Importar"},
                             {"filters", {{{"name", "Correo"}, {"extensions", {"pst", "mbox"}}}}},
                             {"multiple", true}}));
-  EXPECT_EQ(lines[4], (Json{{"dialog", "save"}, {"title", "Guardar"}, {"suggested", "factura.pdf"}, {"filters", Json::array()}}));
+  EXPECT_EQ(lines[4],
+            (Json{{"dialog", "save"}, {"title", "Guardar"}, {"suggested", "factura.pdf"}, {"filters", Json::array()}}));
   EXPECT_EQ(lines[7], (Json{{"dialog", "folder"}, {"title", "Carpeta"}}));
 }
 

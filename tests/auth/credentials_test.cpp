@@ -5,11 +5,11 @@
 #include "net/mail_failure.h"
 
 #include "app/dispatcher.h"
-#include "fakes/fake_app.h"
 #include "auth/oauth_tokens.h"
-#include "servers/loopback_server.h"
-#include "commands/mail_session.h"
 #include "commands/mail_credentials.h"
+#include "commands/mail_session.h"
+#include "fakes/fake_app.h"
+#include "servers/loopback_server.h"
 
 namespace pelmora::mail {
 namespace {
@@ -85,7 +85,8 @@ TEST(CredentialCommands, SaveHasDeleteAndTheirSentences) {
   EXPECT_EQ(fake.keyring.entries.at({"Pelmora", "account:ana@example.org"}), "s3cret");  // left in place
   EXPECT_EQ(command_failure([&] { mail_credential_save(app, "", ""); }),
             "La credencial está vacía: no se guarda un secreto en blanco.");
-  EXPECT_EQ(command_failure([&] { mail_credential_save(app, "  ", "x"); }), "La cuenta no tiene referencia de credencial.");
+  EXPECT_EQ(command_failure([&] { mail_credential_save(app, "  ", "x"); }),
+            "La cuenta no tiene referencia de credencial.");
 
   EXPECT_EQ(mail_credential_save(app, "scan:api", " "), nullptr);  // spaces are a secret
   EXPECT_EQ(mail_credential_has(app, "scan:api"), true);
@@ -109,8 +110,9 @@ TEST(CredentialCommands, StoreFailuresNameTheStore) {
   EXPECT_EQ(command_failure([&] { mail_credential_delete(app, "a"); }),
             "El llavero no pudo borrar la credencial: sin permiso");
   broken.opening = true;
-  for (auto* command : {+[](App& a) { mail_credential_has(a, "r"); }, +[](App& a) { mail_credential_save(a, "r", "x"); },
-                        +[](App& a) { mail_credential_delete(a, "r"); }}) {
+  for (auto* command :
+       {+[](App& a) { mail_credential_has(a, "r"); }, +[](App& a) { mail_credential_save(a, "r", "x"); },
+        +[](App& a) { mail_credential_delete(a, "r"); }}) {
     EXPECT_EQ(command_failure([&] { command(app); }).rfind("No se pudo abrir el llavero del sistema: ", 0), 0u);
   }
 }

@@ -2,10 +2,10 @@
 // parsing, the identity token, the pages.
 #include <gtest/gtest.h>
 
-#include "fakes/fake_app.h"
 #include "auth/oauth.h"
 #include "auth/oauth_provider.h"
 #include "commands/mail_oauth.h"
+#include "fakes/fake_app.h"
 
 namespace pelmora::testing {
 namespace {
@@ -36,7 +36,8 @@ TEST(OAuthPieces, ArgumentsRefusedBeforeAnything) {
 TEST(OAuthPieces, RedirectParsing) {
   struct Case {
     std::string in, out;
-  } cases[] = {{"a%20b", "a b"}, {"a+b", "a b"}, {"100%", "100%"}, {"%zz1", "%zz1"}, {"%C3%B1", "ñ"}, {"%FF", "\xEF\xBF\xBD"}};
+  } cases[] = {{"a%20b", "a b"}, {"a+b", "a b"},  {"100%", "100%"},
+               {"%zz1", "%zz1"}, {"%C3%B1", "ñ"}, {"%FF", "\xEF\xBF\xBD"}};
   for (const auto& c : cases) EXPECT_EQ(mail::percent_decode(c.in), c.out) << c.in;
   auto pairs = mail::parse_redirect_request("code=1&&state&code=2&x%3Dy=z=w");
   EXPECT_EQ(pairs, (std::vector<std::pair<std::string, std::string>>{{"code", "1"}, {"state", ""}, {"x=y", "z=w"}}));
@@ -68,7 +69,8 @@ TEST(OAuthPieces, PagesAndTokens) {
   EXPECT_EQ(mail::random_token(24).size(), 32u);
   EXPECT_NE(mail::random_token(32), mail::random_token(32));
   // RFC 7636, appendix B.
-  EXPECT_EQ(mail::pkce_challenge("dBjftJeZ4CVP-mB92K27uhbUJU1p1r_wW1gFWFOEjXk"), "E9Melhoa2OwvFrEMTJguCHaoeK1t8URWbuGJSstw-cM");
+  EXPECT_EQ(mail::pkce_challenge("dBjftJeZ4CVP-mB92K27uhbUJU1p1r_wW1gFWFOEjXk"),
+            "E9Melhoa2OwvFrEMTJguCHaoeK1t8URWbuGJSstw-cM");
   EXPECT_TRUE(mail::check_tenant("contoso.onmicrosoft.com-1"));
   EXPECT_FALSE(mail::check_tenant("a b"));
 }

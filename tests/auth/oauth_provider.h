@@ -1,11 +1,11 @@
 #pragma once
 // A loopback OAuth provider (authorize redirect, token, revoke, identity token) and
 // a test browser that follows the authorize URL, so a sign-in runs end to end.
-#include <chrono>
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <chrono>
 
 #include <mutex>
 #include <string>
@@ -67,8 +67,7 @@ class OAuthProvider {
   int token_status = 200;
   int revoke_status = 200;
 
-  OAuthProvider()
-      : server_([this](ServerPeer& peer) { serve(peer); }) {}
+  OAuthProvider() : server_([this](ServerPeer& peer) { serve(peer); }) {}
 
   std::string base() const { return "http://127.0.0.1:" + std::to_string(server_.port()); }
 
@@ -106,8 +105,9 @@ class OAuthProvider {
       std::string body;
       if (token_status == 200) {
         std::string id = "eyJhbGciOiJub25lIn0." + base64url(id_claims.dump()) + ".firma";
-        body = Json{{"access_token", "acceso"}, {"refresh_token", "refresco"}, {"expires_in", 3600},
-                    {"scope", scope}, {"id_token", id}, {"token_type", "Bearer"}}.dump();
+        body = Json{{"access_token", "acceso"}, {"refresh_token", "refresco"}, {"expires_in", 3600}, {"scope", scope},
+                    {"id_token", id},           {"token_type", "Bearer"}}
+                   .dump();
       } else {
         body = R"({"error":"invalid_grant","error_description":"Bad code"})";
       }

@@ -3,12 +3,12 @@
 #include <gtest/gtest.h>
 #include <openssl/sha.h>
 
-#include "fakes/fake_app.h"
 #include "auth/credentials.h"
 #include "auth/oauth.h"
-#include "auth/oauth_tokens.h"
 #include "auth/oauth_provider.h"
+#include "auth/oauth_tokens.h"
 #include "commands/mail_oauth.h"
+#include "fakes/fake_app.h"
 
 namespace pelmora::testing {
 namespace {
@@ -69,7 +69,7 @@ TEST_F(OAuthSignIn, GoogleEndToEnd) {
 
   auto token = provider.last("/token");
   EXPECT_EQ(keys(token.pairs), (std::vector<std::string>{"grant_type", "code", "client_id", "code_verifier",
-                                                          "redirect_uri", "client_secret"}));
+                                                         "redirect_uri", "client_secret"}));
   EXPECT_EQ(value_in(token.pairs, "code"), "el-codigo");
   EXPECT_EQ(value_in(token.pairs, "redirect_uri"), redirect);
   std::string verifier = value_in(token.pairs, "code_verifier");
@@ -95,12 +95,14 @@ TEST_F(OAuthSignIn, MicrosoftAndTheScopeCheck) {
   provider.scope = "openid email offline_access https://outlook.office.com/IMAP.AccessAsUser.All";
   provider.id_claims = {{"email", "sin-arroba"}, {"preferred_username", "ana@contoso.test"}};
   Json answer = start("ana@contoso.test", "outlook", std::nullopt, "en-US");
-  EXPECT_EQ(answer, (Json{{"ok", false},
-                          {"code", "scope"},
-                          {"detail", "el proveedor dio el permiso sin el acceso al correo (https://outlook.office.com/SMTP.Send): "
-                                     "volvé a conectar y dejá tildado el permiso del buzón"},
-                          {"email", nullptr},
-                          {"reference", nullptr}}));
+  EXPECT_EQ(answer,
+            (Json{{"ok", false},
+                  {"code", "scope"},
+                  {"detail",
+                   "el proveedor dio el permiso sin el acceso al correo (https://outlook.office.com/SMTP.Send): "
+                   "volvé a conectar y dejá tildado el permiso del buzón"},
+                  {"email", nullptr},
+                  {"reference", nullptr}}));
   EXPECT_FALSE(stored("oauth:microsoft:ana@contoso.test"));
   auto authorize = provider.last("/common/oauth2/v2.0/authorize");
   EXPECT_EQ(keys(authorize.pairs),
@@ -182,17 +184,20 @@ TEST_F(OAuthSignIn, Revocation) {
   EXPECT_EQ(failed["ok"], true);
   EXPECT_TRUE(failed["detail"].get<std::string>().starts_with("{\"error\":\"invalid_token\"}")) << failed.dump();
   EXPECT_EQ(value_in(provider.last("/revoke").pairs, "token"), "refresco");  // the first request's
-  EXPECT_EQ(value_in(provider.seen().back().pairs, "token"), "acceso");    // no refresh token: the access token
+  EXPECT_EQ(value_in(provider.seen().back().pairs, "token"), "acceso");      // no refresh token: the access token
   EXPECT_FALSE(stored(google));
 
   std::string microsoft = grant("microsoft", "refresco");
   EXPECT_EQ(mail::mail_oauth_revoke(app, microsoft),
             ok("microsoft no revoca por aplicación: el permiso sigue concedido en tu cuenta", microsoft));
   EXPECT_FALSE(stored(microsoft));
-  EXPECT_EQ(mail::mail_oauth_revoke(app, "oauth:google:nadie@x"), ok("el token se borró de acá", "oauth:google:nadie@x"));
-  EXPECT_EQ(mail::mail_oauth_revoke(app, "account:ana@x"),
-            (Json{{"ok", false}, {"code", "config"}, {"detail", "esta credencial no es de OAuth"}, {"email", nullptr},
-                  {"reference", nullptr}}));
+  EXPECT_EQ(mail::mail_oauth_revoke(app, "oauth:google:nadie@x"),
+            ok("el token se borró de acá", "oauth:google:nadie@x"));
+  EXPECT_EQ(mail::mail_oauth_revoke(app, "account:ana@x"), (Json{{"ok", false},
+                                                                 {"code", "config"},
+                                                                 {"detail", "esta credencial no es de OAuth"},
+                                                                 {"email", nullptr},
+                                                                 {"reference", nullptr}}));
 }
 
 }  // namespace

@@ -39,9 +39,12 @@ TEST(PostForm, SendsExactlyTheRequestBytes) {
             "Host: 127.0.0.1\r\n"
             "Content-Type: application/x-www-form-urlencoded\r\n"
             "Accept: application/json\r\n"
-            "Content-Length: " + std::to_string(form.size()) + "\r\n"
-            "Connection: close\r\n"
-            "\r\n" + form);
+            "Content-Length: " +
+                std::to_string(form.size()) +
+                "\r\n"
+                "Connection: close\r\n"
+                "\r\n" +
+                form);
 }
 
 TEST(PostForm, PathDefaultsAndLocalhostWithPort) {

@@ -5,9 +5,9 @@
 #include <fstream>
 
 #include "app/command_error.h"
+#include "commands/calendar.h"
 #include "fakes/fake_app.h"
 #include "support/base64.h"
-#include "commands/calendar.h"
 
 namespace fs = std::filesystem;
 
@@ -46,8 +46,7 @@ TEST(IconFolder, DepthFileSizeCountAndTotalBounds) {
   write(dir.path() / "1" / "2" / "3" / "4" / "four.svg", 1);
   write(dir.path() / "big.svg", 5 * 1024 * 1024);
   write(dir.path() / "small.svg", 1);
-  EXPECT_EQ(names(scan_icon_folder(dir.path().string())),
-            (std::vector<std::string>{"1/2/3/three.svg", "small.svg"}));
+  EXPECT_EQ(names(scan_icon_folder(dir.path().string())), (std::vector<std::string>{"1/2/3/three.svg", "small.svg"}));
 
   TempDir many;
   for (int i = 0; i < 401; ++i) {
@@ -67,8 +66,7 @@ TEST(IconFolder, DepthFileSizeCountAndTotalBounds) {
   write(total.path() / "b.svg", 3);
   IconScanLimits limits;
   limits.max_total_bytes = 10;
-  EXPECT_EQ(names(scan_icon_folder(total.path().string(), limits)),
-            (std::vector<std::string>{"a/1.svg", "b.svg"}));
+  EXPECT_EQ(names(scan_icon_folder(total.path().string(), limits)), (std::vector<std::string>{"a/1.svg", "b.svg"}));
 }
 
 TEST(IconFolder, LinksInsideAreNotFollowedButAChosenLinkIs) {

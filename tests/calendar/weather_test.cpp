@@ -75,8 +75,8 @@ TEST(Weather, AnswerTable) {
     std::string body_or_failure;
   };
   const Case cases[] = {
-      {"chunked with extensions", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n4;x=y\r\n{\"a\"\r\n3\r\n:1}\r\n0\r\n\r\n",
-       "{\"a\":1}"},
+      {"chunked with extensions",
+       "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n4;x=y\r\n{\"a\"\r\n3\r\n:1}\r\n0\r\n\r\n", "{\"a\":1}"},
       {"until close", "HTTP/1.1 200 OK\r\n\r\n{\"b\":2}", "{\"b\":2}"},
       {"503", "HTTP/1.1 503 Service Unavailable\r\nContent-Length: 2\r\n\r\n{}", "MET Norway contestó 503"},
       {"no status code", "HTTP/1.1\r\n\r\n{}", "MET Norway contestó ?"},

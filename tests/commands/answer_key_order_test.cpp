@@ -67,9 +67,12 @@ TEST(AnswerKeyOrder, ResultRecords) {
   };
   const Case cases[] = {
       {"CommandResult", to_json(CommandResult{false, "auth", "no"}), {"ok", "code", "detail"}},
-      {"OAuthResult", to_json(OAuthResult{true, "ok", std::nullopt, "a@b.c", "oauth:google:a@b.c"}),
+      {"OAuthResult",
+       to_json(OAuthResult{true, "ok", std::nullopt, "a@b.c", "oauth:google:a@b.c"}),
        {"ok", "code", "detail", "email", "reference"}},
-      {"ScanVerdict", to_json(ScanVerdict{"threat", "clamav", "Eicar", "visto"}), {"level", "engine", "threat", "detail"}},
+      {"ScanVerdict",
+       to_json(ScanVerdict{"threat", "clamav", "Eicar", "visto"}),
+       {"level", "engine", "threat", "detail"}},
   };
   for (const Case& c : cases) EXPECT_EQ(keys_of(c.answer), c.keys) << c.record;
 }

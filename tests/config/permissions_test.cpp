@@ -11,20 +11,48 @@
 namespace pelmora::config {
 namespace {
 
-const std::vector<std::string> kCalls = {
-    "app:version",       "event:emit",          "window:exists",        "window:is_maximized",
-    "window:inner_size", "window:outer_position", "window:scale_factor", "window:create",
-    "window:close",      "window:destroy",      "window:minimize",      "window:unminimize",
-    "window:show",       "window:focus",        "window:hide",          "window:start_dragging",
-    "window:start_resize_dragging", "window:toggle_maximize", "window:set_size", "window:set_position",
-    "notification:is_permission_granted", "notification:request_permission", "notification:notify",
-    "opener:open_url",   "opener:open_path",    "opener:reveal_item",   "sql:load",
-    "sql:execute",       "sql:select",          "sql:batch",            "sql:close",
-    "process:exit",      "process:relaunch",    "updater:check",        "updater:download",
-    "updater:install",   "updater:download_and_install", "dialog:open", "dialog:save"};
+const std::vector<std::string> kCalls = {"app:version",
+                                         "event:emit",
+                                         "window:exists",
+                                         "window:is_maximized",
+                                         "window:inner_size",
+                                         "window:outer_position",
+                                         "window:scale_factor",
+                                         "window:create",
+                                         "window:close",
+                                         "window:destroy",
+                                         "window:minimize",
+                                         "window:unminimize",
+                                         "window:show",
+                                         "window:focus",
+                                         "window:hide",
+                                         "window:start_dragging",
+                                         "window:start_resize_dragging",
+                                         "window:toggle_maximize",
+                                         "window:set_size",
+                                         "window:set_position",
+                                         "notification:is_permission_granted",
+                                         "notification:request_permission",
+                                         "notification:notify",
+                                         "opener:open_url",
+                                         "opener:open_path",
+                                         "opener:reveal_item",
+                                         "sql:load",
+                                         "sql:execute",
+                                         "sql:select",
+                                         "sql:batch",
+                                         "sql:close",
+                                         "process:exit",
+                                         "process:relaunch",
+                                         "updater:check",
+                                         "updater:download",
+                                         "updater:install",
+                                         "updater:download_and_install",
+                                         "dialog:open",
+                                         "dialog:save"};
 
 std::set<std::string> base() {
-  return {"app:version", "event:emit", "window:exists", "window:is_maximized", "window:inner_size",
+  return {"app:version",           "event:emit",         "window:exists", "window:is_maximized", "window:inner_size",
           "window:outer_position", "window:scale_factor"};
 }
 std::set<std::string> with(std::set<std::string> s, std::initializer_list<const char*> more) {
@@ -35,20 +63,19 @@ std::set<std::string> with(std::set<std::string> s, std::initializer_list<const 
 TEST(Permissions, EachWindowGetsExactlyItsGrants) {
   const auto opener = {"opener:open_url", "opener:open_path", "opener:reveal_item"};
   const auto sql = {"sql:load", "sql:execute", "sql:select", "sql:batch", "sql:close"};
-  const auto notes = {"notification:is_permission_granted", "notification:request_permission",
-                      "notification:notify"};
+  const auto notes = {"notification:is_permission_granted", "notification:request_permission", "notification:notify"};
   auto main = with(with(with(base(), opener), sql), notes);
-  main = with(main, {"window:create", "window:close", "window:minimize", "window:unminimize", "window:show",
-                     "window:focus", "window:start_dragging", "window:toggle_maximize", "process:exit",
-                     "process:relaunch", "updater:check", "updater:download", "updater:install",
-                     "updater:download_and_install"});
+  main =
+      with(main, {"window:create", "window:close", "window:minimize", "window:unminimize", "window:show",
+                  "window:focus", "window:start_dragging", "window:toggle_maximize", "process:exit", "process:relaunch",
+                  "updater:check", "updater:download", "updater:install", "updater:download_and_install"});
   auto compose = with(with(base(), opener), sql);
   compose = with(compose, {"window:close", "window:destroy", "window:minimize", "window:unminimize", "window:show",
                            "window:focus", "window:start_dragging"});
   auto letter = with(with(with(base(), opener), sql), notes);
-  letter = with(letter, {"window:create", "window:close", "window:minimize", "window:unminimize", "window:show",
-                         "window:focus", "window:start_dragging", "window:start_resize_dragging",
-                         "window:toggle_maximize"});
+  letter =
+      with(letter, {"window:create", "window:close", "window:minimize", "window:unminimize", "window:show",
+                    "window:focus", "window:start_dragging", "window:start_resize_dragging", "window:toggle_maximize"});
   const std::map<std::string, std::set<std::string>> expected = {
       {"main", main},
       {"compose-1765000000000", compose},
@@ -78,10 +105,17 @@ TEST(Permissions, NoGroupNamesAnUnknownPermission) {
 
 TEST(Permissions, OpenerScopeAdmitsFourSchemes) {
   const std::pair<const char*, bool> cases[] = {
-      {"https://pelmora.app/help", true}, {"http://example.org", true}, {"HTTPS://EXAMPLE.ORG", true},
-      {"mailto:ana@example.org", true},   {"tel:+34600000000", true},   {"ftp://example.org/f", false},
-      {"file:///etc/passwd", false},      {"javascript:alert(1)", false}, {"http:example.org", false},
-      {"httpsx://a", false},              {"", false},
+      {"https://pelmora.app/help", true},
+      {"http://example.org", true},
+      {"HTTPS://EXAMPLE.ORG", true},
+      {"mailto:ana@example.org", true},
+      {"tel:+34600000000", true},
+      {"ftp://example.org/f", false},
+      {"file:///etc/passwd", false},
+      {"javascript:alert(1)", false},
+      {"http:example.org", false},
+      {"httpsx://a", false},
+      {"", false},
   };
   for (const auto& [url, ok] : cases) EXPECT_EQ(opener_url_permitted(url), ok) << url;
 }

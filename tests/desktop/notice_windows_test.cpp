@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "commands/event_notices.h"
-#include "fakes/fake_app.h"
-#include "desktop/notice_geometry.h"
 #include "commands/notices.h"
+#include "desktop/notice_geometry.h"
+#include "fakes/fake_app.h"
 
 namespace pelmora {
 namespace {

@@ -7,8 +7,8 @@
 
 #include "app/command_error.h"
 #include "app/dispatcher.h"
-#include "fakes/fake_app.h"
 #include "commands/lock.h"
+#include "fakes/fake_app.h"
 
 namespace pelmora {
 namespace {
@@ -34,7 +34,7 @@ class LockTest : public ::testing::Test {
 
 TEST_F(LockTest, WriteReadAndRemoveThroughTheDispatcher) {
   EXPECT_EQ(call(fake, "lock_read", Json::object()).value, nullptr);  // no file: no lock
-  EXPECT_TRUE(fs::is_directory(fake.shell.app_data_dir()));          // the folder is made on the way
+  EXPECT_TRUE(fs::is_directory(fake.shell.app_data_dir()));           // the folder is made on the way
 
   Outcome written = call(fake, "lock_write", {{"record", kRecord}});
   EXPECT_TRUE(written.ok);

@@ -71,7 +71,7 @@ TEST(AppFolders, CreatedPrivateUnderTheDataFolder) {
   testing::FakeApp fake(tmp.path());
   std::filesystem::path cache = attachments_dir(fake.app.shell.app_data_dir());
   EXPECT_EQ(cache, tmp.path() / "data" / "attachments");
-  struct stat st{};
+  struct stat st {};
   ASSERT_EQ(::stat(cache.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0700u);
   EXPECT_EQ(backups_dir(fake.app.shell.app_data_dir()), tmp.path() / "data" / "backups");

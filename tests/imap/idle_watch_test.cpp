@@ -7,14 +7,14 @@
 #include <numeric>
 
 #include "app/command_error.h"
+#include "auth/credentials.h"
+#include "auth/oauth_tokens.h"
+#include "commands/mail_watch.h"
 #include "imap/fake_imap_server.h"
 #include "imap/imap_fixture.h"
 #include "imap/oauth_dovecot_fixture.h"
-#include "auth/credentials.h"
 #include "mail/imap/idle.h"
-#include "auth/oauth_tokens.h"
 #include "mail/sasl.h"
-#include "commands/mail_watch.h"
 
 namespace pelmora::testing {
 namespace {

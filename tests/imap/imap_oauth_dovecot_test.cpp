@@ -6,9 +6,9 @@
 #include <algorithm>
 
 #include "app/command_error.h"
+#include "commands/mail_imap.h"
 #include "fakes/test_support.h"
 #include "imap/oauth_dovecot_fixture.h"
-#include "commands/mail_imap.h"
 #include "mail/sasl.h"
 
 namespace pelmora::testing {

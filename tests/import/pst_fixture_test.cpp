@@ -7,9 +7,9 @@
 #include <set>
 
 #include "app/dispatcher.h"
+#include "commands/mail_import.h"
 #include "fakes/fake_app.h"
 #include "import/pst_import.h"
-#include "commands/mail_import.h"
 
 namespace pelmora::mail {
 namespace {
@@ -27,8 +27,8 @@ std::string read_all(const fs::path& p) {
 }
 
 int run_script(const char* script, const fs::path& pst, const std::string& options = "") {
-  std::string command = "/usr/bin/python3 '" + (source_dir() / "tests/import" / script).string() + "' '" + pst.string() +
-                        "' " + options + " > /dev/null";
+  std::string command = "/usr/bin/python3 '" + (source_dir() / "tests/import" / script).string() + "' '" +
+                        pst.string() + "' " + options + " > /dev/null";
   return std::system(command.c_str());
 }
 
@@ -62,7 +62,8 @@ TEST_F(PstFixtureTest, LinesThatAreNotAMessageObjectAreSkipped) {
   set_pst_child_for_tests(3, std::chrono::milliseconds(300'000));
   std::string elements;
   JsonTextWriter out(elements);
-  ImportCount count = write_pst(pst, "correo.pst", [](std::size_t) {}, out);
+  ImportCount count = write_pst(
+      pst, "correo.pst", [](std::size_t) {}, out);
   set_pst_child_for_tests(0, std::chrono::milliseconds(300'000));
   EXPECT_FALSE(count.problem);
   EXPECT_EQ(count.kept, 3u);
@@ -125,7 +126,10 @@ TEST_F(PstFixtureTest, ReadpstSeesTheSameFoldersAndMessages) {
   EXPECT_NE(inbox.find("Subject: Desde Exchange"), std::string::npos);
   EXPECT_NE(inbox.find("Message-Id: <uno@example.com>"), std::string::npos);
   // readpst writes a body that fits Latin-1 in Latin-1.
-  EXPECT_NE(clients.find("Pedido de \xf1" "and\xfa" "es"), std::string::npos);
+  EXPECT_NE(clients.find("Pedido de \xf1"
+                         "and\xfa"
+                         "es"),
+            std::string::npos);
   EXPECT_NE(clients.find("Message-Id: <tres@example.com>"), std::string::npos);
   EXPECT_EQ(clients.find("Cuerpo del segundo"), std::string::npos);
   EXPECT_NE(clients.find("filename=\"presupuesto año.pdf\""), std::string::npos);

@@ -4,11 +4,11 @@
 
 #include <fstream>
 
+#include "commands/mail_import.h"
 #include "fakes/fake_app.h"
 #include "import/import.h"
 #include "import/pst_import.h"
 #include "import/pst_reader.h"
-#include "commands/mail_import.h"
 
 namespace pelmora::mail {
 namespace {

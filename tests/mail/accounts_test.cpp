@@ -3,13 +3,13 @@
 // answers a real one gives only by accident.
 #include <gtest/gtest.h>
 
-#include "imap/imap_fixture.h"
-#include "mail/accounts.h"
 #include "auth/credentials.h"
 #include "auth/oauth_tokens.h"
+#include "commands/mail_accounts.h"
+#include "imap/imap_fixture.h"
+#include "mail/accounts.h"
 #include "servers/loopback_server.h"
 #include "servers/smtp/smtp_server.h"
-#include "commands/mail_accounts.h"
 
 namespace pelmora::testing {
 namespace {
@@ -114,15 +114,28 @@ TEST_F(AccountChecks, ImapScriptedAnswers) {
     std::vector<std::string> after_login;
     Json answer;
   } cases[] = {
-      {"PREAUTH still logs in", "* PREAUTH hi", {"a2 OK in"}, Json{{"ok", true}, {"code", "ok"}, {"detail", "IMAP · * PREAUTH hi"}}},
-      {"tagged NO", "* OK hi", {"a2 NO [AUTHENTICATIONFAILED] no"},
+      {"PREAUTH still logs in",
+       "* PREAUTH hi",
+       {"a2 OK in"},
+       Json{{"ok", true}, {"code", "ok"}, {"detail", "IMAP · * PREAUTH hi"}}},
+      {"tagged NO",
+       "* OK hi",
+       {"a2 NO [AUTHENTICATIONFAILED] no"},
        Json{{"ok", false}, {"code", "auth"}, {"detail", "a2 NO [AUTHENTICATIONFAILED] no"}}},
-      {"other status", "* OK hi", {"a2 MAYBE later"}, Json{{"ok", false}, {"code", "protocol"}, {"detail", "a2 MAYBE later"}}},
+      {"other status",
+       "* OK hi",
+       {"a2 MAYBE later"},
+       Json{{"ok", false}, {"code", "protocol"}, {"detail", "a2 MAYBE later"}}},
       {"45 untagged lines", "* OK hi", many,
        Json{{"ok", false}, {"code", "protocol"}, {"detail", "el servidor no contestó al comando a2"}}},
-      {"BYE", "* OK hi", {"* BYE shutting down"},
+      {"BYE",
+       "* OK hi",
+       {"* BYE shutting down"},
        Json{{"ok", false}, {"code", "protocol"}, {"detail", "el servidor se despidió: * BYE shutting down"}}},
-      {"bad greeting", "+OK pop3 here", {}, Json{{"ok", false}, {"code", "protocol"}, {"detail", "el saludo no fue OK: +OK pop3 here"}}},
+      {"bad greeting",
+       "+OK pop3 here",
+       {},
+       Json{{"ok", false}, {"code", "protocol"}, {"detail", "el saludo no fue OK: +OK pop3 here"}}},
   };
   for (const auto& c : cases) {
     LoopbackServer server(imap_script(c.greeting, c.after_login));

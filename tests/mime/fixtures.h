@@ -9,7 +9,9 @@
 
 namespace pelmora::testing {
 
-inline std::filesystem::path test_data_dir() { return std::filesystem::path(__FILE__).parent_path().parent_path() / "data"; }
+inline std::filesystem::path test_data_dir() {
+  return std::filesystem::path(__FILE__).parent_path().parent_path() / "data";
+}
 
 inline std::string read_mime_fixture(const std::string& name) {
   std::ifstream in(test_data_dir() / (name.starts_with("pgp/") ? name : "mime/" + name), std::ios::binary);

@@ -93,7 +93,7 @@ TEST(ParserDecoding, Utf7DecodedOnce) {
   EXPECT_EQ(decode_utf7("1 +- 1"), "1 + 1");
   EXPECT_EQ(decode_utf7("A&B"), "A&B");
   EXPECT_EQ(decode_utf7("+2D3eAA-"), "\xF0\x9F\x98\x80");  // a surrogate pair
-  EXPECT_EQ(decode_utf7("+2D0-"), "\xEF\xBF\xBD");          // unpaired surrogate
+  EXPECT_EQ(decode_utf7("+2D0-"), "\xEF\xBF\xBD");         // unpaired surrogate
   EXPECT_EQ(decode_utf7("+!!-x"), "+!!x");                 // unreadable run kept, "-" consumed
   ParsedMessage m = parse_fixture("utf7.eml");
   EXPECT_EQ(m.text, "Hi á! 1 + 1 A&B\n");

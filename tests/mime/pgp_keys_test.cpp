@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
 
 #include "app/command_error.h"
+#include "commands/pgp.h"
 #include "fakes/fake_app.h"
 #include "fakes/test_support.h"
 #include "fixtures.h"
-#include "mime/parser.h"
 #include "mime/mime_codec.h"
+#include "mime/parser.h"
 #include "mime/pgp/pgp.h"
-#include "commands/pgp.h"
 
 namespace pelmora::mail {
 namespace {
@@ -32,8 +32,9 @@ class PgpKeys : public ::testing::Test {
 TEST_F(PgpKeys, ImportListAndForget) {
   EXPECT_EQ(pgp_keys(app), Json::array());
   Json ana = pgp_key_import(app, "\n" + read_mime_fixture("pgp/ana.pub.asc") + "\n");
-  EXPECT_EQ(ana.dump(), std::string(R"({"fingerprint":")") + kAnaFingerprint +
-                            R"(","keyId":"6F43DBA33CB1F0F1","user":"Ana Firma <ana@example.test>","addedAt":1765000000000})");
+  EXPECT_EQ(ana.dump(),
+            std::string(R"({"fingerprint":")") + kAnaFingerprint +
+                R"(","keyId":"6F43DBA33CB1F0F1","user":"Ana Firma <ana@example.test>","addedAt":1765000000000})");
   fake.clock.now = 1'765'000'000'500;
   pgp_key_import(app, read_mime_fixture("pgp/otro.pub.asc"));
   Json list = pgp_keys(app);
@@ -76,10 +77,12 @@ TEST_F(PgpKeys, ImportRefusals) {
             "Esto es una clave privada: Pelmora sólo guarda claves públicas para verificar.");
   const char* not_keys[] = {"hola", "-----BEGIN PGP PUBLIC KEY BLOCK-----\n\nnada\n-----END PGP PUBLIC KEY BLOCK-----"};
   for (const char* text : not_keys)
-    EXPECT_EQ(failure_of([&] { pgp_key_import(app, text); }).rfind("la clave pública no se pudo leer: ", 0), 0u) << text;
+    EXPECT_EQ(failure_of([&] { pgp_key_import(app, text); }).rfind("la clave pública no se pudo leer: ", 0), 0u)
+        << text;
   // A signature block is not a key either.
-  EXPECT_EQ(failure_of([&] { pgp_key_import(app, read_mime_fixture("pgp/detached-ana.asc")); })
-                .rfind("la clave pública no se pudo leer: ", 0),
+  EXPECT_EQ(failure_of([&] {
+              pgp_key_import(app, read_mime_fixture("pgp/detached-ana.asc"));
+            }).rfind("la clave pública no se pudo leer: ", 0),
             0u);
   EXPECT_EQ(entry(), "");
 }

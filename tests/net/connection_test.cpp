@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "net/mail_failure.h"
 #include <sys/socket.h>
 #include <unistd.h>
+#include "net/mail_failure.h"
 
 #include <chrono>
 #include <fstream>
@@ -85,7 +85,9 @@ TEST(ConnectServer, TrimsHostAndTreatsUnknownSecurityAsPlain) {
 }
 
 TEST(ReadReplyLine, LineEndsEncodingAndEndOfStream) {
-  LoopbackServer server(sends("uno\r\r\n\r\ndos\n\xFF" "tres\r\ncola sin fin"));
+  LoopbackServer server(
+      sends("uno\r\r\n\r\ndos\n\xFF"
+            "tres\r\ncola sin fin"));
   Connection c = connect_server(plain(server.port()));
   EXPECT_EQ(read_reply_line(c), "uno");
   EXPECT_EQ(read_reply_line(c), "");
@@ -309,10 +311,12 @@ TEST_F(Tls, CloseWithoutAlertIsAFailureOfReadUntilClose) {
   Connection c = connect_server({"localhost", abrupt.port(), "tls"});
   EXPECT_EQ(mail_error_word(failure_of([&] { read_until_close(c); }).code), "unreachable");
 
-  LoopbackServer polite([](ServerPeer& peer) {
-    peer.send("body");
-    peer.close_notify();
-  }, ca.server);
+  LoopbackServer polite(
+      [](ServerPeer& peer) {
+        peer.send("body");
+        peer.close_notify();
+      },
+      ca.server);
   Connection d = connect_server({"localhost", polite.port(), "tls"});
   EXPECT_EQ(read_until_close(d), "body");
 }

@@ -4,7 +4,6 @@
 
 #include <utility>
 
-
 namespace pelmora::mail {
 namespace {
 

@@ -47,8 +47,12 @@ TEST(PageLookup, FollowsTheFallbackOrder) {
 
 TEST(PageLookup, MimeTypes) {
   const std::pair<const char*, const char*> cases[] = {
-      {"/index.html", "text/html"},      {"/a/b.js", "text/javascript"}, {"/s.css", "text/css"},
-      {"/sun.svg", "image/svg+xml"},     {"/stamp.png", "image/png"},    {"/f.woff2", "font/woff2"},
+      {"/index.html", "text/html"},
+      {"/a/b.js", "text/javascript"},
+      {"/s.css", "text/css"},
+      {"/sun.svg", "image/svg+xml"},
+      {"/stamp.png", "image/png"},
+      {"/f.woff2", "font/woff2"},
       {"/data.bin", "application/octet-stream"},
   };
   for (const auto& [path, mime] : cases) EXPECT_EQ(page_mime_type(path), mime) << path;

@@ -11,10 +11,10 @@
 #include <cstdlib>
 #include <thread>
 
-#include "fakes/fake_app.h"
-#include "fakes/test_support.h"
 #include "auth/credentials.h"
 #include "commands/mail_credentials.h"
+#include "fakes/fake_app.h"
+#include "fakes/test_support.h"
 
 namespace pelmora {
 namespace {
@@ -79,8 +79,9 @@ TEST_F(SecretKeyringTest, ReferencesWithAndWithoutPrefixes) {
 TEST_F(SecretKeyringTest, SizeRulesAndTheirSentences) {
   EXPECT_EQ(testing::failure_of([&] { mail::mail_credential_save(app, "pgp:keys", ""); }),
             "La credencial está vacía: no se guarda un secreto en blanco.");
-  EXPECT_EQ(testing::failure_of([&] { mail::mail_credential_save(app, "pgp:keys", std::string(kMaxSecretBytes + 1, 'k')); }),
-            "El llavero rechazó la credencial: el secreto pasa de 1 MiB");
+  EXPECT_EQ(
+      testing::failure_of([&] { mail::mail_credential_save(app, "pgp:keys", std::string(kMaxSecretBytes + 1, 'k')); }),
+      "El llavero rechazó la credencial: el secreto pasa de 1 MiB");
   // Far above the 2,560 bytes some stores allow: a Microsoft grant or a key list.
   std::string big(200'000, 'k');
   big[1234] = '\n';

@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "app/command_error.h"
+#include "commands/mail_imap.h"
+#include "commands/mail_pop3.h"
 #include "fakes/test_support.h"
 #include "imap/oauth_dovecot_fixture.h"
-#include "commands/mail_imap.h"
 #include "mail/pop3.h"
-#include "commands/mail_pop3.h"
 
 namespace pelmora::testing {
 namespace {

@@ -5,19 +5,20 @@
 #include <map>
 
 #include "app/command_error.h"
-#include "fakes/fake_app.h"
 #include "auth/credentials.h"
 #include "auth/oauth_tokens.h"
+#include "commands/mail_pop3.h"
+#include "fakes/fake_app.h"
 #include "mail/pop3.h"
 #include "servers/loopback_server.h"
-#include "commands/mail_pop3.h"
 
 namespace pelmora::testing {
 namespace {
 
 struct Pop3Script {
   std::string greeting = "+ok scripted\r\n";
-  std::map<std::string, std::string> replies = {{"LIST", "+OK\r\n.\r\n"}, {"UIDL", "+OK\r\n.\r\n"}};  // exact command -> reply
+  std::map<std::string, std::string> replies = {{"LIST", "+OK\r\n.\r\n"},
+                                                {"UIDL", "+OK\r\n.\r\n"}};  // exact command -> reply
   bool drop_at_quit = false;
 };
 
@@ -62,8 +63,12 @@ TEST(Pop3Pieces, IdsAndListingLines) {
     std::string line;
     std::optional<uint32_t> number;
     std::string uidl;
-  } cases[] = {{"1 abc", 1, "abc"}, {"+7   x y", 7, "x"}, {"3", std::nullopt, ""},
-               {"1a abc", std::nullopt, ""}, {"4294967296 abc", std::nullopt, ""}, {"", std::nullopt, ""}};
+  } cases[] = {{"1 abc", 1, "abc"},
+               {"+7   x y", 7, "x"},
+               {"3", std::nullopt, ""},
+               {"1a abc", std::nullopt, ""},
+               {"4294967296 abc", std::nullopt, ""},
+               {"", std::nullopt, ""}};
   for (const auto& c : cases) {
     auto entry = mail::parse_uidl_line(c.line);
     ASSERT_EQ(entry.has_value(), c.number.has_value()) << c.line;

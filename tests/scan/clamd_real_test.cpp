@@ -5,12 +5,12 @@
 #include <cstdlib>
 #include <memory>
 
+#include "commands/scan.h"
 #include "fakes/fake_app.h"
 #include "scan/scan.h"
 #include "scan/scan_clamd.h"
 #include "servers/clamd/clamd_server.h"
 #include "support/base64.h"
-#include "commands/scan.h"
 
 namespace pelmora {
 namespace {

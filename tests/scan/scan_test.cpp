@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "app/command_error.h"
-#include "fakes/fake_app.h"
 #include "auth/credentials.h"
+#include "fakes/fake_app.h"
 #include "scan/scan.h"
 #include "scan/scan_clamd.h"
 #include "servers/loopback_server.h"
@@ -73,8 +73,9 @@ std::string refusal(const std::function<void()>& call) {
 TEST_F(ScanFixture, InputRefusals) {
   EXPECT_EQ(refusal([&] { scan_bytes(services(), "a", "", false, std::nullopt); }),
             "el adjunto no tiene bytes que revisar");
-  EXPECT_EQ(refusal([&] { scan_bytes(services(), "a", "QUJ", false, std::nullopt); }).rfind(
-                "el adjunto no llegó como base64: ", 0),
+  EXPECT_EQ(refusal([&] {
+              scan_bytes(services(), "a", "QUJ", false, std::nullopt);
+            }).rfind("el adjunto no llegó como base64: ", 0),
             0u);
   std::string over(kScanMaxBytes + 1, 'x');
   EXPECT_EQ(refusal([&] { scan(over); }), "el adjunto pasa el tope de 32 MB y no se revisa a medias");

@@ -3,8 +3,8 @@
 // keyring, a message with To, Cc and Bcc, and the recorded data decoded.
 #include <string>
 
-#include "fakes/fake_app.h"
 #include "auth/credentials.h"
+#include "fakes/fake_app.h"
 #include "mime/export_message.h"
 #include "net/server_settings.h"
 #include "support/base64.h"

@@ -70,8 +70,8 @@ TEST_F(SqlServiceTest, AcceptsOnlyTheOneDatabase) {
 
 TEST_F(SqlServiceTest, RowsAreObjectsKeyedByColumnWithTypedValues) {
   exec("CREATE TABLE m (id INTEGER PRIMARY KEY, subject TEXT, score REAL, raw BLOB, gone TEXT)");
-  const Json r = exec("INSERT INTO m (subject, score, raw, gone) VALUES (?, ?, ?, ?)",
-                      {"Hola ñ", 2.5, nullptr, nullptr});
+  const Json r =
+      exec("INSERT INTO m (subject, score, raw, gone) VALUES (?, ?, ?, ?)", {"Hola ñ", 2.5, nullptr, nullptr});
   EXPECT_EQ(r, (Json{{"rowsAffected", 1}, {"lastInsertId", 1}}));
   exec("UPDATE m SET raw = x'00ff10' WHERE id = 1");
   const Json rows = select("SELECT id, subject, score, raw, gone, 7 AS seven FROM m");
@@ -128,7 +128,8 @@ TEST_F(SqlServiceTest, BatchIsAllOrNothing) {
                                      {"statements",
                                       {{{"query", "INSERT INTO box VALUES (?)"}, {"values", {"inbox"}}},
                                        {{"query", "INSERT INTO msg VALUES ($1, $2)"}, {"values", {"m1", "inbox"}}}}}});
-  EXPECT_EQ(ok, (Json::array({{{"rowsAffected", 1}, {"lastInsertId", 1}}, {{"rowsAffected", 1}, {"lastInsertId", 1}}})));
+  EXPECT_EQ(ok,
+            (Json::array({{{"rowsAffected", 1}, {"lastInsertId", 1}}, {{"rowsAffected", 1}, {"lastInsertId", 1}}})));
 
   // The second statement breaks the foreign key: the first must not stay.
   EXPECT_EQ(failure("batch", {{"db", kDb},
@@ -157,7 +158,8 @@ TEST_F(SqlServiceTest, AttachAndExtensionsAreRefused) {
   const std::pair<std::string, std::string> refused[] = {
       {"ATTACH DATABASE '" + other + "' AS o", "not authorized"},
       {"DETACH DATABASE main", "not authorized"},
-      {"SELECT load_extension('/usr/lib/x86_64-linux-gnu/libsqlite3.so.0')", "not authorized to use function: load_extension"},
+      {"SELECT load_extension('/usr/lib/x86_64-linux-gnu/libsqlite3.so.0')",
+       "not authorized to use function: load_extension"},
       {"VACUUM INTO '" + other + "'", "authorization denied"},  // it attaches the target
   };
   for (const auto& [query, text] : refused) {
@@ -185,8 +187,7 @@ TEST_F(SqlServiceTest, EveryPooledConnectionIsSetUpTheSameWay) {
   EXPECT_FALSE(pool->try_acquire());  // at most ten
   EXPECT_EQ(pool->open_connections(), sql::kMaxConnections);
   for (auto& lease : leases) {
-    EXPECT_EQ(sql::select(lease.handle(), "PRAGMA foreign_keys", Json::array()),
-              Json::array({{{"foreign_keys", 1}}}));
+    EXPECT_EQ(sql::select(lease.handle(), "PRAGMA foreign_keys", Json::array()), Json::array({{{"foreign_keys", 1}}}));
     EXPECT_EQ(sql::select(lease.handle(), "PRAGMA journal_mode", Json::array()),
               Json::array({{{"journal_mode", "wal"}}}));
     EXPECT_EQ(sql::select(lease.handle(), "PRAGMA busy_timeout", Json::array()),

@@ -19,8 +19,14 @@ std::string decode_failure(std::string_view text) {
 TEST(Base64, EncodesWithPaddingAndDecodesBack) {
   // RFC 4648 vectors, plus every byte value.
   const std::pair<std::string, std::string> vectors[] = {
-      {"", ""},          {"f", "Zg=="},         {"fo", "Zm8="},        {"foo", "Zm9v"},
-      {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"}, {std::string("\xff\xfe\x00", 3), "//4A"},
+      {"", ""},
+      {"f", "Zg=="},
+      {"fo", "Zm8="},
+      {"foo", "Zm9v"},
+      {"foob", "Zm9vYg=="},
+      {"fooba", "Zm9vYmE="},
+      {"foobar", "Zm9vYmFy"},
+      {std::string("\xff\xfe\x00", 3), "//4A"},
   };
   for (const auto& [bytes, text] : vectors) {
     EXPECT_EQ(encode(bytes), text);

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <thread>
 
-#include "net/connection.h"
 #include "mail/imap/imap_session.h"
 #include "mail/imap/imap_syntax.h"
+#include "net/connection.h"
 #include "net/mail_error.h"
 
 namespace pelmora::mail {

@@ -20,9 +20,8 @@ bool imap_expunge(ImapSession& session, const std::vector<uint32_t>& uids) {
     return true;
   }
   auto marked = parse_search(imap_command(session, "UID SEARCH DELETED", kSearchLineBytes));
-  bool others = std::any_of(marked.begin(), marked.end(), [&](uint32_t uid) {
-    return std::find(uids.begin(), uids.end(), uid) == uids.end();
-  });
+  bool others = std::any_of(marked.begin(), marked.end(),
+                            [&](uint32_t uid) { return std::find(uids.begin(), uids.end(), uid) == uids.end(); });
   if (others) return false;  // ours stay marked; the next expunge takes them
   imap_command(session, "EXPUNGE");
   return true;
@@ -33,7 +32,8 @@ uint32_t imap_append(ImapSession& session, const std::string& folder, const std:
   std::string tag = imap_send_tagged(
       session, "APPEND " + imap_quote(folder) + " " + flag_list(flags) + " {" + std::to_string(bytes.size()) + "}");
   std::string go_ahead = read_reply_line(session.connection);
-  if (go_ahead.empty() || go_ahead.front() != '+') throw mail_error(MailErrorCode::protocol, clip_detail(go_ahead, 200));
+  if (go_ahead.empty() || go_ahead.front() != '+')
+    throw mail_error(MailErrorCode::protocol, clip_detail(go_ahead, 200));
   send_all(session.connection, bytes);
   send_all(session.connection, "\r\n");
   return parse_appenduid(imap_read_response(session, tag)).value_or(0);

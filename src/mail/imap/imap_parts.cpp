@@ -3,8 +3,8 @@
 #include <variant>
 
 #include "mail/imap/imap_folders.h"
-#include "net/mail_error.h"
 #include "mime/parser.h"
+#include "net/mail_error.h"
 
 namespace pelmora::mail {
 
@@ -19,7 +19,8 @@ ParsedMessage imap_fetch_one(ImapSession& session, const std::string& folder, ui
   });
   if (!body) throw mail_error(MailErrorCode::missing, "el correo ya no está en esa carpeta");
   auto parsed = parse_mime_message(*body);
-  if (auto* failure = std::get_if<ParseFailure>(&parsed)) throw mail_error(MailErrorCode::protocol, parse_error_text(*failure));
+  if (auto* failure = std::get_if<ParseFailure>(&parsed))
+    throw mail_error(MailErrorCode::protocol, parse_error_text(*failure));
   return std::get<ParsedMessage>(std::move(parsed));
 }
 

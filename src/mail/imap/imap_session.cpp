@@ -1,8 +1,8 @@
 #include "mail/imap/imap_session.h"
 
 #include "mail/imap/imap_syntax.h"
-#include "net/mail_error.h"
 #include "mail/sasl.h"
+#include "net/mail_error.h"
 
 namespace pelmora::mail {
 
@@ -63,7 +63,8 @@ uint32_t imap_select(ImapSession& session, const std::string& folder) {
 
 void imap_authenticate_xoauth2(ImapSession& session, const std::string& username, const std::string& token) {
   if (!has_capability(imap_command(session, "CAPABILITY"), "XOAUTH2")) {
-    throw mail_error(MailErrorCode::auth, "el servidor no ofrece XOAUTH2: este buzón necesita una contraseña de aplicación");
+    throw mail_error(MailErrorCode::auth,
+                     "el servidor no ofrece XOAUTH2: este buzón necesita una contraseña de aplicación");
   }
   std::string tag = imap_send_tagged(session, "AUTHENTICATE XOAUTH2");
   std::string first = read_reply_line(session.connection);

@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "net/connection.h"
 #include "mail/imap/imap_response.h"
+#include "net/connection.h"
 #include "net/server_settings.h"
 
 namespace pelmora::mail {

@@ -52,7 +52,6 @@ std::vector<uint32_t> choose_older_uids(const std::vector<uint32_t>& all, uint32
 // Folder filters of mail_imap_sync: names compared ignoring ASCII case.
 bool name_listed(const std::vector<std::string>& names, std::string_view name);
 
-
 // A decimal number as the protocol writes it, one optional leading "+"; nothing for
 // an empty text, another character or an overflow.
 std::optional<uint32_t> parse_u32(std::string_view text);

@@ -181,7 +181,8 @@ Read<CleartextMessage> read_cleartext(std::string_view armored) {
     return describe(rc);
   Verify op(op_raw);
   rnp_result_t rc = rnp_op_verify_execute(op.get());
-  if (signature_count(op.get()) == 0) return describe(rc == RNP_SUCCESS ? static_cast<rnp_result_t>(RNP_ERROR_NO_SIGNATURES_FOUND) : rc);
+  if (signature_count(op.get()) == 0)
+    return describe(rc == RNP_SUCCESS ? static_cast<rnp_result_t>(RNP_ERROR_NO_SIGNATURES_FOUND) : rc);
   uint8_t* buf = nullptr;
   size_t len = 0;
   CleartextMessage message;
@@ -204,7 +205,8 @@ Read<Signature> read_signature(std::string_view armored) {
     return describe(rc);
   Verify op(op_raw);
   rnp_result_t rc = rnp_op_verify_execute(op.get());
-  if (signature_count(op.get()) == 0) return describe(rc == RNP_SUCCESS ? static_cast<rnp_result_t>(RNP_ERROR_NO_SIGNATURES_FOUND) : rc);
+  if (signature_count(op.get()) == 0)
+    return describe(rc == RNP_SUCCESS ? static_cast<rnp_result_t>(RNP_ERROR_NO_SIGNATURES_FOUND) : rc);
   return Signature{issuer_ids(op.get())};
 }
 

@@ -10,8 +10,8 @@
 namespace pelmora::mail::openpgp {
 
 struct PublicKey {
-  std::string fingerprint;  // primary key, upper-case hex
-  std::string key_id;       // primary key, 16 upper-case hex digits
+  std::string fingerprint;             // primary key, upper-case hex
+  std::string key_id;                  // primary key, 16 upper-case hex digits
   std::optional<std::string> user_id;  // the first user id
   std::vector<std::string> subkey_ids;
   std::string packets;  // what was read, for later checks

@@ -130,7 +130,8 @@ PgpStatus verify_signature(Keyring& keyring, const std::string& armored, const s
   bool detached_mode = detached && !trim_text(lossy_utf8(*detached)).empty();
   if (detached_mode) {
     auto read = openpgp::read_signature(*detached);
-    if (auto* failure = std::get_if<std::string>(&read)) return with_detail("invalid", "la firma no se pudo leer: " + *failure);
+    if (auto* failure = std::get_if<std::string>(&read))
+      return with_detail("invalid", "la firma no se pudo leer: " + *failure);
     for (const auto& key : keys) {
       if (openpgp::verify_detached(key, armored, *detached)) {
         PgpStatus s = with_detail("valid", "el texto coincide con la firma");
@@ -184,7 +185,8 @@ std::optional<std::string> store_key(Keyring& keyring, const StoredKey& key) {
   auto loaded = load_stored_keys(keyring);
   if (auto* failure = std::get_if<std::string>(&loaded)) return *failure;
   auto keys = std::get<std::vector<StoredKey>>(loaded);
-  auto same = std::find_if(keys.begin(), keys.end(), [&](const StoredKey& k) { return k.fingerprint == key.fingerprint; });
+  auto same =
+      std::find_if(keys.begin(), keys.end(), [&](const StoredKey& k) { return k.fingerprint == key.fingerprint; });
   if (same != keys.end()) *same = key;
   else keys.push_back(key);
   return save_stored_keys(keyring, keys);

@@ -6,10 +6,10 @@
 #include <variant>
 #include <vector>
 
-#include "support/json.h"
-#include "support/keyring.h"
 #include "mime/message_types.h"
 #include "mime/pgp_status.h"
+#include "support/json.h"
+#include "support/keyring.h"
 
 namespace pelmora::mail {
 
