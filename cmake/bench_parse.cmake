@@ -4,7 +4,7 @@ option(PELMORA_BENCH "Build the benchmarks" OFF)
 if(PELMORA_BENCH)
   add_executable(bench_parse
     ${CMAKE_SOURCE_DIR}/bench/parse/bench_parse.cpp
-    ${CMAKE_SOURCE_DIR}/src/mail/writer.cpp
+    ${CMAKE_SOURCE_DIR}/src/mime/writer.cpp
     ${PELMORA_PARSER_SOURCES})
   target_include_directories(bench_parse PRIVATE ${CMAKE_SOURCE_DIR}/src)
   target_link_libraries(bench_parse PRIVATE PkgConfig::DEPS nlohmann_json::nlohmann_json)

@@ -5,8 +5,9 @@ find_package(OpenSSL REQUIRED)
 
 add_executable(pack_page
   ${CMAKE_SOURCE_DIR}/tools/pack_page/main.cpp
-  ${CMAKE_SOURCE_DIR}/src/page_scan.cpp
-  ${CMAKE_SOURCE_DIR}/src/support/base64.cpp)
+  ${CMAKE_SOURCE_DIR}/src/page/page_scan.cpp
+  ${CMAKE_SOURCE_DIR}/src/support/base64.cpp
+  ${CMAKE_SOURCE_DIR}/src/support/text.cpp)
 target_include_directories(pack_page PRIVATE ${CMAKE_SOURCE_DIR}/src)
 target_link_libraries(pack_page PRIVATE PkgConfig::BROTLIENC OpenSSL::Crypto Threads::Threads)
 
@@ -63,10 +64,10 @@ pelmora_packed_page(pelmora_page_files ${PAGE_DIST} "${PAGE_STAMP}")
 
 if(PELMORA_TESTING)
   # The packer end to end: a small page packed, compiled and served back.
-  set(FIXTURE_DIST ${CMAKE_SOURCE_DIR}/tests/core/fixtures/page_dist)
+  set(FIXTURE_DIST ${CMAKE_SOURCE_DIR}/tests/data/page/dist)
   file(GLOB_RECURSE FIXTURE_DIST_FILES CONFIGURE_DEPENDS ${FIXTURE_DIST}/*)
   pelmora_packed_page(packed_page_fixture ${FIXTURE_DIST} "${FIXTURE_DIST_FILES}")
-  add_executable(test_packed_page ${CMAKE_SOURCE_DIR}/tests/core/packed_page_check.cpp)
+  add_executable(test_packed_page ${CMAKE_SOURCE_DIR}/tests/page/packed_page_check.cpp)
   target_link_libraries(test_packed_page PRIVATE packed_page_fixture OpenSSL::Crypto GTest::gtest_main)
   target_compile_definitions(test_packed_page PRIVATE
     PELMORA_FIXTURE_DIST="${FIXTURE_DIST}")
@@ -76,7 +77,7 @@ if(PELMORA_TESTING)
   foreach(bad inline_script inline_handler)
     add_test(NAME pack_page_refuses_${bad}
       COMMAND sh -c [=[out=$("$0" "$1" "$2" 2>&1); rc=$?; echo "$out"; [ $rc -eq 1 ] && [ ! -e "$2" ] && echo "$out" | grep -q "inline script refused"]=]
-        $<TARGET_FILE:pack_page> ${CMAKE_SOURCE_DIR}/tests/core/fixtures/page_${bad}
+        $<TARGET_FILE:pack_page> ${CMAKE_SOURCE_DIR}/tests/data/page/${bad}
         ${CMAKE_BINARY_DIR}/generated/refused_${bad}.cpp)
   endforeach()
 endif()

@@ -16,10 +16,10 @@ target_compile_options(pelmora_shell PRIVATE -Wno-pedantic)
 # The program: start-up, the shell, the core and the packed page (cmake/page.cmake
 # runs vite build and the packer, which refuses a page with an inline script).
 if(TARGET pelmora_page_files)
-  add_library(pelmora_start STATIC ${CMAKE_SOURCE_DIR}/src/run.cpp)
+  add_library(pelmora_start STATIC ${CMAKE_SOURCE_DIR}/src/app/run.cpp)
   target_link_libraries(pelmora_start PUBLIC pelmora_shell pelmora_page_files)
   target_compile_options(pelmora_start PRIVATE -Wno-pedantic)
-  add_executable(pelmora ${CMAKE_SOURCE_DIR}/src/main.cpp)
+  add_executable(pelmora ${CMAKE_SOURCE_DIR}/src/app/main.cpp)
   target_link_libraries(pelmora PRIVATE pelmora_start)
   # Our copies of C++ library templates must not stand in for WebKit's own: in a
   # sanitizer build they carry type checks that WebKit's objects (built without

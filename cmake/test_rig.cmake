@@ -21,11 +21,11 @@ endif()
 # The keyring tests run once more inside a private session with gnome-keyring.
 if(PELMORA_TESTING)
   function(pelmora_add_keyring_test)
-    if(TARGET test_connection)
-      add_test(NAME connection.secret_service
-               COMMAND ${CMAKE_SOURCE_DIR}/tests/servers/with-keyring $<TARGET_FILE:test_connection>
+    if(TARGET test_platform)
+      add_test(NAME platform.secret_service
+               COMMAND ${CMAKE_SOURCE_DIR}/tests/servers/with-keyring $<TARGET_FILE:test_platform>
                        --gtest_filter=SecretKeyringTest.*)
-      set_tests_properties(connection.secret_service PROPERTIES TIMEOUT 120)
+      set_tests_properties(platform.secret_service PROPERTIES TIMEOUT 120)
     endif()
   endfunction()
   cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL pelmora_add_keyring_test)

@@ -15,9 +15,9 @@
 #include <random>
 #include <string>
 
-#include "app.h"
-#include "managed_states.h"
-#include "mail/imap_commands.h"
+#include "app/app.h"
+#include "app/managed_states.h"
+#include "commands/mail_imap.h"
 #include "servers/dovecot/dovecot_server.h"
 #include "servers/test_ca.h"
 
@@ -30,12 +30,17 @@ std::string make_message(int n, std::mt19937& random) {
   std::uniform_int_distribution<int> small(200, 6000), large(20000, 120000), attachment(30000, 400000);
   std::string text;
   int size = (n % 17 == 0) ? large(random) : small(random);
-  while (static_cast<int>(text.size()) < size) text += "Línea de prueba del mensaje " + std::to_string(n) + " con texto.\r\n";
-  std::string head = "Message-ID: <bench" + std::to_string(n) + "@pelmora.test>\r\n"
+  while (static_cast<int>(text.size()) < size)
+    text += "Línea de prueba del mensaje " + std::to_string(n) + " con texto.\r\n";
+  std::string head = "Message-ID: <bench" + std::to_string(n) +
+                     "@pelmora.test>\r\n"
                      "From: Ana <ana@pelmora.test>\r\nTo: Beto <beto@pelmora.test>\r\n"
-                     "Subject: Mensaje de prueba " + std::to_string(n) + "\r\n"
+                     "Subject: Mensaje de prueba " +
+                     std::to_string(n) +
+                     "\r\n"
                      "Date: Mon, 01 Dec 2025 10:00:00 +0000\r\nMIME-Version: 1.0\r\n";
-  if (n % 10 != 0) return head + "Content-Type: text/plain; charset=utf-8\r\nContent-Transfer-Encoding: 8bit\r\n\r\n" + text;
+  if (n % 10 != 0)
+    return head + "Content-Type: text/plain; charset=utf-8\r\nContent-Transfer-Encoding: 8bit\r\n\r\n" + text;
   std::string data(static_cast<std::size_t>(attachment(random)), '\0');
   for (auto& c : data) c = static_cast<char>(random());
   static const char* alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
@@ -45,8 +50,10 @@ std::string make_message(int n, std::mt19937& random) {
     for (int k = 18; k >= 0; k -= 6) b64.push_back(alphabet[(v >> k) & 63]);
     if (b64.size() % 78 == 76) b64 += "\r\n";
   }
-  return head + "Content-Type: multipart/mixed; boundary=\"bb\"\r\n\r\n--bb\r\n"
-                "Content-Type: text/plain; charset=utf-8\r\n\r\n" + text +
+  return head +
+         "Content-Type: multipart/mixed; boundary=\"bb\"\r\n\r\n--bb\r\n"
+         "Content-Type: text/plain; charset=utf-8\r\n\r\n" +
+         text +
          "\r\n--bb\r\nContent-Type: application/octet-stream; name=\"datos.bin\"\r\n"
          "Content-Disposition: attachment; filename=\"datos.bin\"\r\nContent-Transfer-Encoding: base64\r\n\r\n" +
          b64 + "\r\n--bb--\r\n";
@@ -94,8 +101,14 @@ struct NullShell : pelmora::Shell {
   void exit(int) override {}
 };
 struct NoDialogs : pelmora::Dialogs {
-  std::vector<std::filesystem::path> pick_files(const std::string&, const std::vector<pelmora::FileFilter>&, bool) override { return {}; }
-  std::optional<std::filesystem::path> pick_save(const std::string&, const std::string&, const std::vector<pelmora::FileFilter>&) override { return std::nullopt; }
+  std::vector<std::filesystem::path> pick_files(const std::string&, const std::vector<pelmora::FileFilter>&,
+                                                bool) override {
+    return {};
+  }
+  std::optional<std::filesystem::path> pick_save(const std::string&, const std::string&,
+                                                 const std::vector<pelmora::FileFilter>&) override {
+    return std::nullopt;
+  }
   std::optional<std::filesystem::path> pick_folder(const std::string&) override { return std::nullopt; }
 };
 struct NoOpener : pelmora::Opener {
@@ -109,7 +122,8 @@ struct OneSecret : pelmora::Keyring {
 };
 struct SystemClock : pelmora::Clock {
   int64_t now_ms() override {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
   }
 };
 
@@ -174,10 +188,11 @@ int main(int argc, char** argv) {
   std::filesystem::create_directories(peer_dir / "Maildir");
   std::ofstream(peer_dir / "password") << DovecotServer::kPassword;
   std::ofstream(peer_dir / "mbsyncrc")
-      << "FSync no\n\nIMAPAccount bench\nHost localhost\nPort " << dovecot.imaps_port << "\nUser " << DovecotServer::kUser
-      << "\nPassCmd \"cat " << (peer_dir / "password").string() << "\"\nSSLType IMAPS\nCertificateFile "
-      << dovecot.ca_file().string() << "\n\nIMAPStore far\nAccount bench\n\nMaildirStore near\nPath "
-      << (peer_dir / "Maildir").string() << "/\nInbox " << (peer_dir / "Maildir" / "INBOX").string()
+      << "FSync no\n\nIMAPAccount bench\nHost localhost\nPort " << dovecot.imaps_port << "\nUser "
+      << DovecotServer::kUser << "\nPassCmd \"cat " << (peer_dir / "password").string()
+      << "\"\nSSLType IMAPS\nCertificateFile " << dovecot.ca_file().string()
+      << "\n\nIMAPStore far\nAccount bench\n\nMaildirStore near\nPath " << (peer_dir / "Maildir").string()
+      << "/\nInbox " << (peer_dir / "Maildir" / "INBOX").string()
       << "\n\nChannel bench\nFar :far:INBOX\nNear :near:\nSync Pull\nCreate Near\nExpunge None\nSyncState *\n";
   Run peer = measure([&] {
     std::string rc = (peer_dir / "mbsyncrc").string();
@@ -187,7 +202,8 @@ int main(int argc, char** argv) {
   std::size_t pulled = 0;
   for (const char* sub : {"cur", "new"}) {
     auto dir = peer_dir / "Maildir" / "INBOX" / sub;
-    if (std::filesystem::exists(dir)) pulled += static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(dir), {}));
+    if (std::filesystem::exists(dir))
+      pulled += static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(dir), {}));
   }
 
   auto row = [&](const char* name, const Run& r, std::size_t n) {

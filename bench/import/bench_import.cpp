@@ -16,9 +16,9 @@
 #include <random>
 #include <string>
 
-#include "export.h"
-#include "mail/import.h"
-#include "mail/parser.h"
+#include "files/export_files.h"
+#include "import/import.h"
+#include "mime/parser.h"
 #include "support/base64.h"
 
 using namespace pelmora;
@@ -29,8 +29,8 @@ namespace {
 double seconds_since(Steady::time_point start) { return std::chrono::duration<double>(Steady::now() - start).count(); }
 
 std::string words(std::mt19937& rng, std::size_t n) {
-  static const char* vocabulary[] = {"hola", "mensaje", "reunión", "equipo", "informe", "mañana", "From", "report",
-                                     "meeting", "budget", "año", "café", "review", "draft", "ñandú", "plan"};
+  static const char* vocabulary[] = {"hola",    "mensaje", "reunión", "equipo", "informe", "mañana", "From",  "report",
+                                     "meeting", "budget",  "año",     "café",   "review",  "draft",  "ñandú", "plan"};
   std::string out;
   for (std::size_t i = 0; i < n; ++i) {
     out += vocabulary[rng() % 16];
@@ -65,7 +65,8 @@ int generate(const char* path, long mib) {
       for (std::size_t k = 0, n = 4000 + rng() % 16000; k < n; ++k) blob += static_cast<char>(rng());
       m += "Content-Type: multipart/mixed; boundary=\"b\"\n\n--b\nContent-Type: text/plain; charset=utf-8\n\n" + text +
            "\n--b\nContent-Type: application/pdf\nContent-Disposition: attachment; filename=\"a.pdf\"\n"
-           "Content-Transfer-Encoding: base64\n\n" + wrap76(base64::encode(blob)) + "--b--\n";
+           "Content-Transfer-Encoding: base64\n\n" +
+           wrap76(base64::encode(blob)) + "--b--\n";
     } else {
       m += "Content-Type: text/plain; charset=utf-8\n\n" + text + "\n";
     }
@@ -88,10 +89,13 @@ int run_import(const char* path) {
   JsonText reply;
   mail::JsonTextWriter out(reply.text);
   out.raw("[");
-  mail::write_file_import(path, [&](std::size_t read, std::optional<std::size_t>) {
-    if (first_progress < 0) first_progress = seconds_since(start);
-    messages = read;
-  }, out);
+  mail::write_file_import(
+      path,
+      [&](std::size_t read, std::optional<std::size_t>) {
+        if (first_progress < 0) first_progress = seconds_since(start);
+        messages = read;
+      },
+      out);
   out.raw("]");
   double total = seconds_since(start);
   if (messages == 0) std::printf("nothing imported: %s\n", reply.text.c_str());

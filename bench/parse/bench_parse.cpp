@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "mail/mime_codec.h"
-#include "mail/parser.h"
-#include "mail/writer.h"
+#include "mime/mime_codec.h"
+#include "mime/parser.h"
+#include "mime/writer.h"
 
 using namespace pelmora::mail;
 
@@ -23,8 +23,8 @@ std::string wrap(const std::string& b64) {
 }
 
 std::string paragraph(std::mt19937& rng, size_t words) {
-  static const char* vocabulary[] = {"hola", "mensaje", "reunión", "equipo", "informe", "mañana", "the", "report",
-                                     "meeting", "budget", "año", "café", "review", "draft", "ñandú", "plan"};
+  static const char* vocabulary[] = {"hola",    "mensaje", "reunión", "equipo", "informe", "mañana", "the",   "report",
+                                     "meeting", "budget",  "año",     "café",   "review",  "draft",  "ñandú", "plan"};
   std::string out;
   for (size_t i = 0; i < words; ++i) {
     out += vocabulary[rng() % 16];
@@ -55,8 +55,8 @@ std::string make_message(std::mt19937& rng, int i) {
     case 2: {
       std::string blob;
       for (size_t k = 0, n = 2000 + rng() % 30000; k < n; ++k) blob += static_cast<char>(rng());
-      return headers(rng, i, "multipart/mixed; boundary=\"m\"") + "\r\n--m\r\nContent-Type: text/plain\r\n\r\n" +
-             text + "\r\n--m\r\nContent-Type: application/pdf\r\nContent-Disposition: attachment; " +
+      return headers(rng, i, "multipart/mixed; boundary=\"m\"") + "\r\n--m\r\nContent-Type: text/plain\r\n\r\n" + text +
+             "\r\n--m\r\nContent-Type: application/pdf\r\nContent-Disposition: attachment; " +
              "filename*=utf-8''inf%C3%B3rme.pdf\r\nContent-Transfer-Encoding: base64\r\n\r\n" +
              wrap(base64_encode(blob)) + "--m--\r\n";
     }
@@ -64,8 +64,8 @@ std::string make_message(std::mt19937& rng, int i) {
       return headers(rng, i, "text/plain; charset=iso-8859-1") +
              "Content-Transfer-Encoding: quoted-printable\r\n\r\nCaf=E9 y m=E1s caf=E9.\r\n" + text;
     default:
-      return headers(rng, i, "multipart/mixed; boundary=\"n\"") + "\r\n--n\r\nContent-Type: text/plain\r\n\r\n" +
-             text + "\r\n--n\r\nContent-Type: message/rfc822\r\n\r\n" +
+      return headers(rng, i, "multipart/mixed; boundary=\"n\"") + "\r\n--n\r\nContent-Type: text/plain\r\n\r\n" + text +
+             "\r\n--n\r\nContent-Type: message/rfc822\r\n\r\n" +
              headers(rng, i + 1, "text/plain; charset=windows-1252") + "\r\n\x80 inner " + text + "\r\n--n--\r\n";
   }
 }

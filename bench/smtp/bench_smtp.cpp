@@ -10,11 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "auth/credentials.h"
+#include "commands/mail_pop3.h"
+#include "commands/mail_smtp.h"
 #include "fakes/fake_app.h"
-#include "mail/credentials.h"
 #include "mail/pop3.h"
 #include "mail/smtp.h"
-#include "mail/writer.h"
+#include "mime/writer.h"
 #include "servers/dovecot/dovecot_server.h"
 #include "servers/smtp/smtp_server.h"
 #include "servers/test_ca.h"
@@ -85,9 +87,9 @@ void bench_smtp(int count) {
       std::exit(1);
     }
   }
-  std::string out = run("/usr/bin/python3 " + peer() + " smtp " + std::to_string(smtp.port()) + " " + ca.ca_file + " " +
-                        o.user + " '" + o.password + "' " + (dir.path() / "mega.eml").string() + " " +
-                        std::to_string(count));
+  std::string out =
+      run("/usr/bin/python3 " + peer() + " smtp " + std::to_string(smtp.port()) + " " + ca.ca_file + " " + o.user +
+          " '" + o.password + "' " + (dir.path() / "mega.eml").string() + " " + std::to_string(count));
   for (std::size_t at = 0; at < out.size();) {
     std::size_t end = out.find('\n', at);
     if (end == std::string::npos) end = out.size();
@@ -97,7 +99,8 @@ void bench_smtp(int count) {
   std::size_t received = smtp.events("message").size();
   std::printf("SMTP, %d sends of %.2f MB over TLS (server got %zu messages)\n", count,
               static_cast<double>(bytes.size()) / 1e6, received);
-  std::printf("  mail_send       p50 %7.1f ms   p95 %7.1f ms\n", 1e3 * percentile(ours, 0.5), 1e3 * percentile(ours, 0.95));
+  std::printf("  mail_send       p50 %7.1f ms   p95 %7.1f ms\n", 1e3 * percentile(ours, 0.5),
+              1e3 * percentile(ours, 0.95));
   if (theirs.empty()) {
     std::printf("  smtplib         (no figures)\n");
     return;
@@ -113,9 +116,12 @@ void bench_pop3(int count) {
   for (int i = 0; i < count; ++i) {
     std::string body;
     while (body.size() < 4000) body += "Cuerpo del mensaje " + std::to_string(i) + ", con algo de texto.\r\n";
-    messages.push_back("Message-ID: <p" + std::to_string(i) + "@pelmora.test>\r\nFrom: ana@pelmora.test\r\n"
-                       "To: beto@pelmora.test\r\nSubject: Mensaje " + std::to_string(i) +
-                       "\r\nDate: Mon, 01 Dec 2025 10:00:00 +0000\r\nContent-Type: text/plain; charset=utf-8\r\n\r\n" + body);
+    messages.push_back("Message-ID: <p" + std::to_string(i) +
+                       "@pelmora.test>\r\nFrom: ana@pelmora.test\r\n"
+                       "To: beto@pelmora.test\r\nSubject: Mensaje " +
+                       std::to_string(i) +
+                       "\r\nDate: Mon, 01 Dec 2025 10:00:00 +0000\r\nContent-Type: text/plain; charset=utf-8\r\n\r\n" +
+                       body);
   }
   dovecot.seed("INBOX", messages);
   ScopedCertFile trust(dovecot.ca_file().string());
@@ -139,7 +145,8 @@ void bench_pop3(int count) {
   }
   double ours = std::chrono::duration<double>(Steady::now() - start).count();
   std::printf("POP3, %d messages of ~4 KB over STLS\n", count);
-  std::printf("  mail_pop3_sync  %7.1f ms in %d calls of at most 60, parsed (%zu ids)\n", 1e3 * ours, calls, known.size());
+  std::printf("  mail_pop3_sync  %7.1f ms in %d calls of at most 60, parsed (%zu ids)\n", 1e3 * ours, calls,
+              known.size());
   if (!theirs.empty()) {
     double t = std::stod(theirs);
     std::printf("  python poplib   %7.1f ms in one session, unparsed\n", 1e3 * t);

@@ -1,18 +1,18 @@
 #include "mail/accounts.h"
 
-#include "mail/connection.h"
-#include "mail/imap_syntax.h"
-#include "mail/mime_codec.h"
+#include "mail/imap/imap_syntax.h"
 #include "mail/pop3.h"
 #include "mail/sasl.h"
 #include "mail/smtp.h"
+#include "mime/mime_codec.h"
+#include "net/connection.h"
 
 namespace pelmora::mail {
 namespace {
 
 constexpr std::size_t kMaxUntaggedLines = 40;
 
-[[noreturn]] void fail(const char* code, std::string detail) { throw mail_error(code, std::move(detail)); }
+[[noreturn]] void fail(MailErrorCode code, std::string detail) { throw mail_error(code, std::move(detail)); }
 
 std::string upper(std::string text) {
   for (char& c : text)
@@ -43,12 +43,12 @@ Tagged probe_read_tagged(Connection& c, std::string_view tag) {
   Tagged out;
   while (out.lines.size() < kMaxUntaggedLines) {
     std::string line = read_reply_line(c);
-    if (is_bye(line)) fail("protocol", "el servidor se despidió: " + clip_detail(line, 160));
+    if (is_bye(line)) fail(MailErrorCode::protocol, "el servidor se despidió: " + clip_detail(line, 160));
     bool done = is_tagged(line, tag);
     out.lines.push_back(std::move(line));
     if (done) return out;
   }
-  fail("protocol", "el servidor no contestó al comando " + std::string(tag));
+  fail(MailErrorCode::protocol, "el servidor no contestó al comando " + std::string(tag));
 }
 
 std::string probe_imap(const ServerSettings& server, const std::string& username, const Credential& credential) {
@@ -56,12 +56,12 @@ std::string probe_imap(const ServerSettings& server, const std::string& username
   std::string greeting = read_reply_line(c);
   std::string head = upper(greeting);
   if (!head.starts_with("* OK") && !head.starts_with("* PREAUTH"))
-    fail("protocol", "el saludo no fue OK: " + clip_detail(greeting, 160));
+    fail(MailErrorCode::protocol, "el saludo no fue OK: " + clip_detail(greeting, 160));
   if (is_starttls(server)) {
     write_line(c, "a1 STARTTLS");
     Tagged answer = probe_read_tagged(c, "a1");
     if (status_word(answer.tagged()) != "OK")
-      fail("tls", "el servidor no aceptó STARTTLS: " + clip_detail(answer.tagged(), 160));
+      fail(MailErrorCode::tls, "el servidor no aceptó STARTTLS: " + clip_detail(answer.tagged(), 160));
     c = starttls_upgrade(std::move(c));
   }
   std::string last;
@@ -74,19 +74,19 @@ std::string probe_imap(const ServerSettings& server, const std::string& username
     std::string all;
     for (const auto& line : capability.lines) all += upper(line) + "\n";
     if (all.find("XOAUTH2") == std::string::npos)
-      fail("auth", "el servidor no ofrece XOAUTH2: este buzón necesita una contraseña de aplicación");
+      fail(MailErrorCode::auth, "el servidor no ofrece XOAUTH2: este buzón necesita una contraseña de aplicación");
     write_line(c, "a3 AUTHENTICATE XOAUTH2");
     std::string go_on = read_reply_line(c);
-    if (!go_on.starts_with("+")) fail("protocol", clip_detail(go_on, 160));
+    if (!go_on.starts_with("+")) fail(MailErrorCode::protocol, clip_detail(go_on, 160));
     write_line(c, xoauth2_initial_response(username, credential.text));
     for (std::size_t n = 0;; ++n) {
-      if (n == kMaxUntaggedLines) fail("protocol", "el servidor no contestó al comando a3");
+      if (n == kMaxUntaggedLines) fail(MailErrorCode::protocol, "el servidor no contestó al comando a3");
       std::string line = read_reply_line(c);
       if (line.starts_with("+")) {
         write_line(c, "");  // the server's complaint; the empty answer brings the tagged NO
         continue;
       }
-      if (is_bye(line)) fail("protocol", clip_detail(line, 160));
+      if (is_bye(line)) fail(MailErrorCode::protocol, clip_detail(line, 160));
       if (is_tagged(line, "a3")) {
         last = line;
         break;
@@ -98,8 +98,8 @@ std::string probe_imap(const ServerSettings& server, const std::string& username
     write_line(c, "a3 LOGOUT");
     return "IMAP · " + clip_detail(greeting, 120);
   }
-  if (status == "NO" || status == "BAD") fail("auth", clip_detail(last, 200));
-  fail("protocol", clip_detail(last, 200));
+  if (status == "NO" || status == "BAD") fail(MailErrorCode::auth, clip_detail(last, 200));
+  fail(MailErrorCode::protocol, clip_detail(last, 200));
 }
 
 std::string probe_pop3(const ServerSettings& server, const std::string& username, const Credential& credential) {
@@ -128,31 +128,18 @@ CommandResult run_probe(const std::string& protocol, const ServerSettings& serve
 
 std::string probe_account(const std::string& protocol, const ServerSettings& server, const std::string& username,
                           const Credential& credential) {
-  if (trim_text(credential.text).empty()) fail("config", "falta la clave");
+  if (trim_text(credential.text).empty()) fail(MailErrorCode::config, "falta la clave");
   if (has_line_break(username) || has_line_break(credential.text))
-    fail("config", "el usuario o la credencial tienen un salto de línea");
+    fail(MailErrorCode::config, "el usuario o la credencial tienen un salto de línea");
   if (protocol == "imap") return probe_imap(server, username, credential);
   if (protocol == "pop3") return probe_pop3(server, username, credential);
   if (protocol == "smtp") return probe_smtp(server, username, credential);
-  fail("config", "protocolo desconocido: " + protocol);
+  fail(MailErrorCode::config, "protocolo desconocido: " + protocol);
 }
 
-Json mail_account_check(App& app, const std::string& protocol, const MailServerArgs& m) {
-  if (trim_text(m.reference).empty())
-    return to_json(CommandResult{false, "config", "el buzón no tiene referencia de credencial"});
-  try {
-    Credential credential = resolve_credential(app, m.reference);
-    return to_json(run_probe(protocol, m.server, m.username, credential));
-  } catch (const MailError& e) {
-    CommandResult r = command_result_from(e);
-    if (r.code == "config") r.code = "credential";
-    return to_json(r);
-  }
-}
-
-Json mail_account_test(App&, const std::string& protocol, const ServerSettings& server, const std::string& username,
-                       const std::string& password) {
-  return to_json(run_probe(protocol, server, username, Credential{Credential::Kind::password, password}));
+CommandResult check_account(const std::string& protocol, const ServerSettings& server, const std::string& username,
+                            const Credential& credential) {
+  return run_probe(protocol, server, username, credential);
 }
 
 }  // namespace pelmora::mail

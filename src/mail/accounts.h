@@ -3,9 +3,9 @@
 // or sent beyond that.
 #include <string>
 
-#include "app.h"
-#include "mail/credentials.h"
-#include "mail/server_settings.h"
+#include "auth/credentials.h"
+#include "mail/smtp.h"
+#include "net/server_settings.h"
 
 namespace pelmora::mail {
 
@@ -13,7 +13,7 @@ namespace pelmora::mail {
 std::string probe_account(const std::string& protocol, const ServerSettings& server, const std::string& username,
                           const Credential& credential);
 
-Json mail_account_check(App& app, const std::string& protocol, const MailServerArgs& m);
-Json mail_account_test(App& app, const std::string& protocol, const ServerSettings& server, const std::string& username, const std::string& password);
-
+// probe_account as a result: ok with the server's greeting, or the failure's code and detail.
+CommandResult check_account(const std::string& protocol, const ServerSettings& server, const std::string& username,
+                            const Credential& credential);
 }  // namespace pelmora::mail

@@ -3,16 +3,15 @@
 #include <algorithm>
 #include <charconv>
 
-#include "command_error.h"
-#include "mail/mime_codec.h"
-#include "mail/message_types.h"
-#include "mail/parser.h"
+#include "mime/message_types.h"
+#include "mime/mime_codec.h"
+#include "mime/parser.h"
 #include "support/fnv.h"
 
 namespace pelmora::mail {
 namespace {
 
-[[noreturn]] void fail(const char* code, std::string detail) { throw mail_error(code, std::move(detail)); }
+[[noreturn]] void fail(MailErrorCode code, std::string detail) { throw mail_error(code, std::move(detail)); }
 
 std::vector<std::string> words(const std::string& line) {
   std::vector<std::string> out;
@@ -38,10 +37,6 @@ std::optional<Number> decimal(std::string word) {
   if (error != std::errc() || end != word.data() + word.size()) return std::nullopt;
   return value;
 }
-
-bool contains(const std::vector<uint64_t>& ids, uint64_t id) { return std::find(ids.begin(), ids.end(), id) != ids.end(); }
-
-[[noreturn]] void pop3_failure(const MailError& e) { throw CommandError(mail_error_text(e)); }
 
 }  // namespace
 
@@ -72,24 +67,24 @@ bool pop3_expect_ok(const std::string& status_line) {
 }
 
 Connection pop3_open(const ServerSettings& server, const std::string& username, const Credential& credential,
-                      std::string* greeting_out) {
-  if (trim_text(credential.text).empty()) fail("config", "falta la clave");
+                     std::string* greeting_out) {
+  if (trim_text(credential.text).empty()) fail(MailErrorCode::config, "falta la clave");
   if (has_line_break(username) || has_line_break(credential.text))
-    fail("config", "el usuario o la clave tienen un salto de línea");
+    fail(MailErrorCode::config, "el usuario o la clave tienen un salto de línea");
   if (credential.kind == Credential::Kind::access_token)
-    fail("auth", "POP3 no entra con un token de OAuth: elegí IMAP, o una contraseña de aplicación");
+    fail(MailErrorCode::auth, "POP3 no entra con un token de OAuth: elegí IMAP, o una contraseña de aplicación");
   Connection c = connect_server(server);
   std::string greeting = read_reply_line(c);
-  if (!pop3_expect_ok(greeting)) fail("protocol", "el saludo no fue +OK: " + clip_detail(greeting, 160));
+  if (!pop3_expect_ok(greeting)) fail(MailErrorCode::protocol, "el saludo no fue +OK: " + clip_detail(greeting, 160));
   if (is_starttls(server)) {
     std::string answer = pop3_command(c, "STLS");
-    if (!pop3_expect_ok(answer)) fail("tls", "el servidor no aceptó STLS: " + clip_detail(answer, 160));
+    if (!pop3_expect_ok(answer)) fail(MailErrorCode::tls, "el servidor no aceptó STLS: " + clip_detail(answer, 160));
     c = starttls_upgrade(std::move(c));
   }
   std::string answer = pop3_command(c, "USER " + username);
-  if (!pop3_expect_ok(answer)) fail("auth", clip_detail(answer, 200));
+  if (!pop3_expect_ok(answer)) fail(MailErrorCode::auth, clip_detail(answer, 200));
   answer = pop3_command(c, "PASS " + credential.text);
-  if (!pop3_expect_ok(answer)) fail("auth", clip_detail(answer, 200));
+  if (!pop3_expect_ok(answer)) fail(MailErrorCode::auth, clip_detail(answer, 200));
   if (greeting_out) *greeting_out = greeting;
   return c;
 }
@@ -101,13 +96,14 @@ std::string pop3_command(Connection& c, const std::string& command) {
 
 std::string pop3_read_multiline(Connection& c, const std::string& command) {
   std::string status = pop3_command(c, command);
-  if (!pop3_expect_ok(status)) fail("protocol", clip_detail(status, 200));
+  if (!pop3_expect_ok(status)) fail(MailErrorCode::protocol, clip_detail(status, 200));
   std::string text;
   for (;;) {
     std::string line = read_raw_line(c);
     if (line == ".") break;
     if (line.starts_with(".")) line.erase(0, 1);
-    if (text.size() + line.size() + 2 > kMaxReadBytes) fail("protocol", "el servidor mandó un mensaje demasiado grande");
+    if (text.size() + line.size() + 2 > kMaxReadBytes)
+      fail(MailErrorCode::protocol, "el servidor mandó un mensaje demasiado grande");
     text += line;
     text += "\r\n";
   }
@@ -132,79 +128,6 @@ bool pop3_quit(Connection& c) {
     return pop3_expect_ok(pop3_command(c, "QUIT"));
   } catch (const MailError&) {
     return false;
-  }
-}
-
-Json mail_pop3_sync(App& app, const MailServerArgs& m, const std::vector<uint64_t>& known) {
-  try {
-    Credential credential = resolve_credential(app, m.reference);
-    Connection c = pop3_open(m.server, m.username, credential);
-    std::string stat = pop3_command(c, "STAT");
-    if (!pop3_expect_ok(stat)) fail("protocol", clip_detail(stat, 200));
-
-    std::vector<SizeEntry> sizes;
-    std::string list = pop3_read_multiline(c, "LIST");
-    for (std::size_t at = 0; at < list.size();) {
-      std::size_t end = list.find("\r\n", at);
-      if (end == std::string::npos) end = list.size();
-      if (auto entry = parse_stat_line(list.substr(at, end - at))) sizes.push_back(*entry);
-      at = end + 2;
-    }
-    std::vector<UidlEntry> listing = pop3_uidl(c);
-
-    Json uids = Json::array(), messages = Json::array(), remaining = Json::array();
-    std::size_t downloaded = 0;
-    for (const UidlEntry& entry : listing) {
-      uint64_t id = uidl_hashes(entry.uidl);
-      uids.push_back(id);
-      if (contains(known, id)) continue;
-      if (downloaded == kPop3BatchSize) {
-        remaining.push_back(id);
-        continue;
-      }
-      std::string raw = pop3_read_multiline(c, "RETR " + std::to_string(entry.number));
-      ++downloaded;
-      auto size = std::find_if(sizes.begin(), sizes.end(), [&](const SizeEntry& s) { return s.number == entry.number; });
-      Json message = Json::object();
-      message["uidl"] = json_text(entry.uidl);
-      message["number"] = entry.number;
-      message["uid"] = id;
-      message["size"] = size != sizes.end() ? size->size : static_cast<uint64_t>(raw.size());
-      message["parsed"] = serialize_parsed_field(parse_message(raw));
-      messages.push_back(std::move(message));
-    }
-    pop3_quit(c);
-
-    Json result = Json::object();
-    result["folder"] = "INBOX";
-    result["uids"] = std::move(uids);
-    result["messages"] = std::move(messages);
-    result["remaining"] = std::move(remaining);
-    return result;
-  } catch (const MailError& e) {
-    pop3_failure(e);
-  }
-}
-
-Json mail_pop3_forget(App& app, const MailServerArgs& m, const std::vector<uint64_t>& uids) {
-  try {
-    Credential credential = resolve_credential(app, m.reference);
-    if (uids.empty()) return 0;
-    Connection c = pop3_open(m.server, m.username, credential);
-    std::vector<UidlEntry> listing = pop3_uidl(c);
-    uint32_t deleted = 0;
-    for (const UidlEntry& entry : listing) {
-      if (!contains(uids, uidl_hashes(entry.uidl))) continue;
-      try {
-        if (pop3_expect_ok(pop3_command(c, "DELE " + std::to_string(entry.number)))) ++deleted;
-      } catch (const MailError&) {
-        // Not counted; QUIT below tells whether anything took effect at all.
-      }
-    }
-    // Deletions happen only when QUIT is accepted: anything else deleted nothing.
-    return pop3_quit(c) ? deleted : 0;
-  } catch (const MailError& e) {
-    pop3_failure(e);
   }
 }
 

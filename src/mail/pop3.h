@@ -7,10 +7,9 @@
 #include <utility>
 #include <vector>
 
-#include "app.h"
-#include "mail/connection.h"
-#include "mail/credentials.h"
-#include "mail/server_settings.h"
+#include "auth/credentials.h"
+#include "net/connection.h"
+#include "net/server_settings.h"
 
 namespace pelmora::mail {
 
@@ -34,7 +33,7 @@ bool pop3_expect_ok(const std::string& status_line);
 
 // Logged in (USER/PASS, after STLS when asked). Throws MailError.
 Connection pop3_open(const ServerSettings& server, const std::string& username, const Credential& credential,
-                      std::string* greeting_out = nullptr);
+                     std::string* greeting_out = nullptr);
 // One command line, one status line.
 std::string pop3_command(Connection& connection, const std::string& command);
 // The body of a "+OK" multi-line answer, its bytes as the server sent them, each
@@ -43,8 +42,5 @@ std::string pop3_read_multiline(Connection& connection, const std::string& comma
 std::vector<UidlEntry> pop3_uidl(Connection& connection);
 // QUIT; true when the server answered +OK (only then did deletions take effect).
 bool pop3_quit(Connection& connection);
-
-Json mail_pop3_sync(App& app, const MailServerArgs& m, const std::vector<uint64_t>& known);
-Json mail_pop3_forget(App& app, const MailServerArgs& m, const std::vector<uint64_t>& uids);
 
 }  // namespace pelmora::mail

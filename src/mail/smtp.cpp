@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <utility>
 
-#include "mail/mime_codec.h"
 #include "mail/sasl.h"
-#include "mail/writer.h"
+#include "mime/mime_codec.h"
+#include "mime/writer.h"
 #include "support/base64.h"
 
 namespace pelmora::mail {
@@ -32,27 +32,29 @@ std::string joined(const std::vector<std::string>& lines, const char* separator)
   return out;
 }
 
-[[noreturn]] void fail(const char* code, std::string detail) { throw mail_error(code, std::move(detail)); }
+[[noreturn]] void fail(MailErrorCode code, std::string detail) { throw mail_error(code, std::move(detail)); }
 
 bool authenticated(const SmtpReply& reply) { return reply.code == 235 || reply.code == 503; }
 
 void authenticate_with_token(Connection& c, const std::string& username, const std::string& token,
                              const std::vector<std::string>& mechanisms) {
   if (std::find(mechanisms.begin(), mechanisms.end(), "XOAUTH2") == mechanisms.end())
-    fail("auth", "el servidor no ofrece XOAUTH2: este buzón necesita una contraseña de aplicación");
+    fail(MailErrorCode::auth, "el servidor no ofrece XOAUTH2: este buzón necesita una contraseña de aplicación");
   SmtpReply reply = smtp_read_reply(c, "AUTH XOAUTH2 " + xoauth2_initial_response(username, token));
   if (authenticated(reply)) return;
   if (reply.code == 334) {
     // The server's JSON complaint; an empty line ends the exchange and brings the real refusal.
     SmtpReply final_reply = smtp_read_reply(c, "");
-    fail("auth", std::to_string(final_reply.code) + " · " + clip_detail(final_reply.text(), 200));
+    fail(MailErrorCode::auth, std::to_string(final_reply.code) + " · " + clip_detail(final_reply.text(), 200));
   }
-  fail("auth", clip_detail(reply.text(), 200));
+  fail(MailErrorCode::auth, clip_detail(reply.text(), 200));
 }
 
 void authenticate_with_password(Connection& c, const std::string& username, const std::string& password,
                                 const std::vector<std::string>& mechanisms) {
-  auto offered = [&](const char* name) { return std::find(mechanisms.begin(), mechanisms.end(), name) != mechanisms.end(); };
+  auto offered = [&](const char* name) {
+    return std::find(mechanisms.begin(), mechanisms.end(), name) != mechanisms.end();
+  };
   const bool plain = offered("PLAIN");
   const bool login = offered("LOGIN");
   if (plain) {
@@ -63,19 +65,22 @@ void authenticate_with_password(Connection& c, const std::string& username, cons
     blob += password;
     SmtpReply reply = smtp_read_reply(c, "AUTH PLAIN " + base64::encode(blob));
     if (authenticated(reply)) return;
-    if (reply.code == 534 || reply.code == 535) fail("auth", clip_detail(reply.text(), 200));
-    if (!login) fail("auth", "ningún mecanismo aceptó la clave: " + clip_detail(reply.text(), 160));
+    if (reply.code == 534 || reply.code == 535) fail(MailErrorCode::auth, clip_detail(reply.text(), 200));
+    if (!login) fail(MailErrorCode::auth, "ningún mecanismo aceptó la clave: " + clip_detail(reply.text(), 160));
   }
   SmtpReply reply = smtp_read_reply(c, "AUTH LOGIN");
   if (reply.code != 334)
-    fail("auth", "AUTH LOGIN respondió " + std::to_string(reply.code) + ": " + clip_detail(reply.text(), 160));
+    fail(MailErrorCode::auth,
+         "AUTH LOGIN respondió " + std::to_string(reply.code) + ": " + clip_detail(reply.text(), 160));
   reply = smtp_read_reply(c, base64::encode(username));
-  if (reply.code != 334) fail("auth", "el usuario no fue aceptado (" + std::to_string(reply.code) + ")");
+  if (reply.code != 334) fail(MailErrorCode::auth, "el usuario no fue aceptado (" + std::to_string(reply.code) + ")");
   reply = smtp_read_reply(c, base64::encode(password));
-  if (!authenticated(reply)) fail("auth", clip_detail(reply.text(), 200));
+  if (!authenticated(reply)) fail(MailErrorCode::auth, clip_detail(reply.text(), 200));
 }
 
-CommandResult refusal(const std::string& code, std::string detail) { return CommandResult{false, code, std::move(detail)}; }
+CommandResult refusal(const std::string& code, std::string detail) {
+  return CommandResult{false, code, std::move(detail)};
+}
 
 // An envelope address goes inside "<>" on a command line: nothing there may end
 // the line or the angle brackets early.
@@ -102,7 +107,8 @@ std::optional<CommandResult> check_envelope(const ExportMessage& message, Envelo
       if (has_line_break(address))
         return refusal("config", "la dirección «" + clip_detail(address, 120) + "» tiene un salto de línea");
       if (!fit_for_envelope(address))
-        return refusal("config", "la dirección «" + clip_detail(address, 120) + "» tiene caracteres que no van en un sobre");
+        return refusal("config",
+                       "la dirección «" + clip_detail(address, 120) + "» tiene caracteres que no van en un sobre");
       std::string key = ascii_lower(address);
       if (std::find(folded.begin(), folded.end(), key) != folded.end()) continue;
       folded.push_back(std::move(key));
@@ -123,11 +129,13 @@ CommandResult transmit(SmtpSession& session, const Envelope& envelope, const Exp
   for (const std::string& recipient : envelope.recipients) {
     reply = smtp_read_reply(c, "RCPT TO:<" + recipient + ">");
     if (reply.code != 250 && reply.code != 251)
-      return refusal("rejected", "«" + recipient + "» fue rechazado (" + std::to_string(reply.code) + "): " + quoted(reply));
+      return refusal("rejected",
+                     "«" + recipient + "» fue rechazado (" + std::to_string(reply.code) + "): " + quoted(reply));
   }
   reply = smtp_read_reply(c, "DATA");
   if (reply.code != 354)
-    return refusal("rejected", "el servidor no aceptó el cuerpo (" + std::to_string(reply.code) + "): " + quoted(reply));
+    return refusal("rejected",
+                   "el servidor no aceptó el cuerpo (" + std::to_string(reply.code) + "): " + quoted(reply));
   // Bcc addresses travel only in the envelope.
   ExportMessage copy = message;
   copy.bcc.clear();
@@ -136,7 +144,8 @@ CommandResult transmit(SmtpSession& session, const Envelope& envelope, const Exp
   if (reply.code != 250) {
     std::string whole = reply.first_line;
     for (std::size_t i = 1; i < reply.lines.size(); ++i) whole += " " + reply.lines[i];
-    return refusal("rejected", "el mensaje no fue aceptado (" + std::to_string(reply.code) + "): " + clip_detail(whole, 200));
+    return refusal("rejected",
+                   "el mensaje no fue aceptado (" + std::to_string(reply.code) + "): " + clip_detail(whole, 200));
   }
   return command_result_ok(session.greeting);
 }
@@ -154,13 +163,15 @@ Json to_json(const CommandResult& result) {
 CommandResult command_result_ok(std::string detail) { return CommandResult{true, "ok", std::move(detail)}; }
 
 CommandResult command_result_from(const MailError& error) {
-  return CommandResult{false, error.code, error.detail.empty() ? std::nullopt : std::optional(error.detail)};
+  return CommandResult{false, std::string(mail_error_word(error.code)),
+                       error.detail.empty() ? std::nullopt : std::optional(error.detail)};
 }
 
 std::string SmtpReply::text() const { return joined(lines, " "); }
 
 SmtpReply read_smtp_reply(Connection& c, std::string first_line) {
-  if (!starts_with_three_digits(first_line)) fail("protocol", "respuesta inesperada: " + clip_detail(first_line, 160));
+  if (!starts_with_three_digits(first_line))
+    fail(MailErrorCode::protocol, "respuesta inesperada: " + clip_detail(first_line, 160));
   SmtpReply reply;
   reply.code = static_cast<uint16_t>(std::stoi(first_line.substr(0, 3)));
   reply.lines.push_back(line_text(first_line));
@@ -170,7 +181,7 @@ SmtpReply read_smtp_reply(Connection& c, std::string first_line) {
   while (last.size() >= 4 && last[3] == '-' && reply.lines.size() < kMaxReplyLines) {
     last = read_reply_line(c);
     if (last.compare(0, 3, prefix) != 0 || last.size() < 3)
-      fail("protocol", "respuesta partida rara: " + clip_detail(last, 160));
+      fail(MailErrorCode::protocol, "respuesta partida rara: " + clip_detail(last, 160));
     reply.lines.push_back(line_text(last));
   }
   return reply;
@@ -231,33 +242,38 @@ std::string dot_stuff(std::string_view bytes) {
 SmtpSession smtp_open(const ServerSettings& server, const std::string& username, const Credential& credential) {
   Connection c = connect_server(server);
   std::string greeting_line = read_reply_line(c);
-  if (!greeting_line.starts_with("220")) fail("protocol", "el saludo no fue 220: " + clip_detail(greeting_line, 160));
+  if (!greeting_line.starts_with("220"))
+    fail(MailErrorCode::protocol, "el saludo no fue 220: " + clip_detail(greeting_line, 160));
   read_smtp_reply(c, greeting_line);  // a "220-" banner goes on for several lines
 
   const std::string ehlo = "EHLO " + ehlo_domain(username);
   SmtpReply reply = smtp_read_reply(c, ehlo);
   if (reply.code != 250)
-    fail("protocol", "EHLO respondió " + std::to_string(reply.code) + ": " + clip_detail(reply.text(), 160));
+    fail(MailErrorCode::protocol,
+         "EHLO respondió " + std::to_string(reply.code) + ": " + clip_detail(reply.text(), 160));
   std::string ehlo_text = joined(reply.lines, "\n");
 
   if (is_starttls(server)) {
     std::string upper = ehlo_text;
-    std::transform(upper.begin(), upper.end(), upper.begin(), [](char ch) { return ch >= 'a' && ch <= 'z' ? ch - 32 : ch; });
-    if (upper.find("STARTTLS") == std::string::npos) fail("tls", "el servidor no ofrece STARTTLS en ese puerto");
+    std::transform(upper.begin(), upper.end(), upper.begin(),
+                   [](char ch) { return ch >= 'a' && ch <= 'z' ? ch - 32 : ch; });
+    if (upper.find("STARTTLS") == std::string::npos)
+      fail(MailErrorCode::tls, "el servidor no ofrece STARTTLS en ese puerto");
     reply = smtp_read_reply(c, "STARTTLS");
-    if (reply.code != 220) fail("tls", "STARTTLS respondió " + std::to_string(reply.code));
+    if (reply.code != 220) fail(MailErrorCode::tls, "STARTTLS respondió " + std::to_string(reply.code));
     c = starttls_upgrade(std::move(c));
     reply = smtp_read_reply(c, ehlo);
-    if (reply.code != 250) fail("tls", "después de STARTTLS, EHLO respondió " + std::to_string(reply.code));
+    if (reply.code != 250)
+      fail(MailErrorCode::tls, "después de STARTTLS, EHLO respondió " + std::to_string(reply.code));
     ehlo_text = joined(reply.lines, "\n");
   }
 
   std::vector<std::string> mechanisms = parse_auth_mechanisms(ehlo_text);
-  if (mechanisms.empty()) fail("auth", "el servidor no ofrece autenticación: no hay dónde probar la clave");
+  if (mechanisms.empty())
+    fail(MailErrorCode::auth, "el servidor no ofrece autenticación: no hay dónde probar la clave");
   if (credential.kind == Credential::Kind::access_token)
     authenticate_with_token(c, username, credential.text, mechanisms);
-  else
-    authenticate_with_password(c, username, credential.text, mechanisms);
+  else authenticate_with_password(c, username, credential.text, mechanisms);
   return SmtpSession{std::move(c), "SMTP · " + clip_detail(greeting_line, 120)};
 }
 
@@ -269,31 +285,22 @@ void smtp_quit(SmtpSession& session) {
   }
 }
 
-Json mail_send(App& app, const MailServerArgs& m, const ExportMessage& message) {
-  if (trim_text(m.reference).empty())
-    return to_json(refusal("config", "el buzón no tiene referencia de credencial"));
-  Credential credential{Credential::Kind::password, {}};
-  try {
-    credential = resolve_credential(app, m.reference);
-  } catch (const MailError& e) {
-    CommandResult r = command_result_from(e);
-    if (r.code == "config") r.code = "credential";
-    return to_json(r);
-  }
-  if (trim_text(credential.text).empty()) return to_json(refusal("config", "falta la clave"));
-  if (has_line_break(m.username) || has_line_break(credential.text))
-    return to_json(refusal("config", "el usuario o la credencial tienen un salto de línea"));
+CommandResult send_message(const ServerSettings& server, const std::string& username, const Credential& credential,
+                           const ExportMessage& message) {
+  if (trim_text(credential.text).empty()) return refusal("config", "falta la clave");
+  if (has_line_break(username) || has_line_break(credential.text))
+    return refusal("config", "el usuario o la credencial tienen un salto de línea");
   Envelope envelope;
-  if (auto problem = check_envelope(message, envelope)) return to_json(*problem);
+  if (auto problem = check_envelope(message, envelope)) return *problem;
 
   try {
-    SmtpSession session = smtp_open(m.server, m.username, credential);
+    SmtpSession session = smtp_open(server, username, credential);
     CommandResult result = transmit(session, envelope, message);
     smtp_quit(session);
-    return to_json(result);
+    return result;
   } catch (const MailError& e) {
     // The connection failed under us: no QUIT on a dead line.
-    return to_json(command_result_from(e));
+    return command_result_from(e);
   }
 }
 

@@ -7,11 +7,11 @@
 #include <string_view>
 #include <vector>
 
-#include "app.h"
-#include "mail/connection.h"
-#include "mail/credentials.h"
-#include "mail/export_message.h"
-#include "mail/server_settings.h"
+#include "auth/credentials.h"
+#include "mime/export_message.h"
+#include "net/connection.h"
+#include "net/server_settings.h"
+#include "support/json.h"
 
 namespace pelmora::mail {
 
@@ -58,6 +58,9 @@ SmtpSession smtp_open(const ServerSettings& server, const std::string& username,
 // Sends QUIT and reads its reply, ignoring every outcome.
 void smtp_quit(SmtpSession& session);
 
-Json mail_send(App& app, const MailServerArgs& m, const ExportMessage& message);
+// The message sent with the credential given: checks, session, envelope, data, goodbye.
+// Every outcome is a result; nothing throws.
+CommandResult send_message(const ServerSettings& server, const std::string& username, const Credential& credential,
+                           const ExportMessage& message);
 
 }  // namespace pelmora::mail

@@ -16,7 +16,14 @@ const SecretSchema* schema() {
                                  {{"service", SECRET_SCHEMA_ATTRIBUTE_STRING},
                                   {"user", SECRET_SCHEMA_ATTRIBUTE_STRING},
                                   {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING}},
-                                 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+                                 0,
+                                 nullptr,
+                                 nullptr,
+                                 nullptr,
+                                 nullptr,
+                                 nullptr,
+                                 nullptr,
+                                 nullptr};
   return &s;
 }
 
@@ -45,8 +52,8 @@ std::optional<std::string> SecretKeyring::get(const std::string& service, const 
   std::lock_guard lock(keyring_mutex());
   open_service();
   GError* error = nullptr;
-  SecretValue* value = secret_password_lookup_binary_sync(schema(), nullptr, &error, "service", service.c_str(),
-                                                          "user", user.c_str(), nullptr);
+  SecretValue* value = secret_password_lookup_binary_sync(schema(), nullptr, &error, "service", service.c_str(), "user",
+                                                          user.c_str(), nullptr);
   if (error) throw KeyringError(false, take_message(error));
   if (!value) return std::nullopt;
   gsize length = 0;
@@ -64,9 +71,9 @@ void SecretKeyring::set(const std::string& service, const std::string& user, con
   GError* error = nullptr;
   SecretValue* value = secret_value_new(secret.data(), static_cast<gssize>(secret.size()), "text/plain");
   std::string label = service + ": " + user;
-  gboolean stored = secret_password_store_binary_sync(schema(), SECRET_COLLECTION_DEFAULT, label.c_str(), value,
-                                                      nullptr, &error, "service", service.c_str(), "user",
-                                                      user.c_str(), nullptr);
+  gboolean stored =
+      secret_password_store_binary_sync(schema(), SECRET_COLLECTION_DEFAULT, label.c_str(), value, nullptr, &error,
+                                        "service", service.c_str(), "user", user.c_str(), nullptr);
   secret_value_unref(value);
   if (!stored || error) throw KeyringError(false, take_message(error));
 }

@@ -3,7 +3,7 @@
 // through libsecret. Items carry two attributes, "service" and "user".
 #include <cstddef>
 
-#include "app.h"
+#include "support/keyring.h"
 
 namespace pelmora {
 

@@ -3,9 +3,10 @@
 #include <gio/gio.h>
 #include <gtk/gtk.h>
 
-#include "command_error.h"
+#include "app/command_error.h"
 #include "shell/ipc_policy.h"
 #include "shell/main_thread.h"
+#include "support/gobject_ptr.h"
 
 namespace pelmora::shell {
 
@@ -27,24 +28,23 @@ std::vector<std::filesystem::path> run_chooser(const std::string& title, GtkFile
                                                const std::string& suggested) {
   std::vector<std::filesystem::path> chosen;
   run_on_main([&] {
-    GtkFileChooserNative* dialog = gtk_file_chooser_native_new(title.c_str(), nullptr, action, nullptr, nullptr);
-    GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
+    GObjectPtr<GtkFileChooserNative> dialog(
+        gtk_file_chooser_native_new(title.c_str(), nullptr, action, nullptr, nullptr));
+    GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog.get());
     gtk_file_chooser_set_select_multiple(chooser, multiple);
     if (action == GTK_FILE_CHOOSER_ACTION_SAVE) {
       gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
       if (!suggested.empty()) gtk_file_chooser_set_current_name(chooser, suggested.c_str());
     }
     add_filters(chooser, filters);
-    if (gtk_native_dialog_run(GTK_NATIVE_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT) {
+    if (gtk_native_dialog_run(GTK_NATIVE_DIALOG(dialog.get())) == GTK_RESPONSE_ACCEPT) {
       GSList* files = gtk_file_chooser_get_files(chooser);
       for (GSList* it = files; it; it = it->next) {
-        char* path = g_file_get_path(G_FILE(it->data));
-        if (path) chosen.emplace_back(path);
-        g_free(path);
+        GCharPtr path(g_file_get_path(G_FILE(it->data)));
+        if (path) chosen.emplace_back(path.get());
       }
       g_slist_free_full(files, g_object_unref);
     }
-    g_object_unref(dialog);
   });
   return chosen;
 }
@@ -79,12 +79,9 @@ std::optional<std::filesystem::path> GtkDialogs::pick_folder(const std::string& 
 }
 
 void GtkOpener::open_path(const std::filesystem::path& path) {
-  GFile* file = g_file_new_for_path(path.c_str());
-  char* uri = g_file_get_uri(file);
-  std::string text = uri;
-  g_free(uri);
-  g_object_unref(file);
-  launch_uri(text);
+  GObjectPtr<GFile> file(g_file_new_for_path(path.c_str()));
+  GCharPtr uri(g_file_get_uri(file.get()));
+  launch_uri(uri.get());
 }
 
 void GtkOpener::open_url(const std::string& url) {
@@ -93,24 +90,20 @@ void GtkOpener::open_url(const std::string& url) {
 }
 
 void GtkOpener::reveal(const std::filesystem::path& path) {
-  GFile* file = g_file_new_for_path(path.c_str());
-  char* uri = g_file_get_uri(file);
-  g_object_unref(file);
+  GObjectPtr<GFile> file(g_file_new_for_path(path.c_str()));
+  GCharPtr uri(g_file_get_uri(file.get()));
   GError* error = nullptr;
-  GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+  GObjectPtr<GDBusConnection> bus(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr));
   bool shown = false;
   if (bus) {
-    const char* uris[] = {uri, nullptr};
-    GVariant* answer = g_dbus_connection_call_sync(bus, "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
-                                                   "org.freedesktop.FileManager1", "ShowItems",
-                                                   g_variant_new("(^ass)", uris, ""), nullptr, G_DBUS_CALL_FLAGS_NONE,
-                                                   3000, nullptr, &error);
+    const char* uris[] = {uri.get(), nullptr};
+    GVariant* answer = g_dbus_connection_call_sync(
+        bus.get(), "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1", "org.freedesktop.FileManager1",
+        "ShowItems", g_variant_new("(^ass)", uris, ""), nullptr, G_DBUS_CALL_FLAGS_NONE, 3000, nullptr, &error);
     shown = answer != nullptr;
     if (answer) g_variant_unref(answer);
     g_clear_error(&error);
-    g_object_unref(bus);
   }
-  g_free(uri);
   if (!shown) open_path(path.parent_path());
 }
 

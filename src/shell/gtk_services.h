@@ -1,6 +1,6 @@
 #pragma once
 // The platform services that command bodies use: native dialogs and the opener.
-#include "app.h"
+#include "app/app.h"
 
 namespace pelmora::shell {
 

@@ -17,13 +17,15 @@
 #include <iostream>
 #include <vector>
 
-#include "command_error.h"
+#include "app/args.h"
+#include "app/command_error.h"
 #include "shell/gtk_services.h"
 #include "shell/ipc_policy.h"
 #include "shell/main_thread.h"
 #include "shell/notifications.h"
 #include "shell/tray.h"
 #include "shell/web_window.h"
+#include "support/gobject_ptr.h"
 #include "support/paths.h"
 
 #ifdef PELMORA_TESTING
@@ -61,21 +63,20 @@ void on_page_request(WebKitURISchemeRequest* request, gpointer data) {
     return;
   }
   auto* owned = new std::string(std::move(file->bytes));
-  GBytes* bytes = g_bytes_new_with_free_func(owned->data(), owned->size(),
-                                             [](gpointer p) { delete static_cast<std::string*>(p); }, owned);
-  GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
-  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));
-  webkit_uri_scheme_response_set_status(response, 200, "OK");
-  webkit_uri_scheme_response_set_content_type(response, file->mime.c_str());
+  GBytes* bytes = g_bytes_new_with_free_func(
+      owned->data(), owned->size(), [](gpointer p) { delete static_cast<std::string*>(p); }, owned);
+  GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes));
+  GObjectPtr<WebKitURISchemeResponse> response(
+      webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(g_bytes_get_size(bytes))));
+  webkit_uri_scheme_response_set_status(response.get(), 200, "OK");
+  webkit_uri_scheme_response_set_content_type(response.get(), file->mime.c_str());
   // Our own headers replace the response's: the type goes in them as well.
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
   soup_message_headers_replace(headers, "Content-Type", file->mime.c_str());
   if (!file->csp.empty()) soup_message_headers_append(headers, "Content-Security-Policy", file->csp.c_str());
   soup_message_headers_append(headers, "X-Content-Type-Options", "nosniff");
-  webkit_uri_scheme_response_set_http_headers(response, headers);  // takes the headers
-  webkit_uri_scheme_request_finish_with_response(request, response);
-  g_object_unref(response);
-  g_object_unref(stream);
+  webkit_uri_scheme_response_set_http_headers(response.get(), headers);  // takes the headers
+  webkit_uri_scheme_request_finish_with_response(request, response.get());
   g_bytes_unref(bytes);
 }
 
@@ -105,25 +106,6 @@ gboolean on_fallback_incoming(GSocketService*, GSocketConnection*, GObject*, gpo
 std::filesystem::path runtime_dir() {
   const char* dir = g_getenv("XDG_RUNTIME_DIR");
   return dir && *dir ? std::filesystem::path(dir) : std::filesystem::path(g_get_user_runtime_dir());
-}
-
-std::string text_arg(const Json& args, const char* key) {
-  auto it = args.find(key);
-  if (it == args.end() || !it->is_string()) throw CommandError(std::string("falta el texto ") + key);
-  return it->get<std::string>();
-}
-
-double number_arg(const Json& args, const char* key) {
-  auto it = args.find(key);
-  if (it == args.end() || !it->is_number()) throw CommandError(std::string("falta el número ") + key);
-  return it->get<double>();
-}
-
-template <typename T>
-std::optional<T> optional_arg(const Json& args, const char* key) {
-  auto it = args.find(key);
-  if (it == args.end() || it->is_null()) return std::nullopt;
-  return it->get<T>();
 }
 
 }  // namespace
@@ -193,16 +175,11 @@ bool GtkShell::claim_fallback_instance() {
   std::string socket_path = (dir / (options_.app_id + ".sock")).string();
   fallback_lock_fd_ = ::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
   if (fallback_lock_fd_ >= 0 && ::flock(fallback_lock_fd_, LOCK_EX | LOCK_NB) != 0) {
-    GSocketClient* client = g_socket_client_new();
-    GSocketAddress* address = g_unix_socket_address_new(socket_path.c_str());
-    GSocketConnection* knock =
-        g_socket_client_connect(client, G_SOCKET_CONNECTABLE(address), nullptr, nullptr);
-    if (knock) {
-      g_io_stream_close(G_IO_STREAM(knock), nullptr, nullptr);
-      g_object_unref(knock);
-    }
-    g_object_unref(address);
-    g_object_unref(client);
+    GObjectPtr<GSocketClient> client(g_socket_client_new());
+    GObjectPtr<GSocketAddress> address(g_unix_socket_address_new(socket_path.c_str()));
+    GObjectPtr<GSocketConnection> knock(
+        g_socket_client_connect(client.get(), G_SOCKET_CONNECTABLE(address.get()), nullptr, nullptr));
+    if (knock) g_io_stream_close(G_IO_STREAM(knock.get()), nullptr, nullptr);
     return false;
   }
   ::unlink(socket_path.c_str());
@@ -223,10 +200,9 @@ bool GtkShell::claim_fallback_instance() {
 void GtkShell::build_context() {
   std::filesystem::path data = std::filesystem::path(g_get_user_data_dir()) / options_.app_id / "webview";
   std::filesystem::path cache = std::filesystem::path(g_get_user_cache_dir()) / options_.app_id / "webview";
-  WebKitWebsiteDataManager* manager = webkit_website_data_manager_new(
-      "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr);
-  context_ = webkit_web_context_new_with_website_data_manager(manager);
-  g_object_unref(manager);
+  GObjectPtr<WebKitWebsiteDataManager> manager(webkit_website_data_manager_new(
+      "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr));
+  context_ = webkit_web_context_new_with_website_data_manager(manager.get());
   webkit_web_context_set_cache_model(context_, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
   webkit_web_context_register_uri_scheme(context_, std::string(kScheme).c_str(), on_page_request, this, nullptr);
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context_);
@@ -316,7 +292,10 @@ std::string GtkShell::testing_windows() {
                     {"iconified", w->iconified},
                     {"title", gtk_window_get_title(GTK_WINDOW(w->window))},
                     {"uri", uri ? uri : ""},
-                    {"x", x}, {"y", y}, {"width", width}, {"height", height}});
+                    {"x", x},
+                    {"y", y},
+                    {"width", width},
+                    {"height", height}});
   }
   return list.dump();
 }
@@ -335,8 +314,8 @@ void GtkShell::emit_to(const std::string& label, const std::string& event, const
   });
 }
 
-void GtkShell::emit_from(const std::string& source, const std::optional<std::string>& target,
-                         const std::string& event, const Json& payload) {
+void GtkShell::emit_from(const std::string& source, const std::optional<std::string>& target, const std::string& event,
+                         const Json& payload) {
   std::string script = dispatch_script(event, payload, source);
   for (auto& [label, window] : windows_) {
     if (target && *target != label) continue;
@@ -599,10 +578,12 @@ void GtkShell::route(const std::string& label, const std::string& cmd, const Jso
 Json GtkShell::call_service(const std::string& label, const std::string& service, const std::string& verb,
                             const Json& args) {
   if (service == "window") return call_window(label, verb, args);
+  // The same readers, and failure texts, as the commands of the dispatcher.
+  const Args a(service + ":" + verb, args);
   if (service == "event" && verb == "emit") {
-    std::string event = text_arg(args, "event");
+    std::string event = a.text("event");
     Json payload = args.contains("payload") ? args.at("payload") : Json();
-    auto target = optional_arg<std::string>(args, "target");
+    auto target = a.optional_text("target");
     emit_from(label, target, event, payload);  // the source is the caller, never the page's word
     return nullptr;
   }
@@ -613,15 +594,15 @@ Json GtkShell::call_service(const std::string& label, const std::string& service
   if (service == "opener") {
     GtkOpener opener;
     if (verb == "open_url") {
-      opener.open_url(text_arg(args, "url"));
+      opener.open_url(a.text("url"));
       return nullptr;
     }
     if (verb == "open_path") {
-      opener.open_path(text_arg(args, "path"));
+      opener.open_path(a.text("path"));
       return nullptr;
     }
     if (verb == "reveal_item") {
-      opener.reveal(text_arg(args, "path"));
+      opener.reveal(a.text("path"));
       return nullptr;
     }
   }
@@ -630,7 +611,7 @@ Json GtkShell::call_service(const std::string& label, const std::string& service
     if (verb == "request_permission") return notifications_->permission_granted() ? "granted" : "denied";
     if (verb == "notify") {
       auto id = args.contains("id") && args.at("id").is_number_integer() ? args.at("id").get<int64_t>() : 0;
-      notifications_->notify(id, text_arg(args, "title"), args.value("body", std::string()));
+      notifications_->notify(id, a.text("title"), a.optional_text("body").value_or(""));
       return nullptr;
     }
   }
@@ -652,31 +633,32 @@ Json GtkShell::call_service(const std::string& label, const std::string& service
 }
 
 Json GtkShell::call_window(const std::string& caller, const std::string& verb, const Json& args) {
+  const Args a("window:" + verb, args);
   if (verb == "create") {
     WindowSpec spec;
-    spec.label = text_arg(args, "label");
+    spec.label = a.text("label");
     if (spec.label.empty()) throw CommandError("Una ventana necesita una etiqueta.");
-    spec.url = text_arg(args, "url");
+    spec.url = a.text("url");
     if (spec.url.find("://") != std::string::npos && !is_our_document(spec.url)) {
       throw CommandError("Una ventana solo puede abrir páginas de Pelmora.");
     }
-    spec.title = args.value("title", options_.product);
-    spec.width = static_cast<int>(number_arg(args, "width"));
-    spec.height = static_cast<int>(number_arg(args, "height"));
-    spec.min_width = static_cast<int>(optional_arg<double>(args, "minWidth").value_or(0));
-    spec.min_height = static_cast<int>(optional_arg<double>(args, "minHeight").value_or(0));
+    spec.title = a.optional_text("title").value_or(options_.product);
+    spec.width = static_cast<int>(a.number("width"));
+    spec.height = static_cast<int>(a.number("height"));
+    spec.min_width = static_cast<int>(a.optional_number("minWidth").value_or(0));
+    spec.min_height = static_cast<int>(a.optional_number("minHeight").value_or(0));
     double scale = scale_factor();
-    if (auto x = optional_arg<double>(args, "x")) spec.x = static_cast<int>(std::lround(*x * scale));
-    if (auto y = optional_arg<double>(args, "y")) spec.y = static_cast<int>(std::lround(*y * scale));
-    spec.frameless = !optional_arg<bool>(args, "decorations").value_or(true);
-    spec.transparent = optional_arg<bool>(args, "transparent").value_or(false);
-    spec.visible = optional_arg<bool>(args, "visible").value_or(true);
-    spec.focused = optional_arg<bool>(args, "focus").value_or(true);
-    spec.resizable = optional_arg<bool>(args, "resizable").value_or(true);
+    if (auto x = a.optional_number("x")) spec.x = static_cast<int>(std::lround(*x * scale));
+    if (auto y = a.optional_number("y")) spec.y = static_cast<int>(std::lround(*y * scale));
+    spec.frameless = !a.optional_boolean("decorations").value_or(true);
+    spec.transparent = a.optional_boolean("transparent").value_or(false);
+    spec.visible = a.optional_boolean("visible").value_or(true);
+    spec.focused = a.optional_boolean("focus").value_or(true);
+    spec.resizable = a.optional_boolean("resizable").value_or(true);
     create_window(spec);
     return nullptr;
   }
-  std::string label = optional_arg<std::string>(args, "label").value_or(caller);
+  std::string label = a.optional_text("label").value_or(caller);
   if (verb == "exists") return find(label) != nullptr;
   WebWindow* w = find(label);
   if (!w) throw CommandError("No existe la ventana " + label + ".");
@@ -708,12 +690,12 @@ Json GtkShell::call_window(const std::string& caller, const std::string& verb, c
   } else if (verb == "start_dragging") {
     begin_move_drag(*w);
   } else if (verb == "start_resize_dragging") {
-    if (!begin_resize_drag(*w, text_arg(args, "direction"))) throw CommandError("Borde desconocido.");
+    if (!begin_resize_drag(*w, a.text("direction"))) throw CommandError("Borde desconocido.");
   } else if (verb == "set_size") {
-    gtk_window_resize(win, std::max(1, static_cast<int>(number_arg(args, "width"))),
-                      std::max(1, static_cast<int>(number_arg(args, "height"))));
+    gtk_window_resize(win, std::max(1, static_cast<int>(a.number("width"))),
+                      std::max(1, static_cast<int>(a.number("height"))));
   } else if (verb == "set_position") {
-    gtk_window_move(win, static_cast<int>(number_arg(args, "x")), static_cast<int>(number_arg(args, "y")));
+    gtk_window_move(win, static_cast<int>(a.number("x")), static_cast<int>(a.number("y")));
   } else if (verb == "inner_size") {
     int width = 0, height = 0;
     gtk_window_get_size(win, &width, &height);

@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "app.h"
-#include "dispatcher.h"
+#include "app/app.h"
+#include "app/dispatcher.h"
 #include "shell/call_queue.h"
 
 typedef struct _GtkApplication GtkApplication;
@@ -41,10 +41,10 @@ struct ShellOptions {
 };
 
 struct ShellHooks {
-  std::function<void()> setup;                             // once, after the main window exists
-  std::function<void(const std::string&)> close_request;   // the main window asked to close
-  std::function<void(const std::string&)> destroyed;       // any window, by label
-  std::function<void(const std::string&)> tray_menu;       // tray item id
+  std::function<void()> setup;                            // once, after the main window exists
+  std::function<void(const std::string&)> close_request;  // the main window asked to close
+  std::function<void(const std::string&)> destroyed;      // any window, by label
+  std::function<void(const std::string&)> tray_menu;      // tray item id
   std::function<void()> second_instance;
 };
 

@@ -1,4 +1,5 @@
 #include "shell/ipc_policy.h"
+#include "support/text.h"
 
 #include <sys/random.h>
 
@@ -10,23 +11,15 @@ namespace pelmora::shell {
 
 namespace {
 
-bool starts_with(std::string_view s, std::string_view prefix) {
-  return s.size() >= prefix.size() && s.substr(0, prefix.size()) == prefix;
-}
-
 std::string lower_scheme(std::string_view uri) {
   auto colon = uri.find(':');
   if (colon == std::string_view::npos) return {};
-  std::string scheme(uri.substr(0, colon));
-  for (char& c : scheme) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return scheme;
+  return ascii_lower(uri.substr(0, colon));
 }
 
 }  // namespace
 
-bool is_our_document(std::string_view uri) { return starts_with(uri, kOriginPrefix); }
+bool is_our_document(std::string_view uri) { return uri.starts_with(kOriginPrefix); }
 
 bool keys_equal(std::string_view expected, std::string_view given) {
   if (expected.empty() || expected.size() != given.size()) return false;
@@ -112,8 +105,8 @@ bool navigation_allowed(std::string_view uri, bool main_frame) {
 }
 
 bool opener_url_allowed(std::string_view url) {
-  return starts_with(url, "mailto:") || starts_with(url, "tel:") || starts_with(url, "http://") ||
-         starts_with(url, "https://");
+  return url.starts_with("mailto:") || url.starts_with("tel:") || url.starts_with("http://") ||
+         url.starts_with("https://");
 }
 
 std::string dispatch_script(std::string_view event, const Json& payload, std::string_view source) {

@@ -2,7 +2,7 @@
 
 #include <libnotify/notify.h>
 
-#include "command_error.h"
+#include "app/command_error.h"
 
 namespace pelmora::shell {
 

@@ -25,7 +25,8 @@ std::string link_script(const std::string& key) {
          ";window.addEventListener('click',function(e){"
          "if(e.defaultPrevented||e.button!==0||e.metaKey||e.altKey)return;"
          "var path=e.composedPath?e.composedPath():[],a=null;"
-         "for(var i=0;i<path.length;i++){var n=path[i];if(n&&n.nodeName&&String(n.nodeName).toUpperCase()==='A'){a=n;break;}}"
+         "for(var i=0;i<path.length;i++){var "
+         "n=path[i];if(n&&n.nodeName&&String(n.nodeName).toUpperCase()==='A'){a=n;break;}}"
          "if(!a)return;var href=a.href;if(!href)return;"
          "if(a.target!=='_blank'&&!e.ctrlKey&&!e.shiftKey)return;"
          "var url;try{url=new URL(href);}catch(_){return;}"
@@ -37,15 +38,13 @@ std::string link_script(const std::string& key) {
 }
 
 void add_top_frame_script(WebKitUserContentManager* content, const std::string& source) {
-  WebKitUserScript* script =
-      webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  WebKitUserScript* script = webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                    WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
   webkit_user_content_manager_add_script(content, script);
   webkit_user_script_unref(script);
 }
 
-gboolean on_script_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
-                           gpointer data) {
+gboolean on_script_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer data) {
   auto* window = static_cast<WebWindow*>(data);
   char* text = jsc_value_to_json(value, 0);
   Json message = text ? Json::parse(text, nullptr, false) : Json();
@@ -240,11 +239,14 @@ void begin_move_drag(WebWindow& w) {
 }
 
 bool begin_resize_drag(WebWindow& w, const std::string& edge) {
-  static const std::pair<const char*, GdkWindowEdge> kEdges[] = {
-      {"North", GDK_WINDOW_EDGE_NORTH},         {"South", GDK_WINDOW_EDGE_SOUTH},
-      {"West", GDK_WINDOW_EDGE_WEST},           {"East", GDK_WINDOW_EDGE_EAST},
-      {"NorthWest", GDK_WINDOW_EDGE_NORTH_WEST}, {"NorthEast", GDK_WINDOW_EDGE_NORTH_EAST},
-      {"SouthWest", GDK_WINDOW_EDGE_SOUTH_WEST}, {"SouthEast", GDK_WINDOW_EDGE_SOUTH_EAST}};
+  static const std::pair<const char*, GdkWindowEdge> kEdges[] = {{"North", GDK_WINDOW_EDGE_NORTH},
+                                                                 {"South", GDK_WINDOW_EDGE_SOUTH},
+                                                                 {"West", GDK_WINDOW_EDGE_WEST},
+                                                                 {"East", GDK_WINDOW_EDGE_EAST},
+                                                                 {"NorthWest", GDK_WINDOW_EDGE_NORTH_WEST},
+                                                                 {"NorthEast", GDK_WINDOW_EDGE_NORTH_EAST},
+                                                                 {"SouthWest", GDK_WINDOW_EDGE_SOUTH_WEST},
+                                                                 {"SouthEast", GDK_WINDOW_EDGE_SOUTH_EAST}};
   for (const auto& [name, value] : kEdges) {
     if (edge != name) continue;
     if (!w.last_press) return true;

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "command_error.h"
+#include "sql/sql_error.h"
 
 namespace pelmora::sql {
 namespace {
@@ -30,7 +30,7 @@ void exec_or_throw(sqlite3* db, const char* sql) {
   if (sqlite3_exec(db, sql, nullptr, nullptr, &message) != SQLITE_OK) {
     std::string text = message ? message : sqlite3_errmsg(db);
     sqlite3_free(message);
-    throw CommandError(text);
+    throw SqlError(text);
   }
 }
 
@@ -42,7 +42,7 @@ Connection::Connection(const std::filesystem::path& file) {
     std::string text = db_ ? sqlite3_errmsg(db_) : "out of memory";
     sqlite3_close_v2(db_);
     db_ = nullptr;
-    throw CommandError(text);
+    throw SqlError(text);
   }
   try {
     sqlite3_extended_result_codes(db_, 1);
@@ -71,8 +71,7 @@ Lease::~Lease() {
   if (connection_) pool_->release(std::move(connection_), generation_);
 }
 
-Pool::Pool(std::filesystem::path file, std::size_t max_connections)
-    : file_(std::move(file)), max_(max_connections) {}
+Pool::Pool(std::filesystem::path file, std::size_t max_connections) : file_(std::move(file)), max_(max_connections) {}
 
 Lease Pool::take_locked(std::unique_lock<std::mutex>& lock) {
   if (!idle_.empty()) {

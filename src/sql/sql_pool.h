@@ -19,7 +19,7 @@ inline constexpr int kBusyTimeoutMs = 5000;
 
 class Connection {
  public:
-  explicit Connection(const std::filesystem::path& file);  // throws CommandError
+  explicit Connection(const std::filesystem::path& file);  // throws SqlError
   ~Connection();
   Connection(const Connection&) = delete;
   Connection& operator=(const Connection&) = delete;

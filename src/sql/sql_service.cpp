@@ -8,7 +8,7 @@
 #include <string>
 #include <system_error>
 
-#include "command_error.h"
+#include "sql/sql_error.h"
 #include "sql/statement.h"
 #include "support/paths.h"
 
@@ -17,14 +17,14 @@ namespace {
 
 std::string text_arg(const Json& args, const char* key) {
   if (!args.is_object() || !args.contains(key) || !args[key].is_string()) {
-    throw CommandError(std::string("falta el texto ") + key);
+    throw SqlError(std::string("falta el texto ") + key);
   }
   return args[key].get<std::string>();
 }
 
 void check_database(const Json& args) {
   const std::string db = text_arg(args, "db");
-  if (db != SqlService::kDatabase) throw CommandError("base de datos no admitida: " + db);
+  if (db != SqlService::kDatabase) throw SqlError("base de datos no admitida: " + db);
 }
 
 const Json& values_arg(const Json& args) {
@@ -35,14 +35,16 @@ const Json& values_arg(const Json& args) {
 // The database holds mail: create it (and SQLite's side files, which copy its mode) 0600.
 void create_private_file(const std::filesystem::path& file) {
   const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (fd < 0) throw CommandError(std::generic_category().message(errno));
+  if (fd < 0) throw SqlError(std::generic_category().message(errno));
   const int rc = ::fchmod(fd, 0600);
   const int err = errno;
   ::close(fd);
-  if (rc != 0) throw CommandError(std::generic_category().message(err));
+  if (rc != 0) throw SqlError(std::generic_category().message(err));
 }
 
-Json exec_json(const sql::ExecResult& r) { return Json{{"rowsAffected", r.rows_affected}, {"lastInsertId", r.last_insert_id}}; }
+Json exec_json(const sql::ExecResult& r) {
+  return Json{{"rowsAffected", r.rows_affected}, {"lastInsertId", r.last_insert_id}};
+}
 
 void rollback(sqlite3* db) { sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr); }
 
@@ -56,7 +58,7 @@ Json SqlService::call(std::string_view verb, const Json& args) {
   if (verb == "select") return select(args);
   if (verb == "batch") return batch(args);
   if (verb == "close") return close(args);
-  throw CommandError("operación desconocida: sql:" + std::string(verb));
+  throw SqlError("operación desconocida: sql:" + std::string(verb));
 }
 
 Json SqlService::load(const Json& args) {
@@ -75,7 +77,7 @@ Json SqlService::load(const Json& args) {
 std::shared_ptr<sql::Pool> SqlService::loaded_pool(const Json& args) {
   check_database(args);
   std::lock_guard lock(mutex_);
-  if (!pool_) throw CommandError("la base de datos " + std::string(kDatabase) + " no está abierta");
+  if (!pool_) throw SqlError("la base de datos " + std::string(kDatabase) + " no está abierta");
   return pool_;
 }
 
@@ -101,12 +103,12 @@ Json SqlService::select(const Json& args) {
 Json SqlService::batch(const Json& args) {
   auto pool = loaded_pool(args);
   if (!args.contains("statements") || !args["statements"].is_array()) {
-    throw CommandError("falta la lista statements");
+    throw SqlError("falta la lista statements");
   }
   const Json& statements = args["statements"];
   for (const Json& s : statements) {
     if (!s.is_object() || !s.contains("query") || !s["query"].is_string()) {
-      throw CommandError("cada sentencia necesita su texto query");
+      throw SqlError("cada sentencia necesita su texto query");
     }
   }
   auto lease = pool->acquire();
@@ -114,7 +116,7 @@ Json SqlService::batch(const Json& args) {
   // IMMEDIATE takes the write lock up front, so the busy timeout applies here and not
   // halfway through the list.
   if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
-    throw CommandError(sqlite3_errmsg(db));
+    throw SqlError(sqlite3_errmsg(db));
   }
   Json results = Json::array();
   lease.connection().set_transaction_held(true);
@@ -123,7 +125,7 @@ Json SqlService::batch(const Json& args) {
       results.push_back(exec_json(sql::execute(db, s["query"].get<std::string>(), values_arg(s))));
     }
     lease.connection().set_transaction_held(false);
-    if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) throw CommandError(sqlite3_errmsg(db));
+    if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) throw SqlError(sqlite3_errmsg(db));
   } catch (...) {
     lease.connection().set_transaction_held(false);
     if (!sqlite3_get_autocommit(db)) rollback(db);

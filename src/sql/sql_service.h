@@ -19,7 +19,7 @@ class SqlService {
   explicit SqlService(std::filesystem::path config_dir);
 
   // verb: load | execute | select | batch | close, args as in docs/ipc.md.
-  // Failures throw CommandError (SQLite's own text for database errors).
+  // Failures throw SqlError (SQLite's own text for database errors).
   Json call(std::string_view verb, const Json& args);
 
   Json load(const Json& args);

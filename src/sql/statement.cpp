@@ -3,13 +3,13 @@
 #include <charconv>
 #include <string>
 
-#include "command_error.h"
+#include "sql/sql_error.h"
 #include "support/utf8.h"
 
 namespace pelmora::sql {
 namespace {
 
-[[noreturn]] void fail(sqlite3* db) { throw CommandError(sqlite3_errmsg(db)); }
+[[noreturn]] void fail(sqlite3* db) { throw SqlError(sqlite3_errmsg(db)); }
 
 class Statement {
  public:
@@ -30,8 +30,8 @@ class Statement {
     for (int i = 1; i <= count; ++i) {
       const std::size_t position = value_position(i);
       if (position >= values.size()) {
-        throw CommandError("falta el valor del parámetro " + parameter_text(i) + ": se dieron " +
-                           std::to_string(values.size()) + " valores");
+        throw SqlError("falta el valor del parámetro " + parameter_text(i) + ": se dieron " +
+                       std::to_string(values.size()) + " valores");
       }
       bind_one(i, values[position]);
     }
@@ -60,7 +60,7 @@ class Statement {
       const auto [end, ec] = std::from_chars(text.data() + 1, text.data() + text.size(), n);
       if (ec == std::errc() && end == text.data() + text.size() && n >= 1) return n - 1;
     }
-    throw CommandError("parámetro no admitido: " + std::string(text) + " (se usan ?, ?N o $N)");
+    throw SqlError("parámetro no admitido: " + std::string(text) + " (se usan ?, ?N o $N)");
   }
 
   void bind_one(int index, const Json& v) {
@@ -128,7 +128,7 @@ Json column_value(sqlite3_stmt* stmt, int column) {
 const Json& checked_values(const Json& values) {
   static const Json kNone = Json::array();
   if (values.is_null()) return kNone;
-  if (!values.is_array()) throw CommandError("values debe ser una lista");
+  if (!values.is_array()) throw SqlError("values debe ser una lista");
   return values;
 }
 

@@ -15,7 +15,7 @@ struct ExecResult {
   int64_t last_insert_id = 0;
 };
 
-// Throws CommandError with SQLite's text, or with ours for values that cannot be bound.
+// Throws SqlError with SQLite's text, or with ours for values that cannot be bound.
 ExecResult execute(sqlite3* db, std::string_view query, const Json& values);
 
 // The rows of every statement in the text, each an object keyed by column name.

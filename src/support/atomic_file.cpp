@@ -5,15 +5,17 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <string>
 #include <system_error>
 
-#include "command_error.h"
+#include "support/failure.h"
 
 namespace pelmora {
 namespace {
 
-[[noreturn]] void fail_with_errno(int err) { throw CommandError(std::generic_category().message(err)); }
+[[noreturn]] void fail_with_errno(int err) { throw SystemFailure(std::generic_category().message(err)); }
 
 class TempFile {
  public:
@@ -75,6 +77,30 @@ void write_file_atomic(const std::filesystem::path& target, std::string_view byt
   temp.close_checked();
   temp.rename_to(target);
   sync_folder(target.parent_path());
+}
+
+std::string read_file_bytes(const std::filesystem::path& path) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) throw SystemFailure(std::strerror(errno));
+  // Sized once from the file's length, then filled in place: large imports read
+  // 256 MiB files and should touch that memory once.
+  std::string bytes;
+  struct stat st {};
+  // One byte more than the length, so the end is seen without growing.
+  if (::fstat(::fileno(file), &st) == 0 && st.st_size > 0) bytes.resize(static_cast<std::size_t>(st.st_size) + 1);
+  std::size_t filled = 0;
+  for (;;) {
+    if (filled == bytes.size()) bytes.resize(bytes.size() + 65536);
+    std::size_t n = std::fread(bytes.data() + filled, 1, bytes.size() - filled, file);
+    filled += n;
+    if (n == 0) break;
+  }
+  bytes.resize(filled);
+  int failed = std::ferror(file);
+  int saved = errno;
+  std::fclose(file);
+  if (failed) throw SystemFailure(std::strerror(saved));
+  return bytes;
 }
 
 }  // namespace pelmora

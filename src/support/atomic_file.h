@@ -4,12 +4,16 @@
 #include <sys/types.h>
 
 #include <filesystem>
+#include <string>
 #include <string_view>
 
 namespace pelmora {
 
-// Files holding mail or secrets use 0600. The folder must exist. Throws CommandError
+// Files holding mail or secrets use 0600. The folder must exist. Throws SystemFailure
 // with the system's text; the target is then unchanged and no temporary file is left.
 void write_file_atomic(const std::filesystem::path& target, std::string_view bytes, mode_t mode = 0644);
+
+// The whole file. Throws SystemFailure with the system's text (a missing file included).
+std::string read_file_bytes(const std::filesystem::path& path);
 
 }  // namespace pelmora

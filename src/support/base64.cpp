@@ -4,8 +4,6 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "command_error.h"
-
 namespace pelmora::base64 {
 namespace {
 
@@ -20,7 +18,7 @@ constexpr std::array<int8_t, 256> make_table() {
 }
 constexpr auto kTable = make_table();
 
-[[noreturn]] void fail(const std::string& what) { throw CommandError("base64 no válido: " + what); }
+[[noreturn]] void fail(const std::string& what) { throw Base64Error("base64 no válido: " + what); }
 
 std::string describe_byte(uint8_t b) {
   char buf[64];

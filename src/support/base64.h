@@ -4,11 +4,18 @@
 #include <string>
 #include <string_view>
 
+#include "support/failure.h"
+
 namespace pelmora::base64 {
+
+class Base64Error : public Failure {
+ public:
+  explicit Base64Error(const std::string& text) : Failure(text) {}
+};
 
 std::string encode(std::string_view bytes);
 
-// Throws CommandError with a description of the first fault (its position counted
+// Throws Base64Error with a description of the first fault (its position counted
 // from 0): a length that is not a multiple of 4, a character outside the alphabet
 // (white space included), misplaced padding, or bits left over in the last symbol.
 std::string decode(std::string_view text);

@@ -10,7 +10,8 @@
 #include <system_error>
 #include <vector>
 
-#include "command_error.h"
+#include "support/failure.h"
+#include "support/utf8.h"
 
 namespace pelmora::paths {
 namespace {
@@ -20,7 +21,7 @@ namespace fs = std::filesystem;
 fs::path home_dir() {
   if (const char* home = std::getenv("HOME"); home && *home) return home;
   if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir && *pw->pw_dir) return pw->pw_dir;
-  throw CommandError("no se encontró la carpeta personal del usuario");
+  throw SystemFailure("no se encontró la carpeta personal del usuario");
 }
 
 // The XDG rule: the variable counts only when it holds an absolute path.
@@ -51,7 +52,7 @@ void create_private_dirs(const fs::path& dir) {
   for (fs::path p = dir.lexically_normal(); !p.empty(); p = p.parent_path()) {
     struct stat st {};
     if (::stat(p.c_str(), &st) == 0) {
-      if (!S_ISDIR(st.st_mode)) throw CommandError(std::generic_category().message(ENOTDIR));
+      if (!S_ISDIR(st.st_mode)) throw SystemFailure(std::generic_category().message(ENOTDIR));
       break;
     }
     missing.push_back(p);
@@ -59,9 +60,15 @@ void create_private_dirs(const fs::path& dir) {
   }
   for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
     if (::mkdir(it->c_str(), 0700) != 0 && errno != EEXIST) {
-      throw CommandError(std::generic_category().message(errno));
+      throw SystemFailure(std::generic_category().message(errno));
     }
   }
 }
 
 }  // namespace pelmora::paths
+
+namespace pelmora {
+
+std::string path_text(const std::filesystem::path& path) { return utf8::repair(path.native()); }
+
+}  // namespace pelmora

@@ -3,12 +3,13 @@
 //   config = $XDG_CONFIG_HOME/app.pelmora.desktop  (default ~/.config/...)
 //   data   = $XDG_DATA_HOME/app.pelmora.desktop    (default ~/.local/share/...)
 #include <filesystem>
+#include <string>
 
 namespace pelmora::paths {
 
 inline constexpr const char* kAppIdentifier = "app.pelmora.desktop";
 
-// The folders' paths; nothing is created. Throw CommandError when no home folder is known.
+// The folders' paths; nothing is created. Throw SystemFailure when no home folder is known.
 std::filesystem::path config_dir();
 std::filesystem::path data_dir();
 
@@ -17,7 +18,14 @@ std::filesystem::path ensure_config_dir();
 std::filesystem::path ensure_data_dir();
 
 // Creates `dir` and its missing parents, each new folder mode 0700; existing folders
-// are left as they are. Throws CommandError with the system's text.
+// are left as they are. Throws SystemFailure with the system's text.
 void create_private_dirs(const std::filesystem::path& dir);
 
 }  // namespace pelmora::paths
+
+namespace pelmora {
+
+// A path as the page receives it: bytes that are not UTF-8 become U+FFFD.
+std::string path_text(const std::filesystem::path& path);
+
+}  // namespace pelmora

@@ -11,9 +11,9 @@
 #include <string>
 #include <thread>
 
-#include "dispatcher.h"
-#include "managed_states.h"
-#include "task_pool.h"
+#include "app/dispatcher.h"
+#include "app/managed_states.h"
+#include "app/task_pool.h"
 #include "testing/headless.h"
 
 using namespace pelmora;

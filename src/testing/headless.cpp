@@ -3,7 +3,7 @@
 #include <chrono>
 #include <cstdlib>
 
-#include "command_error.h"
+#include "app/command_error.h"
 #include "support/paths.h"
 
 namespace pelmora::testing {

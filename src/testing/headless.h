@@ -6,7 +6,7 @@
 #include <memory>
 #include <mutex>
 
-#include "app.h"
+#include "app/app.h"
 
 namespace pelmora::testing {
 

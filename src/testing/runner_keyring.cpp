@@ -1,6 +1,6 @@
 // The one place that picks the runner's keyring: the real Secret Service keyring as
 // soon as the build has it, otherwise one that says it is missing.
-#include "command_error.h"
+#include "app/command_error.h"
 #include "testing/headless.h"
 
 #if __has_include("platform/secret_keyring.h")
@@ -24,7 +24,9 @@ class MissingKeyring : public Keyring {
   bool remove(const std::string&, const std::string&) override { fail(); }
 
  private:
-  [[noreturn]] static void fail() { throw CommandError("el llavero del sistema no está disponible en esta compilación"); }
+  [[noreturn]] static void fail() {
+    throw CommandError("el llavero del sistema no está disponible en esta compilación");
+  }
 };
 }  // namespace
 

@@ -7,9 +7,9 @@
 #include <utility>
 #include <vector>
 
-#include "app.h"
-#include "command_error.h"
-#include "managed_states.h"
+#include "app/app.h"
+#include "app/command_error.h"
+#include "app/managed_states.h"
 
 namespace pelmora::testing {
 

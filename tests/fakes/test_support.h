@@ -6,7 +6,7 @@
 #include <iterator>
 #include <string>
 
-#include "command_error.h"
+#include "app/command_error.h"
 
 namespace pelmora::testing {
 
@@ -15,11 +15,11 @@ inline std::string read_all(const std::filesystem::path& p) {
   return {std::istreambuf_iterator<char>(in), {}};
 }
 
-// The text of the CommandError the call throws, or "<no failure>".
+// The text of the failure the call throws, or "<no failure>".
 inline std::string failure_of(const std::function<void()>& call) {
   try {
     call();
-  } catch (const CommandError& e) {
+  } catch (const Failure& e) {
     return e.what();
   }
   return "<no failure>";

@@ -4,11 +4,12 @@
 
 #include <fstream>
 
-#include "backup.h"
-#include "export.h"
+#include "commands/backups.h"
+#include "commands/export.h"
 #include "fakes/fake_app.h"
 #include "fakes/test_support.h"
-#include "mail/writer.h"
+#include "files/export_files.h"
+#include "mime/writer.h"
 
 namespace pelmora {
 namespace {
@@ -41,7 +42,7 @@ TEST_F(FilesTest, BackupWriteGoesUnderTheLastComponentInTheBackupsFolder) {
   fs::path expected = tmp.path() / "data" / "backups" / "x.json";
   EXPECT_EQ(path, expected.string());
   EXPECT_EQ(read_all(expected), "{\"a\":\"ñ\"}\n");
-  struct stat st{};
+  struct stat st {};
   ASSERT_EQ(::stat(expected.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
   EXPECT_EQ(backup_dir_path(app), (tmp.path() / "data" / "backups").string());
@@ -85,8 +86,8 @@ TEST(MboxSeparator, DatesAndSenders) {
 }
 
 TEST(MboxEntry, QuotesFromLinesAndEndsEveryLineWithCrlf) {
-  std::string entry = mbox_entry(message("Hola", "ana@example.com", "2024-03-05T09:07:02Z",
-                                         "Hola\nFrom Rosario\nFrom\n>From antes\nfin"));
+  std::string entry = mbox_entry(
+      message("Hola", "ana@example.com", "2024-03-05T09:07:02Z", "Hola\nFrom Rosario\nFrom\n>From antes\nfin"));
   EXPECT_EQ(entry.rfind("From ana@example.com Tue Mar 05 09:07:02 2024\r\n", 0), 0u);
   EXPECT_NE(entry.find("\r\n>From Rosario\r\n"), std::string::npos);
   EXPECT_NE(entry.find("\r\nFrom\r\n"), std::string::npos);
@@ -138,7 +139,8 @@ TEST_F(FilesTest, ExportToAPickedFolder) {
   fake.dialogs.next_folder = tmp.path() / "elegida";
   EXPECT_EQ(failure_of([&] { mail_export_write_to(app, "x", "mbox", {}, "Carpeta"); }), "no hay correo para exportar");
   EXPECT_EQ(fake.dialogs.titles.size(), 2u);
-  EXPECT_EQ(mail_export_write_to(app, "x", "mbox", {message("a")}, "Carpeta"), (tmp.path() / "elegida" / "x.mbox").string());
+  EXPECT_EQ(mail_export_write_to(app, "x", "mbox", {message("a")}, "Carpeta"),
+            (tmp.path() / "elegida" / "x.mbox").string());
 
   EXPECT_EQ(mail_export_eml_to(app, "Re: hola", message("a"), "Carpeta"),
             (tmp.path() / "elegida" / "Re_ hola.eml").string());

@@ -4,7 +4,7 @@
 
 #include <fstream>
 
-#include "attachments.h"
+#include "commands/attachments.h"
 #include "fakes/fake_app.h"
 #include "fakes/test_support.h"
 #include "support/base64.h"
@@ -30,7 +30,7 @@ TEST_F(CacheTest, WriteThenReadGivesTheSameBytesInAPrivateFile) {
   Json path = attachment_cache_write(app, "imap:acc-1:INBOX:7:42", "foto.png", base64::encode(bytes));
   EXPECT_EQ(path, (cache / "imapacc-1INBOX742-foto.png").string());
   EXPECT_EQ(read_all(path.get<std::string>()), bytes);
-  struct stat st{};
+  struct stat st {};
   ASSERT_EQ(::stat(path.get<std::string>().c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
   EXPECT_EQ(attachment_cache_read(app, "imap:acc-1:INBOX:7:42", "foto.png"), base64::encode(bytes));

@@ -5,7 +5,7 @@
 #include <fstream>
 
 #include "fakes/fake_app.h"
-#include "safe_file_name.h"
+#include "files/safe_file_name.h"
 
 namespace pelmora {
 namespace {
@@ -69,17 +69,17 @@ TEST(CacheFileName, LongIdsKeepAHashOfTheWholeId) {
 TEST(AppFolders, CreatedPrivateUnderTheDataFolder) {
   testing::TempDir tmp;
   testing::FakeApp fake(tmp.path());
-  std::filesystem::path cache = attachments_dir(fake.app);
+  std::filesystem::path cache = attachments_dir(fake.app.shell.app_data_dir());
   EXPECT_EQ(cache, tmp.path() / "data" / "attachments");
-  struct stat st{};
+  struct stat st {};
   ASSERT_EQ(::stat(cache.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0700u);
-  EXPECT_EQ(backups_dir(fake.app), tmp.path() / "data" / "backups");
-  EXPECT_EQ(exports_dir(fake.app), tmp.path() / "data" / "exports");
+  EXPECT_EQ(backups_dir(fake.app.shell.app_data_dir()), tmp.path() / "data" / "backups");
+  EXPECT_EQ(exports_dir(fake.app.shell.app_data_dir()), tmp.path() / "data" / "exports");
   EXPECT_TRUE(std::filesystem::is_directory(tmp.path() / "data" / "exports"));
   // An older, wider cache folder is narrowed again.
   ::chmod(cache.c_str(), 0755);
-  EXPECT_EQ(attachment_cache_path(fake.app, "id", "x.txt"), cache / "id-x.txt");
+  EXPECT_EQ(attachment_cache_path(fake.app.shell.app_data_dir(), "id", "x.txt"), cache / "id-x.txt");
   ASSERT_EQ(::stat(cache.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0700u);
 }
@@ -90,9 +90,9 @@ TEST(AppFolders, AFileInTheWayIsTheSystemsText) {
   std::filesystem::create_directories(tmp.path() / "data");
   { std::ofstream(tmp.path() / "data" / "backups") << "x"; }
   try {
-    backups_dir(fake.app);
+    backups_dir(fake.app.shell.app_data_dir());
     FAIL() << "no failure";
-  } catch (const CommandError& e) {
+  } catch (const Failure& e) {
     EXPECT_FALSE(std::string(e.what()).empty());
   }
 }

@@ -33,12 +33,12 @@ expect 0 "\"$cache/imapacc-1INBOX742-foto.png\"" attachment_cache_write \
 [ "$(stat -c %a "$cache")" = 700 ] || fail "cache folder mode $(stat -c %a "$cache")"
 [ "$(stat -c %a "$cache/imapacc-1INBOX742-foto.png")" = 600 ] || fail "cache file mode"
 expect 0 '"aG9sYQ=="' attachment_cache_read '{"id":"imap:acc-1:INBOX:7:42","name":"foto.png"}'
-expect 0 '{"bytes":4,"files":1}' attachment_cache_stats
+expect 0 '{"files":1,"bytes":4}' attachment_cache_stats
 expect 1 'ERR invalid args `data` for command `attachment_cache_write`: invalid type: integer `5`, expected a string' \
   attachment_cache_write '{"id":"a","name":"b","data":5}'
 expect 1 'ERR missing: el archivo no está en la caché' attachment_open '{"id":"x","name":"nada.pdf"}'
 expect 0 'null' attachment_cache_clear
-expect 0 '{"bytes":0,"files":0}' attachment_cache_stats
+expect 0 '{"files":0,"bytes":0}' attachment_cache_stats
 
 expect 0 "\"$data/backups/x.json\"" backup_write '{"name":"../x.json","data":"{}"}'
 expect 0 'null' backup_write_to '{"name":"a.json","data":"{}","title":"Elegir"}'

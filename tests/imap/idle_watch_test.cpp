@@ -6,13 +6,14 @@
 #include <mutex>
 #include <numeric>
 
-#include "command_error.h"
+#include "app/command_error.h"
+#include "auth/credentials.h"
+#include "auth/oauth_tokens.h"
+#include "commands/mail_watch.h"
 #include "imap/fake_imap_server.h"
 #include "imap/imap_fixture.h"
 #include "imap/oauth_dovecot_fixture.h"
-#include "mail/credentials.h"
-#include "mail/idle.h"
-#include "mail/oauth_tokens.h"
+#include "mail/imap/idle.h"
 #include "mail/sasl.h"
 
 namespace pelmora::testing {
@@ -217,7 +218,7 @@ TEST_F(Watcher, StartRefusals) {
   auto failure = [&](const mail::MailServerArgs& m) {
     try {
       mail::mail_watch_start(fake.app, "acc", m);
-    } catch (const CommandError& e) {
+    } catch (const Failure& e) {
       return std::string(e.what());
     }
     return std::string("(none)");

@@ -5,10 +5,10 @@
 #include <numeric>
 #include <set>
 
-#include "command_error.h"
+#include "app/command_error.h"
+#include "commands/mail_imap.h"
 #include "fakes/test_support.h"
 #include "imap/imap_fixture.h"
-#include "mail/imap_commands.h"
 
 namespace pelmora::testing {
 namespace {
@@ -18,7 +18,8 @@ using mail::MailServerArgs;
 
 std::vector<uint32_t> uids_of(const Json& folder) { return folder["uids"].get<std::vector<uint32_t>>(); }
 bool has_flag(const Json& message, const std::string& flag) {
-  for (const auto& f : message["flags"]) if (f == flag) return true;
+  for (const auto& f : message["flags"])
+    if (f == flag) return true;
   return false;
 }
 std::vector<uint32_t> fetched_uids(const Json& folder) {

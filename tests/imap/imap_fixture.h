@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "fakes/fake_app.h"
-#include "mail/server_settings.h"
+#include "net/server_settings.h"
 #include "servers/dovecot/dovecot_server.h"
 #include "servers/test_ca.h"
 
@@ -24,13 +24,17 @@ namespace pelmora::testing {
 inline std::string sample_message(int n, std::size_t extra = 0) {
   std::string body = "Cuerpo del mensaje " + std::to_string(n) + "\r\n";
   if (extra) body += std::string(extra, 'x') + "\r\n";
-  return "Message-ID: <m" + std::to_string(n) + "@pelmora.test>\r\n"
+  return "Message-ID: <m" + std::to_string(n) +
+         "@pelmora.test>\r\n"
          "From: Ana <ana@pelmora.test>\r\n"
          "To: Beto <beto@pelmora.test>\r\n"
-         "Subject: Mensaje " + std::to_string(n) + "\r\n"
+         "Subject: Mensaje " +
+         std::to_string(n) +
+         "\r\n"
          "Date: Mon, 01 Dec 2025 10:00:00 +0000\r\n"
          "MIME-Version: 1.0\r\n"
-         "Content-Type: text/plain; charset=utf-8\r\n\r\n" + body;
+         "Content-Type: text/plain; charset=utf-8\r\n\r\n" +
+         body;
 }
 
 inline std::vector<std::string> sample_messages(int first, int count) {

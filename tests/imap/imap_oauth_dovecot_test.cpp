@@ -5,10 +5,10 @@
 
 #include <algorithm>
 
-#include "command_error.h"
+#include "app/command_error.h"
+#include "commands/mail_imap.h"
 #include "fakes/test_support.h"
 #include "imap/oauth_dovecot_fixture.h"
-#include "mail/imap_commands.h"
 #include "mail/sasl.h"
 
 namespace pelmora::testing {

@@ -2,14 +2,14 @@
 // greetings, refusals, literals, XOAUTH2.
 #include <gtest/gtest.h>
 
-#include "command_error.h"
+#include "app/command_error.h"
+#include "commands/mail_imap.h"
 #include "fakes/fake_app.h"
 #include "fakes/test_support.h"
 #include "imap/fake_imap_server.h"
-#include "mail/connection.h"
-#include "mail/imap_commands.h"
-#include "mail/imap_session.h"
-#include "mail/mail_error.h"
+#include "mail/imap/imap_session.h"
+#include "net/connection.h"
+#include "net/mail_error.h"
 
 namespace pelmora::testing {
 namespace {
@@ -29,7 +29,8 @@ std::string login_failure(const mail::ServerSettings& server, const std::string&
   return "(no failure)";
 }
 
-FakeImapServer::Rule answer(const std::string& prefix, std::vector<std::string> lines, std::string completion = "OK done") {
+FakeImapServer::Rule answer(const std::string& prefix, std::vector<std::string> lines,
+                            std::string completion = "OK done") {
   return [=](ServerPeer& peer, const std::string& tag, const std::string& command) {
     if (!command.starts_with(prefix)) return false;
     for (const auto& l : lines) FakeImapServer::reply(peer, l);
@@ -185,7 +186,8 @@ TEST_F(ImapScripted, GmailInboxProbe) {
   Json quiet = mail::mail_imap_sync(fake.app, args(), {{"INBOX", 7, 6}}, {"[Gmail]/Todos"}, {}, false);
   EXPECT_FALSE(quiet["folders"][0].contains("inboxUids"));
   auto commands = server.commands();
-  for (std::size_t i = before; i < commands.size(); ++i) EXPECT_FALSE(commands[i].starts_with("UID FETCH")) << commands[i];
+  for (std::size_t i = before; i < commands.size(); ++i)
+    EXPECT_FALSE(commands[i].starts_with("UID FETCH")) << commands[i];
 
   Json asked = mail::mail_imap_sync(fake.app, args(), {{"INBOX", 7, 6}}, {"[Gmail]/Todos"}, {}, true);
   EXPECT_EQ(asked["folders"][0]["inboxUids"], (Json{4, 6}));

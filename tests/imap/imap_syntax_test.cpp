@@ -1,4 +1,4 @@
-#include "mail/imap_syntax.h"
+#include "mail/imap/imap_syntax.h"
 
 #include <gtest/gtest.h>
 
@@ -31,11 +31,11 @@ TEST(ImapSyntax, FlagsMustBeAtoms) {
   struct Case {
     const char* flag;
     bool ok;
-  } cases[] = {{"\\Seen", true},   {"\\Flagged", true}, {"$Forwarded", true}, {"Junk", true},
-               {"", false},        {"\\", false},       {"a b", false},       {"(x", false},
-               {"x)", false},      {"\\Seen\r\nA2 LOGOUT", false}, {"a\"b", false}, {"a*", false},
-               {"a%", false},      {"a]", false},       {"a{3}", false},      {"\\\\Seen", false},
-               {"ñ", false}};
+  } cases[] = {
+      {"\\Seen", true},    {"\\Flagged", true}, {"$Forwarded", true}, {"Junk", true}, {"", false},
+      {"\\", false},       {"a b", false},      {"(x", false},        {"x)", false},  {"\\Seen\r\nA2 LOGOUT", false},
+      {"a\"b", false},     {"a*", false},       {"a%", false},        {"a]", false},  {"a{3}", false},
+      {"\\\\Seen", false}, {"ñ", false}};
   for (const auto& c : cases) EXPECT_EQ(is_flag_atom(c.flag), c.ok) << c.flag;
   EXPECT_FALSE(flags_problem({"\\Seen", "Work"}));
   auto problem = flags_problem({"\\Seen", "bad flag\r\n"});
@@ -46,8 +46,8 @@ TEST(ImapSyntax, FlagsMustBeAtoms) {
 TEST(ImapSyntax, FolderNamesWithLineBreaksAreRefused) {
   EXPECT_FALSE(folder_name_problem("INBOX"));
   EXPECT_FALSE(folder_name_problem("Archivo \"viejo\" \\ 2024"));
-  for (std::string bad : {std::string("a\rb"), std::string("a\nb"), std::string("x\r\nA9 DELETE INBOX"),
-                          std::string("a\0b", 3)}) {
+  for (std::string bad :
+       {std::string("a\rb"), std::string("a\nb"), std::string("x\r\nA9 DELETE INBOX"), std::string("a\0b", 3)}) {
     EXPECT_TRUE(folder_name_problem(bad)) << bad;
   }
 }

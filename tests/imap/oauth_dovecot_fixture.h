@@ -5,9 +5,9 @@
 #include <optional>
 #include <string>
 
+#include "auth/credentials.h"
+#include "auth/oauth_tokens.h"
 #include "imap/imap_fixture.h"
-#include "mail/credentials.h"
-#include "mail/oauth_tokens.h"
 #include "servers/oauth_introspection/introspection_server.h"
 
 namespace pelmora::testing {
@@ -40,8 +40,8 @@ inline mail::MailServerArgs oauth_args(uint16_t port, const std::string& securit
 // Dovecot (IMAP, and POP3 when asked) taking XOAUTH2 through the introspection fake.
 struct OAuthDovecot {
   explicit OAuthDovecot(std::vector<std::string> protocols = {"imap"})
-      : dovecot(DovecotOptions{.protocols = std::move(protocols),
-                               .oauth2_introspection_url = oauth.introspection_url()}) {}
+      : dovecot(
+            DovecotOptions{.protocols = std::move(protocols), .oauth2_introspection_url = oauth.introspection_url()}) {}
   IntrospectionServer oauth;  // first: Dovecot is pointed at it
   DovecotServer dovecot;
   ScopedCertFile certs{dovecot.ca_file().string()};

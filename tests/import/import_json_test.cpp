@@ -1,7 +1,7 @@
 // The import's JSON text against the tree serialisers the rest of the back end uses.
 #include <gtest/gtest.h>
 
-#include "mail/import_json.h"
+#include "import/import_json.h"
 
 namespace pelmora::mail {
 namespace {

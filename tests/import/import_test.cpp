@@ -3,11 +3,13 @@
 
 #include <fstream>
 
-#include "export.h"
+#include "commands/export.h"
+#include "commands/mail_import.h"
 #include "fakes/fake_app.h"
-#include "mail/import.h"
-#include "mail/import_mbox.h"
-#include "mail/pst_import.h"
+#include "files/export_files.h"
+#include "import/import.h"
+#include "import/import_mbox.h"
+#include "import/pst_import.h"
 #include "support/base64.h"
 
 namespace pelmora::mail {
@@ -54,9 +56,16 @@ TEST(SplitMbox, FromLinesQuotingAndPreamble) {
 
 TEST(SplitMbox, FromLineQuotes) {
   const std::pair<const char*, std::optional<std::size_t>> cases[] = {
-      {"From x", 0},      {">From x", 1}, {">>>From ", 3},      {"From", std::nullopt},
-      {">From", std::nullopt}, {"from x", std::nullopt}, {" From x", std::nullopt}, {">", std::nullopt},
-      {"", std::nullopt}, {"> From x", std::nullopt},
+      {"From x", 0},
+      {">From x", 1},
+      {">>>From ", 3},
+      {"From", std::nullopt},
+      {">From", std::nullopt},
+      {"from x", std::nullopt},
+      {" From x", std::nullopt},
+      {">", std::nullopt},
+      {"", std::nullopt},
+      {"> From x", std::nullopt},
   };
   for (const auto& [line, quotes] : cases) EXPECT_EQ(from_line_quotes(line), quotes) << line;
 }
@@ -176,7 +185,9 @@ TEST_F(ImportFilesTest, EachPickedFileGivesOneFileImport) {
   fake.dialogs.next_files = paths;
   Json list = Json::parse(mail_import_pick(fake.app).text);
   ASSERT_EQ(list.size(), paths.size());
-  auto problem = [&](std::size_t i) { return std::make_pair(list[i]["problem"]["code"], list[i]["problem"]["detail"]); };
+  auto problem = [&](std::size_t i) {
+    return std::make_pair(list[i]["problem"]["code"], list[i]["problem"]["detail"]);
+  };
   EXPECT_EQ(list[0]["file"], "Archivo.MBOX");
   EXPECT_TRUE(list[0]["problem"].is_null());
   EXPECT_EQ(list[0]["messages"].size(), 1u);
@@ -249,8 +260,8 @@ TEST_F(ImportFilesTest, ExportedMboxImportsBackTheSameMessages) {
 
 // mboxrd both ways: whatever the ">" in front of "From ", a body line comes back as it was.
 TEST_F(ImportFilesTest, FromLinesSurviveTheRoundTrip) {
-  const std::vector<std::string> lines = {"From x", ">From x", ">>From x", ">>>From ", "From", ">From",
-                                          "texto", ">cita", "From: no es separador"};
+  const std::vector<std::string> lines = {
+      "From x", ">From x", ">>From x", ">>>From ", "From", ">From", "texto", ">cita", "From: no es separador"};
   ExportMessage m;
   m.from = {std::nullopt, "ana@example.com"};
   m.subject = "Ida y vuelta";

@@ -1,4 +1,4 @@
-// PST import over fixtures from our own generator (tests/pst/make_pst.py), each
+// PST import over fixtures from our own generator (tests/import/make_pst.py), each
 // cross-checked with readpst, a reader independent of libpff.
 #include <gtest/gtest.h>
 
@@ -6,9 +6,10 @@
 #include <fstream>
 #include <set>
 
-#include "dispatcher.h"
+#include "app/dispatcher.h"
+#include "commands/mail_import.h"
 #include "fakes/fake_app.h"
-#include "mail/pst_import.h"
+#include "import/pst_import.h"
 
 namespace pelmora::mail {
 namespace {
@@ -26,8 +27,8 @@ std::string read_all(const fs::path& p) {
 }
 
 int run_script(const char* script, const fs::path& pst, const std::string& options = "") {
-  std::string command = "/usr/bin/python3 '" + (source_dir() / "tests/pst" / script).string() + "' '" + pst.string() +
-                        "' " + options + " > /dev/null";
+  std::string command = "/usr/bin/python3 '" + (source_dir() / "tests/import" / script).string() + "' '" +
+                        pst.string() + "' " + options + " > /dev/null";
   return std::system(command.c_str());
 }
 
@@ -61,7 +62,8 @@ TEST_F(PstFixtureTest, LinesThatAreNotAMessageObjectAreSkipped) {
   set_pst_child_for_tests(3, std::chrono::milliseconds(300'000));
   std::string elements;
   JsonTextWriter out(elements);
-  ImportCount count = write_pst(pst, "correo.pst", [](std::size_t) {}, out);
+  ImportCount count = write_pst(
+      pst, "correo.pst", [](std::size_t) {}, out);
   set_pst_child_for_tests(0, std::chrono::milliseconds(300'000));
   EXPECT_FALSE(count.problem);
   EXPECT_EQ(count.kept, 3u);
@@ -124,7 +126,10 @@ TEST_F(PstFixtureTest, ReadpstSeesTheSameFoldersAndMessages) {
   EXPECT_NE(inbox.find("Subject: Desde Exchange"), std::string::npos);
   EXPECT_NE(inbox.find("Message-Id: <uno@example.com>"), std::string::npos);
   // readpst writes a body that fits Latin-1 in Latin-1.
-  EXPECT_NE(clients.find("Pedido de \xf1" "and\xfa" "es"), std::string::npos);
+  EXPECT_NE(clients.find("Pedido de \xf1"
+                         "and\xfa"
+                         "es"),
+            std::string::npos);
   EXPECT_NE(clients.find("Message-Id: <tres@example.com>"), std::string::npos);
   EXPECT_EQ(clients.find("Cuerpo del segundo"), std::string::npos);
   EXPECT_NE(clients.find("filename=\"presupuesto año.pdf\""), std::string::npos);
@@ -142,7 +147,7 @@ TEST_F(PstFixtureTest, FoldersFieldsAndDates) {
   EXPECT_EQ(first["text"], "Hola, ¿nos vemos mañana? 😀");
   EXPECT_EQ(first["preview"], "Hola, ¿nos vemos mañana? 😀");
   EXPECT_EQ(first["messageId"], "uno@example.com");  // angle brackets removed
-  EXPECT_EQ(first["from"], Json::parse(R"([{"email":"ana@example.com","name":"Ana Pérez"}])"));
+  EXPECT_EQ(first["from"], Json::parse(R"([{"name":"Ana Pérez","email":"ana@example.com"}])"));
   EXPECT_EQ(first["date"], "2024-03-05T09:07:02+00:00");
   EXPECT_EQ(first["folder"], "Bandeja de entrada");
   // HTML bodies stored as bytes, read by their code page: UTF-8 here, Latin-1 for 1252.
@@ -150,7 +155,7 @@ TEST_F(PstFixtureTest, FoldersFieldsAndDates) {
   EXPECT_EQ(result.messages[1]["html"], "<p>Camión</p>");
   EXPECT_TRUE(result.messages[2]["html"].is_null());
   // An Exchange directory name gives way to the stored SMTP address.
-  EXPECT_EQ(result.messages[1]["from"], Json::parse(R"([{"email":"bea@example.com","name":"Bea"}])"));
+  EXPECT_EQ(result.messages[1]["from"], Json::parse(R"([{"name":"Bea","email":"bea@example.com"}])"));
   EXPECT_EQ(result.messages[2]["folder"], "Bandeja de entrada / Clientes");
   EXPECT_EQ(result.messages[2]["subject"], "Pedido ñandú");
 }
@@ -161,9 +166,9 @@ TEST_F(PstFixtureTest, RecipientsAndAttachments) {
   const Json& m = result.messages[2];
   // By type: 1 to, 2 cc, others bcc; an SMTP column wins over an Exchange name; a row
   // with only an Exchange name is dropped.
-  EXPECT_EQ(m["to"], Json::parse(R"([{"email":"dani@example.com","name":"Dani"}])"));
-  EXPECT_EQ(m["cc"], Json::parse(R"([{"email":"eva@example.com","name":"Eva"}])"));
-  EXPECT_EQ(m["bcc"], Json::parse(R"([{"email":"oculto@example.com","name":"Oculto"}])"));
+  EXPECT_EQ(m["to"], Json::parse(R"([{"name":"Dani","email":"dani@example.com"}])"));
+  EXPECT_EQ(m["cc"], Json::parse(R"([{"name":"Eva","email":"eva@example.com"}])"));
+  EXPECT_EQ(m["bcc"], Json::parse(R"([{"name":"Oculto","email":"oculto@example.com"}])"));
   EXPECT_EQ(m["attachments"], Json::parse(R"([{"name":"presupuesto año.pdf","mime":"application/pdf","size":17,
     "dataBase64":"JVBERi0xLjQgAP8gZGF0b3M=","cid":null}])"));
   // A content id sends the part to inline, without its angle brackets.

@@ -4,10 +4,11 @@
 
 #include <fstream>
 
+#include "commands/mail_import.h"
 #include "fakes/fake_app.h"
-#include "mail/import.h"
-#include "mail/pst_import.h"
-#include "mail/pst_reader.h"
+#include "import/import.h"
+#include "import/pst_import.h"
+#include "import/pst_reader.h"
 
 namespace pelmora::mail {
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "mail/export_message.h"
+#include "mime/export_message.h"
 
 namespace pelmora::mail {
 namespace {

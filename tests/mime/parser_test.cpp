@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "fixtures.h"
-#include "mail/parser.h"
+#include "mime/parser.h"
 
 namespace pelmora::mail {
 namespace {
@@ -27,8 +27,8 @@ TEST(ParserInput, EmptyBytesFailWithEmptyAndGiveTheEmptyRecord) {
 
   Json parsed = serialize_parsed_field(parse_message(""));
   EXPECT_EQ(parsed.dump(),
-            R"({"attachments":[],"cc":[],"date":null,"from":[],"html":null,"messageId":null,"preview":"",)"
-            R"("replyTo":[],"subject":"","text":null,"to":[]})");
+            R"({"messageId":null,"subject":"","from":[],"to":[],"cc":[],"replyTo":[],"date":null,"text":null,)"
+            R"("html":null,"preview":"","attachments":[]})");
 }
 
 TEST(ParserHeaders, TheLastOccurrenceOfARepeatedHeaderCounts) {
@@ -93,7 +93,7 @@ TEST(ParserDecoding, Utf7DecodedOnce) {
   EXPECT_EQ(decode_utf7("1 +- 1"), "1 + 1");
   EXPECT_EQ(decode_utf7("A&B"), "A&B");
   EXPECT_EQ(decode_utf7("+2D3eAA-"), "\xF0\x9F\x98\x80");  // a surrogate pair
-  EXPECT_EQ(decode_utf7("+2D0-"), "\xEF\xBF\xBD");          // unpaired surrogate
+  EXPECT_EQ(decode_utf7("+2D0-"), "\xEF\xBF\xBD");         // unpaired surrogate
   EXPECT_EQ(decode_utf7("+!!-x"), "+!!x");                 // unreadable run kept, "-" consumed
   ParsedMessage m = parse_fixture("utf7.eml");
   EXPECT_EQ(m.text, "Hi á! 1 + 1 A&B\n");
@@ -167,7 +167,7 @@ TEST(ParserParts, InlineMediaOfMixedBecomePartsAndTextsJoinInOrder) {
   EXPECT_EQ(m.inline_parts[1].name, "informe.pdf");
   EXPECT_EQ(m.inline_parts[1].cid, "part1");
   Json parsed = serialize_parsed_field(to_sync_form(m));
-  EXPECT_EQ(parsed["attachments"].dump(), R"([{"mime":"image/png","name":"adjunto.png","size":8}])");
+  EXPECT_EQ(parsed["attachments"].dump(), R"([{"name":"adjunto.png","mime":"image/png","size":8}])");
 }
 
 TEST(ParserParts, MixedPlainAndHtmlEachGoToTheirOwnBody) {
@@ -273,7 +273,7 @@ TEST(ParserSerialising, ImportAttachmentsCarryBase64AndCid) {
   auto data = to_import_attachments({part});
   ASSERT_EQ(data.size(), 1u);
   EXPECT_EQ(serialize_attachment_data(data[0]).dump(),
-            R"({"cid":"c1","dataBase64":"AP8=","mime":"application/octet-stream","name":"a.bin","size":2})");
+            R"({"name":"a.bin","mime":"application/octet-stream","size":2,"dataBase64":"AP8=","cid":"c1"})");
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 #include <thread>
 
 #include "fixtures.h"
-#include "mail/parser.h"
+#include "mime/parser.h"
 
 namespace pelmora::mail {
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "fixtures.h"
-#include "mail/parser.h"
+#include "mime/parser.h"
 
 namespace pelmora::mail {
 namespace {
@@ -24,7 +24,7 @@ TEST(PgpDetection, EncryptedBodiesAreRemoved) {
   EXPECT_EQ(m.preview, "");
   ASSERT_TRUE(m.signature.has_value());
   EXPECT_EQ(serialize_pgp_status(*m.signature).dump(),
-            R"({"detail":"el cuerpo está cifrado con PGP y no se descifra en este equipo","state":"encrypted"})");
+            R"({"state":"encrypted","detail":"el cuerpo está cifrado con PGP y no se descifra en este equipo"})");
   ASSERT_TRUE(m.pgp.has_value());
   EXPECT_NE(m.pgp->armored.find("-----BEGIN PGP MESSAGE-----"), std::string::npos);
   EXPECT_FALSE(m.pgp->detached.has_value());
@@ -77,8 +77,8 @@ TEST(PgpDetection, PgpMimeSignatureKeepsTheSignedEntity) {
   EXPECT_EQ(m.pgp->detached->rfind("-----BEGIN PGP SIGNATURE-----", 0), 0u);
   ASSERT_TRUE(m.signature.has_value());
   EXPECT_EQ(serialize_pgp_status(*m.signature).dump(),
-            R"({"detail":"hay una firma separada y todavía no se comprobó con una clave","method":"detached",)"
-            R"("state":"unknown-key"})");
+            R"({"state":"unknown-key","method":"detached",)"
+            R"("detail":"hay una firma separada y todavía no se comprobó con una clave"})");
 }
 
 TEST(PgpDetection, GarbageDetachedSignatureIsInvalidAndNeedsATextBody) {

@@ -1,12 +1,13 @@
 #include <gtest/gtest.h>
 
-#include "command_error.h"
+#include "app/command_error.h"
+#include "commands/pgp.h"
 #include "fakes/fake_app.h"
 #include "fakes/test_support.h"
 #include "fixtures.h"
-#include "mail/parser.h"
-#include "mail/mime_codec.h"
-#include "mail/pgp.h"
+#include "mime/mime_codec.h"
+#include "mime/parser.h"
+#include "mime/pgp/pgp.h"
 
 namespace pelmora::mail {
 namespace {
@@ -31,8 +32,9 @@ class PgpKeys : public ::testing::Test {
 TEST_F(PgpKeys, ImportListAndForget) {
   EXPECT_EQ(pgp_keys(app), Json::array());
   Json ana = pgp_key_import(app, "\n" + read_mime_fixture("pgp/ana.pub.asc") + "\n");
-  EXPECT_EQ(ana.dump(), std::string(R"({"addedAt":1765000000000,"fingerprint":")") + kAnaFingerprint +
-                            R"(","keyId":"6F43DBA33CB1F0F1","user":"Ana Firma <ana@example.test>"})");
+  EXPECT_EQ(ana.dump(),
+            std::string(R"({"fingerprint":")") + kAnaFingerprint +
+                R"(","keyId":"6F43DBA33CB1F0F1","user":"Ana Firma <ana@example.test>","addedAt":1765000000000})");
   fake.clock.now = 1'765'000'000'500;
   pgp_key_import(app, read_mime_fixture("pgp/otro.pub.asc"));
   Json list = pgp_keys(app);
@@ -75,10 +77,12 @@ TEST_F(PgpKeys, ImportRefusals) {
             "Esto es una clave privada: Pelmora sólo guarda claves públicas para verificar.");
   const char* not_keys[] = {"hola", "-----BEGIN PGP PUBLIC KEY BLOCK-----\n\nnada\n-----END PGP PUBLIC KEY BLOCK-----"};
   for (const char* text : not_keys)
-    EXPECT_EQ(failure_of([&] { pgp_key_import(app, text); }).rfind("la clave pública no se pudo leer: ", 0), 0u) << text;
+    EXPECT_EQ(failure_of([&] { pgp_key_import(app, text); }).rfind("la clave pública no se pudo leer: ", 0), 0u)
+        << text;
   // A signature block is not a key either.
-  EXPECT_EQ(failure_of([&] { pgp_key_import(app, read_mime_fixture("pgp/detached-ana.asc")); })
-                .rfind("la clave pública no se pudo leer: ", 0),
+  EXPECT_EQ(failure_of([&] {
+              pgp_key_import(app, read_mime_fixture("pgp/detached-ana.asc"));
+            }).rfind("la clave pública no se pudo leer: ", 0),
             0u);
   EXPECT_EQ(entry(), "");
 }
@@ -131,24 +135,23 @@ TEST_F(PgpKeys, KeyringFailuresPassThrough) {
 TEST_F(PgpKeys, VerifyInlineSignatures) {
   std::string signed_block = read_mime_fixture("pgp/clearsigned-ana.asc");
   EXPECT_EQ(pgp_verify(app, signed_block, std::nullopt).dump(),
-            R"({"detail":"no hay ninguna clave pública importada","state":"unknown-key"})");
+            R"({"state":"unknown-key","detail":"no hay ninguna clave pública importada"})");
 
   pgp_key_import(app, read_mime_fixture("pgp/otro.pub.asc"));
   EXPECT_EQ(pgp_verify(app, signed_block, std::nullopt).dump(),
-            R"({"detail":"la firma es de una clave que no está importada","state":"unknown-key"})");
+            R"({"state":"unknown-key","detail":"la firma es de una clave que no está importada"})");
 
   pgp_key_import(app, read_mime_fixture("pgp/ana.pub.asc"));
-  const std::string ana_fields = std::string(R"("fingerprint":")") + kAnaFingerprint +
-                                 R"(","keyId":"6F43DBA33CB1F0F1")";
+  const std::string ana_fields = std::string(R"("keyId":"6F43DBA33CB1F0F1","fingerprint":")") + kAnaFingerprint + "\"";
   EXPECT_EQ(pgp_verify(app, signed_block, "  \n").dump(),
-            R"({"detail":"el texto coincide con la firma",)" + ana_fields +
-                R"(,"method":"inline","signer":"Ana Firma <ana@example.test>","state":"valid"})");
+            R"({"state":"valid","signer":"Ana Firma <ana@example.test>",)" + ana_fields +
+                R"(,"method":"inline","detail":"el texto coincide con la firma"})");
 
   std::string changed = signed_block;
   changed.replace(changed.find("Fin."), 4, "Fin!");
   EXPECT_EQ(pgp_verify(app, changed, std::nullopt).dump(),
-            R"({"detail":"el texto no coincide con la firma",)" + ana_fields +
-                R"(,"signer":"Ana Firma <ana@example.test>","state":"invalid"})");
+            R"({"state":"invalid","signer":"Ana Firma <ana@example.test>",)" + ana_fields +
+                R"(,"detail":"el texto no coincide con la firma"})");
 
   Json unreadable = pgp_verify(app, "hola", std::nullopt);
   EXPECT_EQ(unreadable["state"], "invalid");
@@ -198,7 +201,7 @@ TEST_F(PgpKeys, PgpMimeMessageVerifiesFromWhatTheParserKept) {
 TEST_F(PgpKeys, AListOverTheKeyringLimitIsRefusedAndTheOldListStays) {
   pgp_key_import(app, read_mime_fixture("pgp/ana.pub.asc"));
   std::vector<StoredKey> many(2000, StoredKey{"F", "K", "U", std::string(600, 'a'), 1});
-  auto failure = save_stored_keys(app, many);
+  auto failure = save_stored_keys(app.keyring, many);
   EXPECT_EQ(failure, "El llavero rechazó la credencial: el secreto pasa de 1 MiB");
   EXPECT_EQ(pgp_keys(app).size(), 1u);
 }

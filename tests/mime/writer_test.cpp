@@ -2,9 +2,9 @@
 
 #include <random>
 
-#include "mail/mime_codec.h"
-#include "mail/parser.h"
-#include "mail/writer.h"
+#include "mime/mime_codec.h"
+#include "mime/parser.h"
+#include "mime/writer.h"
 
 namespace pelmora::mail {
 namespace {
@@ -56,21 +56,20 @@ TEST(WriterLayouts, TheFourBodyLayoutsByteForByte) {
   ExportMessage alternative = base_message();
   alternative.html = "<p>Hola</p>";
   EXPECT_EQ(build_message(alternative), kHeaders + "Content-Type: multipart/alternative; boundary=\"" + kB +
-                                            "\"\r\n\r\n--" + kB + "\r\n" + kTextPart + "--" + kB + "\r\n" +
-                                            kHtmlPart + "--" + kB + "--\r\n");
+                                            "\"\r\n\r\n--" + kB + "\r\n" + kTextPart + "--" + kB + "\r\n" + kHtmlPart +
+                                            "--" + kB + "--\r\n");
 
   ExportMessage mixed = base_message();
   mixed.attachments = {{"informe.pdf", "application/pdf", "UERG\r\nIQ==", std::nullopt}};
-  EXPECT_EQ(build_message(mixed), kHeaders + "Content-Type: multipart/mixed; boundary=\"" + kB + "\"\r\n\r\n--" +
-                                      kB + "\r\n" + kTextPart + "--" + kB + "\r\n" + kAttachmentPart + "--" + kB +
-                                      "--\r\n");
+  EXPECT_EQ(build_message(mixed), kHeaders + "Content-Type: multipart/mixed; boundary=\"" + kB + "\"\r\n\r\n--" + kB +
+                                      "\r\n" + kTextPart + "--" + kB + "\r\n" + kAttachmentPart + "--" + kB + "--\r\n");
 
   ExportMessage both = mixed;
   both.html = "<p>Hola</p>";
   EXPECT_EQ(build_message(both), kHeaders + "Content-Type: multipart/mixed; boundary=\"" + kB + "\"\r\n\r\n--" + kB +
-                                     "\r\nContent-Type: multipart/alternative; boundary=\"" + kA + "\"\r\n\r\n--" +
-                                     kA + "\r\n" + kTextPart + "--" + kA + "\r\n" + kHtmlPart + "--" + kA +
-                                     "--\r\n--" + kB + "\r\n" + kAttachmentPart + "--" + kB + "--\r\n");
+                                     "\r\nContent-Type: multipart/alternative; boundary=\"" + kA + "\"\r\n\r\n--" + kA +
+                                     "\r\n" + kTextPart + "--" + kA + "\r\n" + kHtmlPart + "--" + kA + "--\r\n--" + kB +
+                                     "\r\n" + kAttachmentPart + "--" + kB + "--\r\n");
 
   ExportMessage blank_html = base_message();
   blank_html.html = " \n\t";
@@ -80,8 +79,7 @@ TEST(WriterLayouts, TheFourBodyLayoutsByteForByte) {
 TEST(WriterLayouts, InlinePartsFallbacksAndEmptyData) {
   ExportMessage m = base_message();
   m.text.reset();
-  m.attachments = {{"logo.png", "image/png", "iVBORw0KGgo=", std::string(" <logo> ")},
-                   {"", " ", "%%%", std::nullopt}};
+  m.attachments = {{"logo.png", "image/png", "iVBORw0KGgo=", std::string(" <logo> ")}, {"", " ", "%%%", std::nullopt}};
   std::string out = build_message(m);
   EXPECT_NE(out.find("Content-Transfer-Encoding: 7bit\r\n\r\n\r\n--" + kB + "\r\n"), std::string::npos);
   EXPECT_NE(out.find("Content-Type: image/png; name=\"logo.png\"\r\n"
@@ -271,8 +269,8 @@ namespace {
 
 // Many generated subjects, names and file names survive writer -> parser unchanged.
 TEST(WriterRoundTrip, GeneratedTextsSurvive) {
-  const std::vector<std::string> pieces = {"a", "Z", "0", " ", ",", ".", "\"", "\\", "(", ")", "<", ">", "@", ":", ";",
-                                           "=?", "?=", "_", "=", "ñ", "é", "€", "中", "🦤", "'", "%", "*"};
+  const std::vector<std::string> pieces = {"a", "Z",  "0",  " ", ",", ".", "\"", "\\", "(",  ")",    "<", ">", "@", ":",
+                                           ";", "=?", "?=", "_", "=", "ñ", "é",  "€",  "中", "🦤", "'", "%", "*"};
   std::mt19937 rng(2024);
   int mismatches = 0;
   for (int round = 0; round < 300; ++round) {

@@ -2,9 +2,10 @@
 // and TLS at once, an 8-bit Latin-1 body, deletions, a refused password.
 #include <gtest/gtest.h>
 
-#include "command_error.h"
+#include "app/command_error.h"
+#include "auth/credentials.h"
+#include "commands/mail_pop3.h"
 #include "imap/imap_fixture.h"
-#include "mail/credentials.h"
 #include "mail/pop3.h"
 
 namespace pelmora::testing {
@@ -59,9 +60,10 @@ TEST_F(Pop3Dovecot, BatchesOfSixtyThenOnlyListing) {
 }
 
 TEST_F(Pop3Dovecot, LatinBodyDeletionsAndRefusal) {
-  std::string latin = "Message-ID: <latin@pelmora.test>\r\nFrom: ana@pelmora.test\r\nSubject: Latin\r\n"
-                      "MIME-Version: 1.0\r\nContent-Type: text/plain; charset=iso-8859-1\r\n"
-                      "Content-Transfer-Encoding: 8bit\r\n\r\nA\xf1o de se\xf1ores: \xe1\xe9\xed.\r\n..punto\r\n";
+  std::string latin =
+      "Message-ID: <latin@pelmora.test>\r\nFrom: ana@pelmora.test\r\nSubject: Latin\r\n"
+      "MIME-Version: 1.0\r\nContent-Type: text/plain; charset=iso-8859-1\r\n"
+      "Content-Transfer-Encoding: 8bit\r\n\r\nA\xf1o de se\xf1ores: \xe1\xe9\xed.\r\n..punto\r\n";
   dovecot.seed("INBOX", {sample_message(1), latin, sample_message(3)});
   auto sync = mail::mail_pop3_sync(fake.app, args(dovecot.pop3_port, "starttls"), {});
   ASSERT_EQ(sync["messages"].size(), 3u);
@@ -80,7 +82,7 @@ TEST_F(Pop3Dovecot, LatinBodyDeletionsAndRefusal) {
   try {
     mail::mail_pop3_sync(fake.app, args(dovecot.pop3_port, "starttls"), {});
     ADD_FAILURE() << "a wrong password passed";
-  } catch (const CommandError& e) {
+  } catch (const Failure& e) {
     EXPECT_TRUE(std::string(e.what()).starts_with("auth: -ERR")) << e.what();
   }
 }

@@ -2,10 +2,11 @@
 // refuses the token before connecting, and the same server takes it over IMAP.
 #include <gtest/gtest.h>
 
-#include "command_error.h"
+#include "app/command_error.h"
+#include "commands/mail_imap.h"
+#include "commands/mail_pop3.h"
 #include "fakes/test_support.h"
 #include "imap/oauth_dovecot_fixture.h"
-#include "mail/imap_commands.h"
 #include "mail/pop3.h"
 
 namespace pelmora::testing {

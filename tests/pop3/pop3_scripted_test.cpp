@@ -4,10 +4,11 @@
 
 #include <map>
 
-#include "command_error.h"
+#include "app/command_error.h"
+#include "auth/credentials.h"
+#include "auth/oauth_tokens.h"
+#include "commands/mail_pop3.h"
 #include "fakes/fake_app.h"
-#include "mail/credentials.h"
-#include "mail/oauth_tokens.h"
 #include "mail/pop3.h"
 #include "servers/loopback_server.h"
 
@@ -16,7 +17,8 @@ namespace {
 
 struct Pop3Script {
   std::string greeting = "+ok scripted\r\n";
-  std::map<std::string, std::string> replies = {{"LIST", "+OK\r\n.\r\n"}, {"UIDL", "+OK\r\n.\r\n"}};  // exact command -> reply
+  std::map<std::string, std::string> replies = {{"LIST", "+OK\r\n.\r\n"},
+                                                {"UIDL", "+OK\r\n.\r\n"}};  // exact command -> reply
   bool drop_at_quit = false;
 };
 
@@ -43,7 +45,7 @@ class Pop3Scripted : public ::testing::Test {
   std::string failure(const std::function<void()>& call) {
     try {
       call();
-    } catch (const CommandError& e) {
+    } catch (const Failure& e) {
       return e.what();
     }
     return "(no failure)";
@@ -61,8 +63,12 @@ TEST(Pop3Pieces, IdsAndListingLines) {
     std::string line;
     std::optional<uint32_t> number;
     std::string uidl;
-  } cases[] = {{"1 abc", 1, "abc"}, {"+7   x y", 7, "x"}, {"3", std::nullopt, ""},
-               {"1a abc", std::nullopt, ""}, {"4294967296 abc", std::nullopt, ""}, {"", std::nullopt, ""}};
+  } cases[] = {{"1 abc", 1, "abc"},
+               {"+7   x y", 7, "x"},
+               {"3", std::nullopt, ""},
+               {"1a abc", std::nullopt, ""},
+               {"4294967296 abc", std::nullopt, ""},
+               {"", std::nullopt, ""}};
   for (const auto& c : cases) {
     auto entry = mail::parse_uidl_line(c.line);
     ASSERT_EQ(entry.has_value(), c.number.has_value()) << c.line;

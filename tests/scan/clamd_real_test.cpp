@@ -5,9 +5,10 @@
 #include <cstdlib>
 #include <memory>
 
+#include "commands/scan.h"
 #include "fakes/fake_app.h"
-#include "scan.h"
-#include "scan_clamd.h"
+#include "scan/scan.h"
+#include "scan/scan_clamd.h"
 #include "servers/clamd/clamd_server.h"
 #include "support/base64.h"
 

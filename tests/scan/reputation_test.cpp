@@ -1,9 +1,10 @@
 // The online reputation lookup against a loopback HTTPS service with recorded answers.
 #include <gtest/gtest.h>
 
+#include "auth/credentials.h"
+#include "commands/scan.h"
 #include "fakes/fake_app.h"
-#include "mail/credentials.h"
-#include "scan.h"
+#include "scan/scan.h"
 #include "servers/loopback_server.h"
 #include "servers/test_ca.h"
 
@@ -16,8 +17,8 @@ using testing::ServerPeer;
 const std::string kHash = "2cf24dba5fb0a30e26e83b2ac5b9e29e1b161e5c1fa7425e73043362938b9824";  // "hello"
 
 std::string json_answer(const std::string& status, const std::string& body) {
-  return "HTTP/1.1 " + status + "\r\nContent-Type: application/json\r\nContent-Length: " +
-         std::to_string(body.size()) + "\r\n\r\n" + body;
+  return "HTTP/1.1 " + status + "\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) +
+         "\r\n\r\n" + body;
 }
 
 std::string stats(int malicious, int suspicious) {
@@ -120,17 +121,21 @@ TEST_F(ReputationTest, RefusedBeforeAnythingIsSent) {
     std::string detail;
   };
   const std::vector<Case> cases = {
-      {"http://127.0.0.1:" + port + "/{hash}", "la API tiene que ser https: por http el hash y la clave viajan en claro"},
+      {"http://127.0.0.1:" + port + "/{hash}",
+       "la API tiene que ser https: por http el hash y la clave viajan en claro"},
       {"https:///{hash}", "falta el servidor de la API"},
-      {"https://127.0.0.1:" + port + "/x\r\nX-Evil: 1/{hash}", "la dirección de la API tiene espacios o caracteres de control"},
+      {"https://127.0.0.1:" + port + "/x\r\nX-Evil: 1/{hash}",
+       "la dirección de la API tiene espacios o caracteres de control"},
       {"https://127.0.0.1:" + port + "/a b/{hash}", "la dirección de la API tiene espacios o caracteres de control"},
   };
   for (const Case& c : cases) EXPECT_EQ(scan_api_lookup("hello", c.url, keyring).detail, c.detail) << c.url;
 
   mail::credential_set(keyring, "scan:api", "clave\r\nX-Evil: 1");
-  EXPECT_EQ(scan_api_lookup("hello", url(*server), keyring).detail, "la clave de la API tiene un salto de línea y no se envía");
+  EXPECT_EQ(scan_api_lookup("hello", url(*server), keyring).detail,
+            "la clave de la API tiene un salto de línea y no se envía");
   mail::credential_delete(keyring, "scan:api");
-  EXPECT_EQ(scan_api_lookup("hello", url(*server), keyring).detail, "la API está configurada pero no tiene clave en el llavero");
+  EXPECT_EQ(scan_api_lookup("hello", url(*server), keyring).detail,
+            "la API está configurada pero no tiene clave en el llavero");
   EXPECT_EQ(server->accepted(), 0);
 }
 
@@ -179,7 +184,7 @@ TEST(ScanKeyCommands, SaveHasDelete) {
   EXPECT_EQ(scan_api_key_delete(fake.app), nullptr);
   EXPECT_EQ(scan_api_key_delete(fake.app), nullptr);
   EXPECT_EQ(scan_api_key_has(fake.app), false);
-  EXPECT_THROW(scan_api_key_save(fake.app, ""), CommandError);
+  EXPECT_THROW(scan_api_key_save(fake.app, ""), Failure);
 }
 
 }  // namespace

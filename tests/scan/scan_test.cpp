@@ -2,11 +2,11 @@
 // against scripted daemons, and the reputation service over loopback HTTPS.
 #include <gtest/gtest.h>
 
-#include "command_error.h"
+#include "app/command_error.h"
+#include "auth/credentials.h"
 #include "fakes/fake_app.h"
-#include "mail/credentials.h"
-#include "scan.h"
-#include "scan_clamd.h"
+#include "scan/scan.h"
+#include "scan/scan_clamd.h"
 #include "servers/loopback_server.h"
 #include "servers/test_ca.h"
 #include "support/base64.h"
@@ -64,7 +64,7 @@ struct ScanFixture : public ::testing::Test {
 std::string refusal(const std::function<void()>& call) {
   try {
     call();
-  } catch (const CommandError& e) {
+  } catch (const Failure& e) {
     return e.what();
   }
   return "<no refusal>";
@@ -73,8 +73,9 @@ std::string refusal(const std::function<void()>& call) {
 TEST_F(ScanFixture, InputRefusals) {
   EXPECT_EQ(refusal([&] { scan_bytes(services(), "a", "", false, std::nullopt); }),
             "el adjunto no tiene bytes que revisar");
-  EXPECT_EQ(refusal([&] { scan_bytes(services(), "a", "QUJ", false, std::nullopt); }).rfind(
-                "el adjunto no llegó como base64: ", 0),
+  EXPECT_EQ(refusal([&] {
+              scan_bytes(services(), "a", "QUJ", false, std::nullopt);
+            }).rfind("el adjunto no llegó como base64: ", 0),
             0u);
   std::string over(kScanMaxBytes + 1, 'x');
   EXPECT_EQ(refusal([&] { scan(over); }), "el adjunto pasa el tope de 32 MB y no se revisa a medias");

@@ -208,7 +208,8 @@ void LoopbackServer::accept_loop() {
 
 std::string LoopbackServer::last_received() const {
   std::unique_lock lock(mutex_);
-  finished_changed_.wait_for(lock, std::chrono::seconds(5), [this] { return finished_ > 0 && finished_ >= accepted_.load(); });
+  finished_changed_.wait_for(lock, std::chrono::seconds(5),
+                             [this] { return finished_ > 0 && finished_ >= accepted_.load(); });
   return last_received_;
 }
 

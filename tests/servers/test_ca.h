@@ -10,8 +10,8 @@ namespace pelmora::testing {
 
 struct TestCa {
   std::filesystem::path folder;
-  std::string ca_file;   // PEM of the authority: what SSL_CERT_FILE points at
-  TlsIdentity server;    // localhost / 127.0.0.1 / ::1, signed by the authority
+  std::string ca_file;  // PEM of the authority: what SSL_CERT_FILE points at
+  TlsIdentity server;   // localhost / 127.0.0.1 / ::1, signed by the authority
 };
 
 // Made once per test program (cached; removed at exit). `name` keeps two

@@ -101,10 +101,14 @@ TEST(Navigation, TopLevelStaysHomeFramesMayHoldInertDocuments) {
     bool allowed;
   };
   const Case cases[] = {
-      {"pelmora://app/index.html?letter=1", true, true}, {"https://example.com/", true, false},
-      {"about:blank", true, false},                       {"file:///etc/passwd", true, false},
-      {"about:srcdoc", false, true},                      {"data:text/html,hi", false, true},
-      {"blob:pelmora://app/1", false, true},              {"http://example.com/", false, false},
+      {"pelmora://app/index.html?letter=1", true, true},
+      {"https://example.com/", true, false},
+      {"about:blank", true, false},
+      {"file:///etc/passwd", true, false},
+      {"about:srcdoc", false, true},
+      {"data:text/html,hi", false, true},
+      {"blob:pelmora://app/1", false, true},
+      {"http://example.com/", false, false},
       {"javascript:alert(1)", false, false},
   };
   for (const auto& c : cases) EXPECT_EQ(navigation_allowed(c.uri, c.main_frame), c.allowed) << c.uri;

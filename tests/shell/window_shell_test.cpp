@@ -1,11 +1,11 @@
-#include "window_shell.h"
+#include "commands/windows.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <sstream>
 
-#include "dispatcher.h"
+#include "app/dispatcher.h"
 #include "fakes/fake_app.h"
 
 namespace pelmora {
@@ -84,9 +84,9 @@ TEST(CloseDecision, HidesOnlyWithTrayBehaviourAndAReadyTray) {
     MainCloseAction expected;
   };
   const Case cases[] = {
-      {"tray", true, MainCloseAction::Hide},  {"tray", false, MainCloseAction::Exit},
-      {"quit", true, MainCloseAction::Exit},  {"quit", false, MainCloseAction::Exit},
-      {"", true, MainCloseAction::Exit},      {"trays", true, MainCloseAction::Exit},
+      {"tray", true, MainCloseAction::Hide}, {"tray", false, MainCloseAction::Exit},
+      {"quit", true, MainCloseAction::Exit}, {"quit", false, MainCloseAction::Exit},
+      {"", true, MainCloseAction::Exit},     {"trays", true, MainCloseAction::Exit},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(decide_main_close(c.behavior, c.ready), c.expected) << c.behavior << " ready=" << c.ready;
@@ -108,7 +108,8 @@ struct ShellFixture : ::testing::Test {
   std::ostringstream err;
   std::filesystem::path behavior_file() { return dir.path() / "config" / "window-behavior.txt"; }
   void setup(std::optional<std::string> tray_failure = std::nullopt) {
-    build_tray(app, [&] { return tray_failure; }, err);
+    build_tray(
+        app, [&] { return tray_failure; }, err);
   }
 };
 
@@ -132,7 +133,8 @@ TEST_F(ShellFixture, SetupWithATrayShowsTheIconForTrayAndHidesItForQuit) {
   EXPECT_EQ(err.str(), "");
 
   FakeApp other(dir.path() / "other");
-  build_tray(other.app, [] { return std::nullopt; }, err);
+  build_tray(
+      other.app, [] { return std::nullopt; }, err);
   EXPECT_EQ(other.states.shell.behavior(), "tray");
   EXPECT_TRUE(other.shell.tray_visible);
 }
@@ -205,8 +207,7 @@ TEST_F(ShellFixture, TrayStatusRefusesAnUnreadCountOutsideU32AndChangesNothing) 
   for (Json unread : {Json(-1), Json(2.5), Json(4294967296LL), Json("3"), Json(nullptr)}) {
     Outcome outcome = run_command(app, *spec, Json{{"unread", unread}, {"tooltip", "t"}, {"status", "s"}});
     EXPECT_FALSE(outcome.ok) << unread;
-    EXPECT_EQ(outcome.error.rfind("invalid args `unread` for command `app_tray_status_set`: ", 0), 0u)
-        << outcome.error;
+    EXPECT_EQ(outcome.error.rfind("invalid args `unread` for command `app_tray_status_set`: ", 0), 0u) << outcome.error;
   }
   EXPECT_EQ(fake.shell.tray_status.first, "");
   Outcome fine = run_command(app, *spec, Json{{"unread", 4294967295LL}, {"tooltip", "t"}, {"status", "s"}});

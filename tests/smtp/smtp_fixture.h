@@ -3,10 +3,10 @@
 // keyring, a message with To, Cc and Bcc, and the recorded data decoded.
 #include <string>
 
+#include "auth/credentials.h"
 #include "fakes/fake_app.h"
-#include "mail/credentials.h"
-#include "mail/export_message.h"
-#include "mail/server_settings.h"
+#include "mime/export_message.h"
+#include "net/server_settings.h"
 #include "support/base64.h"
 
 namespace pelmora::testing {

@@ -2,6 +2,7 @@
 // AUTH mechanisms, and the checks that refuse a message before any connection.
 #include <gtest/gtest.h>
 
+#include "commands/mail_smtp.h"
 #include "mail/smtp.h"
 #include "servers/loopback_server.h"
 #include "smtp/smtp_fixture.h"
@@ -64,11 +65,20 @@ TEST(SmtpPieces, RefusedBeforeConnecting) {
       {"no sender", [](auto& m) { m.from.email = "  "; }, "el correo no tiene un remitente válido"},
       {"sender with a line break", [](auto& m) { m.from.email = "ana@x\r\nRCPT TO:<y@z>"; },
        "el correo no tiene un remitente válido"},
-      {"recipient with a line break", [](auto& m) { m.cc = {{std::nullopt, "c@x\nDATA"}}; },
+      {"recipient with a line break",
+       [](auto& m) {
+         m.cc = {{std::nullopt, "c@x\nDATA"}};
+       },
        "la dirección «c@x DATA» tiene un salto de línea"},
-      {"recipient closing the brackets", [](auto& m) { m.bcc = {{std::nullopt, "a@x> NOTIFY=NEVER"}}; },
+      {"recipient closing the brackets",
+       [](auto& m) {
+         m.bcc = {{std::nullopt, "a@x> NOTIFY=NEVER"}};
+       },
        "la dirección «a@x> NOTIFY=NEVER» tiene caracteres que no van en un sobre"},
-      {"recipient with inner space", [](auto& m) { m.to = {{std::nullopt, "be to@x"}}; },
+      {"recipient with inner space",
+       [](auto& m) {
+         m.to = {{std::nullopt, "be to@x"}};
+       },
        "la dirección «be to@x» tiene caracteres que no van en un sobre"},
   };
   for (const auto& c : cases) {
@@ -93,8 +103,9 @@ TEST(SmtpPieces, CredentialChecks) {
   EXPECT_EQ(mail::mail_send(account.fake.app, account.args(unused_port(), "none", "account:espacios@x"), letter()),
             (Json{{"ok", false}, {"code", "config"}, {"detail", "falta la clave"}}));
   mail::credential_set(account.fake.keyring, "account:salto@x", "a\nb");
-  EXPECT_EQ(mail::mail_send(account.fake.app, account.args(unused_port(), "none", "account:salto@x"), letter())["detail"],
-            "el usuario o la credencial tienen un salto de línea");
+  EXPECT_EQ(
+      mail::mail_send(account.fake.app, account.args(unused_port(), "none", "account:salto@x"), letter())["detail"],
+      "el usuario o la credencial tienen un salto de línea");
   // With everything in order the connection is tried, and refused.
   EXPECT_EQ(mail::mail_send(account.fake.app, nowhere, letter())["code"], "unreachable");
 }

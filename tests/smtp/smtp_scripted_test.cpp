@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 
+#include "commands/mail_smtp.h"
 #include "mail/smtp.h"
 #include "servers/loopback_server.h"
 #include "smtp/smtp_fixture.h"
@@ -116,22 +117,42 @@ TEST_F(SmtpScripted, AuthenticationPaths) {
     Json answer;  // ok true cases leave the detail unchecked
     std::vector<std::string> auth_commands;
   } cases[] = {
-      {"PLAIN 504, LOGIN offered", "250-x\r\n250 AUTH PLAIN LOGIN\r\n",
-       {{"AUTH PLAIN", "504 5.5.4 no\r\n"}, {"AUTH LOGIN", "334 VXNlcm5hbWU6\r\n"}}, true,
+      {"PLAIN 504, LOGIN offered",
+       "250-x\r\n250 AUTH PLAIN LOGIN\r\n",
+       {{"AUTH PLAIN", "504 5.5.4 no\r\n"}, {"AUTH LOGIN", "334 VXNlcm5hbWU6\r\n"}},
+       true,
        {"AUTH PLAIN AGFuYUBwZWxtb3JhLnRlc3QAY2xhdmUgc2VjcmV0YQ==", "AUTH LOGIN"}},
-      {"PLAIN 504, no LOGIN", "250-x\r\n250 AUTH PLAIN\r\n", {{"AUTH PLAIN", "504 5.5.4 no\r\n"}},
+      {"PLAIN 504, no LOGIN",
+       "250-x\r\n250 AUTH PLAIN\r\n",
+       {{"AUTH PLAIN", "504 5.5.4 no\r\n"}},
        Json{{"ok", false}, {"code", "auth"}, {"detail", "ningún mecanismo aceptó la clave: 5.5.4 no"}},
        {"AUTH PLAIN"}},
-      {"PLAIN 535", "250-x\r\n250 AUTH PLAIN LOGIN\r\n", {{"AUTH PLAIN", "535 5.7.8 bad\r\n"}},
-       Json{{"ok", false}, {"code", "auth"}, {"detail", "5.7.8 bad"}}, {"AUTH PLAIN"}},
-      {"only another mechanism: LOGIN", "250-x\r\n250 AUTH CRAM-MD5\r\n", {{"AUTH LOGIN", "334 VXNlcm5hbWU6\r\n"}},
-       true, {"AUTH LOGIN"}},
-      {"503 counts as authenticated", "250-x\r\n250 AUTH=PLAIN\r\n", {{"AUTH PLAIN", "503 5.5.1 already\r\n"}}, true,
+      {"PLAIN 535",
+       "250-x\r\n250 AUTH PLAIN LOGIN\r\n",
+       {{"AUTH PLAIN", "535 5.7.8 bad\r\n"}},
+       Json{{"ok", false}, {"code", "auth"}, {"detail", "5.7.8 bad"}},
        {"AUTH PLAIN"}},
-      {"LOGIN not answered 334", "250-x\r\n250 AUTH LOGIN\r\n", {{"AUTH LOGIN", "502 nope\r\n"}},
-       Json{{"ok", false}, {"code", "auth"}, {"detail", "AUTH LOGIN respondió 502: nope"}}, {"AUTH LOGIN"}},
-      {"no AUTH at all", "250-x\r\n250 SIZE 100\r\n", {},
-       Json{{"ok", false}, {"code", "auth"}, {"detail", "el servidor no ofrece autenticación: no hay dónde probar la clave"}},
+      {"only another mechanism: LOGIN",
+       "250-x\r\n250 AUTH CRAM-MD5\r\n",
+       {{"AUTH LOGIN", "334 VXNlcm5hbWU6\r\n"}},
+       true,
+       {"AUTH LOGIN"}},
+      {"503 counts as authenticated",
+       "250-x\r\n250 AUTH=PLAIN\r\n",
+       {{"AUTH PLAIN", "503 5.5.1 already\r\n"}},
+       true,
+       {"AUTH PLAIN"}},
+      {"LOGIN not answered 334",
+       "250-x\r\n250 AUTH LOGIN\r\n",
+       {{"AUTH LOGIN", "502 nope\r\n"}},
+       Json{{"ok", false}, {"code", "auth"}, {"detail", "AUTH LOGIN respondió 502: nope"}},
+       {"AUTH LOGIN"}},
+      {"no AUTH at all",
+       "250-x\r\n250 SIZE 100\r\n",
+       {},
+       Json{{"ok", false},
+            {"code", "auth"},
+            {"detail", "el servidor no ofrece autenticación: no hay dónde probar la clave"}},
        {}},
   };
   for (const auto& c : cases) {
@@ -139,10 +160,8 @@ TEST_F(SmtpScripted, AuthenticationPaths) {
     s.ehlo = c.ehlo;
     s.replies = c.replies;
     Json answer = send(s);
-    if (c.answer == true)
-      EXPECT_EQ(answer["ok"], true) << c.name << answer.dump();
-    else
-      EXPECT_EQ(answer, c.answer) << c.name;
+    if (c.answer == true) EXPECT_EQ(answer["ok"], true) << c.name << answer.dump();
+    else EXPECT_EQ(answer, c.answer) << c.name;
     std::vector<std::string> auth;
     for (const auto& l : commands(*server))
       if (l.starts_with("AUTH")) auth.push_back(l);
@@ -205,7 +224,9 @@ TEST_F(SmtpScripted, LongEhloReadsFortyOneLines) {
   for (int i = 3; i <= 44; ++i) s.ehlo += "250-line " + std::to_string(i) + "\r\n";
   s.ehlo += "250 end\r\n";
   Json answer = send(s);
-  EXPECT_EQ(answer, (Json{{"ok", false}, {"code", "auth"}, {"detail", "ningún mecanismo aceptó la clave: line 42 line 43 line 44 end"}}));
+  EXPECT_EQ(answer, (Json{{"ok", false},
+                          {"code", "auth"},
+                          {"detail", "ningún mecanismo aceptó la clave: line 42 line 43 line 44 end"}}));
 }
 
 }  // namespace

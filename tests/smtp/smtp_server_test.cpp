@@ -2,7 +2,8 @@
 // once, PLAIN, LOGIN and XOAUTH2, refusals, and what reaches the server.
 #include <gtest/gtest.h>
 
-#include "mail/oauth_tokens.h"
+#include "auth/oauth_tokens.h"
+#include "commands/mail_smtp.h"
 #include "mail/smtp.h"
 #include "servers/smtp/smtp_server.h"
 #include "smtp/smtp_fixture.h"
@@ -108,12 +109,14 @@ TEST_F(SmtpServerTest, OauthTokenGoesThroughXoauth2) {
     mail::credential_set(account.fake.keyring, "oauth:google:ana@pelmora.test", mail::serialize_tokens(t));
   };
   store("token-de-acceso");
-  Json answer = mail::mail_send(account.fake.app, account.args(smtp.port(), "starttls", "oauth:google:ana@pelmora.test"), letter());
+  Json answer = mail::mail_send(account.fake.app,
+                                account.args(smtp.port(), "starttls", "oauth:google:ana@pelmora.test"), letter());
   EXPECT_EQ(answer["ok"], true) << answer.dump();
   EXPECT_EQ(smtp.events("auth").back()["mechanism"], "XOAUTH2");
 
   store("vencido");
-  Json refused = mail::mail_send(account.fake.app, account.args(smtp.port(), "starttls", "oauth:google:ana@pelmora.test"), letter());
+  Json refused = mail::mail_send(account.fake.app,
+                                 account.args(smtp.port(), "starttls", "oauth:google:ana@pelmora.test"), letter());
   EXPECT_EQ(refused, (Json{{"ok", false}, {"code", "auth"}, {"detail", "535 · 5.7.8 token no aceptado"}}));
 }
 

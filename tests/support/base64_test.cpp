@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "command_error.h"
+#include "app/command_error.h"
 
 namespace pelmora::base64 {
 namespace {
@@ -10,7 +10,7 @@ namespace {
 std::string decode_failure(std::string_view text) {
   try {
     decode(text);
-  } catch (const CommandError& e) {
+  } catch (const Failure& e) {
     return e.what();
   }
   return "(accepted)";
@@ -19,8 +19,14 @@ std::string decode_failure(std::string_view text) {
 TEST(Base64, EncodesWithPaddingAndDecodesBack) {
   // RFC 4648 vectors, plus every byte value.
   const std::pair<std::string, std::string> vectors[] = {
-      {"", ""},          {"f", "Zg=="},         {"fo", "Zm8="},        {"foo", "Zm9v"},
-      {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"}, {std::string("\xff\xfe\x00", 3), "//4A"},
+      {"", ""},
+      {"f", "Zg=="},
+      {"fo", "Zm8="},
+      {"foo", "Zm9v"},
+      {"foob", "Zm9vYg=="},
+      {"fooba", "Zm9vYmE="},
+      {"foobar", "Zm9vYmFy"},
+      {std::string("\xff\xfe\x00", 3), "//4A"},
   };
   for (const auto& [bytes, text] : vectors) {
     EXPECT_EQ(encode(bytes), text);
@@ -70,7 +76,7 @@ TEST(Base64, EveryAcceptedTextIsTheEncodingOfItsBytes) {
         mutated[at] = c;
         try {
           EXPECT_EQ(encode(decode(mutated)), mutated);
-        } catch (const CommandError&) {
+        } catch (const Failure&) {
         }
       }
     }

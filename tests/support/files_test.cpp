@@ -5,7 +5,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "command_error.h"
+#include "app/command_error.h"
 #include "fakes/fake_app.h"
 #include "support/atomic_file.h"
 #include "support/paths.h"
@@ -87,7 +87,7 @@ TEST(Paths, ExistingFoldersAreLeftAloneAndFilesInTheWayFail) {
   EXPECT_EQ(mode_of(dir.path() / "open" / "inner"), 0700u);
 
   std::ofstream(dir.path() / "file") << "x";
-  EXPECT_THROW(paths::create_private_dirs(dir.path() / "file" / "below"), CommandError);
+  EXPECT_THROW(paths::create_private_dirs(dir.path() / "file" / "below"), Failure);
 }
 
 TEST(AtomicFile, ReplacesWholeFilesWithTheGivenMode) {
@@ -119,11 +119,11 @@ TEST(AtomicFile, AFailedWriteLeavesTheOldFile) {
   try {
     write_file_atomic(dir.path() / "folder", "new", 0600);
     FAIL() << "a folder cannot be replaced by a file";
-  } catch (const CommandError& e) {
+  } catch (const Failure& e) {
     EXPECT_STREQ(e.what(), "Is a directory");
   }
   EXPECT_EQ(slurp(target), "old");
-  EXPECT_THROW(write_file_atomic(dir.path() / "missing" / "x", "new", 0600), CommandError);
+  EXPECT_THROW(write_file_atomic(dir.path() / "missing" / "x", "new", 0600), Failure);
   std::size_t entries = 0;
   for (const auto& e : fs::directory_iterator(dir.path())) {
     (void)e;

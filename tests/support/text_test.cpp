@@ -34,12 +34,14 @@ TEST(Utf8, RepairReplacesEachBadSequence) {
   const std::pair<std::string_view, std::string_view> cases[] = {
       {"plain", "plain"},
       {"ñandú €😀", "ñandú €😀"},
-      {"a\xff" "b", "a\uFFFDb"},
-      {"\xc3", "\uFFFD"},                   // cut short
-      {"\xe2\x82", "\uFFFD"},               // one maximal subpart
+      {"a\xff"
+       "b",
+       "a\uFFFDb"},
+      {"\xc3", "\uFFFD"},      // cut short
+      {"\xe2\x82", "\uFFFD"},  // one maximal subpart
       {"\xe2\x82x", "\uFFFDx"},
-      {"\xc0\xaf", "\uFFFD\uFFFD"},         // over-long
-      {"\xed\xa0\x80", "\uFFFD\uFFFD\uFFFD"},  // a surrogate
+      {"\xc0\xaf", "\uFFFD\uFFFD"},                      // over-long
+      {"\xed\xa0\x80", "\uFFFD\uFFFD\uFFFD"},            // a surrogate
       {"\xf4\x90\x80\x80", "\uFFFD\uFFFD\uFFFD\uFFFD"},  // beyond U+10FFFF
   };
   for (const auto& [in, out] : cases) {

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "mail/parser.h"
+#include "mime/parser.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace pelmora::mail;

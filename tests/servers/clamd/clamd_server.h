@@ -15,7 +15,7 @@
 #include <thread>
 
 #include "fakes/fake_app.h"
-#include "scan_clamd.h"
+#include "scan/scan_clamd.h"
 
 namespace pelmora::testing {
 

@@ -38,7 +38,7 @@
 namespace pelmora::testing {
 
 struct DovecotOptions {
-  bool uidplus = true;            // false: imap_capability leaves UIDPLUS out
+  bool uidplus = true;                            // false: imap_capability leaves UIDPLUS out
   std::vector<std::string> protocols = {"imap"};  // "pop3" adds pop3 listeners
   // Non-empty: XOAUTH2 and OAUTHBEARER are offered too, their bearer tokens checked
   // by the oauth2 passdb against this token-checking endpoint (form POST).
@@ -96,7 +96,8 @@ class DovecotServer {
   std::filesystem::path folder_dir(const std::string& folder) const {
     if (folder == "INBOX") return maildir();
     std::string dotted = "." + folder;
-    for (char& c : dotted) if (c == '/') c = '.';
+    for (char& c : dotted)
+      if (c == '/') c = '.';
     return maildir() / dotted;
   }
 
@@ -129,9 +130,7 @@ class DovecotServer {
   }
 
   // Runs doveadm with this configuration; answers its standard output.
-  std::string doveadm(const std::string& arguments) {
-    return run("doveadm -c " + quoted(config()) + " " + arguments);
-  }
+  std::string doveadm(const std::string& arguments) { return run("doveadm -c " + quoted(config()) + " " + arguments); }
 
   void stop() {
     if (pid_ <= 0) return;
@@ -154,7 +153,8 @@ class DovecotServer {
 
  private:
   bool wants(const std::string& protocol) const {
-    for (const auto& p : options_.protocols) if (p == protocol) return true;
+    for (const auto& p : options_.protocols)
+      if (p == protocol) return true;
     return false;
   }
 
@@ -275,8 +275,8 @@ class DovecotServer {
         << "/dovecot-oauth2.conf.ext\n}\n";
     }
     c << "passdb {\n  driver = passwd-file\n"
-      << (oauth() ? "  mechanisms = plain login\n" : "")
-      << "  args = scheme=PLAIN username_format=%u " << r << "/passwd\n}\n"
+      << (oauth() ? "  mechanisms = plain login\n" : "") << "  args = scheme=PLAIN username_format=%u " << r
+      << "/passwd\n}\n"
       // The oauth2 passdb cannot look users up: with it, doveadm's user lookups skip the passdb check.
       << "userdb {\n  driver = static\n  args = uid=" << uid << " gid=" << gid << " home=" << r << "/home/%u"
       << (oauth() ? " allow_all_users=yes" : "") << "\n}\n"

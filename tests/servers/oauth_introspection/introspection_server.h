@@ -91,8 +91,8 @@ class IntrospectionServer {
       auto found = refreshes_.find(form_value(request->body, "refresh_token"));
       if (found == refreshes_.end()) return answer(peer, 400, R"({"error":"invalid_grant"})");
       tokens_[found->second.first] = found->second.second;
-      return answer(peer, 200, Json{{"access_token", found->second.first}, {"expires_in", 3600},
-                                    {"token_type", "Bearer"}}.dump());
+      return answer(peer, 200,
+                    Json{{"access_token", found->second.first}, {"expires_in", 3600}, {"token_type", "Bearer"}}.dump());
     }
     answer(peer, 404, R"({"error":"not_found"})");
   }
@@ -104,8 +104,8 @@ class IntrospectionServer {
   }
 
   std::mutex mutex_;
-  std::map<std::string, std::string> tokens_;                               // token -> user
-  std::map<std::string, std::pair<std::string, std::string>> refreshes_;    // refresh -> (access, user)
+  std::map<std::string, std::string> tokens_;                             // token -> user
+  std::map<std::string, std::pair<std::string, std::string>> refreshes_;  // refresh -> (access, user)
   std::vector<std::string> introspected_;
   LoopbackServer server_;  // last: stops (and joins its scripts) before the maps go
 };

@@ -32,11 +32,11 @@ struct SmtpServerOptions {
   bool implicit_tls = false;  // TLS from the first byte
   std::string user = "ana@pelmora.test";
   std::string password = "clave secreta";
-  std::string token;                    // the XOAUTH2 bearer accepted; none when empty
-  std::vector<std::string> exclude;     // mechanisms not offered, e.g. "PLAIN"
-  bool refuse_plain_504 = false;        // AUTH PLAIN answered 504
-  std::vector<std::string> reject;      // RCPT TO answered 550
-  bool keep_data = true;                // false: messages recorded by size only (benchmarks)
+  std::string token;                 // the XOAUTH2 bearer accepted; none when empty
+  std::vector<std::string> exclude;  // mechanisms not offered, e.g. "PLAIN"
+  bool refuse_plain_504 = false;     // AUTH PLAIN answered 504
+  std::vector<std::string> reject;   // RCPT TO answered 550
+  bool keep_data = true;             // false: messages recorded by size only (benchmarks)
 };
 
 class SmtpServer {
@@ -93,9 +93,7 @@ class SmtpServer {
     return out;
   }
 
-  static std::string script() {
-    return (std::filesystem::path(__FILE__).parent_path() / "smtp_server.py").string();
-  }
+  static std::string script() { return (std::filesystem::path(__FILE__).parent_path() / "smtp_server.py").string(); }
 
  private:
   static uint16_t free_port() {

@@ -1,6 +1,0 @@
-if(PELMORA_TESTING)
-  # Presence and window placement against a real X server with a real window manager.
-  add_test(NAME notices.desktop
-    COMMAND ${CMAKE_SOURCE_DIR}/tests/servers/desktop/with-x11 $<TARGET_FILE:test_notices> --gtest_filter=Desktop*)
-  set_tests_properties(notices.desktop PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
-endif()

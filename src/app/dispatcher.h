@@ -1,0 +1,70 @@
+#pragma once
+// The one door from the page to the back end's commands.
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "app/app.h"
+#include "app/args.h"
+#include "app/task_pool.h"
+
+namespace pelmora {
+
+enum class CommandKind { Sync, Async };
+
+struct CommandSpec {
+  using Body = Json (*)(App& app, const Args& args);
+  // Bodies whose value is too large for a tree write its JSON text themselves.
+  using TextBody = JsonText (*)(App& app, const Args& args);
+  constexpr CommandSpec(std::string_view n, CommandKind k, bool b, Body body)
+      : name(n), kind(k), blocking(b), run(body) {}
+  constexpr CommandSpec(std::string_view n, CommandKind k, bool b, TextBody body)
+      : name(n), kind(k), blocking(b), run_text(body) {}
+
+  std::string_view name;
+  CommandKind kind;
+  // A synchronous command that may wait on I/O: the shell keeps the call order
+  // (nothing else is dispatched until it answers) but runs it off the main loop.
+  bool blocking;
+  Body run = nullptr;
+  TextBody run_text = nullptr;
+};
+
+// Exactly one per call: ok with a value (a tree, or JSON text when `text` is set),
+// or a failure text.
+struct Outcome {
+  bool ok = true;
+  Json value;
+  std::string error;
+  std::optional<std::string> text;
+  static Outcome success(Json v) { return Outcome{true, std::move(v), {}, std::nullopt}; }
+  static Outcome success(JsonText v) { return Outcome{true, nullptr, {}, std::move(v.text)}; }
+  static Outcome failure(std::string text) { return Outcome{false, nullptr, std::move(text), std::nullopt}; }
+  // The value as JSON text, whichever form it came in.
+  std::string value_text() && {
+    return text ? std::move(*text) : value.dump(-1, ' ', false, Json::error_handler_t::replace);
+  }
+};
+using ReplyFn = std::function<void(Outcome)>;
+
+std::span<const CommandSpec> command_table();
+const CommandSpec* find_command(std::string_view name);
+std::string command_not_found(std::string_view name);
+
+// Reads the arguments and runs the body; every failure becomes the outcome's text.
+Outcome run_command(App& app, const CommandSpec& spec, const Json& arguments);
+
+class Dispatcher {
+ public:
+  Dispatcher(App& app, TaskRunner& tasks) : app_(app), tasks_(tasks) {}
+  // False when the name is not a command (the caller answers "Command {} not found").
+  bool dispatch(std::string_view name, Json arguments, ReplyFn reply);
+
+ private:
+  App& app_;
+  TaskRunner& tasks_;
+};
+
+}  // namespace pelmora

@@ -1,0 +1,17 @@
+#pragma once
+// The four states that outlive a command, registered once at start-up.
+#include "commands/event_notices.h"
+#include "commands/notices.h"
+#include "commands/windows.h"
+#include "mail/imap/idle.h"
+
+namespace pelmora {
+
+struct ManagedStates {
+  mail::Watchers watchers;
+  ShellState shell;
+  NotifyState notify;
+  EventNotifyState event_notify;
+};
+
+}  // namespace pelmora

@@ -1,0 +1,52 @@
+#include "commands/backups.h"
+
+#include <filesystem>
+
+#include "app/command_error.h"
+#include "files/safe_file_name.h"
+#include "support/atomic_file.h"
+#include "support/utf8.h"
+
+namespace pelmora {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Backups hold the whole mailbox: private wherever they are written.
+Json write_text(const fs::path& folder, const std::string& name, const std::string& data) {
+  fs::path target = folder / safe_file_name(name);
+  write_file_atomic(target, data, 0600);
+  return path_text(target);
+}
+
+}  // namespace
+
+Json backup_write_to(App& app, const std::string& name, const std::string& data, const std::string& title) {
+  std::optional<fs::path> folder = app.dialogs.pick_folder(title);
+  if (!folder) return nullptr;
+  std::error_code ec;
+  fs::create_directories(*folder, ec);
+  if (ec) throw CommandError(ec.message());
+  return write_text(*folder, name, data);
+}
+
+Json backup_dir_path(App& app) { return path_text(backups_dir(app.shell.app_data_dir())); }
+
+Json backup_write(App& app, const std::string& name, const std::string& data) {
+  return write_text(backups_dir(app.shell.app_data_dir()), name, data);
+}
+
+Json backup_read_picked(App& app, const std::string& title) {
+  std::vector<fs::path> picked = app.dialogs.pick_files(title, {{"Respaldo de Pelmora", {"json"}}}, false);
+  if (picked.empty()) return nullptr;
+  const fs::path& path = picked.front();
+  std::string data = read_file_bytes(path);
+  if (!utf8::is_valid(data)) throw CommandError("stream did not contain valid UTF-8");
+  Json out = Json::object();
+  out["name"] = path_text(path.filename());
+  out["data"] = std::move(data);
+  return out;
+}
+
+}  // namespace pelmora

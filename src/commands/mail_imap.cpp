@@ -1,0 +1,161 @@
+#include "commands/mail_imap.h"
+
+#include "app/command_error.h"
+#include "commands/mail_session.h"
+#include "mail/imap/imap_changes.h"
+#include "mail/imap/imap_folders.h"
+#include "mail/imap/imap_parts.h"
+#include "mail/imap/imap_syntax.h"
+#include "mime/writer.h"
+#include "net/mail_error.h"
+
+namespace pelmora::mail {
+
+namespace {
+
+// Every IMAP command: one session, released before the answer; a failure becomes
+// "code: detail".
+template <typename Body>
+Json framed(Body&& body) {
+  try {
+    return body();
+  } catch (const MailError& e) {
+    throw CommandError(mail_error_text(e));
+  }
+}
+
+// Arguments that reach the wire are checked before anything is sent.
+void check_folder(const std::string& name) {
+  if (auto problem = folder_name_problem(name)) throw CommandError("config: " + *problem);
+}
+void check_flags(const std::vector<std::string>& flags) {
+  if (auto problem = flags_problem(flags)) throw CommandError("config: " + *problem);
+}
+
+}  // namespace
+
+Json mail_imap_folders(App& app, const MailServerArgs& m) {
+  return framed([&] {
+    ImapSession session = imap_open(app, m);
+    Json out = Json::array();
+    for (const auto& folder : imap_list_folders(session)) out.push_back(to_json(folder));
+    return out;
+  });
+}
+
+Json mail_imap_sync(App& app, const MailServerArgs& m, const std::vector<FolderCursor>& cursors,
+                    const std::vector<std::string>& skip, const std::vector<std::string>& only, bool probe_inbox) {
+  return framed([&] {
+    ImapSession session = imap_open(app, m);
+    Json folders = Json::array();
+    for (auto& folder : imap_sync(session, cursors, skip, only, probe_inbox))
+      folders.push_back(to_json(std::move(folder)));
+    return Json{{"folders", std::move(folders)}};
+  });
+}
+
+Json mail_imap_older(App& app, const MailServerArgs& m, const std::string& folder, uint32_t before, uint64_t limit) {
+  check_folder(folder);
+  return framed([&] {
+    ImapSession session = imap_open(app, m);
+    return to_json(FolderSync(imap_older(session, folder, before, limit)));
+  });
+}
+
+Json mail_imap_store(App& app, const MailServerArgs& m, const std::string& folder, const std::vector<uint32_t>& uids,
+                     const std::vector<std::string>& flags, bool add) {
+  check_folder(folder);
+  check_flags(flags);
+  return framed([&] {
+    ImapSession session = imap_open(app, m);
+    imap_select(session, folder);
+    imap_uid_store(session, uids, flags, add);
+    return Json(nullptr);
+  });
+}
+
+Json mail_imap_move(App& app, const MailServerArgs& m, const std::string& from, const std::string& to,
+                    const std::vector<uint32_t>& uids) {
+  check_folder(from);
+  check_folder(to);
+  return framed([&] {
+    ImapSession session = imap_open(app, m);
+    imap_select(session, from);
+    return Json(imap_move_selected(session, to, uids));
+  });
+}
+
+Json mail_imap_archive(App& app, const MailServerArgs& m, const std::string& folder,
+                       const std::vector<uint32_t>& uids) {
+  check_folder(folder);
+  return framed([&] {
+    ImapSession session = imap_open(app, m);
+    if (!session.gmail) return Json(false);
+    if (uids.empty()) return Json(true);
+    imap_select(session, folder);
+    imap_command(session, "UID STORE " + uid_set(uids) + " -X-GM-LABELS (\\Inbox)");
+    return Json(true);
+  });
+}
+
+Json mail_imap_remove(App& app, const MailServerArgs& m, const std::string& folder, const std::vector<uint32_t>& uids) {
+  check_folder(folder);
+  return framed([&] {
+    ImapSession session = imap_open(app, m);
+    imap_select(session, folder);
+    imap_uid_store(session, uids, {"\\Deleted"}, true);
+    imap_expunge(session, uids);
+    return Json(nullptr);
+  });
+}
+
+Json mail_imap_append(App& app, const MailServerArgs& m, const std::string& folder, const std::string& raw,
+                      const std::vector<std::string>& flags) {
+  check_folder(folder);
+  check_flags(flags);
+  return framed([&] {
+    ImapSession session = imap_open(app, m);
+    return Json(imap_append(session, folder, flags, raw));
+  });
+}
+
+Json mail_imap_append_message(App& app, const MailServerArgs& m, const std::string& folder,
+                              const ExportMessage& message, const std::vector<std::string>& flags) {
+  check_folder(folder);
+  check_flags(flags);
+  std::string bytes = build_message(message);
+  return framed([&] {
+    ImapSession session = imap_open(app, m);
+    return Json(imap_append(session, folder, flags, bytes));
+  });
+}
+
+Json mail_imap_attachment(App& app, const MailServerArgs& m, const std::string& folder, uint32_t uid, uint64_t index) {
+  check_folder(folder);
+  return framed([&] {
+    ParsedMessage parsed;
+    {
+      ImapSession session = imap_open(app, m);
+      parsed = imap_fetch_one(session, folder, uid);
+    }
+    if (index >= parsed.attachments.size()) throw mail_error(MailErrorCode::missing, "el correo no trae ese adjunto");
+    auto data = to_import_attachments({parsed.attachments[static_cast<std::size_t>(index)]});
+    return serialize_attachment_data(data.front());
+  });
+}
+
+Json mail_imap_inline(App& app, const MailServerArgs& m, const std::string& folder, uint32_t uid) {
+  check_folder(folder);
+  return framed([&] {
+    ParsedMessage parsed;
+    {
+      ImapSession session = imap_open(app, m);
+      parsed = imap_fetch_one(session, folder, uid);
+    }
+    Json out = Json::array();
+    for (const auto& part : to_import_attachments(parsed.inline_parts)) out.push_back(serialize_attachment_data(part));
+    return out;
+  });
+}
+
+}  // namespace pelmora::mail

@@ -1,0 +1,94 @@
+#include "commands/mail_pop3.h"
+
+#include <algorithm>
+
+#include "commands/mail_session.h"
+#include "mail/pop3.h"
+#include "mime/message_types.h"
+#include "mime/parser.h"
+
+namespace pelmora::mail {
+
+namespace {
+
+bool contains(const std::vector<uint64_t>& ids, uint64_t id) {
+  return std::find(ids.begin(), ids.end(), id) != ids.end();
+}
+
+}  // namespace
+
+Json mail_pop3_sync(App& app, const MailServerArgs& m, const std::vector<uint64_t>& known) {
+  try {
+    Credential credential = resolve_credential(app, m.reference);
+    Connection c = pop3_open(m.server, m.username, credential);
+    std::string stat = pop3_command(c, "STAT");
+    if (!pop3_expect_ok(stat)) throw mail_error(MailErrorCode::protocol, clip_detail(stat, 200));
+
+    std::vector<SizeEntry> sizes;
+    std::string list = pop3_read_multiline(c, "LIST");
+    for (std::size_t at = 0; at < list.size();) {
+      std::size_t end = list.find("\r\n", at);
+      if (end == std::string::npos) end = list.size();
+      if (auto entry = parse_stat_line(list.substr(at, end - at))) sizes.push_back(*entry);
+      at = end + 2;
+    }
+    std::vector<UidlEntry> listing = pop3_uidl(c);
+
+    Json uids = Json::array(), messages = Json::array(), remaining = Json::array();
+    std::size_t downloaded = 0;
+    for (const UidlEntry& entry : listing) {
+      uint64_t id = uidl_hashes(entry.uidl);
+      uids.push_back(id);
+      if (contains(known, id)) continue;
+      if (downloaded == kPop3BatchSize) {
+        remaining.push_back(id);
+        continue;
+      }
+      std::string raw = pop3_read_multiline(c, "RETR " + std::to_string(entry.number));
+      ++downloaded;
+      auto size =
+          std::find_if(sizes.begin(), sizes.end(), [&](const SizeEntry& s) { return s.number == entry.number; });
+      Json message = Json::object();
+      message["uidl"] = json_text(entry.uidl);
+      message["number"] = entry.number;
+      message["uid"] = id;
+      message["size"] = size != sizes.end() ? size->size : static_cast<uint64_t>(raw.size());
+      message["parsed"] = serialize_parsed_field(parse_message(raw));
+      messages.push_back(std::move(message));
+    }
+    pop3_quit(c);
+
+    Json result = Json::object();
+    result["folder"] = "INBOX";
+    result["uids"] = std::move(uids);
+    result["messages"] = std::move(messages);
+    result["remaining"] = std::move(remaining);
+    return result;
+  } catch (const MailError& e) {
+    fail_with(e);
+  }
+}
+
+Json mail_pop3_forget(App& app, const MailServerArgs& m, const std::vector<uint64_t>& uids) {
+  try {
+    Credential credential = resolve_credential(app, m.reference);
+    if (uids.empty()) return 0;
+    Connection c = pop3_open(m.server, m.username, credential);
+    std::vector<UidlEntry> listing = pop3_uidl(c);
+    uint32_t deleted = 0;
+    for (const UidlEntry& entry : listing) {
+      if (!contains(uids, uidl_hashes(entry.uidl))) continue;
+      try {
+        if (pop3_expect_ok(pop3_command(c, "DELE " + std::to_string(entry.number)))) ++deleted;
+      } catch (const MailError&) {
+        // Not counted; QUIT below tells whether anything took effect at all.
+      }
+    }
+    // Deletions happen only when QUIT is accepted: anything else deleted nothing.
+    return pop3_quit(c) ? deleted : 0;
+  } catch (const MailError& e) {
+    fail_with(e);
+  }
+}
+
+}  // namespace pelmora::mail

@@ -1,0 +1,103 @@
+#include "files/export_files.h"
+
+#include <cstdio>
+#include <filesystem>
+
+#include "files/file_error.h"
+#include "files/safe_file_name.h"
+#include "import/import_mbox.h"
+#include "mime/writer.h"
+#include "support/atomic_file.h"
+#include "support/utf8.h"
+
+namespace pelmora {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool is_space_or_control(unsigned char c) { return c <= 0x20 || c == 0x7F; }
+
+}  // namespace
+
+void create_export_folder(const fs::path& folder) {
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  if (ec) throw FileError(ec.message());
+}
+
+fs::path write_eml_file(const fs::path& folder, const std::string& name, const mail::ExportMessage& message) {
+  fs::path target = folder / (safe_file_name(name) + ".eml");
+  write_file_atomic(target, mail::build_message(message), 0600);
+  return target;
+}
+
+std::string mbox_separator_date(const std::string& iso_date) {
+  mail::IsoDate d{};
+  if (auto read = mail::read_iso_date(iso_date)) d = *read;
+  char buffer[96];
+  std::snprintf(buffer, sizeof buffer, "%s %s %02u %02u:%02u:%02u %04lld",
+                mail::weekday_name(d.year, d.month, d.day).c_str(), mail::month_name(d.month).c_str(), d.day, d.hour,
+                d.minute, d.second, static_cast<long long>(d.year));
+  return buffer;
+}
+
+std::string mbox_separator_line(const mail::ExportMessage& message) {
+  // White space or a control byte in the address would break the line apart for readers.
+  std::string sender;
+  for (unsigned char c : message.from.email)
+    if (!is_space_or_control(c)) sender.push_back(static_cast<char>(c));
+  return "From " + sender + " " + mbox_separator_date(message.date) + "\r\n";
+}
+
+std::string mbox_entry(const mail::ExportMessage& message) {
+  std::string text = utf8::repair(mail::build_message(message));
+  std::string out = mbox_separator_line(message);
+  out.reserve(out.size() + text.size() + text.size() / 64 + 4);
+  std::size_t start = 0;
+  for (;;) {
+    std::size_t end = text.find("\r\n", start);
+    std::string_view piece(text.data() + start, (end == std::string::npos ? text.size() : end) - start);
+    // mboxrd: every line of ">" marks before "From " gets one more, so the import's
+    // taking one off gives back the line as it was.
+    if (mail::from_line_quotes(piece)) out.push_back('>');
+    out.append(piece);
+    out += "\r\n";
+    if (end == std::string::npos) break;
+    start = end + 2;
+  }
+  out += "\r\n";
+  return out;
+}
+
+std::string numbered_eml_name(std::size_t number, const std::string& subject) {
+  std::string cleaned = subject;
+  for (char& c : cleaned)
+    if (c == '/' || c == '\\') c = '_';
+  char digits[32];
+  std::snprintf(digits, sizeof digits, "%03zu", number);
+  return std::string(digits) + "-" + cleaned;
+}
+
+fs::path write_export_file(const fs::path& folder, const std::string& name, const std::string& format,
+                           const std::vector<mail::ExportMessage>& messages) {
+  if (messages.empty()) throw FileError(kNothingToExport);
+  std::string safe = safe_file_name(name);
+  if (format == "eml") {
+    fs::path target = folder / safe;
+    create_export_folder(target);
+    for (std::size_t i = 0; i < messages.size(); ++i)
+      write_eml_file(target, numbered_eml_name(i + 1, messages[i].subject), messages[i]);
+    return target;
+  }
+  if (format == "mbox") {
+    fs::path target = folder / (safe + ".mbox");
+    std::string file;
+    for (const mail::ExportMessage& message : messages) file += mbox_entry(message);
+    write_file_atomic(target, file, 0600);
+    return target;
+  }
+  throw FileError("formato desconocido: " + format);
+}
+
+}  // namespace pelmora

@@ -1,0 +1,286 @@
+#include "import/import.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <system_error>
+
+#include "import/import_mbox.h"
+#include "import/pst_import.h"
+#include "mime/parser.h"
+#include "support/atomic_file.h"
+#include "support/failure.h"
+#include "support/paths.h"
+#include "support/text.h"
+
+namespace pelmora::mail {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::size_t kReadChunk = 1 << 20;
+
+class ReadOnlyFile {
+ public:
+  explicit ReadOnlyFile(const fs::path& path) : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
+  ~ReadOnlyFile() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  ReadOnlyFile(const ReadOnlyFile&) = delete;
+  ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
+  bool is_open() const { return fd_ >= 0; }
+  // Fills `into` from `offset`; false on an error or when the file ends early.
+  bool read_at(uint64_t offset, std::string& into) const {
+    std::size_t filled = 0;
+    while (filled < into.size()) {
+      ssize_t n = ::pread(fd_, into.data() + filled, into.size() - filled, static_cast<off_t>(offset + filled));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return false;
+      filled += static_cast<std::size_t>(n);
+    }
+    return true;
+  }
+  // The next bytes in order; 0 at the end, -1 on an error.
+  ssize_t read_next(char* buffer, std::size_t size) const {
+    for (;;) {
+      ssize_t n = ::read(fd_, buffer, size);
+      if (n < 0 && errno == EINTR) continue;
+      return n;
+    }
+  }
+
+ private:
+  int fd_;
+};
+
+// Parses each piece and writes the messages with content; `read` fills a piece's bytes.
+template <class ReadPiece>
+ImportCount write_pieces(const std::vector<MboxPiece>& pieces, const ReadPiece& read, const std::string& file,
+                         const ProgressFn& progress, JsonTextWriter& out) {
+  ImportCount count;
+  count.total = pieces.size();
+  std::string bytes;  // one buffer for every piece
+  for (const MboxPiece& piece : pieces) {
+    if (!read(piece, bytes)) {
+      count.problem = ImportProblem{"unreadable", file + ": " + std::strerror(errno ? errno : EIO)};
+      return count;
+    }
+    drop_quotes(bytes, piece);
+    auto parsed = parse_mime_message(bytes);
+    if (const ParsedMessage* m = std::get_if<ParsedMessage>(&parsed); m && message_has_content(*m)) {
+      if (count.kept > 0) out.raw(",");
+      write_imported_message(out, *m);
+      if (++count.kept % kProgressEvery == 0) progress(count.kept, count.total);
+    }
+  }
+  if (count.kept == 0) count.problem = ImportProblem{"not-a-message", file};
+  return count;
+}
+
+void write_problem(JsonTextWriter& out, const std::optional<ImportProblem>& problem) {
+  if (!problem) {
+    out.raw("null");
+    return;
+  }
+  out.raw("{");
+  out.key("code");
+  out.text(problem->code);
+  out.field("detail");
+  out.text(problem->detail);
+  out.raw("}");
+}
+
+enum class Format { Mbox, Eml, Pst, Unknown };
+
+Format format_of(const std::string& file) {
+  if (ends_with_ascii_ci(file, ".mbox")) return Format::Mbox;
+  if (ends_with_ascii_ci(file, ".eml")) return Format::Eml;
+  if (ends_with_ascii_ci(file, ".pst")) return Format::Pst;
+  return Format::Unknown;
+}
+
+// The messages of one file into `out`, or the problem that stopped it.
+ImportCount write_messages(const fs::path& path, const std::string& file, const ProgressFn& progress,
+                           JsonTextWriter& out) {
+  const Format format = format_of(file);
+  if (format == Format::Unknown) return {0, ImportProblem{"unknown-format", file}, std::nullopt};
+  std::error_code ec;
+  fs::file_status status = fs::status(path, ec);
+  if (ec) return {0, ImportProblem{"unreadable", ec.message()}, std::nullopt};
+  if (!fs::is_regular_file(status)) return {0, ImportProblem{"unreadable", file + " no es un archivo"}, std::nullopt};
+  uint64_t size = fs::file_size(path, ec);
+  if (ec) return {0, ImportProblem{"unreadable", ec.message()}, std::nullopt};
+  if (size > kImportMaxBytes)
+    return {0, ImportProblem{"too-big", std::to_string(size) + " > 268435456 bytes"}, std::nullopt};
+
+  // Room for the text up front: escapes and base64 rarely make it twice the file, and
+  // untouched room costs no memory. Growing later would copy all that was written.
+  out.reserve_more(2 * size + 4096);
+  if (format == Format::Pst)
+    return write_pst(
+        path, file,
+        [&](std::size_t read) {
+          if (read % kProgressEvery == 0) progress(read, std::nullopt);
+        },
+        out);
+  if (format == Format::Mbox) return write_mbox_file(path, file, progress, out);
+  std::string bytes;
+  try {
+    bytes = read_file_bytes(path);
+  } catch (const SystemFailure& e) {
+    return {0, ImportProblem{"unreadable", e.what()}, std::nullopt};
+  }
+  return write_eml(std::move(bytes), out);
+}
+
+}  // namespace
+
+std::vector<std::string> split_mbox(std::string_view bytes) {
+  MboxScanner scanner;
+  scanner.feed(bytes);
+  std::vector<std::string> out;
+  for (const MboxPiece& piece : scanner.finish()) {
+    std::string one(bytes.substr(piece.begin, piece.end - piece.begin));
+    drop_quotes(one, piece);
+    out.push_back(std::move(one));
+  }
+  return out;
+}
+
+ImportCount write_mbox(std::string_view bytes, const std::string& file, const ProgressFn& progress,
+                       JsonTextWriter& out) {
+  MboxScanner scanner;
+  scanner.feed(bytes);
+  auto read = [bytes](const MboxPiece& piece, std::string& into) {
+    into.assign(bytes.substr(piece.begin, piece.end - piece.begin));
+    return true;
+  };
+  return write_pieces(scanner.finish(), read, file, progress, out);
+}
+
+ImportCount write_mbox_file(const fs::path& path, const std::string& file, const ProgressFn& progress,
+                            JsonTextWriter& out) {
+  // Two passes over the file: the first finds the messages (their count goes with every
+  // progress event), the second reads them one by one. Only one message is held at a time.
+  ReadOnlyFile source(path);
+  if (!source.is_open()) return {0, ImportProblem{"unreadable", std::strerror(errno)}, std::nullopt};
+  MboxScanner scanner;
+  std::string chunk(kReadChunk, '\0');
+  uint64_t length = 0;
+  for (;;) {
+    ssize_t n = source.read_next(chunk.data(), chunk.size());
+    if (n < 0) return {0, ImportProblem{"unreadable", std::strerror(errno)}, std::nullopt};
+    if (n == 0) break;
+    scanner.feed(std::string_view(chunk.data(), static_cast<std::size_t>(n)));
+    length += static_cast<uint64_t>(n);
+  }
+  if (length == 0) return {0, ImportProblem{"empty", ""}, std::nullopt};
+  chunk = std::string();
+  auto read = [&source](const MboxPiece& piece, std::string& into) {
+    into.resize(piece.end - piece.begin);
+    errno = 0;
+    return source.read_at(piece.begin, into);
+  };
+  return write_pieces(scanner.finish(), read, file, progress, out);
+}
+
+ImportCount write_eml(std::string bytes, JsonTextWriter& out) {
+  ImportCount count;
+  if (bytes.empty()) {
+    count.problem = ImportProblem{"empty", ""};
+    return count;
+  }
+  count.total = 1;
+  auto parsed = parse_mime_message(bytes);
+  bytes = std::string();  // the parsed form is all that is needed from here on
+  if (const ParseFailure* failure = std::get_if<ParseFailure>(&parsed)) {
+    if (*failure == ParseFailure::Empty) count.problem = ImportProblem{"empty", ""};
+    else count.problem = ImportProblem{"not-a-message", parse_error_text(*failure)};
+    return count;
+  }
+  const ParsedMessage& m = std::get<ParsedMessage>(parsed);
+  if (!message_has_content(m)) {
+    count.problem = ImportProblem{"not-a-message", "no tiene ni encabezados ni cuerpo"};
+    return count;
+  }
+  write_imported_message(out, m);
+  count.kept = 1;
+  return count;
+}
+
+namespace {
+
+FileMessages as_tree(const std::string& elements, ImportCount count) {
+  FileMessages result;
+  result.messages = Json::parse("[" + elements + "]");
+  result.problem = std::move(count.problem);
+  result.total = count.total;
+  return result;
+}
+
+}  // namespace
+
+FileMessages import_mbox(std::string_view bytes, const std::string& file, const ProgressFn& progress) {
+  std::string elements;
+  JsonTextWriter out(elements);
+  ImportCount count = write_mbox(bytes, file, progress, out);
+  return as_tree(elements, std::move(count));
+}
+
+FileMessages import_eml(std::string_view bytes) {
+  std::string elements;
+  JsonTextWriter out(elements);
+  ImportCount count = write_eml(std::string(bytes), out);
+  return as_tree(elements, std::move(count));
+}
+
+void write_file_import(const fs::path& path, const ProgressFn& progress, JsonTextWriter& out) {
+  const std::string file = path_text(path.filename());
+  out.raw("{");
+  out.key("file");
+  out.text(file);
+  out.field("messages");
+  out.raw("[");
+  const std::size_t messages_start = out.mark();
+  ImportCount count = write_messages(path, file, progress, out);
+  if (count.problem) out.truncate(messages_start);  // a file with a problem brings no messages
+  else if (count.kept % kProgressEvery != 0) progress(count.kept, count.total);
+  out.raw("]");
+  out.field("problem");
+  write_problem(out, count.problem);
+  out.raw("}");
+}
+
+JsonText import_paths(const std::vector<fs::path>& paths, const std::function<void(const Json&)>& tell) {
+  JsonText reply;
+  JsonTextWriter out(reply.text);
+  out.raw("[");
+  const std::size_t files = paths.size();
+  for (std::size_t i = 0; i < files; ++i) {
+    const std::string file = path_text(paths[i].filename());
+    ProgressFn progress = [&](std::size_t read, std::optional<std::size_t> total) {
+      Json payload = Json::object();
+      payload["file"] = json_text(file);
+      payload["read"] = read;
+      payload["total"] = total ? Json(*total) : Json(nullptr);
+      payload["fileIndex"] = i + 1;
+      payload["files"] = files;
+      try {
+        tell(payload);
+      } catch (...) {
+        // A window that cannot take the event does not stop the import.
+      }
+    };
+    if (i > 0) out.raw(",");
+    write_file_import(paths[i], progress, out);
+  }
+  out.raw("]");
+  return reply;
+}
+
+}  // namespace pelmora::mail

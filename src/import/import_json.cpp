@@ -1,0 +1,180 @@
+#include "import/import_json.h"
+
+#include <array>
+#include <charconv>
+
+#include "mime/mime_codec.h"
+#include "support/base64.h"
+
+namespace pelmora::mail {
+
+namespace {
+
+// Bytes that JSON needs written as escapes: the quote, the backslash and controls.
+constexpr std::array<bool, 256> make_escape_table() {
+  std::array<bool, 256> t{};
+  for (int c = 0; c < 0x20; ++c) t[c] = true;
+  t['"'] = true;
+  t['\\'] = true;
+  return t;
+}
+constexpr auto kNeedsEscape = make_escape_table();
+
+void append_escape(std::string& out, unsigned char c) {
+  switch (c) {
+    case '"':
+      out += "\\\"";
+      return;
+    case '\\':
+      out += "\\\\";
+      return;
+    case '\b':
+      out += "\\b";
+      return;
+    case '\f':
+      out += "\\f";
+      return;
+    case '\n':
+      out += "\\n";
+      return;
+    case '\r':
+      out += "\\r";
+      return;
+    case '\t':
+      out += "\\t";
+      return;
+    default: {
+      static constexpr char kHex[] = "0123456789abcdef";
+      const char escape[] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 0xf]};
+      out.append(escape, sizeof escape);
+    }
+  }
+}
+
+// `[` item `,` item ... `]`, each item written by `write`.
+template <typename Item, typename Write>
+void list(JsonTextWriter& out, const std::vector<Item>& items, Write write) {
+  out.raw("[");
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (i) out.raw(",");
+    write(items[i]);
+  }
+  out.raw("]");
+}
+
+void address_list(JsonTextWriter& out, const std::vector<ParsedAddress>& addresses) {
+  list(out, addresses, [&](const ParsedAddress& a) {
+    out.raw("{");
+    out.key("name");
+    out.optional_text(a.name);
+    out.field("email");
+    out.text(a.email);
+    out.raw("}");
+  });
+}
+
+// Parts with their bytes in base64, as `serialize_attachment_data` writes them.
+void part_list(JsonTextWriter& out, const std::vector<ParsedPart>& parts) {
+  list(out, parts, [&](const ParsedPart& p) {
+    out.raw("{");
+    out.key("name");
+    out.text(p.name);
+    out.field("mime");
+    out.text(p.mime);
+    out.field("size");
+    out.number(p.size);
+    out.field("dataBase64");
+    out.raw("\"");
+    out.raw(base64::encode(p.data));
+    out.raw("\"");
+    out.field("cid");
+    out.optional_text(p.cid);
+    out.raw("}");
+  });
+}
+
+}  // namespace
+
+void JsonTextWriter::escaped(std::string_view s) {
+  out_.push_back('"');
+  std::size_t run = 0;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    if (!kNeedsEscape[c]) continue;
+    out_.append(s.data() + run, i - run);
+    append_escape(out_, c);
+    run = i + 1;
+  }
+  out_.append(s.data() + run, s.size() - run);
+  out_.push_back('"');
+}
+
+void JsonTextWriter::text(std::string_view value) {
+  if (is_valid_utf8(value)) escaped(value);
+  else escaped(lossy_utf8(value));
+}
+
+void JsonTextWriter::optional_text(const std::optional<std::string>& value) {
+  if (value) text(*value);
+  else out_ += "null";
+}
+
+void JsonTextWriter::number(uint64_t value) {
+  char digits[24];
+  auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+  out_.append(digits, end);
+}
+
+void JsonTextWriter::tree(const Json& value) { out_ += value.dump(-1, ' ', false, Json::error_handler_t::replace); }
+
+void JsonTextWriter::key(std::string_view name) {
+  out_.push_back('"');
+  out_.append(name);
+  out_ += "\":";
+}
+
+void JsonTextWriter::field(std::string_view name) {
+  out_.push_back(',');
+  key(name);
+}
+
+void write_imported_message(JsonTextWriter& out, const ParsedMessage& m, const std::optional<std::string>& folder) {
+  out.raw("{");
+  out.key("messageId");
+  out.optional_text(m.message_id);
+  out.field("subject");
+  out.text(m.subject);
+  const std::pair<const char*, const std::vector<ParsedAddress>*> lists[] = {
+      {"from", &m.from}, {"to", &m.to}, {"cc", &m.cc}, {"bcc", &m.bcc}, {"replyTo", &m.reply_to}};
+  for (const auto& [name, addresses] : lists) {
+    out.field(name);
+    address_list(out, *addresses);
+  }
+  const std::pair<const char*, const std::optional<std::string>*> texts[] = {
+      {"date", &m.date}, {"text", &m.text}, {"html", &m.html}};
+  for (const auto& [name, value] : texts) {
+    out.field(name);
+    out.optional_text(*value);
+  }
+  out.field("preview");
+  out.text(m.preview);
+  out.field("attachments");
+  part_list(out, m.attachments);
+  out.field("inline");
+  part_list(out, m.inline_parts);
+  if (folder) {
+    out.field("folder");
+    out.text(*folder);
+  }
+  if (m.pgp) {
+    out.field("pgp");
+    out.tree(serialize_pgp_block(*m.pgp));
+  }
+  if (m.signature) {
+    out.field("signature");
+    out.tree(serialize_signature(*m.signature));
+  }
+  out.raw("}");
+}
+
+}  // namespace pelmora::mail

@@ -1,0 +1,138 @@
+#include "mail/imap/imap_folders.h"
+
+#include "mail/imap/imap_syntax.h"
+#include "mime/parser.h"
+
+namespace pelmora::mail {
+
+Json to_json(const ImapFolder& folder) {
+  Json j = Json::object();
+  j["name"] = json_text(folder.name);
+  j["delimiter"] = json_text(folder.delimiter);
+  j["selectable"] = folder.selectable;
+  return j;
+}
+
+Json to_json(const ImapMessage& message) {
+  Json j = Json::object();
+  j["folder"] = json_text(message.folder);
+  j["uid"] = message.uid;
+  j["uidValidity"] = message.uid_validity;
+  Json flags = Json::array();
+  for (const auto& flag : message.flags) flags.push_back(json_text(flag));
+  j["flags"] = std::move(flags);
+  j["size"] = message.size;
+  j["parsed"] = serialize_parsed_field(message.parsed);
+  return j;
+}
+
+Json to_json(const FolderSync& folder) {
+  Json j = Json::object();
+  j["name"] = json_text(folder.name);
+  j["uidValidity"] = folder.uid_validity;
+  j["uids"] = folder.uids;
+  Json messages = Json::array();
+  for (const auto& m : folder.messages) messages.push_back(to_json(m));
+  j["messages"] = std::move(messages);
+  if (folder.inbox_uids) j["inboxUids"] = *folder.inbox_uids;
+  return j;
+}
+
+Json to_json(FolderSync&& folder) {
+  Json j = Json::object();
+  j["name"] = json_text(folder.name);
+  j["uidValidity"] = folder.uid_validity;
+  j["uids"] = std::move(folder.uids);
+  Json messages = Json::array();
+  for (auto& m : folder.messages) {
+    messages.push_back(to_json(m));
+    m = ImapMessage{};
+  }
+  folder.messages.clear();
+  j["messages"] = std::move(messages);
+  if (folder.inbox_uids) j["inboxUids"] = std::move(*folder.inbox_uids);
+  return j;
+}
+
+std::vector<ImapFolder> imap_list_folders(ImapSession& session) {
+  return parse_list_response(imap_command(session, "LIST \"\" \"*\""));
+}
+
+std::vector<uint32_t> imap_search_all(ImapSession& session) {
+  return parse_search(imap_command(session, "UID SEARCH ALL", kSearchLineBytes));
+}
+
+void imap_uid_fetch_each(ImapSession& session, const std::vector<uint32_t>& uids,
+                         const std::function<void(FetchItem&&)>& on_item) {
+  for (const auto& chunk : uid_chunks(uids)) {
+    std::string tag = imap_send_tagged(session, "UID FETCH " + uid_set(chunk) + " (UID FLAGS RFC822.SIZE BODY.PEEK[])");
+    FetchItemReader reader;
+    imap_read_response_each(session, tag, [&](ResponseLine&& line) {
+      if (auto item = reader.feed(std::move(line))) on_item(std::move(*item));
+    });
+  }
+}
+
+std::vector<FetchItem> imap_uid_fetch(ImapSession& session, const std::vector<uint32_t>& uids) {
+  std::vector<FetchItem> items;
+  imap_uid_fetch_each(session, uids, [&](FetchItem&& item) { items.push_back(std::move(item)); });
+  return items;
+}
+
+std::optional<std::vector<uint32_t>> gmail_inbox_uids(ImapSession& session) {
+  if (!session.gmail) return std::nullopt;
+  auto lines = imap_command(session, "UID FETCH 1:* (UID X-GM-LABELS)");
+  if (!has_capability(lines, "X-GM-LABELS")) return std::nullopt;
+  return inbox_labelled_uids(parse_fetch_items(std::move(lines)));
+}
+
+std::vector<ImapMessage> imap_fetch_messages(ImapSession& session, const std::string& folder, uint32_t uid_validity,
+                                             const std::vector<uint32_t>& uids) {
+  std::vector<ImapMessage> messages;
+  imap_uid_fetch_each(session, uids, [&](FetchItem&& item) {
+    if (!item.body) return;
+    ImapMessage m;
+    m.folder = folder;
+    m.uid = item.uid;
+    m.uid_validity = uid_validity;
+    m.flags = std::move(item.flags);
+    m.size = item.size;
+    m.parsed = parse_message(*item.body);
+    messages.push_back(std::move(m));
+  });
+  return messages;
+}
+
+std::vector<FolderSync> imap_sync(ImapSession& session, const std::vector<FolderCursor>& cursors,
+                                  const std::vector<std::string>& skip, const std::vector<std::string>& only,
+                                  bool probe_inbox) {
+  std::vector<FolderSync> result;
+  for (const auto& folder : imap_list_folders(session)) {
+    if (!folder.selectable) continue;
+    if (name_listed(skip, folder.name)) continue;
+    if (!only.empty() && !name_listed(only, folder.name)) continue;
+    FolderSync sync;
+    sync.name = folder.name;
+    sync.uid_validity = imap_select(session, folder.name);
+    const uint32_t threshold = sync_threshold(cursors, folder.name, sync.uid_validity);
+    sync.uids = imap_search_all(session);
+    std::vector<uint32_t> chosen = choose_new_uids(sync.uids, threshold);
+    if (!chosen.empty() || probe_inbox) sync.inbox_uids = gmail_inbox_uids(session);
+    sync.messages = imap_fetch_messages(session, folder.name, sync.uid_validity, chosen);
+    result.push_back(std::move(sync));
+  }
+  return result;
+}
+
+FolderSync imap_older(ImapSession& session, const std::string& folder, uint32_t before, uint64_t limit) {
+  FolderSync sync;
+  sync.name = folder;
+  sync.uid_validity = imap_select(session, folder);
+  sync.uids = imap_search_all(session);
+  std::vector<uint32_t> chosen = choose_older_uids(sync.uids, before, limit);
+  sync.inbox_uids = gmail_inbox_uids(session);
+  sync.messages = imap_fetch_messages(session, folder, sync.uid_validity, chosen);
+  return sync;
+}
+
+}  // namespace pelmora::mail

@@ -1,0 +1,63 @@
+#pragma once
+// Folders and synchronisation over an open session: LIST, UID SEARCH ALL, UID FETCH
+// in chunks, the Gmail inbox probe, and the folder walks of mail_imap_sync and
+// mail_imap_older.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "mail/imap/folder_cursor.h"
+#include "mail/imap/imap_response.h"
+#include "mail/imap/imap_session.h"
+#include "mime/message_types.h"
+
+namespace pelmora::mail {
+
+struct ImapMessage {
+  std::string folder;
+  uint32_t uid = 0;
+  uint32_t uid_validity = 0;
+  std::vector<std::string> flags;
+  uint64_t size = 0;
+  ParsedMessageSync parsed;
+};
+
+struct FolderSync {
+  std::string name;
+  uint32_t uid_validity = 0;
+  std::vector<uint32_t> uids;  // every UID the server lists
+  std::vector<ImapMessage> messages;
+  std::optional<std::vector<uint32_t>> inbox_uids;  // only when the Gmail probe answered
+};
+
+Json to_json(const ImapFolder& folder);
+Json to_json(const ImapMessage& message);
+Json to_json(const FolderSync& folder);
+// Consumes the messages one by one, so the records and their JSON are not both held whole.
+Json to_json(FolderSync&& folder);
+
+std::vector<ImapFolder> imap_list_folders(ImapSession& session);
+std::vector<uint32_t> imap_search_all(ImapSession& session);
+
+// UID FETCH (UID FLAGS RFC822.SIZE BODY.PEEK[]) in chunks of at most 20; each item is
+// handed on as soon as it completes, so at most one body is held at a time.
+void imap_uid_fetch_each(ImapSession& session, const std::vector<uint32_t>& uids,
+                         const std::function<void(FetchItem&&)>& on_item);
+std::vector<FetchItem> imap_uid_fetch(ImapSession& session, const std::vector<uint32_t>& uids);
+
+// UIDs labelled inbox, on a Gmail session whose server answered with labels.
+std::optional<std::vector<uint32_t>> gmail_inbox_uids(ImapSession& session);
+
+// Fetched and parsed messages; items without a body are left out.
+std::vector<ImapMessage> imap_fetch_messages(ImapSession& session, const std::string& folder, uint32_t uid_validity,
+                                             const std::vector<uint32_t>& uids);
+
+std::vector<FolderSync> imap_sync(ImapSession& session, const std::vector<FolderCursor>& cursors,
+                                  const std::vector<std::string>& skip, const std::vector<std::string>& only,
+                                  bool probe_inbox);
+
+FolderSync imap_older(ImapSession& session, const std::string& folder, uint32_t before, uint64_t limit);
+
+}  // namespace pelmora::mail

@@ -1,0 +1,66 @@
+#pragma once
+// One logged-in IMAP session: greeting, STARTTLS, LOGIN or SASL XOAUTH2,
+// capabilities, tagged commands and their responses (literals included), SELECT.
+// Failures are thrown as MailError; a session is never used again after one.
+// No LOGOUT is ever sent: a session ends by releasing its connection.
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "mail/imap/imap_response.h"
+#include "net/connection.h"
+#include "net/server_settings.h"
+
+namespace pelmora::mail {
+
+// What a session signs in with.
+struct ImapCredential {
+  enum class Kind { Password, AccessToken };
+  Kind kind = Kind::Password;
+  std::string secret;
+};
+
+// The `* SEARCH` answer of a large folder outgrows the ordinary line bound
+// (about 130,000 UIDs per MiB); this one holds several million.
+inline constexpr std::size_t kSearchLineBytes = 64u * 1024 * 1024;
+
+struct ImapSession {
+  explicit ImapSession(Connection c) : connection(std::move(c)) {}
+  Connection connection;
+  uint32_t tag_counter = 0;
+  bool uidplus = false;
+  bool gmail = false;
+};
+
+// Opens and authenticates a session. Refuses an empty credential and line breaks
+// in the user name or credential before connecting.
+ImapSession imap_login(const ServerSettings& server, const std::string& username, const ImapCredential& credential);
+
+void imap_authenticate_xoauth2(ImapSession& session, const std::string& username, const std::string& token);
+
+// Writes "A<n> <command>" and answers the tag.
+std::string imap_send_tagged(ImapSession& session, std::string_view command);
+
+// Reads one response line with its literal, if it announced one.
+ResponseLine imap_read_line(ImapSession& session, std::size_t max_line = kMaxLineBytes);
+
+// Reads until the tagged completion of `tag`, handing every other line to `on_line`
+// as it arrives; answers the tagged line. A tagged NO or BAD fails with "protocol".
+ResponseLine imap_read_response_each(ImapSession& session, const std::string& tag,
+                                     const std::function<void(ResponseLine&&)>& on_line,
+                                     std::size_t max_line = kMaxLineBytes);
+
+// The whole response, tagged line last.
+std::vector<ResponseLine> imap_read_response(ImapSession& session, const std::string& tag,
+                                             std::size_t max_line = kMaxLineBytes);
+
+std::vector<ResponseLine> imap_command(ImapSession& session, std::string_view command,
+                                       std::size_t max_line = kMaxLineBytes);
+
+// SELECT the folder; answers its UIDVALIDITY (0 when the server names none).
+uint32_t imap_select(ImapSession& session, const std::string& folder);
+
+}  // namespace pelmora::mail

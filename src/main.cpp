@@ -1,3 +1,0 @@
-#include "run.h"
-
-int main() { return pelmora::run(); }

@@ -1,0 +1,404 @@
+#include "mime/writer.h"
+
+#include <cstdio>
+
+#include "mime/mime_codec.h"
+
+namespace pelmora::mail {
+
+namespace {
+
+constexpr const char* kMessageIdDomain = "pelmora.invalid";
+// RFC 5322 section 2.1.1: no line may be longer than 998 octets.
+constexpr size_t kMaxLine = 998;
+
+bool is_ascii(std::string_view text) {
+  for (unsigned char c : text)
+    if (c >= 0x80) return false;
+  return true;
+}
+
+bool is_wsp(char c) { return c == ' ' || c == '\t'; }
+
+// Line breaks in the message's own data become spaces, so no field can be added.
+std::string one_line(std::string_view text) {
+  std::string out(text);
+  for (char& c : out)
+    if (c == '\r' || c == '\n') c = ' ';
+  return out;
+}
+
+std::string trim_line_space(std::string_view s) {
+  size_t a = 0, b = s.size();
+  while (a < b && (is_wsp(s[a]) || s[a] == '\r' || s[a] == '\n')) ++a;
+  while (b > a && (is_wsp(s[b - 1]) || s[b - 1] == '\r' || s[b - 1] == '\n')) --b;
+  return std::string(s.substr(a, b - a));
+}
+
+bool has_long_line(std::string_view crlf_text) {
+  size_t start = 0;
+  while (start <= crlf_text.size()) {
+    size_t end = crlf_text.find("\r\n", start);
+    size_t len = (end == std::string_view::npos ? crlf_text.size() : end) - start;
+    if (len > kMaxLine) return true;
+    if (end == std::string_view::npos) break;
+    start = end + 2;
+  }
+  return false;
+}
+
+// A run of text without white space too long to fold within one line.
+bool has_unfoldable_run(std::string_view text) {
+  size_t run = 0;
+  for (char c : text) {
+    run = is_wsp(c) ? 0 : run + 1;
+    if (run > kMaxLine - 100) return true;
+  }
+  return false;
+}
+
+// Folds physical lines longer than 998 octets before white space where it can.
+std::string fold_long_lines(const std::string& header) {
+  std::string out;
+  size_t line_start = 0;
+  for (size_t i = 0; i < header.size(); ++i) {
+    out += header[i];
+    if (header[i] == '\n') {
+      line_start = out.size();
+      continue;
+    }
+    if (out.size() - line_start > kMaxLine) {
+      size_t fold = out.rfind(' ', out.size() - 1);
+      size_t tab = out.rfind('\t', out.size() - 1);
+      if (tab != std::string::npos && (fold == std::string::npos || tab > fold)) fold = tab;
+      if (fold != std::string::npos && fold > line_start + 1) {
+        out.insert(fold, "\r\n");
+        line_start = fold + 2;
+      }
+    }
+  }
+  return out;
+}
+
+std::string quote_if_needed(const std::string& name) {
+  static const std::string_view specials = "()<>[]:;@\\,.\"";
+  if (name.find_first_of(specials) == std::string::npos) return name;
+  std::string out = "\"";
+  for (char c : name) {
+    if (c == '"' || c == '\\') out += '\\';
+    out += c;
+  }
+  out += '"';
+  return out;
+}
+
+// A name inside a quoted parameter value: quotes and backslashes escaped.
+std::string quoted_param(std::string_view encoded) {
+  std::string out;
+  for (char c : encoded) {
+    if (c == '"' || c == '\\') out += '\\';
+    out += c;
+  }
+  return out;
+}
+
+std::string text_part(std::string_view text) {
+  std::string crlf = to_crlf(text);
+  std::string out = write_header("Content-Type", "text/plain; charset=\"utf-8\"");
+  if (is_ascii(text) && !has_long_line(crlf)) {
+    out += write_header("Content-Transfer-Encoding", "7bit");
+    out += "\r\n";
+    out += crlf;
+  } else {
+    out += write_header("Content-Transfer-Encoding", "base64");
+    out += "\r\n";
+    out += to_crlf(base64_wrap76(base64_encode(text)));
+  }
+  return out;
+}
+
+std::string html_part(std::string_view html) {
+  std::string out = write_header("Content-Type", "text/html; charset=\"utf-8\"");
+  out += write_header("Content-Transfer-Encoding", "base64");
+  out += "\r\n";
+  out += to_crlf(base64_wrap76(base64_encode(html)));
+  return out;
+}
+
+std::string attachment_part(const ExportAttachment& a) {
+  std::string mime = trim_line_space(one_line(a.mime));
+  if (mime.empty()) mime = "application/octet-stream";
+  std::string name = quoted_param(encode_header_value(default_attachment_name(one_line(a.name))));
+  std::string out = write_header("Content-Type", mime + "; name=\"" + name + "\"");
+  out +=
+      write_header("Content-Disposition", std::string(a.cid ? "inline" : "attachment") + "; filename=\"" + name + "\"");
+  if (a.cid) {
+    std::string cid = trim_line_space(one_line(*a.cid));
+    size_t s = 0, e = cid.size();
+    while (s < e && (cid[s] == '<' || cid[s] == '>')) ++s;
+    while (e > s && (cid[e - 1] == '<' || cid[e - 1] == '>')) --e;
+    std::string id = "<";
+    id.append(cid, s, e - s);
+    id += '>';
+    out += write_header("Content-ID", id);
+  }
+  out += write_header("Content-Transfer-Encoding", "base64");
+  out += "\r\n";
+  std::string compact;
+  for (char c : trim_line_space(a.data_base64))
+    if (c != '\r' && c != '\n') compact += c;
+  std::string bytes = base64_decode(compact).value_or("");
+  out += to_crlf(base64_wrap76(base64_encode(bytes)));
+  out += "\r\n";
+  return out;
+}
+
+int64_t days_from_civil(int64_t y, int64_t m, int64_t d) {
+  y -= m <= 2;
+  const int64_t era = (y >= 0 ? y : y - 399) / 400;
+  const int64_t yoe = y - era * 400;
+  const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+  const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + doe - 719468;
+}
+
+std::optional<uint32_t> read_decimal(std::string_view text) {
+  if (text.empty() || text.size() > 9) return std::nullopt;
+  uint32_t v = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    v = v * 10 + static_cast<uint32_t>(c - '0');
+  }
+  return v;
+}
+
+}  // namespace
+
+std::optional<IsoDate> read_iso_date(std::string_view raw) {
+  std::string text = trim_line_space(raw);
+  size_t sep = text.find_first_of("T ");
+  if (sep == std::string::npos) return std::nullopt;
+  std::string_view date = std::string_view(text).substr(0, sep);
+  std::string_view time = std::string_view(text).substr(sep + 1);
+  IsoDate d;
+  // Date: [sign]year-month-day.
+  bool negative = false;
+  if (!date.empty() && (date[0] == '+' || date[0] == '-')) {
+    negative = date[0] == '-';
+    date.remove_prefix(1);
+  }
+  size_t d1 = date.find('-');
+  if (d1 == std::string_view::npos) return std::nullopt;
+  size_t d2 = date.find('-', d1 + 1);
+  if (d2 == std::string_view::npos) return std::nullopt;
+  auto year = read_decimal(date.substr(0, d1));
+  auto month = read_decimal(date.substr(d1 + 1, d2 - d1 - 1));
+  auto day = read_decimal(date.substr(d2 + 1));
+  if (!year || !month || !day) return std::nullopt;
+  d.year = negative ? -static_cast<int64_t>(*year) : *year;
+  d.month = *month;
+  d.day = *day;
+  // Time: hour:minute[:seconds[.fraction]] then the zone.
+  size_t zone_at = time.find_first_of("Zz+-");
+  std::string_view clock = time.substr(0, zone_at);
+  std::string_view zone = zone_at == std::string_view::npos ? std::string_view() : time.substr(zone_at);
+  size_t c1 = clock.find(':');
+  if (c1 == std::string_view::npos) return std::nullopt;
+  size_t c2 = clock.find(':', c1 + 1);
+  auto hour = read_decimal(clock.substr(0, c1));
+  auto minute = read_decimal(clock.substr(c1 + 1, c2 == std::string_view::npos ? std::string_view::npos : c2 - c1 - 1));
+  if (!hour || !minute) return std::nullopt;
+  d.hour = *hour;
+  d.minute = *minute;
+  if (c2 != std::string_view::npos) {
+    std::string_view seconds = clock.substr(c2 + 1);
+    seconds = seconds.substr(0, seconds.find('.'));
+    d.second = read_decimal(seconds).value_or(0);
+  }
+  if (!zone.empty() && (zone[0] == '+' || zone[0] == '-')) {
+    d.west = zone[0] == '-';
+    std::string_view rest = zone.substr(1);
+    size_t colon = rest.find(':');
+    d.zone_hours = read_decimal(rest.substr(0, colon)).value_or(0);
+    if (colon != std::string_view::npos) d.zone_minutes = read_decimal(rest.substr(colon + 1)).value_or(0);
+  }
+  return d;
+}
+
+std::string weekday_name(int64_t year, uint32_t month, uint32_t day) {
+  static const char* names[] = {"Thu", "Fri", "Sat", "Sun", "Mon", "Tue", "Wed"};
+  int64_t days = days_from_civil(year, month, day);
+  int64_t index = ((days % 7) + 7) % 7;  // 1970-01-01 was a Thursday
+  return names[index];
+}
+
+std::string month_name(uint32_t month) {
+  static const char* names[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  if (month == 0) return names[0];
+  if (month > 12) return names[11];
+  return names[month - 1];
+}
+
+std::optional<std::string> rfc2822_date(std::string_view text) {
+  auto d = read_iso_date(text);
+  if (!d) return std::nullopt;
+  char buffer[128];
+  std::snprintf(buffer, sizeof buffer, "%s, %02u %s %04lld %02u:%02u:%02u %c%02u%02u",
+                weekday_name(d->year, d->month, d->day).c_str(), d->day, month_name(d->month).c_str(),
+                static_cast<long long>(d->year), d->hour, d->minute, d->second, d->west ? '-' : '+', d->zone_hours,
+                d->zone_minutes);
+  return std::string(buffer);
+}
+
+std::string encoded_word(std::string_view chunk) { return "=?UTF-8?B?" + base64_encode(chunk) + "?="; }
+
+std::string encode_header_value(std::string_view text) {
+  if (is_ascii(text)) return std::string(text);
+  std::string out;
+  size_t pos = 0;
+  while (pos < text.size()) {
+    size_t start = pos;
+    while (pos < text.size()) {
+      unsigned char c = static_cast<unsigned char>(text[pos]);
+      size_t len = c < 0x80 ? 1 : c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+      if (pos + len > text.size()) len = text.size() - pos;
+      if (pos - start + len > 45 && pos > start) break;
+      pos += len;
+    }
+    if (!out.empty()) out += "\r\n ";
+    out += encoded_word(text.substr(start, pos - start));
+  }
+  return out;
+}
+
+std::string write_header(std::string_view name, std::string_view value) {
+  std::string v(value);
+  while (!v.empty() && (is_wsp(v.back()) || v.back() == '\r' || v.back() == '\n')) v.pop_back();
+  return fold_long_lines(std::string(name) + ": " + v) + "\r\n";
+}
+
+std::string format_address(const ExportAddress& address) {
+  std::string email = trim_line_space(one_line(address.email));
+  if (address.name) {
+    std::string name = trim_text(lossy_utf8(*address.name));
+    if (!name.empty()) {
+      std::string shown = is_ascii(name) ? quote_if_needed(one_line(name)) : encode_header_value(name);
+      return shown + " <" + email + ">";
+    }
+  }
+  return email;
+}
+
+std::string join_addresses(const std::vector<ExportAddress>& addresses) {
+  std::string out;
+  for (const auto& a : addresses) {
+    if (!out.empty()) out += ", ";
+    out += format_address(a);
+  }
+  return out;
+}
+
+std::string boundary_hash(const ExportMessage& message) {
+  char buffer[17];
+  std::snprintf(buffer, sizeof buffer, "%016llx",
+                static_cast<unsigned long long>(fnv1a64(message.date + message.subject)));
+  return buffer;
+}
+
+std::string base64_wrap76(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + text.size() / 76);
+  for (size_t i = 0; i < text.size(); i += 76) {
+    if (i > 0) out += '\n';
+    out.append(text.substr(i, 76));
+  }
+  return out;
+}
+
+std::string to_crlf(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + text.size() / 40 + 2);
+  for (size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (c == '\r') {
+      if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+      out += "\r\n";
+    } else if (c == '\n') {
+      out += "\r\n";
+    } else {
+      out += c;
+    }
+  }
+  out += "\r\n";
+  return out;
+}
+
+std::string default_attachment_name(std::string_view name) {
+  std::string trimmed = trim_text(lossy_utf8(name));
+  return trimmed.empty() ? "adjunto.bin" : trimmed;
+}
+
+std::string build_message(const ExportMessage& m) {
+  std::string out;
+  const std::string hash = boundary_hash(m);
+  out += write_header("From", format_address(m.from));
+  if (!m.to.empty()) out += write_header("To", join_addresses(m.to));
+  if (!m.cc.empty()) out += write_header("Cc", join_addresses(m.cc));
+  if (!m.bcc.empty()) out += write_header("Bcc", join_addresses(m.bcc));
+  if (!m.reply_to.empty()) out += write_header("Reply-To", join_addresses(m.reply_to));
+  std::string subject =
+      is_ascii(m.subject) && !has_unfoldable_run(m.subject) ? one_line(m.subject) : encode_header_value(m.subject);
+  if (is_ascii(m.subject) && has_unfoldable_run(m.subject)) {
+    // Too long to fold as it is: encoded words fold anywhere. Their base64 needs non-ASCII-safe chunks.
+    subject.clear();
+    std::string line = one_line(m.subject);
+    for (size_t i = 0; i < line.size(); i += 45) {
+      if (!subject.empty()) subject += "\r\n ";
+      subject += encoded_word(std::string_view(line).substr(i, 45));
+    }
+  }
+  out += write_header("Subject", subject);
+  out += write_header("Date", rfc2822_date(m.date).value_or(one_line(m.date)));
+  if (m.message_id) {
+    std::string id = one_line(*m.message_id);
+    out += write_header("Message-ID", !id.empty() && id[0] == '<' ? id : "<" + id + ">");
+  } else {
+    out += write_header("Message-ID", "<" + hash + "@" + kMessageIdDomain + ">");
+  }
+  out += write_header("MIME-Version", "1.0");
+
+  const std::string text = m.text.value_or("");
+  const bool has_html = m.html && !trim_text(lossy_utf8(*m.html)).empty();
+  const bool has_attachments = !m.attachments.empty();
+  const std::string mixed = "pelmora-" + hash;
+  const std::string alternative = "pelmora-alt-" + hash;
+  auto delimiter = [](const std::string& b) { return "--" + b + "\r\n"; };
+  auto closing = [](const std::string& b) { return "--" + b + "--\r\n"; };
+
+  if (!has_html && !has_attachments) {
+    out += text_part(text);
+    return out;
+  }
+  if (has_html && !has_attachments) {
+    out += write_header("Content-Type", "multipart/alternative; boundary=\"" + mixed + "\"");
+    out += "\r\n";
+    out += delimiter(mixed) + text_part(text) + delimiter(mixed) + html_part(*m.html) + closing(mixed);
+    return out;
+  }
+  out += write_header("Content-Type", "multipart/mixed; boundary=\"" + mixed + "\"");
+  out += "\r\n";
+  out += delimiter(mixed);
+  if (has_html) {
+    out += write_header("Content-Type", "multipart/alternative; boundary=\"" + alternative + "\"");
+    out += "\r\n";
+    out +=
+        delimiter(alternative) + text_part(text) + delimiter(alternative) + html_part(*m.html) + closing(alternative);
+  } else {
+    out += text_part(text);
+  }
+  for (const auto& a : m.attachments) out += delimiter(mixed) + attachment_part(a);
+  out += closing(mixed);
+  return out;
+}
+
+}  // namespace pelmora::mail

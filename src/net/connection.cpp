@@ -1,0 +1,602 @@
+#include "net/connection.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <openssl/err.h>
+#include <openssl/pem.h>
+#include <openssl/ssl.h>
+#include <openssl/x509v3.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <vector>
+
+#include "support/text.h"
+#include "support/utf8.h"
+
+namespace pelmora::mail {
+
+namespace {
+
+constexpr std::size_t kBufferSize = 8192;
+constexpr std::size_t kChunk = 64 * 1024;
+
+std::atomic<long long> g_io_timeout_ms{std::chrono::milliseconds(kIoTimeout).count()};
+
+std::chrono::milliseconds io_timeout() { return std::chrono::milliseconds(g_io_timeout_ms.load()); }
+
+MailError too_large() {
+  return mail_error(MailErrorCode::protocol, "el servidor mandó una respuesta demasiado grande");
+}
+
+void set_socket_timeout(int fd, int option, std::chrono::milliseconds timeout) {
+  timeval tv{};
+  tv.tv_sec = static_cast<time_t>(timeout.count() / 1000);
+  tv.tv_usec = static_cast<suseconds_t>((timeout.count() % 1000) * 1000);
+  (void)setsockopt(fd, SOL_SOCKET, option, &tv, sizeof tv);  // a failure leaves the default
+}
+
+// Plain send loop; MSG_NOSIGNAL keeps a closed peer from raising SIGPIPE.
+void send_everything(int fd, const char* data, std::size_t size) {
+  while (size > 0) {
+    ssize_t sent = ::send(fd, data, size, MSG_NOSIGNAL);
+    if (sent < 0) {
+      if (errno == EINTR) continue;
+      throw io_failure(errno);
+    }
+    data += sent;
+    size -= static_cast<std::size_t>(sent);
+  }
+}
+
+// ----- TLS plumbing -----
+
+// A socket BIO of our own: send() with MSG_NOSIGNAL, and the errno of a failed
+// call kept so a time-out can be told from a reset.
+struct SocketBio {
+  int fd = -1;
+  int last_errno = 0;
+};
+
+int socket_bio_write(BIO* bio, const char* data, int size) {
+  auto* state = static_cast<SocketBio*>(BIO_get_data(bio));
+  BIO_clear_retry_flags(bio);
+  for (;;) {
+    ssize_t sent = ::send(state->fd, data, static_cast<std::size_t>(size), MSG_NOSIGNAL);
+    if (sent >= 0) return static_cast<int>(sent);
+    if (errno == EINTR) continue;
+    state->last_errno = errno;
+    return -1;
+  }
+}
+
+int socket_bio_read(BIO* bio, char* data, int size) {
+  auto* state = static_cast<SocketBio*>(BIO_get_data(bio));
+  BIO_clear_retry_flags(bio);
+  for (;;) {
+    ssize_t got = ::recv(state->fd, data, static_cast<std::size_t>(size), 0);
+    if (got >= 0) return static_cast<int>(got);
+    if (errno == EINTR) continue;
+    state->last_errno = errno;
+    return -1;
+  }
+}
+
+long socket_bio_ctrl(BIO*, int command, long, void*) { return command == BIO_CTRL_FLUSH ? 1 : 0; }
+
+int socket_bio_create(BIO* bio) {
+  BIO_set_data(bio, nullptr);
+  BIO_set_init(bio, 0);
+  return 1;
+}
+
+int socket_bio_destroy(BIO* bio) {
+  delete static_cast<SocketBio*>(BIO_get_data(bio));  // the socket itself belongs to the stream
+  BIO_set_data(bio, nullptr);
+  return 1;
+}
+
+BIO_METHOD* socket_bio_method() {
+  static BIO_METHOD* method = [] {
+    BIO_METHOD* m = BIO_meth_new(BIO_get_new_index() | BIO_TYPE_SOURCE_SINK, "pelmora socket");
+    BIO_meth_set_write(m, socket_bio_write);
+    BIO_meth_set_read(m, socket_bio_read);
+    BIO_meth_set_ctrl(m, socket_bio_ctrl);
+    BIO_meth_set_create(m, socket_bio_create);
+    BIO_meth_set_destroy(m, socket_bio_destroy);
+    return m;
+  }();
+  return method;
+}
+
+// The library's text for the newest queued error, with the verification reason
+// when a certificate was refused.
+std::string tls_library_text(SSL* ssl) {
+  unsigned long code = 0, newest = 0;
+  while ((code = ERR_get_error()) != 0) newest = code;
+  std::string text;
+  if (newest != 0) {
+    const char* reason = ERR_reason_error_string(newest);
+    text = reason ? reason : "error de TLS " + std::to_string(ERR_GET_REASON(newest));
+  } else {
+    text = "error de TLS";
+  }
+  if (ssl) {
+    long verify = SSL_get_verify_result(ssl);
+    if (verify != X509_V_OK) text += ": " + std::string(X509_verify_cert_error_string(verify));
+  }
+  return text;
+}
+
+bool is_ip_literal(const std::string& host) {
+  unsigned char addr[sizeof(in6_addr)];
+  return inet_pton(AF_INET, host.c_str(), addr) == 1 || inet_pton(AF_INET6, host.c_str(), addr) == 1;
+}
+
+bool is_dns_name(const std::string& host) {
+  std::string name = host;
+  if (!name.empty() && name.back() == '.') name.pop_back();
+  if (name.empty() || name.size() > 253) return false;
+  std::size_t start = 0;
+  bool all_numeric_last = true;
+  while (start <= name.size()) {
+    std::size_t end = name.find('.', start);
+    if (end == std::string::npos) end = name.size();
+    std::string_view label(name.data() + start, end - start);
+    if (label.empty() || label.size() > 63 || label.front() == '-' || label.back() == '-') return false;
+    all_numeric_last = true;
+    for (char c : label) {
+      bool alnum = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+      if (!alnum && c != '-' && c != '_') return false;
+      if (!(c >= '0' && c <= '9')) all_numeric_last = false;
+    }
+    start = end + 1;
+  }
+  return !all_numeric_last;  // "1.2.3.999" is neither a name nor an address
+}
+
+// Every parsable certificate of a PEM text; broken blocks are skipped.
+std::vector<X509*> certificates_in(const std::string& pem) {
+  static constexpr std::string_view kBegin = "-----BEGIN CERTIFICATE-----";
+  static constexpr std::string_view kEnd = "-----END CERTIFICATE-----";
+  std::vector<X509*> found;
+  std::size_t at = 0;
+  while ((at = pem.find(kBegin, at)) != std::string::npos) {
+    std::size_t end = pem.find(kEnd, at);
+    if (end == std::string::npos) break;
+    end += kEnd.size();
+    BIO* mem = BIO_new_mem_buf(pem.data() + at, static_cast<int>(end - at));
+    if (mem) {
+      if (X509* cert = PEM_read_bio_X509(mem, nullptr, nullptr, nullptr)) found.push_back(cert);
+      BIO_free(mem);
+    }
+    at = end;
+  }
+  return found;
+}
+
+std::string read_file(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return {};
+  std::ostringstream all;
+  all << in.rdbuf();
+  return all.str();
+}
+
+std::vector<X509*> certificates_of_file(const std::filesystem::path& path) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) return {};
+  return certificates_in(read_file(path));
+}
+
+std::vector<X509*> certificates_of_folder(const std::filesystem::path& folder) {
+  std::vector<X509*> all;
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    auto more = certificates_of_file(it->path());
+    all.insert(all.end(), more.begin(), more.end());
+  }
+  return all;
+}
+
+// Roots the system offers for server authentication: no extended key usage, or
+// one that includes serverAuth, and valid now.
+bool serves_server_authentication(X509* cert) {
+  if (X509_cmp_current_time(X509_get0_notBefore(cert)) > 0) return false;
+  if (X509_cmp_current_time(X509_get0_notAfter(cert)) < 0) return false;
+  if (X509_get_extension_flags(cert) & EXFLAG_XKUSAGE) return (X509_get_extended_key_usage(cert) & XKU_SSL_SERVER) != 0;
+  return true;
+}
+
+// Roots anew for every session: SSL_CERT_FILE / SSL_CERT_DIR replace the system
+// store when either is set. Returns the number added.
+int load_roots(X509_STORE* store) {
+  std::vector<X509*> candidates;
+  const char* file = std::getenv("SSL_CERT_FILE");
+  const char* dir = std::getenv("SSL_CERT_DIR");
+  bool from_environment = file || dir;
+  if (from_environment) {
+    if (file) candidates = certificates_of_file(file);
+    if (dir) {
+      std::stringstream folders(dir);
+      std::string folder;
+      while (std::getline(folders, folder, ':')) {
+        if (folder.empty()) continue;
+        auto more = certificates_of_folder(folder);
+        candidates.insert(candidates.end(), more.begin(), more.end());
+      }
+    }
+  } else {
+    candidates = certificates_of_file(X509_get_default_cert_file());
+    if (candidates.empty()) candidates = certificates_of_folder(X509_get_default_cert_dir());
+  }
+  int added = 0;
+  for (X509* cert : candidates) {
+    if ((from_environment || serves_server_authentication(cert)) && X509_STORE_add_cert(store, cert) == 1) ++added;
+    X509_free(cert);
+  }
+  ERR_clear_error();  // loading errors are not the session's
+  return added;
+}
+
+}  // namespace
+
+// ----- streams -----
+
+namespace {
+
+class PlainStream final : public ConnectionStream {
+ public:
+  explicit PlainStream(int fd) : fd_(fd) {}
+  ~PlainStream() override {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  std::size_t read(char* data, std::size_t size) override {
+    for (;;) {
+      ssize_t got = ::recv(fd_, data, size, 0);
+      if (got >= 0) return static_cast<std::size_t>(got);
+      if (errno == EINTR) continue;
+      throw io_failure(errno);
+    }
+  }
+  void write_all(std::string_view bytes) override { send_everything(fd_, bytes.data(), bytes.size()); }
+  bool is_tls() const override { return false; }
+  int fd() const override { return fd_; }
+  int release_fd() override { return std::exchange(fd_, -1); }
+
+ private:
+  int fd_;
+};
+
+class TlsStream final : public ConnectionStream {
+ public:
+  TlsStream(int fd, SSL_CTX* context, SSL* ssl, SocketBio* bio_state)
+      : fd_(fd), context_(context), ssl_(ssl), bio_state_(bio_state) {}
+  ~TlsStream() override {
+    SSL_free(ssl_);  // no close_notify: the session is simply dropped
+    SSL_CTX_free(context_);
+    ::close(fd_);
+  }
+  std::size_t read(char* data, std::size_t size) override {
+    std::size_t got = 0;
+    bio_state_->last_errno = 0;
+    ERR_clear_error();
+    if (SSL_read_ex(ssl_, data, size, &got) == 1) return got;
+    int error = SSL_get_error(ssl_, 0);
+    if (error == SSL_ERROR_ZERO_RETURN) return 0;  // the peer's closing alert
+    fail(error);
+  }
+  void write_all(std::string_view bytes) override {
+    while (!bytes.empty()) {
+      std::size_t written = 0;
+      bio_state_->last_errno = 0;
+      ERR_clear_error();
+      if (SSL_write_ex(ssl_, bytes.data(), bytes.size(), &written) != 1) fail(SSL_get_error(ssl_, 0));
+      bytes.remove_prefix(written);
+    }
+  }
+  bool is_tls() const override { return true; }
+  int fd() const override { return fd_; }
+  int release_fd() override { return -1; }
+
+ private:
+  [[noreturn]] void fail(int error) {
+    if (bio_state_->last_errno != 0) throw io_failure(bio_state_->last_errno);
+    if (error == SSL_ERROR_SYSCALL && ERR_peek_error() == 0) throw io_failure("unexpected eof while reading");
+    throw io_failure(tls_library_text(ssl_));
+  }
+  int fd_;
+  SSL_CTX* context_;
+  SSL* ssl_;
+  SocketBio* bio_state_;  // owned by the BIO, which SSL owns
+};
+
+}  // namespace
+
+std::unique_ptr<ConnectionStream> tls_client(int fd, const std::string& host) {
+  auto fail = [fd](std::string detail) -> MailError {
+    ::close(fd);
+    return mail_error(MailErrorCode::tls, std::move(detail));
+  };
+  bool ip = is_ip_literal(host);
+  if (!ip && !is_dns_name(host)) throw fail("el nombre del servidor no sirve para TLS: " + host);
+
+  ERR_clear_error();
+  SSL_CTX* context = SSL_CTX_new(TLS_client_method());
+  if (!context) throw fail("no se pudo iniciar TLS: " + tls_library_text(nullptr));
+  X509_STORE* store = X509_STORE_new();
+  if (!store) {
+    SSL_CTX_free(context);
+    throw fail("no se pudo iniciar TLS: " + tls_library_text(nullptr));
+  }
+  if (load_roots(store) == 0) {
+    X509_STORE_free(store);
+    SSL_CTX_free(context);
+    throw fail("el sistema no tiene certificados de confianza cargados");
+  }
+  SSL_CTX_set_cert_store(context, store);  // the context owns it now
+  SSL_CTX_set_min_proto_version(context, TLS1_2_VERSION);
+  SSL_CTX_set_verify(context, SSL_VERIFY_PEER, nullptr);
+
+  SSL* ssl = SSL_new(context);
+  BIO* bio = ssl ? BIO_new(socket_bio_method()) : nullptr;
+  bool ready = ssl && bio;
+  if (ready) {
+    auto* state = new SocketBio{fd, 0};
+    BIO_set_data(bio, state);
+    BIO_set_init(bio, 1);
+    SSL_set_bio(ssl, bio, bio);
+    bio = nullptr;
+    if (ip) {
+      ready = X509_VERIFY_PARAM_set1_ip_asc(SSL_get0_param(ssl), host.c_str()) == 1;
+    } else {
+      ready = SSL_set_tlsext_host_name(ssl, host.c_str()) == 1 && SSL_set1_host(ssl, host.c_str()) == 1;
+    }
+    if (ready) {
+      SSL_set_connect_state(ssl);  // the handshake runs on the first read or write
+      return std::make_unique<TlsStream>(fd, context, ssl, state);
+    }
+  }
+  std::string text = tls_library_text(nullptr);
+  BIO_free(bio);
+  SSL_free(ssl);
+  SSL_CTX_free(context);
+  throw fail("no se pudo iniciar TLS: " + text);
+}
+
+// ----- Connection -----
+
+Connection::Connection(std::string host, std::unique_ptr<ConnectionStream> stream)
+    : host_(std::move(host)), stream_(std::move(stream)), buffer_(new char[kBufferSize]) {}
+Connection::Connection(Connection&&) noexcept = default;
+Connection& Connection::operator=(Connection&&) noexcept = default;
+Connection::~Connection() = default;
+
+bool Connection::is_tls() const { return stream_ && stream_->is_tls(); }
+int Connection::socket_fd() const { return stream_ ? stream_->fd() : -1; }
+
+// Reads through the connection's one buffer.
+class ConnectionIo {
+ public:
+  static ConnectionStream& stream(Connection& c) {
+    if (!c.stream_) throw io_failure("la conexión ya estaba cerrada");
+    return *c.stream_;
+  }
+
+  static bool refill(Connection& c) {
+    if (c.position_ < c.fill_) return true;
+    c.position_ = 0;
+    c.fill_ = stream(c).read(c.buffer_.get(), kBufferSize);
+    return c.fill_ > 0;
+  }
+
+  static std::string line(Connection& c, std::size_t max_bytes) { return utf8::repair(raw_line(c, max_bytes)); }
+
+  static std::string raw_line(Connection& c, std::size_t max_bytes) {
+    std::string raw;
+    for (;;) {
+      if (!refill(c)) {
+        if (raw.empty()) throw mail_error(MailErrorCode::protocol, "el servidor cerró la conexión sin contestar");
+        break;  // a last line without LF
+      }
+      const char* begin = c.buffer_.get() + c.position_;
+      std::size_t available = c.fill_ - c.position_;
+      const void* lf = std::memchr(begin, '\n', available);
+      std::size_t take = lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - begin) + 1 : available;
+      if (raw.size() + take > max_bytes)
+        throw mail_error(MailErrorCode::protocol, "el servidor contestó una línea enorme");
+      raw.append(begin, take);
+      c.position_ += take;
+      if (lf) break;
+    }
+    while (!raw.empty() && (raw.back() == '\n' || raw.back() == '\r')) raw.pop_back();
+    return raw;
+  }
+
+  static std::string exact(Connection& c, std::size_t n, std::size_t cap) {
+    if (n > cap) throw too_large();
+    std::string out;
+    std::size_t buffered = std::min(n, c.fill_ - c.position_);
+    out.append(c.buffer_.get() + c.position_, buffered);
+    c.position_ += buffered;
+    while (out.size() < n) {
+      std::size_t want = std::min(n - out.size(), kChunk);
+      std::size_t old = out.size();
+      out.resize(old + want);  // grows with what arrives, never to n up front
+      std::size_t got = stream(c).read(out.data() + old, want);
+      out.resize(old + got);
+      if (got == 0) throw io_failure("failed to fill whole buffer");
+    }
+    return out;
+  }
+
+  static std::string until_close(Connection& c, std::size_t cap) {
+    std::string out(c.buffer_.get() + c.position_, c.fill_ - c.position_);
+    c.position_ = c.fill_;
+    if (out.size() > cap) throw too_large();
+    for (;;) {
+      std::size_t old = out.size();
+      out.resize(old + kChunk);
+      std::size_t got = stream(c).read(out.data() + old, kChunk);
+      out.resize(old + got);
+      if (got == 0) return out;
+      if (out.size() > cap) throw too_large();
+    }
+  }
+
+  static std::string at_most(Connection& c, std::size_t max) {
+    std::size_t buffered = std::min(max, c.fill_ - c.position_);
+    std::string out(c.buffer_.get() + c.position_, buffered);
+    c.position_ += buffered;
+    while (out.size() < max) {
+      std::size_t old = out.size();
+      std::size_t want = std::min(max - old, kChunk);
+      out.resize(old + want);
+      std::size_t got = stream(c).read(out.data() + old, want);
+      out.resize(old + got);
+      if (got == 0) break;
+    }
+    return out;
+  }
+
+  static Connection upgrade(Connection old) {
+    if (old.is_tls()) throw mail_error(MailErrorCode::config, "la conexión ya estaba cifrada");
+    std::string host = old.host_;
+    int fd = stream(old).release_fd();
+    // `old` and whatever it had read ahead are dropped here.
+    return Connection(host, tls_client(fd, host));
+  }
+};
+
+Connection connect_server(const ServerSettings& settings) {
+  std::string host = trim_ascii(settings.host);
+  if (host.empty()) throw mail_error(MailErrorCode::config, "falta el servidor");
+  std::string where = host + ":" + std::to_string(settings.port);
+
+  addrinfo hints{};
+  hints.ai_family = AF_UNSPEC;
+  hints.ai_socktype = SOCK_STREAM;
+  addrinfo* found = nullptr;
+  int rc = getaddrinfo(host.c_str(), std::to_string(settings.port).c_str(), &hints, &found);
+  if (rc != 0) {
+    std::string text = rc == EAI_SYSTEM ? std::strerror(errno) : gai_strerror(rc);
+    throw mail_error(MailErrorCode::unreachable, where + " · " + text);
+  }
+  std::unique_ptr<addrinfo, decltype(&freeaddrinfo)> addresses(found, freeaddrinfo);
+  if (!found) throw mail_error(MailErrorCode::unreachable, host + " no resolvió a ninguna dirección");
+
+  int connected = -1;
+  int last_error = 0;
+  for (addrinfo* a = found; a && connected < 0; a = a->ai_next) {
+    int fd = ::socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, a->ai_protocol);
+    if (fd < 0) {
+      last_error = errno;
+      continue;
+    }
+    int error = 0;
+    if (::connect(fd, a->ai_addr, a->ai_addrlen) != 0) {
+      error = errno;
+      if (error == EINPROGRESS) {
+        auto deadline = std::chrono::steady_clock::now() + io_timeout();
+        for (;;) {
+          auto left =
+              std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+          pollfd p{fd, POLLOUT, 0};
+          int ready = ::poll(&p, 1, static_cast<int>(std::max<long long>(0, left.count())));
+          if (ready < 0 && errno == EINTR) continue;
+          if (ready < 0) {
+            error = errno;
+          } else if (ready == 0) {
+            error = ETIMEDOUT;
+          } else {
+            socklen_t len = sizeof error;
+            if (getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &len) != 0) error = errno;
+          }
+          break;
+        }
+      }
+    }
+    if (error != 0) {
+      last_error = error;
+      ::close(fd);
+      continue;
+    }
+    int flags = fcntl(fd, F_GETFL);
+    fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    connected = fd;
+  }
+  if (connected < 0) {
+    std::string text = std::strerror(last_error);
+    std::string lower = text;
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    bool timed_out = lower.find("timed out") != std::string::npos;
+    throw mail_error(timed_out ? MailErrorCode::timeout : MailErrorCode::unreachable,
+                     where + " · " + clip_detail(text, 160));
+  }
+
+  set_socket_timeout(connected, SO_RCVTIMEO, io_timeout());
+  set_socket_timeout(connected, SO_SNDTIMEO, io_timeout());
+  int one = 1;
+  (void)setsockopt(connected, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);  // one write per line goes out at once
+
+  if (iequals_ascii(settings.security, "tls")) return Connection(host, tls_client(connected, host));
+  return Connection(host, std::make_unique<PlainStream>(connected));
+}
+
+bool is_starttls(const ServerSettings& settings) { return iequals_ascii(settings.security, "starttls"); }
+
+Connection starttls_upgrade(Connection&& connection) { return ConnectionIo::upgrade(std::move(connection)); }
+
+std::string read_reply_line(Connection& connection, std::size_t max_bytes) {
+  return ConnectionIo::line(connection, max_bytes);
+}
+
+std::string read_raw_line(Connection& connection, std::size_t max_bytes) {
+  return ConnectionIo::raw_line(connection, max_bytes);
+}
+
+std::string read_exact_bytes(Connection& connection, std::size_t n, std::size_t cap) {
+  return ConnectionIo::exact(connection, n, cap);
+}
+
+std::string read_until_close(Connection& connection, std::size_t cap) {
+  return ConnectionIo::until_close(connection, cap);
+}
+
+std::string read_at_most(Connection& connection, std::size_t max) { return ConnectionIo::at_most(connection, max); }
+
+void send_all(Connection& connection, std::string_view bytes) { ConnectionIo::stream(connection).write_all(bytes); }
+
+void write_line(Connection& connection, std::string_view text) {
+  std::string line;
+  line.reserve(text.size() + 2);
+  line.append(text);
+  line.append("\r\n");
+  send_all(connection, line);
+}
+
+void set_read_timeout(Connection& connection, std::chrono::milliseconds timeout) {
+  int fd = connection.socket_fd();
+  if (fd >= 0) set_socket_timeout(fd, SO_RCVTIMEO, timeout == kIoTimeout ? io_timeout() : timeout);
+}
+
+#ifdef PELMORA_TESTING
+void set_io_timeout_for_tests(std::chrono::milliseconds timeout) {
+  g_io_timeout_ms.store(timeout.count() > 0 ? timeout.count() : std::chrono::milliseconds(kIoTimeout).count());
+}
+#endif
+
+}  // namespace pelmora::mail

@@ -1,0 +1,240 @@
+#include "sql/sql_service.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <thread>
+#include <vector>
+
+#include "app/command_error.h"
+#include "fakes/fake_app.h"
+#include "sql/statement.h"
+
+namespace pelmora {
+namespace {
+
+using testing::TempDir;
+
+const Json kDb = "sqlite:pelmora.db";
+
+class SqlServiceTest : public ::testing::Test {
+ protected:
+  SqlServiceTest() : config(dir.path() / "config" / "app.pelmora.desktop"), sql(config) {
+    sql.call("load", {{"db", kDb}});
+  }
+  Json exec(const std::string& query, Json values = Json::array()) {
+    return sql.call("execute", {{"db", kDb}, {"query", query}, {"values", values}});
+  }
+  Json select(const std::string& query, Json values = Json::array()) {
+    return sql.call("select", {{"db", kDb}, {"query", query}, {"values", values}});
+  }
+  std::string failure(const std::string& verb, const Json& args) {
+    try {
+      sql.call(verb, args);
+    } catch (const Failure& e) {
+      return e.what();
+    }
+    return "(no failure)";
+  }
+
+  TempDir dir;
+  std::filesystem::path config;
+  SqlService sql;
+};
+
+mode_t mode_of(const std::filesystem::path& p) {
+  struct stat st {};
+  EXPECT_EQ(::stat(p.c_str(), &st), 0) << p;
+  return st.st_mode & 0777;
+}
+
+TEST_F(SqlServiceTest, LoadCreatesAPrivateFileInAPrivateFolder) {
+  EXPECT_EQ(sql.call("load", {{"db", kDb}}), kDb);  // a second load is harmless
+  EXPECT_EQ(mode_of(config), 0700u);
+  EXPECT_EQ(mode_of(config / "pelmora.db"), 0600u);
+  exec("CREATE TABLE t (x)");
+  exec("INSERT INTO t VALUES (1)");
+  EXPECT_EQ(mode_of(config / "pelmora.db-wal"), 0600u);
+}
+
+TEST_F(SqlServiceTest, AcceptsOnlyTheOneDatabase) {
+  for (const char* other : {"sqlite:other.db", "sqlite:../pelmora.db", "sqlite:/tmp/pelmora.db", "pelmora.db",
+                            "sqlite:pelmora.db?mode=memory", "sqlite::memory:"}) {
+    EXPECT_EQ(failure("load", {{"db", other}}), std::string("base de datos no admitida: ") + other);
+    EXPECT_EQ(failure("select", {{"db", other}, {"query", "SELECT 1"}, {"values", Json::array()}}),
+              std::string("base de datos no admitida: ") + other);
+  }
+  EXPECT_EQ(failure("load", Json::object()), "falta el texto db");
+  EXPECT_EQ(failure("drop", {{"db", kDb}}), "operación desconocida: sql:drop");
+}
+
+TEST_F(SqlServiceTest, RowsAreObjectsKeyedByColumnWithTypedValues) {
+  exec("CREATE TABLE m (id INTEGER PRIMARY KEY, subject TEXT, score REAL, raw BLOB, gone TEXT)");
+  const Json r =
+      exec("INSERT INTO m (subject, score, raw, gone) VALUES (?, ?, ?, ?)", {"Hola ñ", 2.5, nullptr, nullptr});
+  EXPECT_EQ(r, (Json{{"rowsAffected", 1}, {"lastInsertId", 1}}));
+  exec("UPDATE m SET raw = x'00ff10' WHERE id = 1");
+  const Json rows = select("SELECT id, subject, score, raw, gone, 7 AS seven FROM m");
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0], (Json{{"id", 1},
+                           {"subject", "Hola ñ"},
+                           {"score", 2.5},
+                           {"raw", Json::array({0, 255, 16})},
+                           {"gone", nullptr},
+                           {"seven", 7}}));
+  EXPECT_EQ(select("SELECT * FROM m WHERE id = 99"), Json::array());
+}
+
+TEST_F(SqlServiceTest, BindsPositionalAndNumberedParameters) {
+  exec("CREATE TABLE p (a, b, c)");
+  exec("INSERT INTO p VALUES ($1, $2, $3)", {1, "two", true});
+  exec("INSERT INTO p VALUES (?3, ?1, ?2)", {"x", "y", "z"});
+  exec("INSERT INTO p VALUES ($2, $1, $2)", {10, 20});
+  exec("INSERT INTO p VALUES (?, ?, ?)", {nullptr, Json::array({1, 2}), Json{{"k", "v"}}});
+  const Json rows = select("SELECT a, b, c FROM p WHERE rowid <= $1 ORDER BY rowid", {4});
+  ASSERT_EQ(rows.size(), 4u);
+  EXPECT_EQ(rows[0], (Json{{"a", 1}, {"b", "two"}, {"c", 1}}));
+  EXPECT_EQ(rows[1], (Json{{"a", "z"}, {"b", "x"}, {"c", "y"}}));
+  EXPECT_EQ(rows[2], (Json{{"a", 20}, {"b", 10}, {"c", 20}}));
+  EXPECT_EQ(rows[3], (Json{{"a", nullptr}, {"b", "[1,2]"}, {"c", "{\"k\":\"v\"}"}}));
+  // Values are bound, never spliced into the text.
+  exec("INSERT INTO p VALUES (?, 0, 0)", {"'); DROP TABLE p; --"});
+  EXPECT_EQ(select("SELECT count(*) AS n FROM p")[0]["n"], 5);
+
+  EXPECT_EQ(failure("execute", {{"db", kDb}, {"query", "INSERT INTO p VALUES (?, ?, ?)"}, {"values", {1}}}),
+            "falta el valor del parámetro ?: se dieron 1 valores");
+  EXPECT_EQ(failure("execute", {{"db", kDb}, {"query", "INSERT INTO p VALUES (:a, 1, 1)"}, {"values", {1}}}),
+            "parámetro no admitido: :a (se usan ?, ?N o $N)");
+}
+
+TEST_F(SqlServiceTest, FailuresCarrySqliteText) {
+  EXPECT_EQ(failure("select", {{"db", kDb}, {"query", "SELECT * FROM nowhere"}, {"values", Json::array()}}),
+            "no such table: nowhere");
+  EXPECT_EQ(failure("execute", {{"db", kDb}, {"query", "SELEC 1"}, {"values", Json::array()}}),
+            "near \"SELEC\": syntax error");
+}
+
+TEST_F(SqlServiceTest, ExecuteRunsEveryStatementOfAScript) {
+  const Json r = exec("CREATE TABLE s (x); INSERT INTO s VALUES (1); INSERT INTO s VALUES (2);\n-- done\n");
+  EXPECT_EQ(r["rowsAffected"], 2);
+  EXPECT_EQ(select("SELECT count(*) AS n FROM s")[0]["n"], 2);
+  EXPECT_EQ(exec("CREATE INDEX s_x ON s (x)")["rowsAffected"], 0);  // no stale count after DDL
+}
+
+TEST_F(SqlServiceTest, BatchIsAllOrNothing) {
+  exec("CREATE TABLE box (id TEXT PRIMARY KEY)");
+  exec("CREATE TABLE msg (id TEXT PRIMARY KEY, box TEXT NOT NULL REFERENCES box(id))");
+  const Json ok = sql.call("batch", {{"db", kDb},
+                                     {"statements",
+                                      {{{"query", "INSERT INTO box VALUES (?)"}, {"values", {"inbox"}}},
+                                       {{"query", "INSERT INTO msg VALUES ($1, $2)"}, {"values", {"m1", "inbox"}}}}}});
+  EXPECT_EQ(ok,
+            (Json::array({{{"rowsAffected", 1}, {"lastInsertId", 1}}, {{"rowsAffected", 1}, {"lastInsertId", 1}}})));
+
+  // The second statement breaks the foreign key: the first must not stay.
+  EXPECT_EQ(failure("batch", {{"db", kDb},
+                              {"statements",
+                               {{{"query", "INSERT INTO box VALUES (?)"}, {"values", {"archive"}}},
+                                {{"query", "INSERT INTO msg VALUES (?, ?)"}, {"values", {"m2", "nowhere"}}}}}}),
+            "FOREIGN KEY constraint failed");
+  EXPECT_EQ(select("SELECT id FROM box ORDER BY id"), Json::array({{{"id", "inbox"}}}));
+  EXPECT_EQ(select("SELECT id FROM msg"), Json::array({{{"id", "m1"}}}));
+
+  // A statement may not end the batch's transaction early.
+  EXPECT_EQ(failure("batch", {{"db", kDb},
+                              {"statements",
+                               {{{"query", "INSERT INTO box VALUES ('sent')"}},
+                                {{"query", "COMMIT"}},
+                                {{"query", "INSERT INTO box VALUES ('late')"}}}}}),
+            "not authorized");
+  EXPECT_EQ(select("SELECT count(*) AS n FROM box")[0]["n"], 1);
+  // The connection is usable afterwards, transactions included.
+  exec("BEGIN; INSERT INTO box VALUES ('drafts'); COMMIT;");
+  EXPECT_EQ(select("SELECT count(*) AS n FROM box")[0]["n"], 2);
+}
+
+TEST_F(SqlServiceTest, AttachAndExtensionsAreRefused) {
+  const std::string other = (dir.path() / "other.db").string();
+  const std::pair<std::string, std::string> refused[] = {
+      {"ATTACH DATABASE '" + other + "' AS o", "not authorized"},
+      {"DETACH DATABASE main", "not authorized"},
+      {"SELECT load_extension('/usr/lib/x86_64-linux-gnu/libsqlite3.so.0')",
+       "not authorized to use function: load_extension"},
+      {"VACUUM INTO '" + other + "'", "authorization denied"},  // it attaches the target
+  };
+  for (const auto& [query, text] : refused) {
+    EXPECT_EQ(failure("execute", {{"db", kDb}, {"query", query}, {"values", Json::array()}}), text) << query;
+  }
+  EXPECT_FALSE(std::filesystem::exists(other));
+}
+
+TEST_F(SqlServiceTest, FullTextSearchAndJsonAreAvailable) {
+  exec("CREATE VIRTUAL TABLE f USING fts5(body)");
+  exec("INSERT INTO f VALUES (?), (?)", {"reunión del lunes", "factura pendiente"});
+  EXPECT_EQ(select("SELECT body FROM f WHERE f MATCH ?", {"factura"}), Json::array({{{"body", "factura pendiente"}}}));
+  EXPECT_EQ(select("SELECT json_extract(?, '$.a[1]') AS v", {"{\"a\":[1,2]}"})[0]["v"], 2);
+}
+
+TEST_F(SqlServiceTest, EveryPooledConnectionIsSetUpTheSameWay) {
+  auto pool = sql.pool();
+  ASSERT_TRUE(pool);
+  std::vector<sql::Lease> leases;
+  for (std::size_t i = 0; i < sql::kMaxConnections; ++i) {
+    auto lease = pool->try_acquire();
+    ASSERT_TRUE(lease) << i;
+    leases.push_back(std::move(*lease));
+  }
+  EXPECT_FALSE(pool->try_acquire());  // at most ten
+  EXPECT_EQ(pool->open_connections(), sql::kMaxConnections);
+  for (auto& lease : leases) {
+    EXPECT_EQ(sql::select(lease.handle(), "PRAGMA foreign_keys", Json::array()), Json::array({{{"foreign_keys", 1}}}));
+    EXPECT_EQ(sql::select(lease.handle(), "PRAGMA journal_mode", Json::array()),
+              Json::array({{{"journal_mode", "wal"}}}));
+    EXPECT_EQ(sql::select(lease.handle(), "PRAGMA busy_timeout", Json::array()),
+              Json::array({{{"timeout", sql::kBusyTimeoutMs}}}));
+  }
+  // A caller waiting for a connection gets one as soon as one comes back.
+  std::thread waiter([&] { EXPECT_EQ(select("SELECT 1 AS one"), Json::array({{{"one", 1}}})); });
+  leases.pop_back();
+  waiter.join();
+}
+
+TEST_F(SqlServiceTest, ManyThreadsShareTheService) {
+  exec("CREATE TABLE c (n INTEGER)");
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 16; ++t) {
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < 20; ++i) exec("INSERT INTO c VALUES (?)", {t * 100 + i});
+    });
+  }
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(select("SELECT count(*) AS n FROM c")[0]["n"], 320);
+}
+
+TEST(SqlPool, CloseWaitsForLeasedConnectionsToComeBack) {
+  TempDir dir;
+  sql::Pool pool(dir.path() / "p.db", 2);
+  {
+    auto held = pool.acquire();
+    { auto idle = pool.acquire(); }
+    EXPECT_EQ(pool.open_connections(), 2u);
+    pool.close_all();
+    EXPECT_EQ(pool.open_connections(), 1u);  // the idle one is closed now
+    EXPECT_EQ(sql::select(held.handle(), "SELECT 1 AS one", Json::array()), Json::array({{{"one", 1}}}));
+  }
+  EXPECT_EQ(pool.open_connections(), 0u);  // the leased one is closed when it returns
+  auto fresh = pool.acquire();
+  EXPECT_EQ(pool.open_connections(), 1u);
+}
+
+TEST_F(SqlServiceTest, CloseThenLoadAgain) {
+  exec("CREATE TABLE k (x)");
+  EXPECT_EQ(sql.call("close", {{"db", kDb}}), true);
+  EXPECT_EQ(failure("select", {{"db", kDb}, {"query", "SELECT 1"}, {"values", Json::array()}}),
+            "la base de datos sqlite:pelmora.db no está abierta");
+  sql.call("load", {{"db", kDb}});
+  EXPECT_EQ(select("SELECT name FROM sqlite_master WHERE type = 'table'"), Json::array({{{"name", "k"}}}));
+}
+
+}  // namespace
+}  // namespace pelmora
