@@ -100,6 +100,15 @@ describe('fetch', () => {
     const again = await transport.fetch();
     expect(commands('mail_pop3_sync').map((c) => c.args.known)).toEqual([[], [41, 42]]);
     expect(again.messages).toHaveLength(2);
+    const first = again.messages.find((m) => m.subject === 'Uno')!;
+    await transport.push([{ kind: 'drop', id: first.id }]);
+    expect(commands('mail_pop3_forget').map((c) => c.args.uids)).toEqual([[41]]);
+    expect(backEnd.server('pop.test').pop3?.map((m) => m.uid)).toEqual([42]);
+    await expect(transport.push([{ kind: 'drop', id: again.messages.find((m) => m.subject === 'Dos')!.id }, { kind: 'meta', fields: {} }]))
+      .resolves.toBeUndefined();
+    expect(commands('mail_pop3_forget').map((c) => c.args.uids)).toEqual([[41], [42]]);
+    const gone = (await transport.fetch()).messages;
+    expect(gone).toHaveLength(0);
   });
 });
 
@@ -277,6 +286,24 @@ describe('push', () => {
     await transport.applyLocal([{ kind: 'put', message: edited, local: true }]);
     expect(calls).toHaveLength(0);
     expect(store.stored!.messages[0]).toMatchObject({ body: ['Nuevo texto'], remote: kept.remote });
+  });
+});
+
+describe('older', () => {
+  it('asks below the lowest UID held in that folder and merges the answer', async () => {
+    backEnd.server('o.test').folders = [
+      { name: 'INBOX', uidValidity: 5, next: 40, mails: [10, 20, 30].map((uid) => ({ uid, flags: [], parsed: parsedMail({ subject: `U${uid}`, messageId: `<u${uid}@x>` }) })) },
+    ];
+    const held = message('h', { accountId: 'acc-o', remoteMessageId: 'u30@x', remote: { folder: 'INBOX', uid: 30, uidValidity: 5 } });
+    const mailbox = mailboxOf([imapAccount('acc-o', 'o.test')], [held]);
+    const { transport, store } = setUp(mailbox);
+    expect(await transport.older(mailbox, 'acc-o', 'inbox')).toBeNull();
+    transport.rememberFolders('acc-o', ['INBOX']);
+    const out = await transport.older(mailbox, 'acc-o', 'inbox');
+    expect(commands('mail_imap_older')[0].args).toMatchObject({ folder: 'INBOX', before: 30, limit: 100 });
+    expect(out?.messages.map((m) => m.subject).sort()).toEqual(['Subject h', 'U10', 'U20']);
+    expect(store.stored?.messages).toHaveLength(3);
+    expect(await transport.older(mailbox, 'acc-o', 'snoozed')).toBeNull();
   });
 });
 

@@ -160,7 +160,8 @@ export class ImapTransport implements MailTransport {
 
   private async fetchNow(): Promise<Mailbox> {
     this.counters.fetches++;
-    let mailbox = await this.stored();
+    const found = await this.store.load();
+    let mailbox = found ?? this.seed();
     for (const account of syncableAccounts(mailbox)) {
       try {
         mailbox = account.provider === 'pop3' ? await this.fetchPop3(mailbox, account) : await this.fetchImap(mailbox, account);
@@ -170,7 +171,7 @@ export class ImapTransport implements MailTransport {
       }
     }
     this.report(null);
-    await this.store.save(mailbox, { prune: true });
+    if (mailbox !== found) await this.store.save(mailbox, { prune: true });
     return mailbox;
   }
 
