@@ -53,9 +53,17 @@ export function decodeFolderName(name: string): string {
 const stripAccents = (text: string) => text.normalize('NFD').replace(/[\u0300-\u036f]/g, '');
 const folded = (text: string) => stripAccents(text).trim().toLowerCase();
 
+// A mailbox has a handful of folder names and a merge asks about them once per copy.
+const normalized = new Map<string, string>();
+
 export function normalizeFolderName(name: string): string {
-  const text = decodeFolderName(name).replace(/^\[[^\]]*\]/, '').replace(/^[\s/.]+/, '');
-  return folded(text);
+  let normal = normalized.get(name);
+  if (normal === undefined) {
+    normal = folded(decodeFolderName(name).replace(/^\[[^\]]*\]/, '').replace(/^[\s/.]+/, ''));
+    if (normalized.size >= 4096) normalized.clear();
+    normalized.set(name, normal);
+  }
+  return normal;
 }
 
 type Role = 'inbox' | 'sent' | 'drafts' | 'trash' | 'spam' | 'archive';

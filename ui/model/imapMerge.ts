@@ -4,8 +4,7 @@ import {
   folderOfRef, folderPriority, isAllMail, labelIdForFolder, labelIdsOfRefs, serverLabelIds, syncServerLabels,
 } from './folderMapping';
 import {
-  folderUidKey, identityKey, keepLocalState, messageFromFetched, placeholderMatch, refKey, refPriority, refsOf,
-  remoteMessageIdOf,
+  identityKey, keepLocalState, messageFromFetched, placeholderMatch, refPriority, refsOf, remoteMessageIdOf,
 } from './fetchedMessage';
 import type { FolderCursor, FolderSync, ImapSyncResult } from './serverRecords';
 import type { Account, Folder, Mailbox, Message, RemoteRef } from './types';
@@ -32,7 +31,7 @@ export function folderCursors(mailbox: Mailbox, accountId: string): FolderCursor
 
 interface Group {
   base: Message;
-  copies: Map<string, RemoteRef>;
+  copies: RemoteRef[];
   fresh: Message | null;
   extraLabels: string[];
   stamps: string[] | undefined;
@@ -40,6 +39,7 @@ interface Group {
   absorbed: boolean;
 }
 
+const collator = new Intl.Collator();
 const localOnlyFolders: ReadonlySet<Folder> = new Set(['snoozed', 'box', 'outbox']);
 
 function addAll(list: string[], more: readonly string[] | undefined) {
@@ -53,24 +53,59 @@ function mergeStamps(mine: string[] | undefined, theirs: string[] | undefined): 
   return out;
 }
 
+const sameCopy = (a: RemoteRef, b: RemoteRef) => a.folder === b.folder && a.uid === b.uid && a.uidValidity === b.uidValidity;
+
 const sameRef = (a: RemoteRef | undefined, b: RemoteRef | undefined) =>
-  a === b || (!!a && !!b && a.folder === b.folder && a.uid === b.uid && a.uidValidity === b.uidValidity && a.inbox === b.inbox);
+  a === b || (!!a && !!b && sameCopy(a, b) && a.inbox === b.inbox);
 
 const sameList = <T>(a: readonly T[] | undefined, b: readonly T[] | undefined, same: (x: T, y: T) => boolean) =>
   (a ?? []).length === (b ?? []).length && (a ?? []).every((x, i) => same(x, (b ?? [])[i]));
 
+/** A group's copy list with one more copy (the same server copy replaced). */
+function addCopy(group: Group, ref: RemoteRef) {
+  const at = group.copies.findIndex((c) => sameCopy(c, ref));
+  if (at >= 0) group.copies[at] = ref;
+  else group.copies.push(ref);
+}
+
+// Groups found by folder and numbers; numeric keys spare a merge of a large mailbox a
+// string per copy.
+class CopyIndex {
+  private readonly exact = new Map<string, Map<number, Map<number, Group>>>();
+  private readonly byUid = new Map<string, Map<number, Group>>();
+
+  add(ref: RemoteRef, group: Group) {
+    let validities = this.exact.get(ref.folder);
+    if (!validities) this.exact.set(ref.folder, (validities = new Map()));
+    let uids = validities.get(ref.uidValidity);
+    if (!uids) validities.set(ref.uidValidity, (uids = new Map()));
+    uids.set(ref.uid, group);
+    if (ref.uid === 0) return;
+    let folder = this.byUid.get(ref.folder);
+    if (!folder) this.byUid.set(ref.folder, (folder = new Map()));
+    folder.set(ref.uid, group);
+  }
+
+  same(ref: RemoteRef): Group | undefined {
+    return this.exact.get(ref.folder)?.get(ref.uidValidity)?.get(ref.uid);
+  }
+
+  sameUid(folder: string, uid: number): Group | undefined {
+    return this.byUid.get(folder)?.get(uid);
+  }
+}
+
 export function mergeImapSync(mailbox: Mailbox, account: Account, result: ImapSyncResult | readonly FolderSync[]): Mailbox {
   const folders = (Array.isArray(result) ? result : (result as ImapSyncResult).folders).filter((f) => !isAllMail(f.name));
   const listed = new Map(folders.map((f) => [f.name, new Set(f.uids)]));
-  const inboxTable = new Map<string, boolean>();
-  for (const f of folders) {
-    if (!f.inboxUids) continue;
-    const inbox = new Set(f.inboxUids);
-    for (const uid of f.uids) inboxTable.set(folderUidKey(f.name, uid), inbox.has(uid));
-  }
+  // Whether each listed copy carries the inbox label, where the server told.
+  const inboxOf = new Map<string, Set<number>>();
+  for (const f of folders) if (f.inboxUids) inboxOf.set(f.name, new Set(f.inboxUids));
   const applied = (ref: RemoteRef): RemoteRef => {
-    const inbox = inboxTable.get(folderUidKey(ref.folder, ref.uid));
-    return inbox === undefined || inbox === ref.inbox ? ref : { ...ref, inbox };
+    const inboxUids = inboxOf.get(ref.folder);
+    if (!inboxUids || !listed.get(ref.folder)!.has(ref.uid)) return ref;
+    const inbox = inboxUids.has(ref.uid);
+    return inbox === ref.inbox ? ref : { ...ref, inbox };
   };
 
   const groups: Group[] = [];
@@ -79,15 +114,12 @@ export function mergeImapSync(mailbox: Mailbox, account: Account, result: ImapSy
   const byIdentity = new Map<string, Group>();
   const absorbed = new Set<string>();
   const join = (group: Group, refs: readonly RemoteRef[]) => {
-    for (const ref of refs) {
-      const a = applied(ref);
-      group.copies.set(refKey(a), a);
-    }
+    for (const ref of refs) addCopy(group, applied(ref));
   };
 
   const own = mailbox.messages
     .filter((m) => m.accountId === account.id && m.remote)
-    .sort((a, b) => folderPriority(a.folder) - folderPriority(b.folder) || a.id.localeCompare(b.id));
+    .sort((a, b) => folderPriority(a.folder) - folderPriority(b.folder) || collator.compare(a.id, b.id));
   for (const m of own) {
     const messageId = remoteMessageIdOf(m);
     const identity = messageId ? undefined : identityKey(m);
@@ -99,7 +131,7 @@ export function mergeImapSync(mailbox: Mailbox, account: Account, result: ImapSy
       absorbed.add(m.id);
       continue;
     }
-    const group: Group = { base: m, copies: new Map(), fresh: null, extraLabels: [], stamps: m.stamps, isNew: false, absorbed: false };
+    const group: Group = { base: m, copies: [], fresh: null, extraLabels: [], stamps: m.stamps, isNew: false, absorbed: false };
     join(group, refsOf(m));
     groups.push(group);
     byBase.set(m.id, group);
@@ -109,18 +141,12 @@ export function mergeImapSync(mailbox: Mailbox, account: Account, result: ImapSy
 
   // Copies the server no longer lists in a folder it answered for have gone from it.
   for (const group of groups) {
-    for (const [key, ref] of group.copies) {
-      const uids = listed.get(ref.folder);
-      if (ref.uid !== 0 && uids && !uids.has(ref.uid)) group.copies.delete(key);
+    if (group.copies.some((ref) => ref.uid !== 0 && listed.get(ref.folder)?.has(ref.uid) === false)) {
+      group.copies = group.copies.filter((ref) => ref.uid === 0 || listed.get(ref.folder)?.has(ref.uid) !== false);
     }
   }
-  const byRef = new Map<string, Group>();
-  const byFolderUid = new Map<string, Group>();
-  const index = (group: Group, ref: RemoteRef) => {
-    byRef.set(refKey(ref), group);
-    if (ref.uid !== 0) byFolderUid.set(folderUidKey(ref.folder, ref.uid), group);
-  };
-  for (const group of groups) for (const ref of group.copies.values()) index(group, ref);
+  const index = new CopyIndex();
+  for (const group of groups) for (const ref of group.copies) index.add(ref, group);
 
   let candidates = mailbox.messages.filter((m) => m.accountId === account.id && m.remote?.uid === 0 && !absorbed.has(m.id));
   const now = new Date();
@@ -128,7 +154,7 @@ export function mergeImapSync(mailbox: Mailbox, account: Account, result: ImapSy
     for (const item of folder.messages) {
       const fresh = messageFromFetched(account, item, now);
       const ref = applied({ folder: item.folder, uid: item.uid, uidValidity: item.uidValidity });
-      let byCopy = byRef.get(refKey(ref)) ?? byFolderUid.get(folderUidKey(ref.folder, ref.uid));
+      let byCopy = index.same(ref) ?? index.sameUid(ref.folder, ref.uid);
       if (!byCopy) {
         const placeholder = placeholderMatch(candidates, item);
         if (placeholder) {
@@ -145,9 +171,9 @@ export function mergeImapSync(mailbox: Mailbox, account: Account, result: ImapSy
       if (byCopy && byId && byCopy !== byId) {
         const keep = folderPriority(byId.base.folder) < folderPriority(byCopy.base.folder) ? byId : byCopy;
         const gone = keep === byCopy ? byId : byCopy;
-        for (const copy of gone.copies.values()) {
-          keep.copies.set(refKey(copy), copy);
-          index(keep, copy);
+        for (const copy of gone.copies) {
+          addCopy(keep, copy);
+          index.add(copy, keep);
         }
         addAll(keep.extraLabels, gone.base.labels);
         addAll(keep.extraLabels, gone.extraLabels);
@@ -157,7 +183,7 @@ export function mergeImapSync(mailbox: Mailbox, account: Account, result: ImapSy
         group = keep;
       } else {
         group = byCopy ?? byId ?? (() => {
-          const made: Group = { base: fresh, copies: new Map(), fresh: null, extraLabels: [], stamps: undefined, isNew: true, absorbed: false };
+          const made: Group = { base: fresh, copies: [], fresh: null, extraLabels: [], stamps: undefined, isNew: true, absorbed: false };
           groups.push(made);
           byBase.set(fresh.id, made);
           return made;
@@ -165,24 +191,28 @@ export function mergeImapSync(mailbox: Mailbox, account: Account, result: ImapSy
       }
       if (messageId) byMessageId.set(messageId, group);
       // Copies an append or a move made without knowing the server's numbers give way to the server's copy.
-      for (const [key, copy] of group.copies) {
-        if (copy.uid === 0 || (copy.uidValidity === 0 && copy.folder === ref.folder && copy.uid === ref.uid)) group.copies.delete(key);
-      }
+      group.copies = group.copies.filter((copy) =>
+        copy.uid !== 0 && !(copy.uidValidity === 0 && copy.folder === ref.folder && copy.uid === ref.uid));
       group.fresh = fresh;
-      group.copies.set(refKey(ref), ref);
-      index(group, ref);
+      addCopy(group, ref);
+      index.add(ref, group);
     }
   }
 
   const labels = syncServerLabels(mailbox.labels, folders.map((f) => f.name));
   const serverIds = new Set([...serverLabelIds(mailbox.labels), ...serverLabelIds(labels)]);
-  const labelOf = (folder: string) => labelIdForFolder(labels, folder);
+  const labelIds = new Map<string, string>();
+  const labelOf = (folder: string) => {
+    let id = labelIds.get(folder);
+    if (id === undefined) labelIds.set(folder, (id = labelIdForFolder(labels, folder)));
+    return id;
+  };
 
   const merged = new Map<string, Message | null>();
   const made: Message[] = [];
   for (const group of groups) {
     if (group.absorbed) continue;
-    const message = group.copies.size ? settle(group, labelOf, serverIds) : null;
+    const message = group.copies.length ? settle(group, labelOf, serverIds) : null;
     if (group.isNew) {
       if (message) made.push(message);
     } else merged.set(group.base.id, message);
@@ -208,8 +238,8 @@ export function mergeImapSync(mailbox: Mailbox, account: Account, result: ImapSy
 
 function settle(group: Group, labelOf: (folder: string) => string, serverIds: ReadonlySet<string>): Message {
   const base = group.base;
-  const copies = [...group.copies.values()];
-  const basePrimary = base.remote ? group.copies.get(refKey(base.remote)) : undefined;
+  const copies = group.copies;
+  const basePrimary = base.remote ? copies.find((c) => sameCopy(c, base.remote!)) : undefined;
   const primary = basePrimary ?? [...copies].sort((a, b) => refPriority(a) - refPriority(b) || a.uid - b.uid)[0];
   const others = copies.filter((c) => c !== primary);
   const start = group.fresh && !group.isNew ? keepLocalState(base, group.fresh) : base;
