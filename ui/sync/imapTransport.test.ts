@@ -209,6 +209,24 @@ describe('push', () => {
     expect(transport.stats().lastPush).toEqual({ added: 0, changed: 2, removed: 1 });
   });
 
+  it('archives in place on Gmail and moves nothing for a folder the server lacks', async () => {
+    serverWith('m.test');
+    backEnd.server('m.test').gmail = true;
+    backEnd.server('m.test').folders.push({ name: '[Gmail]/Todos', uidValidity: 5, next: 1, mails: [] });
+    const { transport, store } = setUp(mailboxOf([imapAccount('acc-1', 'm.test')], [inInbox('a', 1), inInbox('b', 2)]));
+    transport.rememberFolders('acc-1', backEnd.server('m.test').folders.map((f) => f.name));
+    const [a, b] = store.stored!.messages;
+    await transport.push([
+      { kind: 'put', message: { ...a, folder: 'archive', boardLane: 'archived' } },
+      { kind: 'put', message: { ...b, folder: 'snoozed', snoozedUntil: '2030-01-01T00:00:00.000Z', unread: false } },
+    ]);
+    expect(store.stored!.messages[0].remote).toEqual({ folder: '[Gmail]/Todos', uid: 0, uidValidity: 0, inbox: false });
+    expect(commands('mail_imap_archive')[0].args).toMatchObject({ folder: 'INBOX', uids: [1] });
+    expect(commands('mail_imap_move')).toHaveLength(0);
+    expect(commands('mail_imap_store').map((c) => c.args)).toEqual([expect.objectContaining({ folder: 'INBOX', uids: [2], flags: ['\\Seen'], add: true })]);
+    expect(store.stored!.messages[1].remote).toEqual(b.remote);
+  });
+
   it('records what a failed push already did, so a retry does not append twice', async () => {
     serverWith('m.test');
     const acc = imapAccount('acc-1', 'm.test');
