@@ -93,6 +93,20 @@ describe('fetch', () => {
     ]);
   });
 
+  it('keeps the folders a first run merged before a later folder failed', async () => {
+    seedInbox('f.test', ['Uno', 'Dos'], ['Otra']);
+    const { transport, store } = setUp(mailboxOf([imapAccount('acc-f', 'f.test')]));
+    let n = 0;
+    calls = installScriptedShell((cmd, args) => {
+      if (cmd === 'mail_imap_sync' && ++n === 2) return { ok: false, error: 'timeout: el servidor no contestó' };
+      return backEnd.answer(cmd, args);
+    });
+    const mailbox = await transport.fetch();
+    expect(mailbox.messages.map((m) => m.subject).sort()).toEqual(['Dos', 'Uno']);
+    expect(store.stored?.messages).toHaveLength(2);
+    expect(transport.alerts()).toEqual([]);
+  });
+
   it('asks a POP3 server only for what it does not hold', async () => {
     backEnd.server('pop.test').pop3 = [{ uid: 41, parsed: parsedMail({ subject: 'Uno' }) }, { uid: 42, parsed: parsedMail({ subject: 'Dos' }) }];
     const { transport } = setUp(mailboxOf([popAccount('acc-p', 'pop.test')]));

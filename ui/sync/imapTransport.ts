@@ -161,30 +161,31 @@ export class ImapTransport implements MailTransport {
   private async fetchNow(): Promise<Mailbox> {
     this.counters.fetches++;
     const found = await this.store.load();
-    let mailbox = found ?? this.seed();
-    for (const account of syncableAccounts(mailbox)) {
+    // Each account's merges land here as they come, so a failure keeps the folders already merged.
+    const run = { mailbox: found ?? this.seed() };
+    for (const account of syncableAccounts(run.mailbox)) {
       try {
-        mailbox = account.provider === 'pop3' ? await this.fetchPop3(mailbox, account) : await this.fetchImap(mailbox, account);
+        if (account.provider === 'pop3') await this.fetchPop3(run, account);
+        else await this.fetchImap(run, account);
       } catch (error) {
         this.noteFailure(account.id, 'fetch', error);
         this.report(null);
       }
     }
     this.report(null);
-    if (mailbox !== found) await this.store.save(mailbox, { prune: true });
-    return mailbox;
+    if (run.mailbox !== found) await this.store.save(run.mailbox, { prune: true });
+    return run.mailbox;
   }
 
-  private async fetchPop3(mailbox: Mailbox, account: Account): Promise<Mailbox> {
-    const result = await this.bridge.pop3Sync(account, pop3KnownUids(mailbox, account.id));
-    if (!result) return mailbox;
-    const merged = mergePop3Sync(mailbox, account, result);
+  private async fetchPop3(run: { mailbox: Mailbox }, account: Account): Promise<void> {
+    const result = await this.bridge.pop3Sync(account, pop3KnownUids(run.mailbox, account.id));
+    if (!result) return;
+    run.mailbox = mergePop3Sync(run.mailbox, account, result);
     this.forgetAlert(account.id);
-    return merged;
   }
 
-  private async fetchImap(start: Mailbox, account: Account): Promise<Mailbox> {
-    let mailbox = start;
+  private async fetchImap(run: { mailbox: Mailbox }, account: Account): Promise<void> {
+    const mailbox = run.mailbox;
     const names = await this.bridge.folders(account);
     if (names && names.length) this.rememberFolders(account.id, names);
     const known = this.folderNamesOf(account.id);
@@ -195,30 +196,29 @@ export class ImapTransport implements MailTransport {
     if (cursors.length) {
       this.report({ accountId: account.id, account: label, folder: inboxFolder(known) ?? 'INBOX', folderId: 'inbox', done: 0, total: 1, messages: 0 });
       const result = await this.bridge.sync(account, cursors, skip, [], probe);
-      if (!result) return mailbox;
+      if (!result) return;
       this.rememberFolders(account.id, result.folders.map((f) => f.name));
-      mailbox = mergeImapSync(mailbox, account, result);
+      run.mailbox = mergeImapSync(mailbox, account, result);
       this.forgetAlert(account.id);
       const count = result.folders.reduce((n, f) => n + f.messages.length, 0);
       this.report({ accountId: account.id, account: label, folder: 'INBOX', folderId: 'inbox', done: 1, total: 1, messages: count });
-      return mailbox;
+      return;
     }
     // A first run goes folder by folder, inbox first, so that the inbox shows before the rest arrives.
     const list = foldersToSync(known.length ? known : ['INBOX']);
     let done = 0;
     let count = 0;
     for (const folder of list) {
-      const result = await this.bridge.sync(account, folderCursors(mailbox, account.id), skip, [folder], probe);
+      const result = await this.bridge.sync(account, folderCursors(run.mailbox, account.id), skip, [folder], probe);
       if (!result) break;
       this.rememberFolders(account.id, result.folders.map((f) => f.name));
-      mailbox = mergeImapSync(mailbox, account, result);
-      await this.store.save(mailbox, { prune: true });
+      run.mailbox = mergeImapSync(run.mailbox, account, result);
+      await this.store.save(run.mailbox, { prune: true });
       done++;
       count += result.folders.reduce((n, f) => n + f.messages.length, 0);
       this.report({ accountId: account.id, account: label, folder, folderId: localFolder(folder), done, total: list.length, messages: count });
     }
     this.forgetAlert(account.id);
-    return mailbox;
   }
 
   async peek(options: { only?: readonly string[] } = {}): Promise<Mailbox | null> {
