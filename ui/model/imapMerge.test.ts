@@ -150,6 +150,17 @@ describe('mergeImapSync', () => {
     expect(own(moved).find((m) => m.remote?.folder === 'Trash')?.folder).toBe('trash');
   });
 
+  it('keeps a boxed message in its box when the archive copy the push made is fetched', () => {
+    const boxed = message('b-msg', { accountId: 'acc-1', folder: 'box', boxId: 'box-1', remoteMessageId: 'bx@x',
+      remote: { folder: 'Archive', uid: 31, uidValidity: 0 } });
+    const out = sync(mailboxWith([boxed], { accounts: [acc] }), folder('Archive', [fetched('Archive', 31, { messageId: '<bx@x>' })]));
+    expect(own(out)).toHaveLength(1);
+    expect(own(out)[0]).toMatchObject({ id: 'b-msg', folder: 'box', boxId: 'box-1', remote: { folder: 'Archive', uid: 31, uidValidity: 7 } });
+    const trashed = sync(out, folder('Archive', [], []), folder('Trash', [fetched('Trash', 2, { messageId: '<bx@x>' })]));
+    expect(own(trashed)[0]).toMatchObject({ id: 'b-msg', folder: 'trash' });
+    expect(own(trashed)[0].boxId).toBeUndefined();
+  });
+
   it('applies the Gmail inbox probe to copies', () => {
     const start = sync(empty(), folder('Work', [fetched('Work', 1, { messageId: '<w@x>' })], [1], [1]));
     expect(own(start)[0]).toMatchObject({ folder: 'inbox', remote: { inbox: true } });

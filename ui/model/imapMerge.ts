@@ -40,7 +40,10 @@ interface Group {
 }
 
 const collator = new Intl.Collator();
-const localOnlyFolders: ReadonlySet<Folder> = new Set(['snoozed', 'box', 'outbox']);
+// Placements that exist only here, and where the server keeps such a message meanwhile
+// (a boxed message is archived there, a scheduled one stays a draft).
+const serverSideOf: Partial<Record<Folder, Folder>> = { box: 'archive', snoozed: 'inbox', outbox: 'drafts' };
+const placementFields = ['boxId', 'sendAt', 'sendAfter', 'sendError', 'sendDetail', 'sendAttempts', 'snoozedUntil'] as const;
 
 function addAll(list: string[], more: readonly string[] | undefined) {
   for (const item of more ?? []) if (!list.includes(item)) list.push(item);
@@ -252,9 +255,11 @@ function settle(group: Group, labelOf: (folder: string) => string, serverIds: Re
   }
   addAll(labels, copyLabels);
 
-  // A message the server left where it was keeps a placement that only exists here.
+  // A message the server left where it was, or holds where such a message lives there,
+  // keeps a placement that only exists here.
   const serverFolder = folderOfRef(primary);
-  const stayed = !group.fresh && !!basePrimary && localOnlyFolders.has(base.folder);
+  const serverSide = serverSideOf[base.folder];
+  const stayed = serverSide !== undefined && ((!group.fresh && !!basePrimary) || serverFolder === serverSide);
   const folder = stayed ? base.folder : serverFolder;
   const boardLane = start.boardLane === 'archived' && folder !== 'archive' && !stayed ? 'pending' : start.boardLane;
 
@@ -263,6 +268,7 @@ function settle(group: Group, labelOf: (folder: string) => string, serverIds: Re
     && sameList(group.stamps, base.stamps, (a, b) => a === b);
   if (unchanged) return base;
   const out: Message = { ...start, remote: primary, labels, folder, boardLane };
+  if (stayed) for (const key of placementFields) if (base[key] !== undefined) (out as unknown as Record<string, unknown>)[key] = base[key];
   if (others.length) out.remotes = others;
   else delete out.remotes;
   if (group.stamps?.length) out.stamps = group.stamps;
