@@ -11,6 +11,7 @@ import { emptyDraft } from '../shared/draft';
 import { SyncCoordinator } from '../sync/coordinator';
 import { applyForwarded, forwardOps, parseForwardOps } from '../sync/forward';
 import { applyOps } from '../sync/ops';
+import { installTestHook } from '../sync/testHook';
 import { announcedList } from '../notices/announced';
 import { accountActions } from './actions/accounts';
 import { messageActions } from './actions/messages';
@@ -229,19 +230,16 @@ export function createMailStore(env: StoreEnv): StoreApi<MailState> {
         if (typeof key !== 'string') return;
         if (action === 'snooze' || action === 'dismiss') env.reminders?.act(key, action);
       });
-      if (transport.simulated) {
-        env.publish('__pelmora', {
-          transport: transport.kind,
-          origin: transport.origin,
-          stats: () => transport.stats(),
+      installTestHook(
+        transport,
+        {
           pending: () => core.pendingCount(),
           retry: () => get().retrySync(),
-          deliver: (subject?: string) => (transport as unknown as { deliver(f?: object): Promise<unknown> }).deliver(subject ? { subject } : undefined),
-          fail: (kind: string) => (transport as unknown as { failNext(k: string): void }).failNext(kind),
           // Checks change settings (the language, say) as the settings screens would.
           settings: (patch: Partial<Settings>) => get().setSettings(patch),
-        });
-      }
+        },
+        env.publish,
+      );
       transport.watch?.((mailbox) => core.mergeFetched(mailbox, { rebase: false }), ctx.guardedFetch);
       if (transport.watchAlerts) {
         set({ accountAlerts: transport.alerts?.() ?? [] });
