@@ -10,7 +10,7 @@ import type { AccountFormState } from './useAccountForm';
 
 /** First step: the address, the name, the provider and how it signs in. */
 export function WizardDataStep({ state }: { state: AccountFormState }) {
-  const { t } = useTexts();
+  const { t, language } = useTexts();
   const { form, errors } = state;
   const provider = oauthProviderOfPreset(form.preset);
   const preset = providerPresets.find((p) => p.id === form.preset)!;
@@ -18,7 +18,7 @@ export function WizardDataStep({ state }: { state: AccountFormState }) {
   return (
     <div className="acct-step" data-wizard-step="1">
       <p className="acct-note">{t('account.wizard.dataHint')}</p>
-      <Field name="email" type="email" label={t('account.email')} placeholder="nombre@ejemplo.com" value={form.email}
+      <Field name="email" type="email" label={t('account.email')} placeholder={language === 'es' ? 'nombre@ejemplo.com' : 'name@example.com'} value={form.email}
         onChange={state.typeEmail} problems={problems('email')} />
       <Field name="name" label={t('account.name')} placeholder={t('account.namePlaceholder')} value={form.name}
         onChange={(name) => state.patch({ name })} problems={problems('name')} />
