@@ -18,7 +18,7 @@ export function AccountHealth({ account, now }: { account: Pick<Account, 'provid
         if (!entry) return null;
         return (
           <li key={protocol} data-health-protocol={protocol} className={entry.ok ? 'acct-outcome--ok' : 'acct-outcome--bad'}>
-            {entry.ok ? <Check size={13} aria-label="ok" /> : <X size={13} aria-label="✗" />}
+            {entry.ok ? <Check size={13} aria-hidden="true" /> : <X size={13} aria-hidden="true" />}
             <span>{t(protocol === 'smtp' ? 'account.check.outgoing' : 'account.check.incoming')}</span>
             <span title={entry.detail}>{t(testResultKey(entry.ok, entry.code))}</span>
             <time dateTime={check.at}>{when}</time>

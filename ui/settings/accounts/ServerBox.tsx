@@ -1,4 +1,3 @@
-import { useId } from 'react';
 import { Button, Segmented } from '../../components/controls';
 import type { AccountForm, FormError, ProbeOutcome, Protocol } from '../../accounts/providers';
 import type { Security } from '../../model/types';
@@ -21,7 +20,6 @@ export function ServerBox(props: {
   const { t } = useTexts();
   const { form, protocol } = props;
   const entry = form[protocol];
-  const securityLabel = useId();
   const problems = (field: string) => errorsOf(props.errors, `${protocol}.${field}`).map((e) => formErrorText(e, form, t));
   const set = (patch: Partial<typeof entry>) => props.onPatch({ [protocol]: { ...entry, ...patch } });
   return (
@@ -33,7 +31,7 @@ export function ServerBox(props: {
           onChange={(text) => set({ port: portFromText(text) })} problems={problems('port')} />
       </div>
       <div className="acct-field">
-        <span id={securityLabel} className="acct-field__label">{t('account.security')}</span>
+        <span className="acct-field__label">{t('account.security')}</span>
         <Segmented size="sm" label={t('account.security')} value={entry.security}
           onChange={(security: Security) => props.onPatch(securityPatch(form, protocol, security))}
           choices={securityChoices.map((c) => ({ value: c.value, label: t(c.key) }))} />
