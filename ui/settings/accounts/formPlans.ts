@@ -1,7 +1,7 @@
 // What the wizard's and the edit form's buttons decide before anything is stored or asked.
 import { tidyAppPassword } from '../../accounts/forms';
 import {
-  accountFromForm, oauthProviderOfPreset, protocolsToCheck, validateAccountForm,
+  accountFromForm, formReference, oauthProviderOfPreset, protocolsToCheck, validateAccountForm,
   type AccountForm, type FormError, type ProbeOutcome, type Protocol,
 } from '../../accounts/providers';
 import { passwordReference } from '../../accounts/secrets';
@@ -48,6 +48,10 @@ export function editPlan(form: AccountForm, editing: Account, outcomes: readonly
   // The stored password is named by the address: a new address needs the password again.
   if (!sameAddress(tidy.email, editing.email) && tidy.auth === 'password' && !tidy.password) {
     errors.push({ field: 'password', key: 'account.error.passwordEmail' });
+  }
+  // Likewise a grant belongs to one address: a new one needs the provider's permission again.
+  if (tidy.auth === 'oauth' && !tidy.authorized && formReference(tidy) && formReference(tidy) !== (editing.credentialRef ?? '').trim().toLowerCase()) {
+    errors.push({ field: 'oauth', key: 'account.error.oauth' });
   }
   if (errors.length) return { ok: false, form: tidy, errors };
   const account = accountFromForm(tidy, editing.id, editing.color, checkOfOutcomes(outcomes, now, editing.check));

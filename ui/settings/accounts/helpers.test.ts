@@ -152,6 +152,19 @@ describe('finishPlan and editPlan', () => {
       .toEqual(['acc-1', '#272c44', 'account:yo@casa.example', 'account:otro@casa.example']);
   });
 
+  it('asks an OAuth account moved to another address for a new grant, and takes it once given', () => {
+    const saved = account('acc-1', { email: 'ana@gmail.com', servers, auth: 'oauth', oauth: { provider: 'google', clientId: 'cid' },
+      credentialRef: 'oauth:google:ana@gmail.com' });
+    const form = { ...accountFormFor('ana@gmail.com', 'G'), clientId: 'cid', authorized: true };
+    expect(editPlan(form, saved, [], now).ok).toBe(true);
+    const moved = { ...form, email: 'otra@gmail.com', authorized: false };
+    const refused = editPlan(moved, saved, [], now);
+    expect(refused.ok ? [] : refused.errors).toEqual([{ field: 'oauth', key: 'account.error.oauth' }]);
+    const granted = editPlan({ ...moved, authorized: true }, saved, [], now);
+    expect(granted.ok && [granted.account.credentialRef, granted.previousReference, granted.secret])
+      .toEqual(['oauth:google:otra@gmail.com', 'oauth:google:ana@gmail.com', '']);
+  });
+
   it('merges new outcomes into the stored check and keeps it when nothing was tested', () => {
     const check = { at: '2026-01-01T00:00:00.000Z', imap: { ok: true, code: 'ok' }, smtp: { ok: false, code: 'auth' } };
     const saved = account('acc-1', { email: 'yo@casa.example', servers, check });
