@@ -1,6 +1,7 @@
 import { accountFormFor, type AccountForm } from '../../accounts/providers';
 import { translatorFor } from '../../i18n';
 import { account, mailboxWith, message } from '../../model/testkit';
+import { takeAddRequest } from './addRequest';
 import { detectPlan, editPlan, finishPlan } from './formPlans';
 import { checkOfOutcomes, newAccountColor, newAccountId } from './newAccount';
 import { recheckToast } from './recheck';
@@ -180,5 +181,18 @@ describe('removalCounts', () => {
   it('counts the messages of that account only', () => {
     const mailbox = mailboxWith([message('m1'), message('m2', { accountId: 'other' })], { accounts: [account('acc-1'), account('other')] });
     expect(removalCounts(mailbox, 'acc-1')).toMatchObject({ messages: 1, events: 0 });
+  });
+});
+
+describe('takeAddRequest', () => {
+  it('answers each growth of the counter once per store, also one made before the section appeared', () => {
+    const store = {};
+    const other = {};
+    expect(takeAddRequest(store, 0)).toBe(false);
+    expect(takeAddRequest(store, 1)).toBe(true);
+    // the section drawn again sees the same count
+    expect(takeAddRequest(store, 1)).toBe(false);
+    expect(takeAddRequest(store, 2)).toBe(true);
+    expect(takeAddRequest(other, 2)).toBe(true);
   });
 });
