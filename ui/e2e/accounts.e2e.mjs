@@ -156,3 +156,27 @@ test('accounts: an export cancelled at the folder question keeps the account', a
   await page.keyboard.press('Escape');
   expect(await page.locator('[data-account-row="acc-projects"]').count()).toBe(1);
 });
+
+test('accounts: an Outlook address goes the OAuth way and cannot finish without the grant', async ({ open, page }) => {
+  const wizard = await openWizard(open, page);
+  await wizard.getByLabel('Correo').fill('ana@outlook.com');
+  await wizard.getByLabel('Nombre del buzón').fill('Outlook');
+  expect(await wizard.getByRole('tab', { name: 'Con permiso del proveedor' }).getAttribute('aria-selected')).toBe('true');
+  expect(await wizard.getByText('Microsoft también acepta una contraseña de aplicación').count()).toBe(1);
+  await wizard.getByRole('button', { name: 'Detectar el proveedor' }).click();
+  await wizard.locator('[data-detected]').waitFor();
+  expect(await wizard.locator('[data-test-protocol]').count()).toBe(0);
+  expect(await wizard.locator('[data-field="smtp.port"] input').inputValue()).toBe('587');
+  await wizard.getByRole('button', { name: 'Seguir' }).click();
+  const panel = wizard.locator('[data-oauth-panel="microsoft"]');
+  await panel.waitFor();
+  expect(await panel.locator('[data-oauth-connect]').isDisabled()).toBe(true);
+  await panel.getByLabel('Identificador de la aplicación').fill('mi-cliente');
+  expect(await panel.getByLabel('Inquilino').inputValue()).toBe('common');
+  await panel.locator('[data-oauth-connect]').click();
+  await panel.getByText('El permiso necesita la aplicación de escritorio').waitFor();
+  await wizard.getByRole('button', { name: 'Terminar' }).click();
+  await panel.getByText('No se pudo conseguir el permiso').waitFor();
+  await page.keyboard.press('Escape');
+  expect(await page.locator('[data-account-row]').count()).toBe(3);
+});
