@@ -1,5 +1,5 @@
 import { useState } from 'react';
-import { emptyAccountForm } from '../../accounts/providers';
+import { emptyAccountForm, type ProbeOutcome } from '../../accounts/providers';
 import { Button } from '../../components/controls';
 import type { Account } from '../../model/types';
 import { useSettingsApi, useTexts } from '../port';
@@ -34,7 +34,7 @@ export function AddAccountWizard(props: { accounts: readonly Account[]; done(acc
     if (plan.errors.length) return;
     setBusy(true);
     try {
-      const outcomes = [];
+      const outcomes: ProbeOutcome[] = [];
       for (const protocol of plan.probe) {
         const outcome = await api.getState().probeAccount(plan.form, protocol);
         if (outcome) outcomes.push(outcome);
