@@ -13,6 +13,9 @@ import { MailViews } from '../views/MailViews';
 import { ViewStoreContext, type ViewStoreApi } from '../views/port';
 import { MailShell } from './chrome/MailShell';
 import { ContrastSync, PaletteSync, ThemeSync } from '../theme/ThemeProvider';
+import { SettingsStoreContext, type SettingsStoreApi } from '../settings/port';
+import { SettingsPage } from '../settings/SettingsPage';
+import { GettingStarted } from '../settings/accounts/GettingStarted';
 
 function useFrameListeners() {
   useEffect(() => {
@@ -70,6 +73,20 @@ function useShortcuts() {
 
 // The views read the window's store through their own seam.
 const viewStore: ViewStoreApi = mailStore;
+const settingsStore: SettingsStoreApi = mailStore;
+
+/** The mail page, or the way to connect a first account while there is none. */
+function MailPage() {
+  const noAccounts = useMailStore((s) => s.ready && !!s.mailbox && s.mailbox.accounts.length === 0);
+  if (noAccounts) return <GettingStarted onAdd={() => mailStore.getState().requestAddAccount()} />;
+  return <MailViews />;
+}
+
+function pageBody(page: string) {
+  if (page === 'mail') return <MailPage />;
+  if (page === 'settings') return <SettingsPage />;
+  return null;
+}
 
 export function MainApp() {
   const page = useMailStore((s) => s.page);
@@ -79,11 +96,13 @@ export function MainApp() {
 
   return (
     <ViewStoreContext.Provider value={viewStore}>
-      <ThemeSync />
-      <ContrastSync />
-      <PaletteSync />
-      <MailShell>{page === 'mail' ? <MailViews /> : null}</MailShell>
-      <Toasts offset={24} />
+      <SettingsStoreContext.Provider value={settingsStore}>
+        <ThemeSync />
+        <ContrastSync />
+        <PaletteSync />
+        <MailShell>{pageBody(page)}</MailShell>
+        <Toasts offset={24} />
+      </SettingsStoreContext.Provider>
     </ViewStoreContext.Provider>
   );
 }
