@@ -2,7 +2,7 @@ import { useEffect, useMemo, useState } from 'react';
 import { isDesktop } from '../../bridge/bridge';
 import { Button, Segmented } from '../../components/controls';
 import type { Account } from '../../model/types';
-import { showToast } from '../../store/toasts';
+import { showToast } from '../../store/port';
 import { useSettings, useSettingsApi, useTexts } from '../port';
 import { exportAccountMail, exportFolderPath, type ExportWhere } from './exportBeforeRemoval';
 import { removalCounts, removalCountsLine, removalExportName, removalIntroKey, removedDescription } from './removal';

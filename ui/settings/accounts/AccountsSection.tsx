@@ -2,7 +2,7 @@ import { Plus, BookOpen } from 'lucide-react';
 import { useEffect, useState } from 'react';
 import { Button } from '../../components/controls';
 import type { Account } from '../../model/types';
-import { showToast } from '../../store/toasts';
+import { showToast } from '../../store/port';
 import { useSettings, useSettingsApi, useTexts } from '../port';
 import { AccountDialog } from './AccountDialog';
 import { AccountEditForm } from './AccountEditForm';

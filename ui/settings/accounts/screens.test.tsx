@@ -9,7 +9,7 @@ import { normalizeMailbox } from '../../model/mailbox';
 import { account, mailboxWith, message } from '../../model/testkit';
 import type { Account, Mailbox } from '../../model/types';
 import { testEnv } from '../../store/testEnv';
-import { toastLog } from '../../store/toasts';
+import { toastLog } from '../../store/port';
 import { SettingsStoreContext, type SettingsStoreApi } from '../port';
 import { AccountHealth } from './AccountHealth';
 import { AccountsSection } from './AccountsSection';
