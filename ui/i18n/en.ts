@@ -1665,6 +1665,7 @@ export const en: Readonly<Record<string, string>> = {
   "menu.exportEmlMany": "Export the {n} as .eml",
   "menu.exportedEml": "Message exported",
   "menu.exportedEmlMany": "{n} messages exported",
+  "menu.exportLeftOut": "Left out: {names}. It is in {path}",
   "menu.exportFailed": "The message could not be exported",
   "tour.next": "Next",
   "tour.back": "Back",

@@ -1665,6 +1665,7 @@ export const es: Readonly<Record<string, string>> = {
   "menu.exportEmlMany": "Exportar los {n} como .eml",
   "menu.exportedEml": "Correo exportado",
   "menu.exportedEmlMany": "{n} correos exportados",
+  "menu.exportLeftOut": "Quedaron afuera: {names}. Está en {path}",
   "menu.exportFailed": "No se pudo exportar el correo",
   "tour.next": "Siguiente",
   "tour.back": "Atrás",

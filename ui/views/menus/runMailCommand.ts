@@ -74,11 +74,11 @@ export function runMailCommand(api: ViewStoreApi, command: MenuCommand, t: T, la
       return;
     case 'export-eml': {
       const m = byId.get(command.id);
-      if (m) void exportEml(m, t);
+      if (m) void exportEml(m, t, mailbox.accounts);
       return;
     }
     case 'export-emls':
-      void exportEmls(existing(command.ids).map((id) => byId.get(id)!), t);
+      void exportEmls(existing(command.ids).map((id) => byId.get(id)!), t, mailbox.accounts);
       return;
     case 'add-calendar':
       // The calendar provides it; until then the store has no such action.
