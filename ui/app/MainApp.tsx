@@ -12,6 +12,9 @@ import { MailViews } from '../views/MailViews';
 import { ViewStoreContext, type ViewStoreApi } from '../views/port';
 import { MailShell } from './chrome/MailShell';
 import { ContrastSync, PaletteSync, ThemeSync } from '../theme/ThemeProvider';
+import { ThreatsPage } from '../attachments/ThreatsPage';
+import { LetterPanels } from '../letter/LetterPanels';
+import { LetterSheet } from '../letter/LetterSheet';
 
 function typingTarget(target: EventTarget | null): boolean {
   const el = target as HTMLElement | null;
@@ -87,7 +90,11 @@ export function MainApp() {
       <ThemeSync />
       <ContrastSync />
       <PaletteSync />
-      <MailShell>{page === 'mail' ? <MailViews /> : null}</MailShell>
+      <MailShell>
+        {page === 'mail' ? <MailViews /> : page === 'threats' ? <ThreatsPage /> : null}
+        {page === 'mail' && <LetterSheet />}
+        <LetterPanels />
+      </MailShell>
       <Toasts offset={24} />
     </ViewStoreContext.Provider>
   );

@@ -630,7 +630,7 @@ def run_letter_window(desktop, program_path, bridge_path):
           (subject, main_active, letters, app.windows()))
 
     # Docking: the letter goes back to the main window's desk and its window closes.
-    check("the letter window has its dock button", click_letter_button(app, "letter-e2e-3", "Volver a la mesa"))
+    check("the letter window has its dock button", click_letter_button(app, "letter-e2e-3", "Traer al escritorio"))
     wait_for("docked letter window gone", lambda: "letter-e2e-3" not in app.windows(), timeout=STATE_WAIT)
     events = settle(lambda: (lambda e: e if len(e) == 2 else None)(
         [(e["event"], e["payload"]) for e in app.seen("main") if e["event"] in ("letter-dock", "letter-closed")
