@@ -8,6 +8,8 @@ import type { ComposeRoute } from './routes';
 import { Toasts } from './Toasts';
 import { closeCurrentWindow, dockLetter, minimizeCurrentWindow, openComposeWindow } from './windows';
 import { LetterView } from '../letter/LetterView';
+import { WindowGrips } from '../letter/WindowGrips';
+import { startDragging } from './chrome/windowCalls';
 import { showToast } from '../store/toasts';
 import { ViewStoreContext, type ViewStoreApi } from '../views/port';
 
@@ -82,7 +84,12 @@ export function LetterSurface({ messageId }: { messageId: string }) {
             onMinimize={isDesktop() ? () => void minimizeCurrentWindow() : undefined}
             replyInWindow={!isDesktop() ? undefined : (kind) => openComposeWindow({ kind: 'reply', draftId: null, accountId: message.accountId, reply: { messageId: message.id, dispatch: kind } })}
             onReplyWindowFailed={() => showToast({ tone: 'error', title: t('compose.windowFailed') })}
+            onHeaderPointerDown={(e) => {
+              // The header's bare surface moves the window; its texts stay selectable.
+              if (e.button === 0 && e.target === e.currentTarget) void startDragging();
+            }}
           />
+          {isDesktop() && <WindowGrips />}
         </ViewStoreContext.Provider>
       ) : (
         <div className="grid flex-1 place-items-center gap-3">

@@ -2,6 +2,7 @@
 // letter window of its own.
 import { useMemo, useState, type PointerEvent as ReactPointerEvent } from 'react';
 import { AttachmentsSection } from '../attachments/AttachmentsSection';
+import { openExternalUrl } from '../bridge/bridge';
 import { formatFullDateTime } from '../i18n';
 import { threadMessages } from '../model/search';
 import type { Message, ReplyKind } from '../model/types';
@@ -11,6 +12,7 @@ import { LetterActions } from './LetterActions';
 import { LetterChips } from './LetterChips';
 import { LetterHeader, type HeaderButtons, type LetterVariant } from './LetterHeader';
 import { LinkCards } from './LinkCards';
+import { letterLinkAction } from './linkClicks';
 import { letterLinks } from './links';
 import { OutboxPanel } from './OutboxPanel';
 import { TextBody } from './TextBody';
@@ -48,6 +50,12 @@ function InviteCard({ message }: { message: Message }) {
 
 function LetterBody({ message, encrypted }: { message: Message; encrypted: boolean }) {
   const { t } = useTexts();
+  const api = useMailApi();
+  const onLinkClick = (href: string) => {
+    const action = letterLinkAction(href);
+    if (action.kind === 'compose') api.getState().openCompose({ to: action.to });
+    else if (action.kind === 'browser') void openExternalUrl(action.url);
+  };
   const hasHtml = !!message.html && message.html.trim() !== '';
   // The text/HTML choice belongs to this message only.
   const [choice, setChoice] = useState<{ id: string; text: boolean }>({ id: message.id, text: false });
@@ -68,7 +76,7 @@ function LetterBody({ message, encrypted }: { message: Message; encrypted: boole
         </button>
       )}
       <div className="letter__body">
-        {hasHtml && !asText ? <LetterHtml html={message.html!} /> : <TextBody paragraphs={message.body} inline={message.inline ?? []} />}
+        {hasHtml && !asText ? <LetterHtml html={message.html!} onLinkClick={onLinkClick} /> : <TextBody paragraphs={message.body} inline={message.inline ?? []} />}
       </div>
     </>
   );

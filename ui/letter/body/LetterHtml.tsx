@@ -9,6 +9,8 @@ export interface LetterHtmlProps {
   allowRemote?: boolean;
   /** Inline pictures by content id, as data URLs. */
   inline?: ReadonlyMap<string, string>;
+  /** Every click on a link inside the body is handed here; the default navigation never runs. */
+  onLinkClick?(href: string): void;
 }
 
 const BLOCKS = new Set(['P', 'DIV', 'BR', 'LI', 'TR', 'H1', 'H2', 'H3', 'H4', 'H5', 'H6', 'BLOCKQUOTE', 'PRE', 'TABLE', 'UL', 'OL', 'HR']);
