@@ -12,6 +12,7 @@ import { MailViews } from '../views/MailViews';
 import { ViewStoreContext, type ViewStoreApi } from '../views/port';
 import { MailShell } from './chrome/MailShell';
 import { ContrastSync, PaletteSync, ThemeSync } from '../theme/ThemeProvider';
+import { AttachmentsShelf } from '../attachments/AttachmentsShelf';
 import { ThreatsPage } from '../attachments/ThreatsPage';
 import { LetterPanels } from '../letter/LetterPanels';
 import { LetterSheet } from '../letter/LetterSheet';
@@ -91,7 +92,7 @@ export function MainApp() {
       <ContrastSync />
       <PaletteSync />
       <MailShell>
-        {page === 'mail' ? <MailViews /> : page === 'threats' ? <ThreatsPage /> : null}
+        {page === 'mail' ? <MailViews /> : page === 'threats' ? <ThreatsPage /> : page === 'attachments' ? <AttachmentsShelf /> : null}
         {page === 'mail' && <LetterSheet />}
         <LetterPanels />
       </MailShell>

@@ -16,8 +16,8 @@ const sameInBothLanguages = new Set([
 ]);
 
 describe('the two dictionaries', () => {
-  it('hold the same 1,749 keys', () => {
-    expect(Object.keys(es)).toHaveLength(1749);
+  it('hold the same 1,751 keys', () => {
+    expect(Object.keys(es)).toHaveLength(1751);
     expect(Object.keys(en).sort()).toEqual(Object.keys(es).sort());
   });
 

@@ -443,6 +443,8 @@ export const en: Readonly<Record<string, string>> = {
   "attachments.filter.all": "All",
   "attachments.filter.images": "Pictures",
   "attachments.filter.docs": "Documents",
+  "attachments.emptyTitle": "No attachments yet",
+  "attachments.emptyBody": "When a message with files arrives, they will show up here.",
   "contacts.title": "Contacts",
   "contacts.frequency": "Frequency",
   "contacts.message": "Write to them",

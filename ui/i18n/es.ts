@@ -443,6 +443,8 @@ export const es: Readonly<Record<string, string>> = {
   "attachments.filter.all": "Todos",
   "attachments.filter.images": "Imágenes",
   "attachments.filter.docs": "Documentos",
+  "attachments.emptyTitle": "Sin adjuntos todavía",
+  "attachments.emptyBody": "Cuando llegue un correo con archivos, van a aparecer acá.",
   "contacts.title": "Contactos",
   "contacts.frequency": "Frecuencia",
   "contacts.message": "Escribirle",
