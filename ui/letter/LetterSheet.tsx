@@ -3,6 +3,7 @@
 import { useEffect } from 'react';
 import { useMail, useMailApi } from '../views/port';
 import { LetterView } from './LetterView';
+import { useLetter } from './port';
 
 function typing(target: EventTarget | null): boolean {
   const el = target as HTMLElement | null;
@@ -13,6 +14,8 @@ export function LetterSheet() {
   const api = useMailApi();
   const openId = useMail((s) => s.openId);
   const message = useMail((s) => (s.openId ? s.mailbox?.messages.find((m) => m.id === s.openId) ?? null : null));
+  // The sheet shows once the opening delay has passed (stores without one show it at once).
+  const revealed = useLetter((s) => s.revealId === undefined || s.revealId === s.openId);
   const close = () => api.getState().open(null);
 
   useEffect(() => {
@@ -33,7 +36,7 @@ export function LetterSheet() {
     return () => window.removeEventListener('keydown', onKey);
   }, [api, openId]);
 
-  if (!message) return null;
+  if (!message || !revealed) return null;
   return (
     <>
       <div className="letter-veil" onClick={close} data-testid="letter-veil" />
