@@ -55,11 +55,15 @@ export interface ByteSource {
   fetchAttachmentBytes(attachment: AttachmentRef, message?: MessageRef, account?: Account | null): Promise<string | null>;
   /** Only what is at hand without the server: data URL, memory, then the cache. */
   localBytes(attachment: AttachmentRef): Promise<string | null>;
+  /** Whether this window has seen the file in the attachment cache (read or written). */
+  onDisk(id: string): boolean;
+  markOnDisk(id: string): void;
 }
 
 export function createByteSource(calls: FileCalls): ByteSource {
   const memory = new Map<string, string>();
   const running = new Map<string, Promise<string | null>>();
+  const disk = new Set<string>();
 
   async function local(attachment: AttachmentRef): Promise<string | null> {
     const own = dataUrlBase64(attachment);
@@ -68,7 +72,10 @@ export function createByteSource(calls: FileCalls): ByteSource {
     if (held) return held;
     if (!calls.desktop()) return null;
     const cached = await calls.cacheRead(attachment.id, attachment.name);
-    if (cached) memory.set(attachment.id, cached);
+    if (cached) {
+      memory.set(attachment.id, cached);
+      disk.add(attachment.id);
+    }
     return cached;
   }
 
@@ -82,12 +89,14 @@ export function createByteSource(calls: FileCalls): ByteSource {
     const data = await calls.serverPart(args, remote.folder, remote.uid, index);
     if (!data) return null;
     memory.set(attachment.id, data);
-    if (calls.desktop()) await calls.cacheWrite(attachment.id, attachment.name, data);
+    if (calls.desktop() && (await calls.cacheWrite(attachment.id, attachment.name, data))) disk.add(attachment.id);
     return data;
   }
 
   return {
     localBytes: local,
+    onDisk: (id) => disk.has(id),
+    markOnDisk: (id) => void disk.add(id),
     fetchAttachmentBytes(attachment, message, account) {
       const own = dataUrlBase64(attachment);
       if (own) return Promise.resolve(own);

@@ -61,7 +61,26 @@ describe('attachment bytes', () => {
     expect(await openAttachment(pdf, serverMessage, imapAccount, files)).toBe('opened');
     expect(await openAttachment(pdf, serverMessage, imapAccount, files)).toBe('opened');
     expect(calls.filter((c) => c.startsWith('server'))).toEqual(['server 127.0.0.1 INBOX 42 1']);
+    expect(calls.filter((c) => c.startsWith('cache-write'))).toEqual([`cache-write ${pdf.id}`]);
     expect(calls.filter((c) => c.startsWith('open'))).toHaveLength(2);
+  });
+
+  it('writes a cached file again when it went missing since, and says "kept" when nothing opens it', async () => {
+    let opens = 0;
+    const { files, calls } = fakeShell({
+      async open(id) {
+        calls.push(`open ${id}`);
+        opens++;
+        return opens !== 2;
+      },
+    });
+    expect(await openAttachment(pdf, serverMessage, imapAccount, files)).toBe('opened');
+    expect(await openAttachment(pdf, serverMessage, imapAccount, files)).toBe('opened');
+    expect(calls.filter((c) => c.startsWith('cache-write') || c.startsWith('open'))).toEqual([
+      `cache-write ${pdf.id}`, `open ${pdf.id}`, `open ${pdf.id}`, `cache-write ${pdf.id}`, `open ${pdf.id}`,
+    ]);
+    const never = fakeShell({ open: async () => false });
+    expect(await openAttachment(pdf, serverMessage, imapAccount, never.files)).toBe('kept');
   });
 
   it('two callers at the same time share one request', async () => {

@@ -46,8 +46,17 @@ export async function openAttachment(
   if (!files.shell.desktop()) return 'no-bytes';
   const data = await files.bytes.fetchAttachmentBytes(attachment, message, account);
   if (!data) return 'no-bytes';
-  if (!(await files.shell.cacheWrite(attachment.id, attachment.name, data))) return 'no-bytes';
-  return (await files.shell.open(attachment.id, attachment.name)) ? 'opened' : 'kept';
+  const write = async () => {
+    const ok = !!(await files.shell.cacheWrite(attachment.id, attachment.name, data));
+    if (ok) files.bytes.markOnDisk(attachment.id);
+    return ok;
+  };
+  // A file this window already put in the cache is not written again, unless it went missing.
+  const known = files.bytes.onDisk(attachment.id);
+  if (!known && !(await write())) return 'no-bytes';
+  if (await files.shell.open(attachment.id, attachment.name)) return 'opened';
+  if (known && (await write()) && (await files.shell.open(attachment.id, attachment.name))) return 'opened';
+  return 'kept';
 }
 
 export type RevealAnswer = { status: 'revealed'; path: string; folder: string } | { status: 'saved'; path: string } | { status: 'no-bytes' };
