@@ -216,6 +216,36 @@ describe('attachments in the letter', () => {
     expect(calls.filter((c) => c.cmd === 'attachment_cache_write')).toHaveLength(1);
   });
 
+  it('with scanning on, "save" first fetches a server file, scans it, and refuses what the engine flagged', async () => {
+    const calls = installScriptedShell((cmd) => {
+      if (cmd === 'mail_imap_attachment') return { ok: true, value: { name: 'x', mime: '', size: 3, dataBase64: 'TVqQ', cid: null } };
+      if (cmd === 'attachment_cache_write') return { ok: true, value: '/c/x' };
+      if (cmd === 'scan_attachment') return { ok: true, value: { level: 'threat', engine: 'clamav', threat: 'Win.Test.EICAR_HDB-1' } };
+      return { ok: false, error: 'No such file or directory' };
+    });
+    const recordScan = vi.fn();
+    const m = message('imap:acc-1:INBOX:7:42', { remote: { folder: 'INBOX', uid: 42, uidValidity: 7 }, attachments: [{ ...exe, id: 'imap:acc-1:INBOX:7:42-att-2' }] });
+    const base = mailboxWith([m]);
+    const mailbox = {
+      ...base,
+      accounts: [{ ...base.accounts[0], servers: {
+        imap: { host: '127.0.0.1', port: 1143, security: 'none' as const, username: 'ana' },
+        smtp: { host: '127.0.0.1', port: 1025, security: 'none' as const, username: 'ana' },
+      } }],
+      settings: { ...base.settings, scanAttachments: true },
+    };
+    draw(m, { mailbox, recordScan });
+    await act(async () => {
+      fireEvent.click(screen.getByText('Guardar en disco'));
+    });
+    await vi.waitFor(() => expect(screen.getByText('Guardar igual')).toBeTruthy());
+    const scan = calls.find((c) => c.cmd === 'scan_attachment')!;
+    expect([scan.args.name, scan.args.data]).toEqual(['factura.pdf.exe ', 'TVqQ']);
+    expect(calls.map((c) => c.cmd).indexOf('mail_imap_attachment')).toBeLessThan(calls.map((c) => c.cmd).indexOf('scan_attachment'));
+    expect(recordScan).toHaveBeenCalledWith(m.id, 'imap:acc-1:INBOX:7:42-att-2', expect.objectContaining({ level: 'threat', threat: 'Win.Test.EICAR_HDB-1' }));
+    expect(toastLog.at(-1)).toMatchObject({ title: 'No se pudo revisar', description: 'No se guarda lo que un motor marcó. Si igual lo querés, el botón insiste una vez más.' });
+  });
+
   it('offers "Revisar" only with scanning on', () => {
     installScriptedShell(() => ({ ok: true, value: null }));
     draw(message('m1', { attachments: [exe] }));
