@@ -11,6 +11,7 @@ export interface FileCalls {
   cacheRead(id: string, name: string): Promise<string | null>;
   /** The written file's path, or null. */
   cacheWrite(id: string, name: string, data: string): Promise<string | null>;
+  /** The part's bytes, or null; a failure throws with the server's or the connection's words. */
   serverPart(args: MailServerArgs, folder: string, uid: number, index: number): Promise<string | null>;
   open(id: string, name: string): Promise<boolean>;
 }
@@ -26,12 +27,8 @@ export const shellFileCalls: FileCalls = {
     return typeof path === 'string' && path ? path : null;
   },
   async serverPart(args, folder, uid, index) {
-    try {
-      const part = await mailImapAttachment<{ dataBase64?: unknown }>(args, folder, uid, index);
-      return typeof part?.dataBase64 === 'string' && part.dataBase64 ? part.dataBase64 : null;
-    } catch {
-      return null;
-    }
+    const part = await mailImapAttachment<{ dataBase64?: unknown }>(args, folder, uid, index);
+    return typeof part?.dataBase64 === 'string' && part.dataBase64 ? part.dataBase64 : null;
   },
   open: (id, name) => invokeOk('attachment_open', { id, name }),
 };
@@ -58,12 +55,15 @@ export interface ByteSource {
   /** Whether this window has seen the file in the attachment cache (read or written). */
   onDisk(id: string): boolean;
   markOnDisk(id: string): void;
+  /** Why the last request to the server for this attachment failed, if it did. */
+  failure(id: string): string | null;
 }
 
 export function createByteSource(calls: FileCalls): ByteSource {
   const memory = new Map<string, string>();
   const running = new Map<string, Promise<string | null>>();
   const disk = new Set<string>();
+  const failures = new Map<string, string>();
 
   async function local(attachment: AttachmentRef): Promise<string | null> {
     const own = dataUrlBase64(attachment);
@@ -86,7 +86,14 @@ export function createByteSource(calls: FileCalls): ByteSource {
     const index = serverPartIndex(attachment.id);
     const args = imapArgs(account);
     if (!remote || !remote.uid || index === null || !args) return null;
-    const data = await calls.serverPart(args, remote.folder, remote.uid, index);
+    let data: string | null;
+    try {
+      data = await calls.serverPart(args, remote.folder, remote.uid, index);
+      failures.delete(attachment.id);
+    } catch (error) {
+      failures.set(attachment.id, failureText(error));
+      return null;
+    }
     if (!data) return null;
     memory.set(attachment.id, data);
     if (calls.desktop() && (await calls.cacheWrite(attachment.id, attachment.name, data))) disk.add(attachment.id);
@@ -97,6 +104,7 @@ export function createByteSource(calls: FileCalls): ByteSource {
     localBytes: local,
     onDisk: (id) => disk.has(id),
     markOnDisk: (id) => void disk.add(id),
+    failure: (id) => failures.get(id) ?? null,
     fetchAttachmentBytes(attachment, message, account) {
       const own = dataUrlBase64(attachment);
       if (own) return Promise.resolve(own);

@@ -46,7 +46,7 @@ export function toastSavedAs(answer: SaveAnswer, t: T, desktop: boolean): void {
 /** A scan that could not decide says why, in the engine's or the back end's own words. */
 export function toastScanned(outcome: ScanOutcome, t: T): void {
   if (outcome.status === 'no-bytes') {
-    showToast({ tone: 'error', title: t('security.noBytes'), description: t('security.noBytesHint') });
+    showToast({ tone: 'error', title: t('security.noBytes'), description: outcome.reason || t('security.noBytesHint') });
     return;
   }
   if (outcome.status === 'unavailable') {

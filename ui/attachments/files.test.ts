@@ -156,6 +156,19 @@ describe('scanning an attachment', () => {
     expect(toastLog.at(-1)).toMatchObject({ title: 'security.scan.failed', description: 'el adjunto pasa el tope de 32 MB y no se revisa a medias' });
   });
 
+  it('names the reason the server gave when the bytes could not be fetched', async () => {
+    const { files, calls } = fakeShell({
+      serverPart: async () => {
+        throw new Error('auth: el servidor rechazó el usuario');
+      },
+    });
+    const outcome = await scanAttachmentFile(pdf, serverMessage, imapAccount, { scanApiUrl: '' }, files, at);
+    expect(outcome).toEqual({ status: 'no-bytes', reason: 'auth: el servidor rechazó el usuario' });
+    expect(calls.some((c) => c.startsWith('scan'))).toBe(false);
+    toastScanned(outcome, (k) => k);
+    expect(toastLog.at(-1)).toMatchObject({ title: 'security.noBytes', description: 'auth: el servidor rechazó el usuario' });
+  });
+
   it('says there are no bytes when neither the cache nor the server has them', async () => {
     const { files, calls } = fakeShell({ serverPart: async () => null });
     expect(await scanAttachmentFile(pdf, serverMessage, imapAccount, { scanApiUrl: '' }, files, at)).toEqual({ status: 'no-bytes' });

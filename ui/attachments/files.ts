@@ -93,7 +93,7 @@ export async function saveAttachmentAs(attachment: Attachment, data: string | nu
 
 export type ScanOutcome =
   | { status: 'scanned'; verdict: StoredScan }
-  | { status: 'no-bytes' }
+  | { status: 'no-bytes'; reason?: string }
   | { status: 'unavailable' }
   | { status: 'failed'; reason: string };
 
@@ -117,7 +117,10 @@ export async function scanAttachmentFile(
 ): Promise<ScanOutcome> {
   if (!files.shell.desktop()) return { status: 'unavailable' };
   const data = await files.bytes.fetchAttachmentBytes(attachment, message, account);
-  if (!data) return { status: 'no-bytes' };
+  if (!data) {
+    const reason = files.bytes.failure(attachment.id);
+    return reason ? { status: 'no-bytes', reason } : { status: 'no-bytes' };
+  }
   const apiUrl = settings.scanApiUrl.trim();
   let answer: unknown;
   try {
