@@ -16,6 +16,10 @@ import { ContrastSync, PaletteSync, ThemeSync } from '../theme/ThemeProvider';
 import { SettingsStoreContext, type SettingsStoreApi } from '../settings/port';
 import { SettingsPage } from '../settings/SettingsPage';
 import { GettingStarted } from '../settings/accounts/GettingStarted';
+import { AttachmentsShelf } from '../attachments/AttachmentsShelf';
+import { ThreatsPage } from '../attachments/ThreatsPage';
+import { LetterPanels } from '../letter/LetterPanels';
+import { LetterSheet } from '../letter/LetterSheet';
 
 function useFrameListeners() {
   useEffect(() => {
@@ -85,6 +89,8 @@ function MailPage() {
 function pageBody(page: string) {
   if (page === 'mail') return <MailPage />;
   if (page === 'settings') return <SettingsPage />;
+  if (page === 'threats') return <ThreatsPage />;
+  if (page === 'attachments') return <AttachmentsShelf />;
   return null;
 }
 
@@ -100,7 +106,11 @@ export function MainApp() {
         <ThemeSync />
         <ContrastSync />
         <PaletteSync />
-        <MailShell>{pageBody(page)}</MailShell>
+        <MailShell>
+          {pageBody(page)}
+          {page === 'mail' && <LetterSheet />}
+          <LetterPanels />
+        </MailShell>
         <Toasts offset={24} />
       </SettingsStoreContext.Provider>
     </ViewStoreContext.Provider>

@@ -6,7 +6,14 @@ import { useI18n } from '../i18n/I18nProvider';
 import { mailStore, useMailStore } from '../store/port';
 import type { ComposeRoute } from './routes';
 import { Toasts } from './Toasts';
-import { closeCurrentWindow, dockLetter } from './windows';
+import { closeCurrentWindow, dockLetter, minimizeCurrentWindow, openComposeWindow } from './windows';
+import { LetterView } from '../letter/LetterView';
+import { WindowGrips } from '../letter/WindowGrips';
+import { startDragging } from './chrome/windowCalls';
+import { showToast } from '../store/port';
+import { ViewStoreContext, type ViewStoreApi } from '../views/port';
+
+const viewStore: ViewStoreApi = mailStore;
 
 const MISSING_RETRY_MS = 1200;
 const RESIZE_SETTLE_MS = 500;
@@ -67,23 +74,27 @@ export function LetterSurface({ messageId }: { messageId: string }) {
   return (
     <main className="flex h-screen flex-col bg-white text-stone-800" data-testid="letter-surface">
       {message ? (
-        <article className="flex-1 overflow-auto p-6">
-          <header className="mb-4 flex items-center gap-2">
-            <h1 className="flex-1 text-xl font-semibold">{message.subject}</h1>
-            <button type="button" onClick={dock} className="rounded px-2 py-1 text-sm hover:bg-stone-100">
-              {t('mail.dock')}
-            </button>
-            <button type="button" onClick={close} className="rounded px-2 py-1 text-sm hover:bg-stone-100">
-              {t('common.close')}
-            </button>
-          </header>
-          <p className="mb-4 text-sm text-stone-500">{message.from.name || message.from.email}</p>
-          {message.body.map((p, i) => (
-            <p key={i} className="mb-3">
-              {p}
-            </p>
-          ))}
-        </article>
+        <ViewStoreContext.Provider value={viewStore}>
+          <LetterView
+            message={message}
+            variant="window"
+            flat
+            onClose={close}
+            onDock={dock}
+            onMinimize={isDesktop() ? () => void minimizeCurrentWindow() : undefined}
+            replyInWindow={
+              !isDesktop()
+                ? undefined
+                : (kind) => openComposeWindow({ kind: 'reply', draftId: null, accountId: message.accountId, reply: { messageId: message.id, dispatch: kind } })
+            }
+            onReplyWindowFailed={() => showToast({ tone: 'error', title: t('compose.windowFailed') })}
+            onHeaderPointerDown={(e) => {
+              // The header's bare surface moves the window; its texts stay selectable.
+              if (e.button === 0 && e.target === e.currentTarget) void startDragging();
+            }}
+          />
+          {isDesktop() && <WindowGrips />}
+        </ViewStoreContext.Provider>
       ) : (
         <div className="grid flex-1 place-items-center gap-3">
           <p>{t('mail.windowMissing')}</p>

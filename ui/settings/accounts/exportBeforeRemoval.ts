@@ -2,7 +2,8 @@
 // backup file of that account elsewhere. A cancelled or failed export removes nothing.
 import { downloadText, invokeOrNull, invokeStrict, isDesktop } from '../../bridge/bridge';
 import type { Mailbox } from '../../model/types';
-import { attachmentBytes, toExportMessage, type ExportMessage } from '../../views/menus/exportEml';
+import { attachmentBytesSource } from '../../attachments/bytes';
+import { toExportMessage, type ExportMessage } from '../../views/menus/exportEml';
 import { removalExportName } from './removal';
 
 export type ExportWhere = 'app' | 'pick';
@@ -43,11 +44,12 @@ export function accountBackupText(mailbox: Mailbox, accountId: string, now: Date
 
 async function exportMessages(mailbox: Mailbox, accountId: string): Promise<ExportMessage[]> {
   const list: ExportMessage[] = [];
+  const account = mailbox.accounts.find((a) => a.id === accountId);
   for (const message of mailbox.messages) {
     if (message.accountId !== accountId) continue;
     const bytes = new Map<string, string>();
     for (const attachment of message.attachments) {
-      const data = await attachmentBytes(attachment);
+      const data = await attachmentBytesSource.fetchAttachmentBytes(attachment, message, account);
       if (data) bytes.set(attachment.id, data);
     }
     list.push(toExportMessage(message, bytes));
