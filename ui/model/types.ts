@@ -246,7 +246,7 @@ export type RuleField =
 export type RuleOp = 'contains' | 'equals' | 'is';
 export type RuleActionKind =
   | 'move' | 'label' | 'mark-read' | 'star' | 'archive' | 'snooze' | 'stamp' | 'mute' | 'notify'
-  | 'block-remote';
+  | 'block-remote' | 'allow-remote';
 
 export interface RuleCondition {
   field: RuleField;

@@ -7,7 +7,7 @@ export const ruleFields: readonly RuleField[] = [
 ];
 export const ruleOps = ['contains', 'equals', 'is'] as const;
 export const ruleActionKinds = [
-  'move', 'label', 'mark-read', 'star', 'archive', 'snooze', 'stamp', 'mute', 'notify', 'block-remote',
+  'move', 'label', 'mark-read', 'star', 'archive', 'snooze', 'stamp', 'mute', 'notify', 'block-remote', 'allow-remote',
 ] as const;
 export const moveFolders = ['inbox', 'archive', 'trash', 'spam', 'snoozed'] as const;
 
