@@ -115,6 +115,9 @@ export function tokenizeCss(css: string): CssToken[] {
       const id = startsIdent(i);
       const value = name();
       tokens.push({ type: 'hash', start, end: i, value, id });
+    } else if (c === 45 && css.startsWith('-->', i)) {
+      i += 3;
+      push('cdc', start);
     } else if (startsNumber(i)) {
       i++;
       while (i < n && (isDigit(at(i)) || at(i) === 46)) i++;
@@ -146,9 +149,6 @@ export function tokenizeCss(css: string): CssToken[] {
     } else if (c === 60 && css.startsWith('<!--', i)) {
       i += 4;
       push('cdo', start);
-    } else if (c === 45 && css.startsWith('-->', i)) {
-      i += 3;
-      push('cdc', start);
     } else {
       i++;
       const single: Record<number, CssTokenType> = { 58: 'colon', 59: 'semicolon', 44: 'comma', 123: '{', 125: '}', 40: '(', 41: ')', 91: '[', 93: ']' };
