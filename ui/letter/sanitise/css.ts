@@ -65,8 +65,12 @@ function references(tokens: CssToken[], close: Int32Array): Reference[] {
   return out;
 }
 
+// Text without these names no address and no :host; most inline styles are such text.
+const mayMatter = /[\\<@]|url|image|src|fade|host|\/\*|-->/i;
+
 /** The addresses a CSS text names, in order. */
 export function cssUrls(css: string): string[] {
+  if (!mayMatter.test(css)) return [];
   const tokens = tokenizeCss(css);
   return references(tokens, closers(tokens)).map((r) => r.url);
 }
@@ -91,7 +95,7 @@ function withoutMarkup(raw: string): string {
  * function naming a remote address, becomes "none".
  */
 export function scrubCss(css: string, { allowRemote, idPrefix }: ScrubOptions): string {
-  if (!css) return css;
+  if (!css || (!mayMatter.test(css) && !(idPrefix && css.includes('#')))) return css;
   const tokens = tokenizeCss(css);
   const close = closers(tokens);
   const remoteAt = new Int32Array(tokens.length + 1);
