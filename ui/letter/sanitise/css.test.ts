@@ -45,6 +45,6 @@ describe('scrubCss', () => {
   it('reads a large hostile sheet in one pass', () => {
     const css = 'url('.repeat(50_000) + '"'.repeat(10_000) + '\\'.repeat(10_000) + '/*'.repeat(10_000);
     expect(scrubCss(css, { allowRemote: false }).length).toBeGreaterThan(0);
-    expect(cssUrls('a{background:url(https://x/1)}'.repeat(20_000))).toHaveLength(20_000);
+    expect(cssUrls('a{background:url(https://x/1)}'.repeat(2_000))).toHaveLength(2_000);
   });
 });

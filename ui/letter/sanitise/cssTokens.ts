@@ -25,11 +25,16 @@ const isNameStart = (c: number) => (c >= 65 && c <= 90) || (c >= 97 && c <= 122)
 const isName = (c: number) => isNameStart(c) || isDigit(c) || c === 45;
 const isNonPrintable = (c: number) => (c >= 0 && c <= 8) || c === 11 || (c >= 14 && c <= 31) || c === 127;
 
+const single = new Map<number, CssTokenType>([
+  [58, 'colon'], [59, 'semicolon'], [44, 'comma'], [123, '{'], [125, '}'], [40, '('], [41, ')'], [91, '['], [93, ']'],
+]);
+
 export function tokenizeCss(css: string): CssToken[] {
   const tokens: CssToken[] = [];
   const n = css.length;
   let i = 0;
   const at = (k: number) => (k < n ? css.charCodeAt(k) : -1);
+  const push = (type: CssTokenType, start: number, value = '') => tokens.push({ type, start, end: i, value });
   const validEscape = (k: number) => at(k) === 92 && k + 1 < n && !isNewline(at(k + 1));
   const startsIdent = (k: number) => {
     const c = at(k);
@@ -77,7 +82,6 @@ export function tokenizeCss(css: string): CssToken[] {
     }
     return out;
   };
-  const push = (type: CssTokenType, start: number, value = '') => tokens.push({ type, start, end: i, value });
 
   while (i < n) {
     const start = i;
@@ -151,8 +155,7 @@ export function tokenizeCss(css: string): CssToken[] {
       push('cdo', start);
     } else {
       i++;
-      const single: Record<number, CssTokenType> = { 58: 'colon', 59: 'semicolon', 44: 'comma', 123: '{', 125: '}', 40: '(', 41: ')', 91: '[', 93: ']' };
-      push(single[c] ?? 'delim', start, css[start]);
+      push(single.get(c) ?? 'delim', start, css[start]);
     }
   }
   return tokens;
