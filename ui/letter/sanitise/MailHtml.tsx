@@ -12,6 +12,9 @@ const baseStyle = `<style>
 .mail-html a { color: var(--airmail, #1d4ed8); cursor: pointer; }
 </style>`;
 
+// Inline, so no page style can undo it.
+const hostStyle = { contain: 'paint', overflow: 'hidden' } as const;
+
 export interface MailHtmlProps extends LinkHandlers {
   /** HTML already cleaned by `sanitizeHtml` (and its cid pictures put in place). */
   html: string;
@@ -39,5 +42,12 @@ export function MailHtml({ html, className, openWeb, openMail }: MailHtmlProps) 
     if (root) root.innerHTML = `${baseStyle}<div class="mail-html" part="body">${html}</div>`;
   }, [html]);
 
-  return <div ref={host} className={className ? `mail-html-host ${className}` : 'mail-html-host'} data-mail-html="" />;
+  return (
+    <div
+      ref={host}
+      className={className ? `mail-html-host ${className}` : 'mail-html-host'}
+      style={hostStyle}
+      data-mail-html=""
+    />
+  );
 }
