@@ -3,13 +3,13 @@ import { takeOverLinks, type LinkHandlers } from './letterLinks';
 import './mailHtml.css';
 
 // Mail styles live in the shadow root and cannot reach the page; the host clips
-// and contains whatever they position, so a letter cannot cover the app.
+// and contains whatever they position, so a letter cannot cover the app. Our own
+// defaults weigh nothing (:where), so the letter's styles win over them.
 const baseStyle = `<style>
 :host { display: block; contain: paint; overflow: hidden; }
-.mail-html { overflow-wrap: anywhere; color: var(--paper-ink, inherit); font: inherit; line-height: 1.5; }
-.mail-html img { max-width: 100%; height: auto; }
-.mail-html table { max-width: 100%; }
-.mail-html a { color: var(--airmail, #1d4ed8); cursor: pointer; }
+:where(.mail-html) { overflow-wrap: anywhere; color: var(--paper-ink, inherit); font: inherit; line-height: 1.5; }
+:where(.mail-html img) { max-width: 100%; height: auto; }
+:where(.mail-html a) { color: var(--airmail, #1d4ed8); cursor: pointer; }
 </style>`;
 
 // Inline, so no page style can undo it.
