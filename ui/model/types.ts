@@ -241,7 +241,7 @@ export interface Box {
 
 export type RuleField = 'from' | 'subject' | 'to' | 'folder' | 'has-attachment' | 'newsletter' | 'label' | 'thread';
 export type RuleOp = 'contains' | 'equals' | 'is';
-export type RuleActionKind = 'move' | 'label' | 'mark-read' | 'star' | 'archive' | 'snooze' | 'stamp' | 'mute' | 'notify' | 'block-remote';
+export type RuleActionKind = 'move' | 'label' | 'mark-read' | 'star' | 'archive' | 'snooze' | 'stamp' | 'mute' | 'notify' | 'block-remote' | 'allow-remote';
 
 export interface RuleCondition {
   field: RuleField;
