@@ -12,6 +12,7 @@ import { SyncCoordinator } from '../sync/coordinator';
 import { applyForwarded, forwardOps, parseForwardOps, type ForwardOp } from '../sync/forward';
 import { applyOps } from '../sync/ops';
 import { announcedList } from '../notices/announced';
+import { OutboxHolds } from '../compose/outboxHolds';
 import { accountActions } from './actions/accounts';
 import { messageActions } from './actions/messages';
 import { sendingActions } from './actions/sending';
@@ -23,7 +24,6 @@ export const SAVE_DEBOUNCE_MS = 250;
 export const DUTY_INTERVAL_MS = 30_000;
 export const LOAD_RETRY_MS = 250;
 export const LOAD_RETRIES = 4;
-export const HOLD_OUTBOX_MS = 90_000;
 export const POP_OUT_FLUSH_MS = 120;
 
 export interface CoreActions {
@@ -40,7 +40,8 @@ export interface CoreActions {
   forwardOpsToMain(mailbox: Mailbox): Promise<void>;
   /** Waits until the last forward to the main window has been answered (secondary windows). */
   settleForwards(): Promise<void>;
-  applyRemote(ops: ForwardOp[]): void;
+  /** `source`: the label of the window the operations came from. */
+  applyRemote(ops: ForwardOp[], source?: string): void;
   pendingCount(): number;
 }
 
@@ -85,7 +86,7 @@ export interface StoreContext {
   guardedFetch(run: () => Promise<void>): Promise<boolean>;
   isFetching(): boolean;
   busy: Set<string>;
-  heldOutbox: Map<string, number>;
+  heldOutbox: OutboxHolds;
   timers: { reveal: ReturnType<typeof setTimeout> | null; burn: ReturnType<typeof setTimeout> | null };
   announceArrivals(messages: Message[], mailbox: Mailbox, returning: boolean): void;
 }
@@ -166,7 +167,7 @@ export function createMailStore(env: StoreEnv): StoreApi<MailState> {
       },
       isFetching: () => fetching,
       busy: new Set(),
-      heldOutbox: new Map(),
+      heldOutbox: new OutboxHolds(),
       timers: { reveal: null, burn: null },
       announceArrivals(messages, mailbox, returning) {
         // A message back from a snooze was judged on arrival already; it is announced again.
@@ -270,7 +271,7 @@ export function createMailStore(env: StoreEnv): StoreApi<MailState> {
       env.listen('mail-operations', (payload, source) => {
         if (!/^(letter|compose)-/.test(source)) return;
         const ops = parseForwardOps(payload);
-        if (ops) core.applyRemote(ops);
+        if (ops) core.applyRemote(ops, source);
       });
       env.listen('mailbox-changed', () => void core.init());
       env.listen('letter-closed', (payload) => {
@@ -456,11 +457,13 @@ export function createMailStore(env: StoreEnv): StoreApi<MailState> {
         await lastForward;
       },
 
-      applyRemote(ops) {
+      applyRemote(ops, source = '') {
         if (!get().mailbox || ops.length === 0) return;
-        const until = Date.now() + HOLD_OUTBOX_MS;
+        // Held until that window's outcome arrives or the window is gone.
+        const now = Date.now();
         for (const op of ops) {
-          if (op.kind === 'put' && op.message.folder === 'outbox') ctx.heldOutbox.set(op.message.id, until);
+          if (op.kind === 'put') ctx.heldOutbox.learn(op.message, source, now, op.fields);
+          else if (op.kind === 'drop') ctx.heldOutbox.release(op.id);
         }
         core.mutate((m) => applyForwarded(m, ops, (key) => key === 'letterWindowSize'));
       },

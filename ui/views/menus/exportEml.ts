@@ -1,60 +1,10 @@
 // Saving messages as .eml files in a folder the user picks (desktop shell only).
 import { dataUrlBase64, invokeOrNull, invokeStrict } from '../../bridge/bridge';
-import type { Message, Person } from '../../model/types';
+import { toExportMessage, type ExportMessage } from '../../compose/outgoing';
+import type { Message } from '../../model/types';
 import { showToast } from '../../store/toasts';
 
-interface ExportAddress {
-  name?: string;
-  email: string;
-}
-
-interface ExportAttachment {
-  name: string;
-  mime: string;
-  dataBase64?: string;
-  cid?: string;
-}
-
-/** The record the back end writes outgoing and exported messages from. */
-export interface ExportMessage {
-  from: ExportAddress;
-  to: ExportAddress[];
-  cc: ExportAddress[];
-  bcc: ExportAddress[];
-  replyTo: ExportAddress[];
-  subject: string;
-  date: string;
-  messageId?: string;
-  text?: string;
-  html?: string;
-  attachments: ExportAttachment[];
-}
-
-const address = (p: Person): ExportAddress => (p.name.trim() ? { name: p.name, email: p.email } : { email: p.email });
-
-export function toExportMessage(message: Message, bytes: ReadonlyMap<string, string>): ExportMessage {
-  const attachments: ExportAttachment[] = message.attachments.map((a) => {
-    const data = bytes.get(a.id);
-    return { name: a.name, mime: a.mime || 'application/octet-stream', ...(data ? { dataBase64: data } : {}) };
-  });
-  for (const part of message.inline ?? []) {
-    const data = dataUrlBase64({ file: part.data });
-    if (data) attachments.push({ name: part.name, mime: part.mime, dataBase64: data, cid: part.id });
-  }
-  return {
-    from: address(message.from),
-    to: message.to.map(address),
-    cc: message.cc.map(address),
-    bcc: (message.bcc ?? []).map(address),
-    replyTo: (message.replyTo ?? []).map(address),
-    subject: message.subject,
-    date: message.date,
-    ...(message.remoteMessageId ? { messageId: message.remoteMessageId } : {}),
-    text: message.body.join('\n\n'),
-    ...(message.html && message.html.trim() ? { html: message.html } : {}),
-    attachments,
-  };
-}
+export { toExportMessage, type ExportMessage } from '../../compose/outgoing';
 
 /** An attachment's bytes: its own data URL, else the attachment cache; null when neither holds them. */
 export async function attachmentBytes(attachment: { id: string; name: string; file?: string; preview?: string }): Promise<string | null> {
