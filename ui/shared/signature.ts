@@ -13,7 +13,7 @@ export function signatureBlock(signature: Signature): string {
 
 /** "sgn-" and the id's last 24 letters, digits and "_"; the id of a signature's picture. */
 export function signatureImageId(signatureId: string): string {
-  const kept = signatureId.replace(/[^A-Za-z0-9_]/g, '').slice(-24);
+  const kept = signatureId.slice(-24).replace(/[^A-Za-z0-9_]/g, '');
   return `sgn-${kept || 'firma'}`;
 }
 
