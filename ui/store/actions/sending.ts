@@ -124,9 +124,9 @@ export function sendingActions(ctx: StoreContext) {
   return {
     openCompose(partial: Partial<Draft> = {}) {
       const s = get();
-      const accountId = partial.accountId ?? s.accountId;
-      const kind = partial.inReplyTo?.kind ?? 'new';
       const mailbox = s.mailbox;
+      const accountId = partial.accountId || s.accountId || mailbox?.accounts[0]?.id || '';
+      const kind = partial.inReplyTo?.kind ?? 'new';
       const body = partial.id || !mailbox
         ? partial.body ?? ''
         : bodyWithSignature(mailbox, accountId, partial.body ?? '', kind);
@@ -153,7 +153,8 @@ export function sendingActions(ctx: StoreContext) {
       if (!signature) return;
       const draft = get().draft;
       const body = applySignature(draft.body, signature, kindOf(draft), known);
-      const inline = signatureInline(body, known, draft.inline) as InlinePart[];
+      // The old signature's pictures go with its block.
+      const inline = signatureInline(body, known, usedInline(body, draft.inline)) as InlinePart[];
       set({ draft: { ...draft, body, inline } });
     },
     removeDraftSignature() {
