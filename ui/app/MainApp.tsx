@@ -12,6 +12,9 @@ import { MailViews } from '../views/MailViews';
 import { ViewStoreContext, type ViewStoreApi } from '../views/port';
 import { MailShell } from './chrome/MailShell';
 import { ContrastSync, PaletteSync, ThemeSync } from '../theme/ThemeProvider';
+import { ComposeHost } from '../compose/ComposeHost';
+import { ComposeStoreContext, type ComposeStoreApi } from '../compose/port';
+import { WritingSettings } from '../compose/settings/WritingSettings';
 
 function typingTarget(target: EventTarget | null): boolean {
   const el = target as HTMLElement | null;
@@ -75,9 +78,11 @@ function useShortcuts() {
 
 // The views read the window's store through their own seam.
 const viewStore: ViewStoreApi = mailStore;
+const composeStore: ComposeStoreApi = mailStore;
 
 export function MainApp() {
   const page = useMailStore((s) => s.page);
+  const section = useMailStore((s) => s.settingsSection);
   useFrameListeners();
   useOpenParamOnce();
   useShortcuts();
@@ -87,7 +92,13 @@ export function MainApp() {
       <ThemeSync />
       <ContrastSync />
       <PaletteSync />
-      <MailShell>{page === 'mail' ? <MailViews /> : null}</MailShell>
+      <ComposeStoreContext.Provider value={composeStore}>
+        <MailShell>
+          {page === 'mail' ? <MailViews /> : null}
+          {page === 'settings' && section === 'writing' ? <WritingSettings /> : null}
+        </MailShell>
+        <ComposeHost />
+      </ComposeStoreContext.Provider>
       <Toasts offset={24} />
     </ViewStoreContext.Provider>
   );

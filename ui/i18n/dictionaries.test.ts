@@ -16,8 +16,8 @@ const sameInBothLanguages = new Set([
 ]);
 
 describe('the two dictionaries', () => {
-  it('hold the same 1,741 keys', () => {
-    expect(Object.keys(es)).toHaveLength(1741);
+  it('hold the same 1,747 keys', () => {
+    expect(Object.keys(es)).toHaveLength(1747);
     expect(Object.keys(en).sort()).toEqual(Object.keys(es).sort());
   });
 

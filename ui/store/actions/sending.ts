@@ -3,8 +3,11 @@ import { unsafeAddresses, unsafeAddressResult } from '../../compose/addressCheck
 import { usedInline } from '../../compose/bodyEdit';
 import { draftCloseAction } from '../../compose/draftChange';
 import { attachmentsWithoutBytes, missingQuotedCids, type SentOptions } from '../../compose/outgoing';
-import { bodyWithSignature, putDraft, removeMessage } from '../../model/operations';
-import type { Draft, DraftAttachment, InlinePart, Mailbox, Message } from '../../model/types';
+import {
+  bodyWithSignature, putContact, putDraft, putSignature, putTemplate, removeMessage, removeSignature, removeTemplate,
+  withDefaultSignature,
+} from '../../model/operations';
+import type { Draft, DraftAttachment, InlinePart, Mailbox, Message, Signature, Template } from '../../model/types';
 import { emptyDraft } from '../../shared/draft';
 import { applySignature, signatureInBody, signatureInline, stripSignature } from '../../shared/signature';
 import { fillTemplate } from '../../shared/templates';
@@ -242,6 +245,26 @@ export function sendingActions(ctx: StoreContext) {
       if (ctx.busy.has(id) || ctx.heldOutbox.has(id)) return busyResult;
       mutate((m) => clearSendBackoff(m, id));
       return sendOne(id);
+    },
+    saveSignature(signature: Signature) {
+      mutate((m) => putSignature(m, signature));
+    },
+    deleteSignature(id: string) {
+      mutate((m) => removeSignature(m, id));
+    },
+    setDefaultSignature(id: string | undefined) {
+      mutate((m) => withDefaultSignature(m, id));
+    },
+    saveTemplate(template: Template) {
+      mutate((m) => putTemplate(m, template));
+    },
+    deleteTemplate(id: string) {
+      mutate((m) => removeTemplate(m, id));
+    },
+    /** A contact from an address typed in compose. */
+    saveContact(contact: { name: string; email: string }) {
+      mutate((m) => putContact(m, contact, new Date()));
+      ctx.toast('success', 'contacts.created', { description: contact.email });
     },
     cancelScheduled(ids: string[]) {
       // A message being sent right now is left alone: its answer decides where it goes.
