@@ -18,7 +18,11 @@ export interface BodyEditorProps {
 
 const tokenOnly = /^\s*\[cid:([A-Za-z0-9_-]+)\]\s*$/;
 
+// Where the engine sizes a field to its text, nothing is measured per keystroke.
+const sizesItself = typeof CSS !== 'undefined' && CSS.supports?.('field-sizing', 'content');
+
 function grow(el: HTMLTextAreaElement) {
+  if (sizesItself) return;
   el.style.height = '0px';
   el.style.height = `${el.scrollHeight}px`;
 }
