@@ -70,6 +70,18 @@ describe('sending a draft', () => {
     expect(real.mail.getState().mailbox!.messages[0]).toMatchObject({ folder: 'outbox', sendError: 'config', sendAttempts: 1 });
   });
 
+  it('keeps a file above 25 MB in the outbox with "attachments" naming it, outside the desktop shell', async () => {
+    const s = server();
+    const t = await started(base(), (e) => Object.assign(e.transport, { send: s.send }));
+    t.mail.getState().openCompose({ to: 'b@x.test', attachments: [
+      { name: 'video.mp4', size: 30_000_000, kind: 'video', mime: 'video/mp4' },
+      { name: 'nota.txt', size: 1, kind: 'doc', mime: 'text/plain', data: 'data:text/plain;base64,QQ==' },
+    ] });
+    expect(await t.mail.getState().sendDraft()).toEqual({ ok: false, code: 'attachments', detail: 'video.mp4' });
+    expect(t.mail.getState().mailbox!.messages[0]).toMatchObject({ folder: 'outbox', sendError: 'attachments', sendDetail: 'video.mp4' });
+    expect(s.sent).toEqual([]);
+  });
+
   it('fetches the quoted pictures the replied message lacks before building, so none goes out broken', async () => {
     const logo: InlinePart = { id: 'logo', name: 'logo.png', mime: 'image/png', size: 3, data: 'data:image/png;base64,AAA' };
     const far: InlinePart = { ...logo, id: 'far', name: 'far.png' };
