@@ -8,7 +8,6 @@ export function ComposeHost() {
   const api = useComposeApi();
   const open = useCompose((s) => s.composeOpen);
   const setting = useCompose((s) => s.mailbox?.settings.composeMode ?? 'dock');
-  const draftKey = useCompose((s) => s.draftBase === null ? 'closed' : `${s.draft.id ?? 'new'}-${s.draft.inReplyTo?.id ?? ''}`);
   if (!open) return null;
 
   const popOut = async () => {
@@ -21,5 +20,6 @@ export function ComposeHost() {
     if (opened) api.getState().dismissCompose();
     return opened;
   };
-  return <ComposePanel key={draftKey} mode={setting === 'window' ? 'floating' : 'dock'} onPopOut={popOut} />;
+  // No key from the draft: its first autosave gives it an id, and the panel must stay as it is.
+  return <ComposePanel mode={setting === 'window' ? 'floating' : 'dock'} onPopOut={popOut} />;
 }

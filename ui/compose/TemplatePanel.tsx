@@ -5,7 +5,7 @@ import { useI18n } from '../i18n/I18nProvider';
 import { fillTemplate, missingFields, templateFields, templateTitle } from '../shared/templates';
 import { stripSignature } from '../shared/signature';
 import { showToast } from '../store/toasts';
-import { useComposeApi } from './port';
+import { useCompose, useComposeApi } from './port';
 
 export type TemplateMode = { kind: 'menu' } | { kind: 'insert'; id: string } | { kind: 'save' };
 
@@ -37,9 +37,10 @@ function InsertTemplate({ template, draft, done }: { template: Template; draft: 
   const fields = useMemo(() => templateFields(template), [template]);
   const [values, setValues] = useState<Record<string, string>>({});
   const [mode, setMode] = useState<'replace' | 'append'>('replace');
+  const signatures = useCompose((s) => s.mailbox?.signatures);
   const missing = missingFields(template, values);
   const preview = fillTemplate(template, values);
-  const hasText = stripSignature(draft.body).trim() !== '';
+  const hasText = stripSignature(draft.body, signatures ?? []).trim() !== '';
   const insert = () => {
     api.getState().applyTemplateToDraft(template.id, values, mode);
     showToast({ tone: 'success', title: t('compose.templateInserted'), description: template.name });
