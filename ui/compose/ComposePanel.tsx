@@ -22,6 +22,7 @@ import { SignatureRow } from './SignatureRow';
 import { addressesIn, addressFrequency } from './suggest';
 import { TemplatePanel, type TemplateMode } from './TemplatePanel';
 import { showToast } from '../store/toasts';
+import { startDragging } from '../app/chrome/windowCalls';
 import './compose.css';
 
 export type ComposeMode = 'dock' | 'floating' | 'window';
@@ -168,7 +169,13 @@ export function ComposePanel(props: ComposePanelProps) {
   };
 
   const startDrag = (e: ReactPointerEvent) => {
-    if (mode !== 'floating' || (e.target as HTMLElement).closest('button')) return;
+    if (e.button !== 0 || (e.target as HTMLElement).closest('button, input, select')) return;
+    // A frameless compose window is moved by the shell.
+    if (mode === 'window') {
+      void startDragging();
+      return;
+    }
+    if (mode !== 'floating') return;
     const start = { x: e.clientX, y: e.clientY };
     const from = position ?? FLOAT_START;
     let at = from;
@@ -213,7 +220,7 @@ export function ComposePanel(props: ComposePanelProps) {
       onDragOver={(e) => e.preventDefault()}
       onDrop={onDrop}
     >
-      <header className="compose-head" onPointerDown={startDrag} data-drag-region={mode === 'window' ? '' : undefined}>
+      <header className="compose-head" onPointerDown={startDrag}>
         <h2>{draft.subject.trim() || t('compose.title')}</h2>
         <span className="compose-status" data-testid="compose-status">
           {unsaved ? t('compose.statusUnsaved') : draft.id ? t('compose.statusSaved') : ''}
