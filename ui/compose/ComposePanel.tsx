@@ -2,7 +2,7 @@
 import { useEffect, useMemo, useRef, useState, type DragEvent, type PointerEvent as ReactPointerEvent } from 'react';
 import { ChevronDown, ExternalLink, FileText, ImagePlus, Maximize2, Minus, Paperclip, Send, Trash2, X } from 'lucide-react';
 import { useI18n } from '../i18n/I18nProvider';
-import type { DraftAttachment, InlinePart } from '../model/types';
+import type { InlinePart } from '../model/types';
 import { AddressField } from './AddressField';
 import { AttachmentList } from './AttachmentList';
 import { BodyEditor } from './BodyEditor';
@@ -23,6 +23,8 @@ import { addressesIn, addressFrequency } from './suggest';
 import { TemplatePanel, type TemplateMode } from './TemplatePanel';
 import { showToast } from '../store/toasts';
 import { startDragging } from '../app/chrome/windowCalls';
+import { invokeOrNull } from '../bridge/bridge';
+import { parseDraggedAttachment } from './draggedAttachment';
 import './compose.css';
 
 export type ComposeMode = 'dock' | 'floating' | 'window';
@@ -150,22 +152,22 @@ export function ComposePanel(props: ComposePanelProps) {
     return () => window.removeEventListener('beforeunload', onLeave);
   }, [api]);
 
+  const takeDragged = (text: string | null) => {
+    const a = parseDraggedAttachment(text);
+    if (a) api.getState().addDraftAttachment({ name: a.name, size: a.size, kind: a.kind, mime: a.mime ?? '', sourceId: a.id });
+  };
   const onDrop = (e: DragEvent) => {
-    const dragged = e.dataTransfer.getData(ATTACHMENT_DRAG_TYPE);
-    if (dragged && mode !== 'dock') {
-      e.preventDefault();
-      try {
-        const a = JSON.parse(dragged) as { id: string; name: string; size: number; kind: DraftAttachment['kind']; mime?: string };
-        api.getState().addDraftAttachment({ name: a.name, size: a.size, kind: a.kind, mime: a.mime ?? '', sourceId: a.id });
-        return;
-      } catch {
-        return;
-      }
-    }
     if (e.dataTransfer.files.length) {
       e.preventDefault();
       void attachGesture(api, t, [...e.dataTransfer.files]);
+      return;
     }
+    if (mode === 'dock') return;
+    e.preventDefault();
+    const dragged = e.dataTransfer.getData(ATTACHMENT_DRAG_TYPE);
+    // Between two windows the shell may carry the attachment instead of the drag data.
+    if (dragged) takeDragged(dragged);
+    else void invokeOrNull<string>('window:drag_payload_take', { type: ATTACHMENT_DRAG_TYPE }).then(takeDragged);
   };
 
   const startDrag = (e: ReactPointerEvent) => {
