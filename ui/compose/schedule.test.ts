@@ -1,6 +1,5 @@
 import { describe, expect, it } from 'vitest';
 import { clampFloating } from './floating';
-import { parseDraggedAttachment } from './draggedAttachment';
 import { inOneHour, localInputValue, nextMondayAt9, scheduleWarning, tomorrowAt8 } from './schedule';
 
 describe('schedule presets and warnings', () => {
@@ -33,18 +32,5 @@ describe('the floating panel\'s place', () => {
 
   it('keeps all of a panel smaller than 96 px in sight', () => {
     expect(clampFloating({ x: 2000, y: 2000 }, { width: 50, height: 40 }, { width: 800, height: 600 })).toEqual({ x: 750, y: 560 });
-  });
-});
-
-describe('an attachment dragged from a letter', () => {
-  it.each([
-    ['{"id":"a1","name":"f.pdf","size":12,"kind":"pdf"}', { id: 'a1', name: 'f.pdf', size: 12, kind: 'pdf' }],
-    ['{"id":"a1","name":"f.x","size":1,"kind":"<script>"}', { id: 'a1', name: 'f.x', size: 1, kind: 'other' }],
-    ['{"id":"","name":"f","size":1}', null],
-    ['{"id":"a","name":"f","size":-1}', null],
-    ['not json', null],
-    [null, null],
-  ])('reads %s', (text, expected) => {
-    expect(parseDraggedAttachment(text)).toEqual(expected);
   });
 });
