@@ -8,6 +8,8 @@ import '../../theme';
 import { I18nProvider } from '../../i18n';
 import { account, mailboxWith, message } from '../../model/testkit';
 import type { Draft } from '../../model/types';
+// The bench builds a store of its own, as the store's tests do.
+// eslint-disable-next-line no-restricted-imports
 import { createMailStore } from '../../store/mailStore';
 import { SeedTransport } from '../../sync/seedTransport';
 import { MemoryMailboxStore, MemoryQueueStore } from '../../sync/stores';
