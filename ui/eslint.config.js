@@ -16,6 +16,11 @@ const storeOnlyThroughPort = {
   regex: '^(\\.\\./)+store(?!/port$)(/.*)?$',
   message: 'Screens reach the store through its port (store/port).',
 };
+// Screen tests may also build a store of their own with the store's test kit.
+const storeThroughPortOrTestKit = {
+  regex: '^(\\.\\./)+store(?!/(port|testEnv)$)(/.*)?$',
+  message: storeOnlyThroughPort.message,
+};
 const viewsOnlyThroughTheirPort = {
   regex: into(['store']),
   message: 'Views reach the store through views/port.',
@@ -58,6 +63,11 @@ export default tseslint.config(
     files: screens.map((folder) => `${folder}/**/*.{ts,tsx}`),
     ignores: ['views/**'],
     rules: { 'no-restricted-imports': ['error', { patterns: [storeOnlyThroughPort] }] },
+  },
+  {
+    files: screens.map((folder) => `${folder}/**/*.test.{ts,tsx}`),
+    ignores: ['views/**'],
+    rules: { 'no-restricted-imports': ['error', { patterns: [storeThroughPortOrTestKit] }] },
   },
   {
     files: ['views/**/*.{ts,tsx}'],

@@ -153,8 +153,9 @@ export const mailImapArchive = (args: MailServerArgs, folder: string, uids: numb
 export const mailSend = (args: MailServerArgs, message: unknown) => invokeMail<CommandResult>('mail_send', { ...args, message });
 export const mailImapAppendMessage = (args: MailServerArgs, folder: string, message: unknown, flags: string[]) =>
   invokeMail<number>('mail_imap_append_message', { ...args, folder, message, flags });
-export const mailPop3Sync = <T = unknown>(args: MailServerArgs, known: string[] = []) => invokeMail<T>('mail_pop3_sync', { ...args, known });
-export const mailPop3Forget = (args: MailServerArgs, uids: string[]) => invokeMail<number>('mail_pop3_forget', { ...args, uids });
+// POP3 messages are named by the number the back end derives from their UIDL.
+export const mailPop3Sync = <T = unknown>(args: MailServerArgs, known: number[] = []) => invokeMail<T>('mail_pop3_sync', { ...args, known });
+export const mailPop3Forget = (args: MailServerArgs, uids: number[]) => invokeMail<number>('mail_pop3_forget', { ...args, uids });
 
 export interface WatchEvent {
   accountId: string;

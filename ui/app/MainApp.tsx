@@ -13,6 +13,16 @@ import { MailViews } from '../views/MailViews';
 import { ViewStoreContext, type ViewStoreApi } from '../views/port';
 import { MailShell } from './chrome/MailShell';
 import { ContrastSync, PaletteSync, ThemeSync } from '../theme/ThemeProvider';
+import { SettingsStoreContext, type SettingsStoreApi } from '../settings/port';
+import { SettingsPage } from '../settings/SettingsPage';
+import { GettingStarted } from '../settings/accounts/GettingStarted';
+import { AttachmentsShelf } from '../attachments/AttachmentsShelf';
+import { ThreatsPage } from '../attachments/ThreatsPage';
+import { LetterPanels } from '../letter/LetterPanels';
+import { LetterSheet } from '../letter/LetterSheet';
+import { ComposeHost } from '../compose/ComposeHost';
+import { ComposeStoreContext, type ComposeStoreApi } from '../compose/port';
+import { WritingSettings } from '../compose/settings/WritingSettings';
 
 function useFrameListeners() {
   useEffect(() => {
@@ -70,20 +80,47 @@ function useShortcuts() {
 
 // The views read the window's store through their own seam.
 const viewStore: ViewStoreApi = mailStore;
+const settingsStore: SettingsStoreApi = mailStore;
+const composeStore: ComposeStoreApi = mailStore;
+
+/** The mail page, or the way to connect a first account while there is none. */
+function MailPage() {
+  const noAccounts = useMailStore((s) => s.ready && !!s.mailbox && s.mailbox.accounts.length === 0);
+  if (noAccounts) return <GettingStarted onAdd={() => mailStore.getState().requestAddAccount()} />;
+  return <MailViews />;
+}
+
+function pageBody(page: string, section: string) {
+  if (page === 'mail') return <MailPage />;
+  if (page === 'settings') return section === 'writing' ? <WritingSettings /> : <SettingsPage />;
+  if (page === 'threats') return <ThreatsPage />;
+  if (page === 'attachments') return <AttachmentsShelf />;
+  return null;
+}
 
 export function MainApp() {
   const page = useMailStore((s) => s.page);
+  const section = useMailStore((s) => s.settingsSection);
   useFrameListeners();
   useOpenParamOnce();
   useShortcuts();
 
   return (
     <ViewStoreContext.Provider value={viewStore}>
-      <ThemeSync />
-      <ContrastSync />
-      <PaletteSync />
-      <MailShell>{page === 'mail' ? <MailViews /> : null}</MailShell>
-      <Toasts offset={24} />
+      <SettingsStoreContext.Provider value={settingsStore}>
+        <ComposeStoreContext.Provider value={composeStore}>
+          <ThemeSync />
+          <ContrastSync />
+          <PaletteSync />
+          <MailShell>
+            {pageBody(page, section)}
+            {page === 'mail' && <LetterSheet />}
+            <LetterPanels />
+          </MailShell>
+          <ComposeHost />
+          <Toasts offset={24} />
+        </ComposeStoreContext.Provider>
+      </SettingsStoreContext.Provider>
     </ViewStoreContext.Provider>
   );
 }

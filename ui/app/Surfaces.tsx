@@ -1,12 +1,27 @@
 // The letter and compose windows' surfaces (the letter and compose views replace the bodies).
-import { useEffect, useState } from 'react';
+import { useEffect, useRef, useState } from 'react';
 import { invokeOrNull, isDesktop } from '../bridge/bridge';
 import { clampLetterWindowSize } from './geometry';
 import { useI18n } from '../i18n/I18nProvider';
 import { mailStore, useMailStore } from '../store/port';
 import type { ComposeRoute } from './routes';
 import { Toasts } from './Toasts';
-import { closeCurrentWindow, dockLetter } from './windows';
+import { closeCurrentWindow, dockLetter, emitMailboxChanged, minimizeCurrentWindow, openComposeWindow } from './windows';
+import { LetterView } from '../letter/LetterView';
+import { WindowGrips } from '../letter/WindowGrips';
+import { startDragging } from './chrome/windowCalls';
+import { showToast } from '../store/port';
+import { ViewStoreContext, type ViewStoreApi } from '../views/port';
+
+const viewStore: ViewStoreApi = mailStore;
+import { ComposePanel } from '../compose/ComposePanel';
+import { ComposeStoreContext, type ComposeStoreApi } from '../compose/port';
+import { draftFromMessage } from '../model/outgoing';
+import { onCloseRequest } from '../compose/windowClose';
+import { ownAddresses } from '../model/mailbox';
+import { replyDraft } from '../model/replyDraft';
+
+const composeStore: ComposeStoreApi = mailStore;
 
 const MISSING_RETRY_MS = 1200;
 const RESIZE_SETTLE_MS = 500;
@@ -67,23 +82,27 @@ export function LetterSurface({ messageId }: { messageId: string }) {
   return (
     <main className="flex h-screen flex-col bg-white text-stone-800" data-testid="letter-surface">
       {message ? (
-        <article className="flex-1 overflow-auto p-6">
-          <header className="mb-4 flex items-center gap-2">
-            <h1 className="flex-1 text-xl font-semibold">{message.subject}</h1>
-            <button type="button" onClick={dock} className="rounded px-2 py-1 text-sm hover:bg-stone-100">
-              {t('mail.dock')}
-            </button>
-            <button type="button" onClick={close} className="rounded px-2 py-1 text-sm hover:bg-stone-100">
-              {t('common.close')}
-            </button>
-          </header>
-          <p className="mb-4 text-sm text-stone-500">{message.from.name || message.from.email}</p>
-          {message.body.map((p, i) => (
-            <p key={i} className="mb-3">
-              {p}
-            </p>
-          ))}
-        </article>
+        <ViewStoreContext.Provider value={viewStore}>
+          <LetterView
+            message={message}
+            variant="window"
+            flat
+            onClose={close}
+            onDock={dock}
+            onMinimize={isDesktop() ? () => void minimizeCurrentWindow() : undefined}
+            replyInWindow={
+              !isDesktop()
+                ? undefined
+                : (kind) => openComposeWindow({ kind: 'reply', draftId: null, accountId: message.accountId, reply: { messageId: message.id, dispatch: kind } })
+            }
+            onReplyWindowFailed={() => showToast({ tone: 'error', title: t('compose.windowFailed') })}
+            onHeaderPointerDown={(e) => {
+              // The header's bare surface moves the window; its texts stay selectable.
+              if (e.button === 0 && e.target === e.currentTarget) void startDragging();
+            }}
+          />
+          {isDesktop() && <WindowGrips />}
+        </ViewStoreContext.Provider>
       ) : (
         <div className="grid flex-1 place-items-center gap-3">
           <p>{t('mail.windowMissing')}</p>
@@ -100,10 +119,11 @@ export function LetterSurface({ messageId }: { messageId: string }) {
 }
 
 export function ComposeSurface({ route }: { route: ComposeRoute }) {
-  const { t } = useI18n();
+  const { t, language } = useI18n();
   const ready = useMailStore((s) => s.ready);
   const mailbox = useMailStore((s) => s.mailbox);
   const [opened, setOpened] = useState(false);
+  const askRef = useRef<() => boolean>(() => true);
   const source =
     route.kind === 'draft'
       ? mailbox?.messages.find((m) => m.id === route.draftId && m.folder === 'drafts')
@@ -112,20 +132,34 @@ export function ComposeSurface({ route }: { route: ComposeRoute }) {
         : undefined;
   const missing = ready && route.kind !== 'new' && !source;
 
+  useEffect(() => onCloseRequest(() => askRef.current()), []);
   useEffect(() => {
-    if (!ready || opened) return;
+    if (!ready || opened || !mailbox) return;
     setOpened(true);
-    if (route.kind === 'new') mailStore.getState().openCompose(route.accountId ? { accountId: route.accountId } : {});
-    else if (route.kind === 'draft' && source) mailStore.getState().open(source.id, null, 'sheet');
+    const s = mailStore.getState();
+    if (route.kind === 'new') s.openCompose(route.accountId ? { accountId: route.accountId } : {});
+    else if (route.kind === 'draft' && source) s.openCompose(draftFromMessage(source));
     else if (route.kind === 'reply' && source) {
-      mailStore.getState().openCompose({ accountId: source.accountId, inReplyTo: { id: source.id, kind: route.reply!.dispatch } });
+      s.openCompose(replyDraft({ message: source, kind: route.reply!.dispatch, own: ownAddresses(mailbox), language }));
     }
-  }, [ready, opened, route, source]);
+  }, [ready, opened, route, source, mailbox, language]);
+
+  const closed = async () => {
+    await mailStore.getState().settleForwards();
+    await emitMailboxChanged();
+    await closeCurrentWindow();
+  };
 
   if (!ready) return <div className="h-screen animate-pulse bg-stone-100" data-testid="compose-busy" />;
   return (
-    <main className="grid h-screen place-items-center bg-white" data-testid="compose-surface">
-      {missing ? <p>{t('compose.draftMissing')}</p> : <p>{t('compose.title')}</p>}
+    <main className="h-screen" data-testid="compose-surface">
+      {missing ? (
+        <p className="grid h-full place-items-center">{t('compose.draftMissing')}</p>
+      ) : opened ? (
+        <ComposeStoreContext.Provider value={composeStore}>
+          <ComposePanel mode="window" onClosed={() => void closed()} registerCloseRequest={(ask) => (askRef.current = ask)} />
+        </ComposeStoreContext.Provider>
+      ) : null}
       <Toasts offset={24} />
     </main>
   );

@@ -241,7 +241,7 @@ export interface Box {
 
 export type RuleField = 'from' | 'subject' | 'to' | 'folder' | 'has-attachment' | 'newsletter' | 'label' | 'thread';
 export type RuleOp = 'contains' | 'equals' | 'is';
-export type RuleActionKind = 'move' | 'label' | 'mark-read' | 'star' | 'archive' | 'snooze' | 'stamp' | 'mute' | 'notify' | 'block-remote';
+export type RuleActionKind = 'move' | 'label' | 'mark-read' | 'star' | 'archive' | 'snooze' | 'stamp' | 'mute' | 'notify' | 'block-remote' | 'allow-remote';
 
 export interface RuleCondition {
   field: RuleField;
@@ -436,6 +436,8 @@ export interface Draft {
   inline: InlinePart[];
   inReplyTo?: ReplyRef;
   quote?: Quote;
+  /** The chosen time of a scheduled send. */
+  sendAt?: string;
 }
 
 /** A change waiting to reach the servers. */

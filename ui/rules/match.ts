@@ -4,7 +4,7 @@ import type { Folder, Mailbox, Message, Rule, RuleAction, RuleCondition, RuleFie
 
 export const ruleFields: readonly RuleField[] = ['from', 'subject', 'to', 'folder', 'has-attachment', 'newsletter', 'label', 'thread'];
 export const ruleOps = ['contains', 'equals', 'is'] as const;
-export const ruleActionKinds = ['move', 'label', 'mark-read', 'star', 'archive', 'snooze', 'stamp', 'mute', 'notify', 'block-remote'] as const;
+export const ruleActionKinds = ['move', 'label', 'mark-read', 'star', 'archive', 'snooze', 'stamp', 'mute', 'notify', 'block-remote', 'allow-remote'] as const;
 export const moveFolders = ['inbox', 'archive', 'trash', 'spam', 'snoozed'] as const;
 
 // Folders a "move" may name; "box" needs a box id, so it is not among them.

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { attachmentKind } from './attachmentKind';
-import { countTracking, cssUrls, parseAttributes, remoteRefs } from './remoteRefs';
+import { countTracking, cssUrls, remoteRefs } from './remoteRefs';
 
 describe('attachmentKind', () => {
   it.each([
@@ -28,18 +28,9 @@ describe('attachmentKind', () => {
 });
 
 describe('remote references', () => {
-  it('reads attributes with a value only, the later value in the first place', () => {
-    expect([...parseAttributes(`SRC="a" alt='b' hidden width=3 src=c`)]).toEqual([
-      ['src', 'c'],
-      ['alt', 'b'],
-      ['width', '3'],
-    ]);
-  });
-
   it('finds url functions and imports in CSS', () => {
     expect(cssUrls(`a{background:URL( "//x/a.png" )} @import 'https://x/s.css'; @import url(/local.css)`)).toEqual([
       '//x/a.png',
-      '/local.css',
       'https://x/s.css',
       '/local.css',
     ]);

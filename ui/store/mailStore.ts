@@ -11,7 +11,9 @@ import { emptyDraft } from '../shared/draft';
 import { SyncCoordinator } from '../sync/coordinator';
 import { applyForwarded, forwardOps, parseForwardOps } from '../sync/forward';
 import { applyOps } from '../sync/ops';
+import { installTestHook } from '../sync/testHook';
 import { announcedList } from '../notices/announced';
+import { OutboxHolds } from '../compose/outboxHolds';
 import { accountActions } from './actions/accounts';
 import { messageActions } from './actions/messages';
 import { sendingActions } from './actions/sending';
@@ -24,7 +26,6 @@ export const SAVE_DEBOUNCE_MS = 250;
 export const DUTY_INTERVAL_MS = 30_000;
 export const LOAD_RETRY_MS = 250;
 export const LOAD_RETRIES = 4;
-export const HOLD_OUTBOX_MS = 90_000;
 export const POP_OUT_FLUSH_MS = 120;
 
 export type MailState = ViewState &
@@ -150,7 +151,7 @@ export function createMailStore(env: StoreEnv): StoreApi<MailState> {
       },
       isFetching: () => fetching,
       busy: new Set(),
-      heldOutbox: new Map(),
+      heldOutbox: new OutboxHolds(),
       timers: { reveal: null, burn: null },
       announceArrivals(messages, mailbox, returning) {
         // A message back from a snooze was judged on arrival already; it is announced again.
@@ -229,19 +230,16 @@ export function createMailStore(env: StoreEnv): StoreApi<MailState> {
         if (typeof key !== 'string') return;
         if (action === 'snooze' || action === 'dismiss') env.reminders?.act(key, action);
       });
-      if (transport.simulated) {
-        env.publish('__pelmora', {
-          transport: transport.kind,
-          origin: transport.origin,
-          stats: () => transport.stats(),
+      installTestHook(
+        transport,
+        {
           pending: () => core.pendingCount(),
           retry: () => get().retrySync(),
-          deliver: (subject?: string) => (transport as unknown as { deliver(f?: object): Promise<unknown> }).deliver(subject ? { subject } : undefined),
-          fail: (kind: string) => (transport as unknown as { failNext(k: string): void }).failNext(kind),
           // Checks change settings (the language, say) as the settings screens would.
           settings: (patch: Partial<Settings>) => get().setSettings(patch),
-        });
-      }
+        },
+        env.publish,
+      );
       transport.watch?.((mailbox) => core.mergeFetched(mailbox, { rebase: false }), ctx.guardedFetch);
       if (transport.watchAlerts) {
         set({ accountAlerts: transport.alerts?.() ?? [] });
@@ -253,7 +251,7 @@ export function createMailStore(env: StoreEnv): StoreApi<MailState> {
       env.listen('mail-operations', (payload, source) => {
         if (!/^(letter|compose)-/.test(source)) return;
         const ops = parseForwardOps(payload);
-        if (ops) core.applyRemote(ops);
+        if (ops) core.applyRemote(ops, source);
       });
       env.listen('mailbox-changed', () => void core.init());
       env.listen('letter-closed', (payload) => {
@@ -439,11 +437,13 @@ export function createMailStore(env: StoreEnv): StoreApi<MailState> {
         await lastForward;
       },
 
-      applyRemote(ops) {
+      applyRemote(ops, source = '') {
         if (!get().mailbox || ops.length === 0) return;
-        const until = Date.now() + HOLD_OUTBOX_MS;
+        // Held until that window's outcome arrives or the window is gone.
+        const now = Date.now();
         for (const op of ops) {
-          if (op.kind === 'put' && op.message.folder === 'outbox') ctx.heldOutbox.set(op.message.id, until);
+          if (op.kind === 'put') ctx.heldOutbox.learn(op.message, source, now, op.fields);
+          else if (op.kind === 'drop') ctx.heldOutbox.release(op.id);
         }
         core.mutate((m) => applyForwarded(m, ops, (key) => key === 'letterWindowSize'));
       },

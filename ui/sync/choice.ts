@@ -1,6 +1,7 @@
 // Which mail source a window uses, from the page address.
 import { emptyMailbox } from '../model/mailbox';
 import { FakeTransport, type FakeFailure } from '../demo/fakeTransport';
+import { ImapTransport } from './imapTransport';
 import { SeedTransport } from './seedTransport';
 import { openMailboxStore, openQueueStore } from '../storage/open';
 import { MemoryQueueStore, type MailboxStore, type QueueStore } from './stores';
@@ -47,12 +48,13 @@ export function storeFactory(): StoreFactory {
 
 /**
  * "fake" is the demonstration server, kept in memory and session storage only (never the
- * database). Until the IMAP source exists, "imap" runs the local-only source over the real database.
+ * database). "imap" reaches the real servers through the shell; "seed" stays on this computer.
  */
 export function createTransport(choice: TransportChoice): MailTransport {
   if (choice.kind === 'fake') {
     return new FakeTransport({ latency: choice.latency, failure: (choice.failure ?? 'none') as FakeFailure });
   }
+  if (choice.kind === 'imap') return new ImapTransport({ store: factory.mailbox(), seed: emptyMailbox });
   return new SeedTransport(factory.mailbox(), emptyMailbox);
 }
 

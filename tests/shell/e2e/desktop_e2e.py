@@ -573,6 +573,11 @@ def run_letter_window(desktop, program_path, bridge_path):
           and (letter["width"], letter["height"]) == (720, 820), letter)
     subject = letter_subject(app, "letter-e2e-2")
     check("the letter window reads its letter from the database", subject == "Viaje a Lisboa", subject)
+    parts = app.eval("letter-e2e-2", "const v = document.querySelector('[data-testid=\\\"letter\\\"]');"
+                                     "return v ? [v.dataset.letter, !!v.querySelector('[data-testid=\\\"letter-actions\\\"]'),"
+                                     " document.querySelectorAll('[data-grip]').length] : null;")
+    check("the letter window draws the reading view with its actions and eight resize grips",
+          parts == ["e2e-2", True, 8], parts)
     check("the main window marks the letter as open in a window", settle(lambda: pressed("e2e-2") == "true"))
     flags = settle(lambda: (lambda f: f if f.get("e2e-2", (1,))[0] == 0 else None)(stored_state(db_file)[0])) \
         or stored_state(db_file)[0]
@@ -630,7 +635,7 @@ def run_letter_window(desktop, program_path, bridge_path):
           (subject, main_active, letters, app.windows()))
 
     # Docking: the letter goes back to the main window's desk and its window closes.
-    check("the letter window has its dock button", click_letter_button(app, "letter-e2e-3", "Volver a la mesa"))
+    check("the letter window has its dock button", click_letter_button(app, "letter-e2e-3", "Traer al escritorio"))
     wait_for("docked letter window gone", lambda: "letter-e2e-3" not in app.windows(), timeout=STATE_WAIT)
     events = settle(lambda: (lambda e: e if len(e) == 2 else None)(
         [(e["event"], e["payload"]) for e in app.seen("main") if e["event"] in ("letter-dock", "letter-closed")

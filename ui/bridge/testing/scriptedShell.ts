@@ -11,7 +11,7 @@ export interface ShellCall {
 const win = () => window as unknown as ShellWindow;
 
 /** Installs the shell on window and gives the list the calls are recorded in. */
-export function installScriptedShell(answer: (cmd: string, args: Record<string, unknown>) => ShellReply): ShellCall[] {
+export function installScriptedShell(answer: (cmd: string, args: Record<string, unknown>) => ShellReply | Promise<ShellReply>): ShellCall[] {
   const calls: ShellCall[] = [];
   win().__PELMORA__ = { key: 'k', label: 'main' };
   win().webkit = {
@@ -20,7 +20,7 @@ export function installScriptedShell(answer: (cmd: string, args: Record<string, 
         postMessage: async (raw: unknown) => {
           const call = raw as ShellCall;
           calls.push(call);
-          return JSON.stringify(answer(call.cmd, call.args));
+          return JSON.stringify(await answer(call.cmd, call.args));
         },
       },
     },

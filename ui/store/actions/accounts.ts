@@ -14,7 +14,7 @@ import {
   type ProbeOutcome,
   type Protocol,
 } from '../../accounts/providers';
-import { forgetSecret, passwordReference, storeSecret } from '../../accounts/secrets';
+import { forgetSecret, isOAuthReference, passwordReference, storeSecret } from '../../accounts/secrets';
 import { setDateFormat } from '../../i18n/dates';
 import { normalizeMailbox } from '../../model/mailbox';
 import { searchMailbox, type SearchResult } from '../../model/search';
@@ -191,7 +191,13 @@ export function accountActions(ctx: StoreContext) {
         }
         return { ok: true, persisted: stored.persisted };
       }
-      if (previousReference && previousReference !== reference) return { ok: false, persisted: false, error: 'credential' };
+      if (previousReference && previousReference !== reference) {
+        // A password is named by the address and must come again; an OAuth grant was stored by its sign-in.
+        if (!isOAuthReference(reference)) return { ok: false, persisted: false, error: 'credential' };
+        replace();
+        if (!stillUsed(previousReference)) await forgetSecret(previousReference);
+        return { ok: true, persisted: true };
+      }
       replace();
       return { ok: true, persisted: true };
     },

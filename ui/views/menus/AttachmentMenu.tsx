@@ -1,20 +1,15 @@
 import type { ReactElement } from 'react';
-import { dataUrlBase64, isDesktop, revealInFolder } from '../../bridge/bridge';
+import { isDesktop } from '../../bridge/bridge';
+import { toastOpened, toastRevealed, toastSavedAs, toastScanned } from '../../attachments/feedback';
+import { openAttachment, revealAttachment, saveAttachmentAs, scanAttachmentFile, windowFiles } from '../../attachments/files';
 import type { Attachment } from '../../model/types';
 import { showToast, useMail, useMailApi, useTexts, type ViewStoreApi } from '../port';
 import { attachmentMenuItems } from './attachmentMenu';
-import { openAttachment, revealAttachment, saveAttachmentAs, scanAttachment } from './attachmentFiles';
 import { copyWithToast } from './copy';
 import { MenuSurface } from './MenuSurface';
 import type { MenuCommand } from './types';
 
 type T = (key: string, vars?: Record<string, string | number>) => string;
-
-const ENGINE_NAMES: Record<string, string> = { amsi: 'AMSI', clamav: 'ClamAV', api: 'API' };
-
-function revealAction(path: string, t: T) {
-  return isDesktop() ? { label: t('security.revealItem'), run: () => void revealInFolder(path) } : undefined;
-}
 
 /** Carries out an attachment command; the message and attachment are looked up again first. */
 export async function runAttachmentCommand(api: ViewStoreApi, c: MenuCommand, t: T): Promise<void> {
@@ -34,72 +29,25 @@ export async function runAttachmentCommand(api: ViewStoreApi, c: MenuCommand, t:
     return;
   }
   if (c.kind !== 'open-attachment' && c.kind !== 'save-attachment' && c.kind !== 'save-attachment-as' && c.kind !== 'scan-attachment') return;
-  const message = s.mailbox?.messages.find((m) => m.id === c.messageId);
+  const mailbox = s.mailbox;
+  const message = mailbox?.messages.find((m) => m.id === c.messageId);
   const attachment = message?.attachments.find((a) => a.id === c.attachmentId);
-  if (!message || !attachment) return;
+  if (!mailbox || !message || !attachment) return;
+  const account = mailbox.accounts.find((a) => a.id === message.accountId) ?? null;
+  const desktop = isDesktop();
+  const bytes = () => windowFiles.bytes.fetchAttachmentBytes(attachment, message, account);
   try {
-    if (c.kind === 'open-attachment') await openCommand(attachment, t);
-    else if (c.kind === 'save-attachment-as') await saveAsCommand(attachment, t);
-    else if (c.kind === 'save-attachment') await revealCommand(attachment, t);
-    else await scanCommand(api, message.id, attachment, t);
+    if (c.kind === 'open-attachment') toastOpened(await openAttachment(attachment, message, account), t);
+    else if (c.kind === 'save-attachment-as') toastSavedAs(await saveAttachmentAs(attachment, await bytes(), t('security.saveAsTitle')), t, desktop);
+    else if (c.kind === 'save-attachment') toastRevealed(await revealAttachment(attachment, await bytes()), t, desktop);
+    else {
+      const outcome = await scanAttachmentFile(attachment, message, account, mailbox.settings);
+      if (outcome.status === 'scanned') api.getState().recordScan?.(message.id, attachment.id, outcome.verdict);
+      toastScanned(outcome, t);
+    }
   } catch {
     showToast({ tone: 'error', title: t(c.kind === 'save-attachment-as' ? 'security.saveFailed' : 'security.openedFailed') });
   }
-}
-
-async function openCommand(attachment: Attachment, t: T) {
-  const status = await openAttachment(attachment);
-  if (status === 'opened') showToast({ tone: 'success', title: t('security.opened'), description: t('security.openedHint') });
-  else if (status === 'guarded') showToast({ tone: 'error', title: t('security.gate'), description: t('security.noBytesHint') });
-  else showToast({ tone: 'error', title: t('security.openedFailed'), description: t('security.openedFailedHint') });
-}
-
-async function saveAsCommand(attachment: Attachment, t: T) {
-  let answer: Awaited<ReturnType<typeof saveAttachmentAs>>;
-  try {
-    answer = await saveAttachmentAs(attachment, t('security.saveAsTitle'));
-  } catch {
-    showToast({ tone: 'error', title: t('security.saveFailed') });
-    return;
-  }
-  if (answer.status === 'cancelled') return;
-  if (answer.status === 'no-bytes') {
-    showToast({ tone: 'error', title: t('security.noBytes'), description: t('security.noBytesHint') });
-    return;
-  }
-  const path = answer.path ?? attachment.name;
-  showToast({ tone: 'success', title: t('security.saved'), description: t('security.savedWhere', { path }), action: revealAction(path, t) });
-}
-
-async function revealCommand(attachment: Attachment, t: T) {
-  const answer = await revealAttachment(attachment);
-  const path = answer.path ?? attachment.name;
-  if (answer.status === 'revealed') showToast({ tone: 'success', title: t('security.revealed'), description: path, action: revealAction(path, t) });
-  else if (answer.status === 'saved') showToast({ tone: 'success', title: t('security.saved'), description: t('security.savedWhere', { path }) });
-  else showToast({ tone: 'error', title: t('security.noBytes'), description: t('security.noBytesHint') });
-}
-
-async function scanCommand(api: ViewStoreApi, messageId: string, attachment: Attachment, t: T) {
-  const settings = api.getState().mailbox?.settings;
-  const data = dataUrlBase64(attachment);
-  if (!settings || !data) {
-    showToast({ tone: 'error', title: t('security.noBytes') });
-    return;
-  }
-  const apiUrl = settings.scanApiUrl.trim();
-  const verdict = await scanAttachment(attachment.name, data, apiUrl !== '', apiUrl);
-  if (!verdict) {
-    showToast({ tone: 'error', title: t('security.scan.failed'), description: t('settings.scanEngine.none') });
-    return;
-  }
-  api.getState().recordScan?.(messageId, attachment.id, {
-    level: verdict.level,
-    engine: verdict.engine,
-    ...(verdict.threat ? { threat: verdict.threat } : {}),
-    ...(verdict.detail ? { detail: verdict.detail } : {}),
-  });
-  if (verdict.level === 'threat') showToast({ tone: 'error', title: t('security.scan.threat', { name: verdict.threat || '—' }) });
-  else showToast({ tone: 'success', title: t('security.scan.clean'), description: ENGINE_NAMES[verdict.engine] ?? '—' });
 }
 
 export function AttachmentMenu({ attachment, messageId, children }: { attachment: Attachment; messageId: string; children: ReactElement }) {

@@ -1,76 +1,28 @@
 // Saving messages as .eml files in a folder the user picks (desktop shell only).
-import { dataUrlBase64, invokeOrNull, invokeStrict } from '../../bridge/bridge';
-import type { Message, Person } from '../../model/types';
+import { attachmentBytesSource } from '../../attachments/bytes';
+import { invokeStrict } from '../../bridge/bridge';
+import { toExportMessage, type ExportMessage } from '../../model/outgoing';
+import type { Account, Message } from '../../model/types';
 import { showToast } from '../port';
 
-interface ExportAddress {
-  name?: string;
-  email: string;
+export { toExportMessage, type ExportMessage } from '../../model/outgoing';
+
+interface Gathered {
+  message: ExportMessage;
+  missing: string[];
 }
 
-interface ExportAttachment {
-  name: string;
-  mime: string;
-  dataBase64?: string;
-  cid?: string;
-}
-
-/** The record the back end writes outgoing and exported messages from. */
-export interface ExportMessage {
-  from: ExportAddress;
-  to: ExportAddress[];
-  cc: ExportAddress[];
-  bcc: ExportAddress[];
-  replyTo: ExportAddress[];
-  subject: string;
-  date: string;
-  messageId?: string;
-  text?: string;
-  html?: string;
-  attachments: ExportAttachment[];
-}
-
-const address = (p: Person): ExportAddress => (p.name.trim() ? { name: p.name, email: p.email } : { email: p.email });
-
-export function toExportMessage(message: Message, bytes: ReadonlyMap<string, string>): ExportMessage {
-  const attachments: ExportAttachment[] = message.attachments.map((a) => {
-    const data = bytes.get(a.id);
-    return { name: a.name, mime: a.mime || 'application/octet-stream', ...(data ? { dataBase64: data } : {}) };
-  });
-  for (const part of message.inline ?? []) {
-    const data = dataUrlBase64({ file: part.data });
-    if (data) attachments.push({ name: part.name, mime: part.mime, dataBase64: data, cid: part.id });
-  }
-  return {
-    from: address(message.from),
-    to: message.to.map(address),
-    cc: message.cc.map(address),
-    bcc: (message.bcc ?? []).map(address),
-    replyTo: (message.replyTo ?? []).map(address),
-    subject: message.subject,
-    date: message.date,
-    ...(message.remoteMessageId ? { messageId: message.remoteMessageId } : {}),
-    text: message.body.join('\n\n'),
-    ...(message.html && message.html.trim() ? { html: message.html } : {}),
-    attachments,
-  };
-}
-
-/** An attachment's bytes: its own data URL, else the attachment cache; null when neither holds them. */
-export async function attachmentBytes(attachment: { id: string; name: string; file?: string; preview?: string }): Promise<string | null> {
-  const own = dataUrlBase64(attachment);
-  if (own) return own;
-  const cached = await invokeOrNull<string>('attachment_cache_read', { id: attachment.id, name: attachment.name });
-  return typeof cached === 'string' && cached ? cached : null;
-}
-
-async function withBytes(message: Message): Promise<ExportMessage> {
+/** Every attachment's bytes, from the cache and else the server; names what is still missing. */
+async function withBytes(message: Message, accounts: readonly Account[]): Promise<Gathered> {
+  const account = accounts.find((a) => a.id === message.accountId) ?? null;
   const bytes = new Map<string, string>();
+  const missing: string[] = [];
   for (const a of message.attachments) {
-    const data = await attachmentBytes(a);
+    const data = await attachmentBytesSource.fetchAttachmentBytes(a, message, account);
     if (data) bytes.set(a.id, data);
+    else missing.push(a.name);
   }
-  return toExportMessage(message, bytes);
+  return { message: toExportMessage(message, bytes), missing };
 }
 
 /** The file name of one exported message: its subject, else its sender. */
@@ -80,28 +32,39 @@ export function exportName(message: Pick<Message, 'subject' | 'from'>): string {
 
 type T = (key: string, vars?: Record<string, string | number>) => string;
 
-async function runExport(t: T, count: number, write: () => Promise<string | null>): Promise<void> {
+async function runExport(t: T, count: number, write: (missing: string[]) => Promise<string | null>): Promise<void> {
+  const missing: string[] = [];
   try {
-    const path = await write();
+    const path = await write(missing);
     if (!path) return;
     const title = count > 1 ? t('menu.exportedEmlMany', { n: count }) : t('menu.exportedEml');
-    showToast({ tone: 'success', title, description: path });
+    if (missing.length) {
+      showToast({ tone: 'warning', title, description: t('menu.exportLeftOut', { names: missing.join(', '), path }) });
+    } else {
+      showToast({ tone: 'success', title, description: path });
+    }
   } catch {
     showToast({ tone: 'error', title: t('menu.exportFailed') });
   }
 }
 
-export function exportEml(message: Message, t: T): Promise<void> {
-  return runExport(t, 1, async () =>
-    invokeStrict<string>('mail_export_eml_to', { name: exportName(message), message: await withBytes(message), title: t('settings.exportFolderTitle') }),
-  );
+export function exportEml(message: Message, t: T, accounts: readonly Account[] = []): Promise<void> {
+  return runExport(t, 1, async (missing) => {
+    const gathered = await withBytes(message, accounts);
+    missing.push(...gathered.missing);
+    return invokeStrict<string>('mail_export_eml_to', { name: exportName(message), message: gathered.message, title: t('settings.exportFolderTitle') });
+  });
 }
 
-export function exportEmls(messages: readonly Message[], t: T): Promise<void> {
+export function exportEmls(messages: readonly Message[], t: T, accounts: readonly Account[] = []): Promise<void> {
   if (messages.length === 0) return Promise.resolve();
-  return runExport(t, messages.length, async () => {
+  return runExport(t, messages.length, async (missing) => {
     const list: ExportMessage[] = [];
-    for (const m of messages) list.push(await withBytes(m));
+    for (const m of messages) {
+      const gathered = await withBytes(m, accounts);
+      list.push(gathered.message);
+      missing.push(...gathered.missing);
+    }
     return invokeStrict<string>('mail_export_emls_to', { messages: list, title: t('settings.exportFolderTitle') });
   });
 }

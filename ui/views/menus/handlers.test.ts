@@ -77,29 +77,29 @@ describe('runAttachmentCommand', () => {
       'save-attachment-as',
       'a1',
       answers({ attachment_save_as: () => '/home/u/f.pdf' }),
-      { tone: 'success', title: 'Guardado', description: 'Guardado en /home/u/f.pdf' },
+      { tone: 'success', title: 'Adjunto guardado', description: 'Quedó en /home/u/f.pdf' },
     ],
-    ['save as: no bytes anywhere', 'save-attachment-as', 'a2', answers({}), { tone: 'error', title: 'El adjunto no está en el equipo' }],
+    ['save as: no bytes anywhere', 'save-attachment-as', 'a2', answers({}), { tone: 'error', title: 'Sin copia en disco' }],
     [
       'reveal: written into the cache',
       'save-attachment',
       'a1',
       answers({ attachment_cache_write: () => '/c/a1-f.pdf', attachment_cache_dir: () => '/c' }),
-      { tone: 'success', title: 'Mostrado en la carpeta', description: '/c/a1-f.pdf' },
+      { tone: 'success', title: 'Adjunto en disco', description: '/c/a1-f.pdf' },
     ],
     [
       'open: opened by the system',
       'open-attachment',
       'a1',
       answers({ attachment_cache_write: () => '/c/a1-f.pdf', attachment_open: () => null }),
-      { tone: 'success', title: 'Abierto' },
+      { tone: 'success', title: 'Adjunto abierto' },
     ],
     [
       'open: written but nothing opens it',
       'open-attachment',
       'a1',
       answers({ attachment_cache_write: () => '/c/a1-f.pdf' }),
-      { tone: 'error', title: 'No se pudo abrir el archivo' },
+      { tone: 'info', title: 'Adjunto en disco', description: 'El archivo quedó en disco: se puede abrir desde la carpeta de adjuntos.' },
     ],
   ] as const)('%s', async (_n, kind, attachmentId, scripted, toast) => {
     shell(scripted);
@@ -120,8 +120,8 @@ describe('runAttachmentCommand', () => {
     shell({ scan_attachment: (a) => ({ level: 'threat', engine: 'clamav', threat: `Eicar-${a.name}` }) });
     const recordScan = vi.fn();
     await runAttachmentCommand(benchStore(mailbox, { recordScan }), { kind: 'scan-attachment', messageId: 'm1', attachmentId: 'a1' }, t);
-    expect(recordScan).toHaveBeenCalledWith('m1', 'a1', { level: 'threat', engine: 'clamav', threat: 'Eicar-f.pdf' });
-    expect(toastLog.at(-1)).toMatchObject({ tone: 'error', title: 'Amenaza: Eicar-f.pdf' });
+    expect(recordScan).toHaveBeenCalledWith('m1', 'a1', expect.objectContaining({ level: 'threat', engine: 'clamav', threat: 'Eicar-f.pdf' }));
+    expect(toastLog.at(-1)).toMatchObject({ tone: 'error', title: 'Un motor lo marcó: Eicar-f.pdf.' });
   });
 });
 

@@ -76,13 +76,14 @@ export function runMailCommand(api: ViewStoreApi, command: MenuCommand, t: T, la
       return;
     case 'export-eml': {
       const m = byId.get(command.id);
-      if (m) void exportEml(m, t);
+      if (m) void exportEml(m, t, mailbox.accounts);
       return;
     }
     case 'export-emls':
       void exportEmls(
         existing(command.ids).map((id) => byId.get(id)!),
         t,
+        mailbox.accounts,
       );
       return;
     case 'add-calendar':

@@ -1,0 +1,202 @@
+// The row of actions under a letter: answer, file, snooze, read state, star, notices,
+// unsubscribe, stamps, pop out and delete.
+import { useState } from 'react';
+import { PopoverContent, PopoverRoot, PopoverTrigger } from '../components/controls';
+import type { Message, ReplyKind, Rule, RuleActionKind } from '../model/types';
+import { findQuickRule, quickRule, type QuickTarget } from '../rules/quick';
+import { replyDraft } from '../model/replyDraft';
+import { useMail, useTexts } from '../views/port';
+import type { LetterVariant } from './LetterHeader';
+import { useLetterApi } from './port';
+import { letterSnoozeTimes, type SnoozeTime } from './snoozeTimes';
+
+export interface ActionProps {
+  message: Message;
+  variant: LetterVariant;
+  onClose(): void;
+  /** In a letter window of its own, answers open a compose window; false when it could not. */
+  replyInWindow?: (kind: ReplyKind) => Promise<boolean>;
+  onReplyWindowFailed?: () => void;
+}
+
+function SnoozeMenu({ onPick }: { onPick(time: SnoozeTime): void }) {
+  const { t } = useTexts();
+  const [times, setTimes] = useState<SnoozeTime[]>([]);
+  return (
+    <PopoverRoot onOpenChange={(open) => open && setTimes(letterSnoozeTimes(new Date()))}>
+      <PopoverTrigger asChild>
+        <button type="button" data-action="snooze">
+          {t('mail.snooze')}
+        </button>
+      </PopoverTrigger>
+      <PopoverContent className="letter__menu">
+        {times.map((time) => (
+          <button key={time.id} type="button" data-snooze={time.id} onClick={() => onPick(time)}>
+            {t(time.labelKey)}
+          </button>
+        ))}
+      </PopoverContent>
+    </PopoverRoot>
+  );
+}
+
+interface QuickToggle {
+  key: string;
+  on: boolean;
+  label: string;
+  toggle(): void;
+}
+
+function useAlertToggles(message: Message): { toggles: QuickToggle[]; hint: string } {
+  const { t } = useTexts();
+  const api = useLetterApi();
+  const rules = useMail((s) => s.mailbox?.rules ?? []) as Rule[];
+  const senderName = message.from.name.trim() || message.from.email;
+  const threadName = message.subject.trim() || senderName;
+  const make = (key: string, target: QuickTarget, kind: RuleActionKind, name: string, onLabel: string, offLabel: string): QuickToggle => {
+    const found = findQuickRule({ rules }, target, kind);
+    return {
+      key,
+      on: !!found,
+      label: t(found ? onLabel : offLabel),
+      toggle: () => {
+        const s = api.getState();
+        if (found) s.deleteRule?.(found.id);
+        else s.saveRule(quickRule(target, kind, name, rules));
+      },
+    };
+  };
+  const thread: QuickTarget = { kind: 'thread', threadId: message.threadId };
+  const sender: QuickTarget = { kind: 'sender', email: message.from.email };
+  const toggles = [
+    make('mute-thread', thread, 'mute', `${t('mail.ruleMuted')} · ${threadName}`, 'mail.unmuteThread', 'mail.muteThread'),
+    make('mute-sender', sender, 'mute', `${t('mail.ruleMuted')} · ${senderName}`, 'mail.unmuteSender', 'mail.muteSender'),
+    make('vip-sender', sender, 'notify', `${t('mail.ruleVip')} · ${senderName}`, 'mail.dropVip', 'mail.makeVip'),
+  ];
+  const muted = toggles[0].on || toggles[1].on;
+  const hint = t(muted ? 'mail.muted' : toggles[2].on ? 'mail.vipOn' : 'mail.notifyHint');
+  return { toggles, hint };
+}
+
+function AlertsMenu({ message }: { message: Message }) {
+  const { t } = useTexts();
+  const { toggles, hint } = useAlertToggles(message);
+  const state = toggles[0].on || toggles[1].on ? 'muted' : toggles[2].on ? 'vip' : 'plain';
+  return (
+    <PopoverRoot>
+      <PopoverTrigger asChild>
+        <button type="button" data-action="alerts" data-state={state}>
+          {t('mail.alerts')}
+        </button>
+      </PopoverTrigger>
+      <PopoverContent className="letter__menu">
+        <p className="letter__menu-hint">{hint}</p>
+        {toggles.map((toggle) => (
+          <button key={toggle.key} type="button" role="menuitemcheckbox" aria-checked={toggle.on} data-alert={toggle.key} onClick={toggle.toggle}>
+            {toggle.label}
+          </button>
+        ))}
+      </PopoverContent>
+    </PopoverRoot>
+  );
+}
+
+function StampsMenu({ message }: { message: Message }) {
+  const { t } = useTexts();
+  const api = useLetterApi();
+  const stamps = useMail((s) => s.mailbox?.stamps ?? []);
+  const enabled = stamps.filter((s) => s.enabled);
+  if (enabled.length === 0) return null;
+  return (
+    <PopoverRoot>
+      <PopoverTrigger asChild>
+        <button type="button" data-action="stamps">
+          {t('mail.stamps')}
+        </button>
+      </PopoverTrigger>
+      <PopoverContent className="letter__menu">
+        {enabled.map((stamp) => (
+          <button
+            key={stamp.id}
+            type="button"
+            role="menuitemcheckbox"
+            aria-checked={(message.stamps ?? []).includes(stamp.id)}
+            onClick={() => api.getState().toggleMessageStamp(message.id, stamp.id)}
+          >
+            {stamp.name}
+          </button>
+        ))}
+      </PopoverContent>
+    </PopoverRoot>
+  );
+}
+
+export function LetterActions({ message, variant, onClose, replyInWindow, onReplyWindowFailed }: ActionProps) {
+  const { t, language } = useTexts();
+  const api = useLetterApi();
+  const id = message.id;
+
+  const reply = async (kind: ReplyKind) => {
+    if (replyInWindow) {
+      if (!(await replyInWindow(kind))) onReplyWindowFailed?.();
+      return;
+    }
+    const s = api.getState();
+    const own = (s.mailbox?.accounts ?? []).map((a) => a.email);
+    s.openCompose(replyDraft({ message, kind, own, language }));
+  };
+  const thenClose = (run: () => void) => () => {
+    run();
+    onClose();
+  };
+  const s = () => api.getState();
+
+  return (
+    <div className="letter__actions" data-testid="letter-actions">
+      <button type="button" data-action="reply" onClick={() => void reply('reply')}>
+        {t('mail.reply')}
+      </button>
+      <button type="button" data-action="reply-all" onClick={() => void reply('reply-all')}>
+        {t('mail.replyAll')}
+      </button>
+      <button type="button" data-action="forward" onClick={() => void reply('forward')}>
+        {t('mail.forward')}
+      </button>
+      <button type="button" data-action="archive" onClick={thenClose(() => s().archive([id]))}>
+        {t('mail.archive')}
+      </button>
+      <SnoozeMenu
+        onPick={(time) => {
+          s().snooze([id], time.until);
+          onClose();
+        }}
+      />
+      <button type="button" data-action="read" onClick={() => s().markRead([id], message.unread)}>
+        {t(message.unread ? 'mail.markRead' : 'mail.markUnread')}
+      </button>
+      <button type="button" data-action="star" aria-pressed={message.starred} onClick={() => s().toggleStar(id)}>
+        {t(message.starred ? 'mail.unstar' : 'mail.star')}
+      </button>
+      <AlertsMenu message={message} />
+      <button type="button" data-action="unsubscribe" onClick={thenClose(() => s().unsubscribe?.(id))}>
+        {t('mail.unsubscribe')}
+      </button>
+      <StampsMenu message={message} />
+      {variant === 'sheet' && (
+        <button type="button" data-action="pop-out" onClick={() => s().popOut?.(id)}>
+          {t('mail.popOut')}
+        </button>
+      )}
+      <button
+        type="button"
+        data-action="delete"
+        onClick={() => {
+          s().askDelete([id]);
+          if (message.folder !== 'trash') onClose();
+        }}
+      >
+        {t('mail.delete')}
+      </button>
+    </div>
+  );
+}

@@ -1,0 +1,69 @@
+// @vitest-environment jsdom
+import { cleanup, fireEvent, screen } from '@testing-library/react';
+import { renderViews } from '../components/renderViews';
+import { mailboxWith, message } from '../model/testkit';
+import type { ViewState } from '../views/port';
+import { LetterPanels, panelSize } from './LetterPanels';
+
+const layer = { width: 1000, height: 900 };
+beforeAll(() => {
+  Object.defineProperty(HTMLElement.prototype, 'clientWidth', { configurable: true, get: () => layer.width });
+  Object.defineProperty(HTMLElement.prototype, 'clientHeight', { configurable: true, get: () => layer.height });
+});
+afterAll(() => {
+  delete (HTMLElement.prototype as unknown as Record<string, unknown>).clientWidth;
+  delete (HTMLElement.prototype as unknown as Record<string, unknown>).clientHeight;
+});
+afterEach(cleanup);
+
+describe('in-app letter panels', () => {
+  it.each([
+    [
+      { width: 1000, height: 500 },
+      { width: 660, height: 476 },
+    ],
+    [
+      { width: 300, height: 200 },
+      { width: 320, height: 280 },
+    ],
+    [
+      { width: 2000, height: 2000 },
+      { width: 660, height: 660 },
+    ],
+  ])('a layer of %j gives panels of %j', (size, expected) => {
+    expect(panelSize(size)).toEqual(expected);
+  });
+
+  it('shows each panel of a message still there, cascaded and stored, stacked by z; Escape closes, dock docks', () => {
+    const moveWindow = vi.fn();
+    const closeWindow = vi.fn();
+    const dockWindow = vi.fn();
+    const focusWindow = vi.fn();
+    const letterWindows = [
+      { messageId: 'a', at: null, z: 2, native: false, from: null },
+      { messageId: 'b', at: { x: 40, y: 30 }, z: 1, native: false, from: null },
+      { messageId: 'gone', at: null, z: 3, native: false, from: null },
+      { messageId: 'native', at: null, z: 4, native: true, from: null },
+    ];
+    renderViews(<LetterPanels />, mailboxWith([message('a'), message('b'), message('native')]), {
+      letterWindows,
+      moveWindow,
+      closeWindow,
+      dockWindow,
+      focusWindow,
+    } as Partial<ViewState>);
+    const panels = screen.getAllByTestId('letter-panel');
+    expect(panels.map((p) => [p.dataset.panel, p.style.left, p.style.top, p.style.zIndex, p.style.width])).toEqual([
+      ['a', '24px', '16px', '22', '660px'],
+      ['b', '40px', '30px', '21', '660px'],
+    ]);
+    expect(moveWindow).toHaveBeenCalledWith('a', 24, 16);
+    expect(moveWindow).toHaveBeenCalledTimes(1);
+    fireEvent.pointerDown(panels[1]);
+    expect(focusWindow).toHaveBeenCalledWith('b');
+    fireEvent.keyDown(panels[1], { key: 'Escape' });
+    expect(closeWindow).toHaveBeenCalledWith('b');
+    fireEvent.click(panels[0].querySelector('[data-action="dock"]')!);
+    expect(dockWindow).toHaveBeenCalledWith('a');
+  });
+});

@@ -1,0 +1,48 @@
+// @vitest-environment jsdom
+import { act, cleanup, fireEvent, screen } from '@testing-library/react';
+import { renderViews } from '../components/renderViews';
+import { mailboxWith, message } from '../model/testkit';
+import type { ViewState } from '../views/port';
+import { LetterSheet } from './LetterSheet';
+
+afterEach(cleanup);
+
+function drawSheet(over: Record<string, unknown> = {}) {
+  const view = renderViews(<LetterSheet />, mailboxWith([message('m1', { subject: 'Hola' })]), { openId: 'm1', revealId: 'm1', ...over } as Partial<ViewState>);
+  return view;
+}
+
+describe('the letter sheet', () => {
+  it('waits for the opening delay before it shows', () => {
+    const { store } = drawSheet({ revealId: null });
+    expect(screen.queryByTestId('letter-sheet')).toBeNull();
+    act(() => store.setState({ revealId: 'm1' } as Partial<ViewState>));
+    expect(screen.getByTestId('letter-subject').textContent).toBe('Hola');
+  });
+
+  it.each([
+    ['the back button', () => fireEvent.click(screen.getByText('Volver al escritorio'))],
+    ['the veil', () => fireEvent.click(screen.getByTestId('letter-veil'))],
+    ['Escape', () => fireEvent.keyDown(window, { key: 'Escape' })],
+  ])('closes with %s', (_how, press) => {
+    const open = vi.fn();
+    drawSheet({ open });
+    press();
+    expect(open).toHaveBeenCalledWith(null);
+  });
+
+  it('Escape leaves it open while compose is; "s" stars and "e" archives and closes', () => {
+    const open = vi.fn();
+    const toggleStar = vi.fn();
+    const archive = vi.fn();
+    drawSheet({ open, toggleStar, archive, composeOpen: true });
+    fireEvent.keyDown(window, { key: 'Escape' });
+    expect(open).not.toHaveBeenCalled();
+    fireEvent.keyDown(window, { key: 's' });
+    fireEvent.keyDown(window, { key: 's', ctrlKey: true });
+    expect(toggleStar).toHaveBeenCalledTimes(1);
+    fireEvent.keyDown(window, { key: 'e' });
+    expect(archive).toHaveBeenCalledWith(['m1']);
+    expect(open).toHaveBeenCalledWith(null);
+  });
+});

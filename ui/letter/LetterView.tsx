@@ -1,0 +1,121 @@
+// The reading view of one message, in the main window's sheet, in an in-app panel or in a
+// letter window of its own.
+import { useMemo, useState, type PointerEvent as ReactPointerEvent } from 'react';
+import { AttachmentsSection } from '../attachments/AttachmentsSection';
+import { openExternalUrl } from '../bridge/bridge';
+import { formatFullDateTime } from '../i18n';
+import { threadMessages } from '../model/search';
+import type { Message, ReplyKind } from '../model/types';
+import { useMail, useMailApi, useTexts } from '../views/port';
+import { LetterHtml } from './body/LetterHtml';
+import { LetterActions } from './LetterActions';
+import { LetterChips } from './LetterChips';
+import { LetterHeader, type HeaderButtons, type LetterVariant } from './LetterHeader';
+import { LinkCards } from './LinkCards';
+import { letterLinkAction } from './linkClicks';
+import { letterLinks } from './links';
+import { OutboxPanel } from './OutboxPanel';
+import { TextBody } from './TextBody';
+import { ThreadStrip } from './ThreadStrip';
+import { usePgpCheck, type Verify } from './usePgpCheck';
+import './letter.css';
+
+export interface LetterViewProps extends HeaderButtons {
+  message: Message;
+  variant: LetterVariant;
+  /** An operating-system window draws its own frame. */
+  flat?: boolean;
+  replyInWindow?: (kind: ReplyKind) => Promise<boolean>;
+  onReplyWindowFailed?: () => void;
+  onHeaderPointerDown?: (event: ReactPointerEvent) => void;
+  verify?: Verify;
+}
+
+function InviteCard({ message }: { message: Message }) {
+  const { t, language } = useTexts();
+  const api = useMailApi();
+  const invite = message.invite;
+  if (!invite) return null;
+  return (
+    <section className="letter__invite" data-testid="letter-invite">
+      <strong>{t('mail.invite')}</strong>
+      <span>
+        {formatFullDateTime(invite.start, language)}
+        {invite.location ? ` · ${invite.location}` : ''}
+      </span>
+      <button type="button" onClick={() => api.getState().addEventFromMessage?.(message.id)}>
+        {t('mail.addToCalendar')}
+      </button>
+    </section>
+  );
+}
+
+function LetterBody({ message, encrypted }: { message: Message; encrypted: boolean }) {
+  const { t } = useTexts();
+  const api = useMailApi();
+  const onLinkClick = (href: string) => {
+    const action = letterLinkAction(href);
+    if (action.kind === 'compose') api.getState().openCompose({ to: action.to });
+    else if (action.kind === 'browser') void openExternalUrl(action.url);
+  };
+  const hasHtml = !!message.html && message.html.trim() !== '';
+  // The text/HTML choice belongs to this message only.
+  const [choice, setChoice] = useState<{ id: string; text: boolean }>({ id: message.id, text: false });
+  const asText = choice.id === message.id && choice.text;
+  if (encrypted) {
+    return (
+      <section className="letter__encrypted" data-testid="letter-encrypted">
+        <strong>{t('pgp.encryptedTitle')}</strong>
+        <p>{t('pgp.encryptedBody')}</p>
+      </section>
+    );
+  }
+  return (
+    <>
+      {hasHtml && (
+        <button type="button" className="letter__toggle" onClick={() => setChoice({ id: message.id, text: !asText })} data-action="text-html">
+          {t(asText ? 'mail.showHtml' : 'mail.showText')}
+        </button>
+      )}
+      <div className="letter__body">
+        {hasHtml && !asText ? (
+          <LetterHtml html={message.html!} onLinkClick={onLinkClick} />
+        ) : (
+          <TextBody paragraphs={message.body} inline={message.inline ?? []} />
+        )}
+      </div>
+    </>
+  );
+}
+
+export function LetterView(props: LetterViewProps) {
+  const { message, variant, flat, verify } = props;
+  const mailbox = useMail((s) => s.mailbox);
+  const signature = usePgpCheck(message, verify);
+  const thread = useMemo(() => (mailbox ? threadMessages(mailbox, message.threadId, message.accountId) : [message]), [mailbox, message]);
+  const links = useMemo(() => letterLinks(message), [message]);
+  const account = mailbox?.accounts.find((a) => a.id === message.accountId) ?? null;
+  const encrypted = message.signature?.state === 'encrypted';
+
+  return (
+    <article className={`letter letter--${variant}${flat ? ' letter--flat' : ''}`} data-testid="letter" data-letter={message.id}>
+      <LetterHeader message={message} variant={variant} signature={signature} buttons={props} onDragStart={props.onHeaderPointerDown} />
+      <div className="letter__scroll">
+        <LetterChips message={message} threadSize={thread.length} />
+        <ThreadStrip message={message} thread={thread} variant={variant} />
+        <InviteCard message={message} />
+        <LetterBody key={message.id} message={message} encrypted={encrypted} />
+        <AttachmentsSection message={message} account={account} />
+        <LinkCards links={links} />
+        <OutboxPanel message={message} onClose={props.onClose} />
+      </div>
+      <LetterActions
+        message={message}
+        variant={variant}
+        onClose={props.onClose}
+        replyInWindow={props.replyInWindow}
+        onReplyWindowFailed={props.onReplyWindowFailed}
+      />
+    </article>
+  );
+}

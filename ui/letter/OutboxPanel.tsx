@@ -1,0 +1,54 @@
+// A letter still in the outbox: why it did not go out and when it tries again, or when it
+// is scheduled to leave.
+import { formatFullDateTime } from '../i18n';
+import type { Message } from '../model/types';
+import { sendFailedKey } from '../model/outbox';
+import { showToast } from '../store/port';
+import { useTexts } from '../views/port';
+import { useLetterApi } from './port';
+
+export function OutboxPanel({ message, onClose }: { message: Message; onClose(): void }) {
+  const { t, language } = useTexts();
+  const api = useLetterApi();
+  if (message.folder !== 'outbox') return null;
+
+  const retry = async () => {
+    const answer = await api.getState().retrySend?.(message.id);
+    if (!answer) return;
+    if (answer.ok) showToast({ tone: 'success', title: t('compose.sent') });
+    else showToast({ tone: 'error', title: t('compose.sendFailed'), description: t(sendFailedKey(answer.code)) });
+  };
+  const cancel = () => {
+    api.getState().cancelScheduled?.([message.id]);
+    showToast({ tone: 'info', title: t('compose.sendCancelled'), description: t('compose.sendCancelledHint') });
+    onClose();
+  };
+
+  return (
+    <>
+      {message.sendError && (
+        <section className="letter__outbox" data-testid="letter-send-error">
+          <p>{t(sendFailedKey(message.sendError))}</p>
+          {message.sendDetail && <small>{message.sendDetail}</small>}
+          <p>
+            {t('mail.sendAttempts', {
+              n: message.sendAttempts ?? 1,
+              when: message.sendAfter ? formatFullDateTime(message.sendAfter, language) : '—',
+            })}
+          </p>
+          <button type="button" onClick={() => void retry()}>
+            {t('compose.retrySend')}
+          </button>
+        </section>
+      )}
+      {message.sendAt && (
+        <section className="letter__outbox" data-testid="letter-scheduled">
+          <p>{t('compose.scheduledAt', { date: formatFullDateTime(message.sendAt, language) })}</p>
+          <button type="button" onClick={cancel}>
+            {t('compose.cancelSend')}
+          </button>
+        </section>
+      )}
+    </>
+  );
+}

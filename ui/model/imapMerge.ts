@@ -1,0 +1,281 @@
+// Merging what a synchronisation answered into the mailbox: one local message per server
+// message, however many server copies it has, keeping what exists only on this computer.
+import { folderOfRef, folderPriority, isAllMail, labelIdForFolder, labelIdsOfRefs, serverLabelIds, syncServerLabels } from './folderMapping';
+import { identityKey, keepLocalState, messageFromFetched, placeholderMatch, refPriority, refsOf, remoteMessageIdOf } from './fetchedMessage';
+import type { FolderCursor, FolderSync, ImapSyncResult } from './serverRecords';
+import type { Account, Folder, Mailbox, Message, RemoteRef } from './types';
+
+/**
+ * Where each folder's last synchronisation stopped, from every copy the account's messages
+ * hold. Copies made by an append or a move (UIDVALIDITY still 0) say nothing about the
+ * folder's numbering and are left out.
+ */
+export function folderCursors(mailbox: Mailbox, accountId: string): FolderCursor[] {
+  const cursors = new Map<string, FolderCursor>();
+  for (const m of mailbox.messages) {
+    if (m.accountId !== accountId || !m.remote) continue;
+    for (const ref of refsOf(m)) {
+      if (ref.uidValidity === 0) continue;
+      const cursor = cursors.get(ref.folder);
+      if (!cursor) cursors.set(ref.folder, { name: ref.folder, uidValidity: ref.uidValidity, lastUid: ref.uid });
+      else if (cursor.uidValidity === ref.uidValidity) cursor.lastUid = Math.max(cursor.lastUid, ref.uid);
+      else cursors.set(ref.folder, { name: ref.folder, uidValidity: ref.uidValidity, lastUid: 0 });
+    }
+  }
+  return [...cursors.values()];
+}
+
+interface Group {
+  base: Message;
+  copies: RemoteRef[];
+  fresh: Message | null;
+  extraLabels: string[];
+  stamps: string[] | undefined;
+  isNew: boolean;
+  absorbed: boolean;
+}
+
+const collator = new Intl.Collator();
+// Placements that exist only here, and where the server keeps such a message meanwhile
+// (a boxed message is archived there, a scheduled one stays a draft).
+const serverSideOf: Partial<Record<Folder, Folder>> = { box: 'archive', snoozed: 'inbox', outbox: 'drafts' };
+const placementFields = ['boxId', 'sendAt', 'sendAfter', 'sendError', 'sendDetail', 'sendAttempts', 'snoozedUntil'] as const;
+
+function addAll(list: string[], more: readonly string[] | undefined) {
+  for (const item of more ?? []) if (!list.includes(item)) list.push(item);
+}
+
+function mergeStamps(mine: string[] | undefined, theirs: string[] | undefined): string[] | undefined {
+  if (!theirs?.length) return mine;
+  const out = [...(mine ?? [])];
+  addAll(out, theirs);
+  return out;
+}
+
+const sameCopy = (a: RemoteRef, b: RemoteRef) => a.folder === b.folder && a.uid === b.uid && a.uidValidity === b.uidValidity;
+
+const sameRef = (a: RemoteRef | undefined, b: RemoteRef | undefined) => a === b || (!!a && !!b && sameCopy(a, b) && a.inbox === b.inbox);
+
+const sameList = <T>(a: readonly T[] | undefined, b: readonly T[] | undefined, same: (x: T, y: T) => boolean) =>
+  (a ?? []).length === (b ?? []).length && (a ?? []).every((x, i) => same(x, (b ?? [])[i]));
+
+/** A group's copy list with one more copy (the same server copy replaced). */
+function addCopy(group: Group, ref: RemoteRef) {
+  const at = group.copies.findIndex((c) => sameCopy(c, ref));
+  if (at >= 0) group.copies[at] = ref;
+  else group.copies.push(ref);
+}
+
+// Groups found by folder and numbers; numeric keys spare a merge of a large mailbox a
+// string per copy.
+class CopyIndex {
+  private readonly exact = new Map<string, Map<number, Map<number, Group>>>();
+  private readonly byUid = new Map<string, Map<number, Group>>();
+
+  add(ref: RemoteRef, group: Group) {
+    let validities = this.exact.get(ref.folder);
+    if (!validities) this.exact.set(ref.folder, (validities = new Map()));
+    let uids = validities.get(ref.uidValidity);
+    if (!uids) validities.set(ref.uidValidity, (uids = new Map()));
+    uids.set(ref.uid, group);
+    if (ref.uid === 0) return;
+    let folder = this.byUid.get(ref.folder);
+    if (!folder) this.byUid.set(ref.folder, (folder = new Map()));
+    folder.set(ref.uid, group);
+  }
+
+  same(ref: RemoteRef): Group | undefined {
+    return this.exact.get(ref.folder)?.get(ref.uidValidity)?.get(ref.uid);
+  }
+
+  sameUid(folder: string, uid: number): Group | undefined {
+    return this.byUid.get(folder)?.get(uid);
+  }
+}
+
+export function mergeImapSync(mailbox: Mailbox, account: Account, result: ImapSyncResult | readonly FolderSync[]): Mailbox {
+  const folders = (Array.isArray(result) ? result : (result as ImapSyncResult).folders).filter((f) => !isAllMail(f.name));
+  const listed = new Map(folders.map((f) => [f.name, new Set(f.uids)]));
+  // Whether each listed copy carries the inbox label, where the server told.
+  const inboxOf = new Map<string, Set<number>>();
+  for (const f of folders) if (f.inboxUids) inboxOf.set(f.name, new Set(f.inboxUids));
+  const applied = (ref: RemoteRef): RemoteRef => {
+    const inboxUids = inboxOf.get(ref.folder);
+    if (!inboxUids || !listed.get(ref.folder)!.has(ref.uid)) return ref;
+    const inbox = inboxUids.has(ref.uid);
+    return inbox === ref.inbox ? ref : { ...ref, inbox };
+  };
+
+  const groups: Group[] = [];
+  const byBase = new Map<string, Group>();
+  const byMessageId = new Map<string, Group>();
+  const byIdentity = new Map<string, Group>();
+  const absorbed = new Set<string>();
+  const join = (group: Group, refs: readonly RemoteRef[]) => {
+    for (const ref of refs) addCopy(group, applied(ref));
+  };
+
+  const own = mailbox.messages
+    .filter((m) => m.accountId === account.id && m.remote)
+    .sort((a, b) => folderPriority(a.folder) - folderPriority(b.folder) || collator.compare(a.id, b.id));
+  for (const m of own) {
+    const messageId = remoteMessageIdOf(m);
+    const identity = messageId ? undefined : identityKey(m);
+    const found = messageId ? byMessageId.get(messageId) : identity ? byIdentity.get(identity) : undefined;
+    if (found && found.base.id !== m.id && (messageId || found.base.remote?.folder !== m.remote?.folder)) {
+      join(found, refsOf(m));
+      addAll(found.extraLabels, m.labels);
+      found.stamps = mergeStamps(found.stamps, m.stamps);
+      absorbed.add(m.id);
+      continue;
+    }
+    const group: Group = { base: m, copies: [], fresh: null, extraLabels: [], stamps: m.stamps, isNew: false, absorbed: false };
+    join(group, refsOf(m));
+    groups.push(group);
+    byBase.set(m.id, group);
+    if (messageId && !byMessageId.has(messageId)) byMessageId.set(messageId, group);
+    if (identity) byIdentity.set(identity, group);
+  }
+
+  // Copies the server no longer lists in a folder it answered for have gone from it.
+  for (const group of groups) {
+    if (group.copies.some((ref) => ref.uid !== 0 && listed.get(ref.folder)?.has(ref.uid) === false)) {
+      group.copies = group.copies.filter((ref) => ref.uid === 0 || listed.get(ref.folder)?.has(ref.uid) !== false);
+    }
+  }
+  const index = new CopyIndex();
+  for (const group of groups) for (const ref of group.copies) index.add(ref, group);
+
+  let candidates = mailbox.messages.filter((m) => m.accountId === account.id && m.remote?.uid === 0 && !absorbed.has(m.id));
+  const now = new Date();
+  for (const folder of folders) {
+    for (const item of folder.messages) {
+      const fresh = messageFromFetched(account, item, now);
+      const ref = applied({ folder: item.folder, uid: item.uid, uidValidity: item.uidValidity });
+      let byCopy = index.same(ref) ?? index.sameUid(ref.folder, ref.uid);
+      if (!byCopy) {
+        const placeholder = placeholderMatch(candidates, item);
+        if (placeholder) {
+          // One placeholder stands for one server message.
+          candidates = candidates.filter((c) => c !== placeholder);
+          byCopy = byBase.get(placeholder.id);
+        }
+      }
+      if (byCopy?.absorbed) byCopy = undefined;
+      const messageId = fresh.remoteMessageId;
+      let byId = messageId ? byMessageId.get(messageId) : undefined;
+      if (byId?.absorbed) byId = undefined;
+      let group: Group;
+      if (byCopy && byId && byCopy !== byId) {
+        const keep = folderPriority(byId.base.folder) < folderPriority(byCopy.base.folder) ? byId : byCopy;
+        const gone = keep === byCopy ? byId : byCopy;
+        for (const copy of gone.copies) {
+          addCopy(keep, copy);
+          index.add(copy, keep);
+        }
+        addAll(keep.extraLabels, gone.base.labels);
+        addAll(keep.extraLabels, gone.extraLabels);
+        keep.stamps = mergeStamps(keep.stamps, gone.stamps);
+        gone.absorbed = true;
+        absorbed.add(gone.base.id);
+        group = keep;
+      } else {
+        group =
+          byCopy ??
+          byId ??
+          (() => {
+            const made: Group = { base: fresh, copies: [], fresh: null, extraLabels: [], stamps: undefined, isNew: true, absorbed: false };
+            groups.push(made);
+            byBase.set(fresh.id, made);
+            return made;
+          })();
+      }
+      if (messageId) byMessageId.set(messageId, group);
+      // Copies an append or a move made without knowing the server's numbers give way to the server's copy.
+      group.copies = group.copies.filter((copy) => copy.uid !== 0 && !(copy.uidValidity === 0 && copy.folder === ref.folder && copy.uid === ref.uid));
+      group.fresh = fresh;
+      addCopy(group, ref);
+      index.add(ref, group);
+    }
+  }
+
+  const labels = syncServerLabels(
+    mailbox.labels,
+    folders.map((f) => f.name),
+  );
+  const serverIds = new Set([...serverLabelIds(mailbox.labels), ...serverLabelIds(labels)]);
+  const labelIds = new Map<string, string>();
+  const labelOf = (folder: string) => {
+    let id = labelIds.get(folder);
+    if (id === undefined) labelIds.set(folder, (id = labelIdForFolder(labels, folder)));
+    return id;
+  };
+
+  const merged = new Map<string, Message | null>();
+  const made: Message[] = [];
+  for (const group of groups) {
+    if (group.absorbed) continue;
+    const message = group.copies.length ? settle(group, labelOf, serverIds) : null;
+    if (group.isNew) {
+      if (message) made.push(message);
+    } else merged.set(group.base.id, message);
+  }
+
+  let changed = made.length > 0 || labels !== mailbox.labels;
+  const messages: Message[] = [...made];
+  for (const m of mailbox.messages) {
+    if (absorbed.has(m.id)) {
+      changed = true;
+      continue;
+    }
+    if (!merged.has(m.id)) {
+      messages.push(m);
+      continue;
+    }
+    const next = merged.get(m.id);
+    if (next !== m) changed = true;
+    if (next) messages.push(next);
+  }
+  return changed ? { ...mailbox, messages, labels } : mailbox;
+}
+
+function settle(group: Group, labelOf: (folder: string) => string, serverIds: ReadonlySet<string>): Message {
+  const base = group.base;
+  const copies = group.copies;
+  const basePrimary = base.remote ? copies.find((c) => sameCopy(c, base.remote!)) : undefined;
+  const primary = basePrimary ?? [...copies].sort((a, b) => refPriority(a) - refPriority(b) || a.uid - b.uid)[0];
+  const others = copies.filter((c) => c !== primary);
+  const start = group.fresh && !group.isNew ? keepLocalState(base, group.fresh) : base;
+
+  const copyLabels = labelIdsOfRefs(copies, labelOf);
+  const labels: string[] = [];
+  for (const id of [...group.extraLabels, ...start.labels]) {
+    if (serverIds.has(id) && !copyLabels.includes(id)) continue;
+    if (!labels.includes(id)) labels.push(id);
+  }
+  addAll(labels, copyLabels);
+
+  // A message the server left where it was, or holds where such a message lives there,
+  // keeps a placement that only exists here.
+  const serverFolder = folderOfRef(primary);
+  const serverSide = serverSideOf[base.folder];
+  const stayed = serverSide !== undefined && ((!group.fresh && !!basePrimary) || serverFolder === serverSide);
+  const folder = stayed ? base.folder : serverFolder;
+  const boardLane = start.boardLane === 'archived' && folder !== 'archive' && !stayed ? 'pending' : start.boardLane;
+
+  const unchanged =
+    start === base &&
+    folder === base.folder &&
+    boardLane === base.boardLane &&
+    sameRef(primary, base.remote) &&
+    sameList(others, base.remotes, sameRef) &&
+    sameList(labels, base.labels, (a, b) => a === b) &&
+    sameList(group.stamps, base.stamps, (a, b) => a === b);
+  if (unchanged) return base;
+  const out: Message = { ...start, remote: primary, labels, folder, boardLane };
+  if (stayed) for (const key of placementFields) if (base[key] !== undefined) (out as unknown as Record<string, unknown>)[key] = base[key];
+  if (others.length) out.remotes = others;
+  else delete out.remotes;
+  if (group.stamps?.length) out.stamps = group.stamps;
+  return out;
+}

@@ -1,0 +1,406 @@
+// @vitest-environment jsdom
+import { shellWindow } from '../bridge/globals';
+import { installScriptedShell, removeScriptedShell, type ShellCall } from '../bridge/testing/scriptedShell';
+import { emptyMailbox } from '../model/mailbox';
+import { account, message } from '../model/testkit';
+import type { Account, Mailbox, Message, PendingOp } from '../model/types';
+import { createTransport } from './choice';
+import { SyncCoordinator } from './coordinator';
+import { ImapTransport } from './imapTransport';
+import { MemoryMailboxStore, MemoryQueueStore } from './stores';
+import { parsedMail, ScriptedMailBackEnd } from './testing/scriptedMailBackEnd';
+import type { SyncProgress } from './transport';
+
+const server = (host: string) => ({ host, port: 993, security: 'tls' as const, username: '' });
+const imapAccount = (id: string, host: string): Account =>
+  account(id, { email: `${id}@example.test`, servers: { imap: server(host), smtp: server(`smtp.${host}`) } });
+const popAccount = (id: string, host: string): Account =>
+  account(id, { provider: 'pop3', servers: { imap: server(host), smtp: server(`smtp.${host}`), pop3: server(host) } });
+
+let backEnd: ScriptedMailBackEnd;
+let calls: ShellCall[];
+
+beforeEach(() => {
+  backEnd = new ScriptedMailBackEnd();
+  calls = installScriptedShell(backEnd.answer);
+});
+afterEach(removeScriptedShell);
+
+const commands = (name: string) => calls.filter((c) => c.cmd === name);
+const mailboxOf = (accounts: Account[], messages: Message[] = []): Mailbox => ({ ...emptyMailbox(), accounts, messages });
+
+function setUp(mailbox: Mailbox) {
+  const store = new MemoryMailboxStore(mailbox);
+  return { store, transport: new ImapTransport({ store, pollMs: 60_000 }) };
+}
+
+function seedInbox(host: string, subjects: string[], extra: string[] = []) {
+  backEnd.server(host).folders = [
+    {
+      name: 'INBOX',
+      uidValidity: 5,
+      next: subjects.length + 1,
+      mails: subjects.map((subject, i) => ({ uid: i + 1, flags: [], parsed: parsedMail({ subject, messageId: `<${host}-${i}@x>` }) })),
+    },
+    ...extra.map((name) => ({ name, uidValidity: 5, next: 1, mails: [] })),
+  ];
+}
+
+describe('fetch', () => {
+  it('still merges account B when A is refused, and keeps one alert for A', async () => {
+    backEnd.server('a.test').failure = 'auth: el servidor rechazó la clave';
+    seedInbox('b.test', ['Para B']);
+    const { transport, store } = setUp(mailboxOf([imapAccount('acc-a', 'a.test'), imapAccount('acc-b', 'b.test')]));
+    const heard: number[] = [];
+    transport.watchAlerts((alerts) => heard.push(alerts.length));
+    const first = await transport.fetch();
+    await transport.fetch();
+    expect(first.messages.map((m) => [m.accountId, m.subject])).toEqual([['acc-b', 'Para B']]);
+    expect(transport.alerts()).toEqual([expect.objectContaining({ accountId: 'acc-a', code: 'auth', when: 'fetch', detail: 'el servidor rechazó la clave' })]);
+    expect(heard).toEqual([1, 1]);
+    expect(store.stored?.messages).toHaveLength(1);
+    backEnd.server('a.test').failure = undefined;
+    seedInbox('a.test', []);
+    await transport.fetch();
+    expect(transport.alerts()).toEqual([]);
+  });
+
+  it('syncs a new account folder by folder, inbox first, never the "all mail" folder, and then by cursors', async () => {
+    backEnd.server('g.test').folders = [
+      { name: '[Gmail]/Enviados', uidValidity: 3, next: 2, mails: [{ uid: 1, flags: ['\\Seen'], parsed: parsedMail({ subject: 'Ida', messageId: '<s@x>' }) }] },
+      { name: '[Gmail]/Todos', uidValidity: 3, next: 9, mails: [{ uid: 8, flags: [], parsed: parsedMail({ messageId: '<t@x>' }) }] },
+      { name: '[Gmail]', uidValidity: 0, next: 1, mails: [], selectable: false },
+      {
+        name: 'INBOX',
+        uidValidity: 3,
+        next: 3,
+        mails: [1, 2].map((uid) => ({ uid, flags: [], parsed: parsedMail({ subject: `N${uid}`, messageId: `<i${uid}@x>` }) })),
+      },
+      { name: 'Trabajo', uidValidity: 3, next: 1, mails: [] },
+    ];
+    const { transport, store } = setUp(mailboxOf([imapAccount('acc-g', 'g.test')]));
+    const progress: (SyncProgress | null)[] = [];
+    transport.observe((p) => progress.push(p));
+    const mailbox = await transport.fetch();
+    const syncs = commands('mail_imap_sync');
+    expect(syncs.map((c) => c.args.only)).toEqual([['INBOX'], ['[Gmail]/Enviados'], ['Trabajo']]);
+    expect(syncs.every((c) => (c.args.skip as string[]).includes('[Gmail]/Todos'))).toBe(true);
+    expect(syncs[0].args.cursors).toEqual([]);
+    expect(syncs[1].args.cursors).toEqual([{ name: 'INBOX', uidValidity: 3, lastUid: 2 }]);
+    expect(progress.filter(Boolean).map((p) => [p!.folder, p!.folderId, p!.done, p!.total, p!.messages])).toEqual([
+      ['INBOX', 'inbox', 1, 3, 2],
+      ['[Gmail]/Enviados', 'sent', 2, 3, 3],
+      ['Trabajo', 'inbox', 3, 3, 3],
+    ]);
+    expect(progress.at(-1)).toBeNull();
+    expect(store.saves).toBe(4);
+    expect(mailbox.messages.map((m) => m.subject).sort()).toEqual(['Ida', 'N1', 'N2']);
+
+    calls.length = 0;
+    await transport.fetch();
+    expect(commands('mail_imap_sync').map((c) => c.args.only)).toEqual([[]]);
+    const cursors = commands('mail_imap_sync')[0].args.cursors as { name: string }[];
+    expect([...cursors].sort((a, b) => a.name.localeCompare(b.name))).toEqual([
+      { name: '[Gmail]/Enviados', uidValidity: 3, lastUid: 1 },
+      { name: 'INBOX', uidValidity: 3, lastUid: 2 },
+    ]);
+  });
+
+  it('keeps the folders a first run merged before a later folder failed', async () => {
+    seedInbox('f.test', ['Uno', 'Dos'], ['Otra']);
+    const { transport, store } = setUp(mailboxOf([imapAccount('acc-f', 'f.test')]));
+    let n = 0;
+    calls = installScriptedShell((cmd, args) => {
+      if (cmd === 'mail_imap_sync' && ++n === 2) return { ok: false, error: 'timeout: el servidor no contestó' };
+      return backEnd.answer(cmd, args);
+    });
+    const mailbox = await transport.fetch();
+    expect(mailbox.messages.map((m) => m.subject).sort()).toEqual(['Dos', 'Uno']);
+    expect(store.stored?.messages).toHaveLength(2);
+    expect(transport.alerts()).toEqual([]);
+  });
+
+  it('asks a POP3 server only for what it does not hold', async () => {
+    backEnd.server('pop.test').pop3 = [
+      { uid: 41, parsed: parsedMail({ subject: 'Uno' }) },
+      { uid: 42, parsed: parsedMail({ subject: 'Dos' }) },
+    ];
+    const { transport } = setUp(mailboxOf([popAccount('acc-p', 'pop.test')]));
+    await transport.fetch();
+    const again = await transport.fetch();
+    expect(commands('mail_pop3_sync').map((c) => c.args.known)).toEqual([[], [41, 42]]);
+    expect(again.messages).toHaveLength(2);
+    const first = again.messages.find((m) => m.subject === 'Uno')!;
+    await transport.push([{ kind: 'drop', id: first.id }]);
+    expect(commands('mail_pop3_forget').map((c) => c.args.uids)).toEqual([[41]]);
+    expect(backEnd.server('pop.test').pop3?.map((m) => m.uid)).toEqual([42]);
+    await expect(
+      transport.push([
+        { kind: 'drop', id: again.messages.find((m) => m.subject === 'Dos')!.id },
+        { kind: 'meta', fields: {} },
+      ]),
+    ).resolves.toBeUndefined();
+    expect(commands('mail_pop3_forget').map((c) => c.args.uids)).toEqual([[41], [42]]);
+    const gone = (await transport.fetch()).messages;
+    expect(gone).toHaveLength(0);
+  });
+});
+
+describe('watch', () => {
+  const arrived = (accountId: string) => shellWindow()!.__pelmoraDispatch!({ event: 'mail://watch', payload: { accountId, state: 'arrived' } });
+  const tick = (ms = 0) => new Promise((resolve) => setTimeout(resolve, ms));
+
+  it('follows arrivals during a fetch with exactly one more sync, never two at once', async () => {
+    seedInbox('w.test', ['Primero']);
+    const { transport } = setUp(mailboxOf([imapAccount('acc-w', 'w.test')]));
+    await transport.fetch();
+    calls.length = 0;
+    const received: Mailbox[] = [];
+    const stop = transport.watch((m) => received.push(m));
+    await tick();
+    expect(commands('mail_watch_start').map((c) => c.args.accountId)).toEqual(['acc-w']);
+
+    const release = backEnd.hold('mail_imap_sync');
+    arrived('acc-w');
+    await tick();
+    backEnd.server('w.test').folders[0].mails.push({ uid: 2, flags: [], parsed: parsedMail({ subject: 'Segundo' }) });
+    arrived('acc-w');
+    arrived('acc-w');
+    arrived('other');
+    await tick(20);
+    expect(commands('mail_imap_sync')).toHaveLength(1);
+    release();
+    await vi.waitFor(() => expect(received).toHaveLength(2));
+    await tick(50);
+    expect(commands('mail_imap_sync')).toHaveLength(2);
+    expect(backEnd.maxInFlight).toBe(1);
+    expect(received[1].messages.map((m) => m.subject)).toContain('Segundo');
+    stop();
+    await tick(10);
+    expect(commands('mail_watch_stop').map((c) => c.args.accountId)).toEqual(['acc-w']);
+  });
+
+  it('waits for the window guard held by another fetch, then syncs once more', async () => {
+    seedInbox('w.test', ['Primero']);
+    const { transport } = setUp(mailboxOf([imapAccount('acc-w', 'w.test')]));
+    let held = false;
+    const guard = async (run: () => Promise<void>) => {
+      if (held) return false;
+      held = true;
+      try {
+        await run();
+      } finally {
+        held = false;
+      }
+      return true;
+    };
+    const received: Mailbox[] = [];
+    const stop = transport.watch((m) => received.push(m), guard);
+    await tick();
+    const release = backEnd.hold('mail_imap_sync');
+    const running = guard(async () => void (await transport.fetch()));
+    await tick();
+    arrived('acc-w');
+    release();
+    await running;
+    await vi.waitFor(() => expect(received).toHaveLength(1));
+    expect(commands('mail_imap_sync')).toHaveLength(2);
+    stop();
+  });
+});
+
+describe('push', () => {
+  const inInbox = (id: string, uid: number, over: Partial<Message> = {}) =>
+    message(id, { accountId: 'acc-1', remoteMessageId: `${id}@x`, remote: { folder: 'INBOX', uid, uidValidity: 5 }, ...over });
+  function serverWith(host: string) {
+    backEnd.server(host).folders = [
+      { name: 'INBOX', uidValidity: 5, next: 10, mails: [1, 2, 3].map((uid) => ({ uid, flags: [], parsed: parsedMail() })) },
+      { name: 'Sent', uidValidity: 5, next: 20, mails: [] },
+      { name: 'Trash', uidValidity: 5, next: 30, mails: [] },
+    ];
+  }
+
+  it('marks, moves and deletes on the server, and keeps the copies it knows when the put lacks them', async () => {
+    serverWith('m.test');
+    const acc = imapAccount('acc-1', 'm.test');
+    const { transport, store } = setUp(mailboxOf([acc], [inInbox('a', 1), inInbox('b', 2), inInbox('c', 3)]));
+    await transport.fetch();
+    const stored = store.stored!.messages;
+    const read: Message = { ...stored.find((m) => m.id === 'a')!, unread: false, starred: true };
+    delete read.remote;
+    const trashed: Message = { ...stored.find((m) => m.id === 'b')!, folder: 'trash' };
+    await transport.push([
+      { kind: 'put', message: read },
+      { kind: 'put', message: trashed },
+      { kind: 'drop', id: 'c' },
+    ]);
+    const inbox = backEnd.server('m.test').folders[0];
+    expect(inbox.mails.map((m) => [m.uid, m.flags])).toEqual([[1, ['\\Seen', '\\Flagged']]]);
+    expect(backEnd.server('m.test').folders[2].mails.map((m) => m.uid)).toEqual([30]);
+    expect(commands('mail_imap_move')[0].args).toMatchObject({ from: 'INBOX', to: 'Trash', uids: [2] });
+    expect(commands('mail_imap_remove')[0].args).toMatchObject({ folder: 'INBOX', uids: [3] });
+    const after = store.stored!.messages;
+    expect(after.find((m) => m.id === 'a')?.remote).toEqual({ folder: 'INBOX', uid: 1, uidValidity: 5 });
+    expect(after.find((m) => m.id === 'b')?.remote).toEqual({ folder: 'Trash', uid: 30, uidValidity: 0 });
+    expect(after.some((m) => m.id === 'c')).toBe(false);
+    expect(transport.stats().lastPush).toEqual({ added: 0, changed: 2, removed: 1 });
+  });
+
+  it('archives in place on Gmail and moves nothing for a folder the server lacks', async () => {
+    serverWith('m.test');
+    backEnd.server('m.test').gmail = true;
+    backEnd.server('m.test').folders.push({ name: '[Gmail]/Todos', uidValidity: 5, next: 1, mails: [] });
+    const { transport, store } = setUp(mailboxOf([imapAccount('acc-1', 'm.test')], [inInbox('a', 1), inInbox('b', 2)]));
+    transport.rememberFolders(
+      'acc-1',
+      backEnd.server('m.test').folders.map((f) => f.name),
+    );
+    const [a, b] = store.stored!.messages;
+    await transport.push([
+      { kind: 'put', message: { ...a, folder: 'archive', boardLane: 'archived' } },
+      { kind: 'put', message: { ...b, folder: 'snoozed', snoozedUntil: '2030-01-01T00:00:00.000Z', unread: false } },
+    ]);
+    expect(store.stored!.messages[0].remote).toEqual({ folder: '[Gmail]/Todos', uid: 0, uidValidity: 0, inbox: false });
+    expect(commands('mail_imap_archive')[0].args).toMatchObject({ folder: 'INBOX', uids: [1] });
+    expect(commands('mail_imap_move')).toHaveLength(0);
+    expect(commands('mail_imap_store').map((c) => c.args)).toEqual([expect.objectContaining({ folder: 'INBOX', uids: [2], flags: ['\\Seen'], add: true })]);
+    expect(store.stored!.messages[1].remote).toEqual(b.remote);
+  });
+
+  it('records what a failed push already did, so a retry does not append twice', async () => {
+    serverWith('m.test');
+    const acc = imapAccount('acc-1', 'm.test');
+    const placeholder = message('d-1', { accountId: 'acc-1', folder: 'drafts', remote: { folder: 'Drafts', uid: 0, uidValidity: 0 } });
+    const { transport, store } = setUp(mailboxOf([acc], [placeholder]));
+    transport.rememberFolders('acc-1', ['INBOX', 'Sent', 'Trash']);
+    const sent = message('out-1', { accountId: 'acc-1', folder: 'sent', unread: false, subject: 'Enviado' });
+    const coordinator = new SyncCoordinator(transport, new MemoryQueueStore());
+    await coordinator.loadLocal();
+    // The append goes through, then the drop of a copy the server never named fails.
+    const current = { ...mailboxOf([acc]), messages: [sent] };
+    const why = 'imap: el mensaje todavía no tiene UID en el servidor';
+    await expect(coordinator.persist(current)).rejects.toThrow(why);
+    expect(store.stored!.messages.find((m) => m.id === 'out-1')?.remote).toEqual({ folder: 'Sent', uid: 20, uidValidity: 0 });
+    expect(store.stored!.messages.some((m) => m.id === 'd-1')).toBe(true);
+    await expect(coordinator.persist(current)).rejects.toThrow(why);
+    expect(commands('mail_imap_append_message')).toHaveLength(1);
+    expect(commands('mail_imap_append_message')[0].args).toMatchObject({ folder: 'Sent', flags: ['\\Seen'] });
+    expect(backEnd.server('m.test').folders[1].mails).toHaveLength(1);
+  });
+
+  it('keeps a drop whose copies have no UID yet in the queue, with its text', async () => {
+    serverWith('m.test');
+    const draft = message('d-1', { accountId: 'acc-1', folder: 'drafts', remote: { folder: 'Drafts', uid: 0, uidValidity: 0 } });
+    const { transport } = setUp(mailboxOf([imapAccount('acc-1', 'm.test')], [draft]));
+    const queue = new MemoryQueueStore();
+    const coordinator = new SyncCoordinator(transport, queue);
+    const base = await coordinator.loadLocal();
+    await expect(coordinator.persist({ ...base, messages: [] })).rejects.toThrow('imap: el mensaje todavía no tiene UID en el servidor');
+    expect(queue.ops).toEqual([{ kind: 'drop', id: 'd-1' }]);
+    expect(commands('mail_imap_remove')).toHaveLength(0);
+  });
+
+  it('leaves the mail of an account the same push removes on its server, and goes on pushing', async () => {
+    serverWith('m.test');
+    serverWith('n.test');
+    const keep = imapAccount('acc-1', 'm.test');
+    const gone = imapAccount('acc-2', 'n.test');
+    const theirs = message('t-1', { accountId: 'acc-2', remote: { folder: 'INBOX', uid: 1, uidValidity: 5 } });
+    const mine = inInbox('m-1', 2);
+    const { transport, store } = setUp(mailboxOf([keep, gone], [theirs, mine]));
+    const ops: PendingOp[] = [
+      { kind: 'put', message: { ...mine, unread: false } },
+      { kind: 'drop', id: 't-1' },
+      { kind: 'meta', fields: { accounts: [keep] } },
+    ];
+    await transport.push(ops);
+    expect(commands('mail_imap_remove')).toHaveLength(0);
+    expect(backEnd.server('n.test').folders[0].mails).toHaveLength(3);
+    expect(store.stored!.accounts.map((a) => a.id)).toEqual(['acc-1']);
+    expect(store.stored!.messages.map((m) => m.id)).toEqual(['m-1']);
+    expect(commands('mail_imap_store')[0].args).toMatchObject({ folder: 'INBOX', uids: [2], flags: ['\\Seen'], add: true });
+  });
+
+  it('runs a push after the fetch it overlaps, and the fetch does not undo it', async () => {
+    serverWith('m.test');
+    const { transport, store } = setUp(mailboxOf([imapAccount('acc-1', 'm.test')], [inInbox('a', 1)]));
+    const release = backEnd.hold('mail_imap_sync');
+    const fetching = transport.fetch();
+    await new Promise((resolve) => setTimeout(resolve, 0));
+    const pushing = transport.push([{ kind: 'put', message: { ...store.stored!.messages[0], unread: false } }]);
+    await new Promise((resolve) => setTimeout(resolve, 10));
+    expect(commands('mail_imap_store')).toHaveLength(0);
+    release();
+    await Promise.all([fetching, pushing]);
+    expect(calls.map((c) => c.cmd).filter((c) => c !== 'mail_imap_folders')).toEqual(['mail_imap_sync', 'mail_imap_store']);
+    expect(store.stored!.messages.find((m) => m.id === 'a')?.unread).toBe(false);
+  });
+
+  it('writes local-only changes to this computer without a server call', async () => {
+    const kept = inInbox('a', 1);
+    const { transport, store } = setUp(mailboxOf([imapAccount('acc-1', 'm.test')], [kept]));
+    const edited: Message = { ...kept, body: ['Nuevo texto'] };
+    delete edited.remote;
+    await transport.applyLocal([{ kind: 'put', message: edited, local: true }]);
+    expect(calls).toHaveLength(0);
+    expect(store.stored!.messages[0]).toMatchObject({ body: ['Nuevo texto'], remote: kept.remote });
+  });
+});
+
+describe('older', () => {
+  it('asks below the lowest UID held in that folder and merges the answer', async () => {
+    backEnd.server('o.test').folders = [
+      {
+        name: 'INBOX',
+        uidValidity: 5,
+        next: 40,
+        mails: [10, 20, 30].map((uid) => ({ uid, flags: [], parsed: parsedMail({ subject: `U${uid}`, messageId: `<u${uid}@x>` }) })),
+      },
+    ];
+    const held = message('h', { accountId: 'acc-o', remoteMessageId: 'u30@x', remote: { folder: 'INBOX', uid: 30, uidValidity: 5 } });
+    const mailbox = mailboxOf([imapAccount('acc-o', 'o.test')], [held]);
+    const { transport, store } = setUp(mailbox);
+    expect(await transport.older(mailbox, 'acc-o', 'inbox')).toBeNull();
+    transport.rememberFolders('acc-o', ['INBOX']);
+    const out = await transport.older(mailbox, 'acc-o', 'inbox');
+    expect(commands('mail_imap_older')[0].args).toMatchObject({ folder: 'INBOX', before: 30, limit: 100 });
+    expect(out?.messages.map((m) => m.subject).sort()).toEqual(['Subject h', 'U10', 'U20']);
+    expect(store.stored?.messages).toHaveLength(3);
+    expect(await transport.older(mailbox, 'acc-o', 'snoozed')).toBeNull();
+  });
+});
+
+describe('send', () => {
+  it('refuses a message whose attachment bytes are nowhere, naming the file, without sending', async () => {
+    const acc = imapAccount('acc-1', 'm.test');
+    const { transport } = setUp(mailboxOf([acc]));
+    const letter = message('o-1', {
+      accountId: 'acc-1',
+      folder: 'outbox',
+      attachments: [
+        { id: 'x-1', name: 'plano.pdf', mime: 'application/pdf', size: 3, kind: 'pdf' },
+        { id: 'x-2', name: 'nota.txt', mime: 'text/plain', size: 3, kind: 'doc', file: 'data:text/plain;base64,SG9s' },
+      ],
+    });
+    expect(await transport.send(letter, acc)).toEqual({ ok: false, code: 'attachments', detail: 'plano.pdf' });
+    expect(commands('mail_send')).toHaveLength(0);
+    backEnd.cache.set('x-1', 'QUJD');
+    expect(await transport.send(letter, acc)).toEqual({ ok: true, detail: 'SMTP · 250 listo' });
+    const sent = commands('mail_send')[0].args;
+    expect(sent.server).toEqual({ host: 'smtp.m.test', port: 993, security: 'tls' });
+    expect((sent.message as { attachments: { name: string; dataBase64: string }[] }).attachments.map((a) => a.dataBase64)).toEqual(['QUJD', 'SG9s']);
+  });
+
+  it('raises a send alert for a refused sign-in', async () => {
+    const acc = imapAccount('acc-1', 'm.test');
+    const { transport } = setUp(mailboxOf([acc]));
+    backEnd.server('smtp.m.test').failure = 'oauth: el permiso venció';
+    expect(await transport.send(message('o-1', { accountId: 'acc-1' }), acc)).toEqual({ ok: false, code: 'oauth', detail: 'el permiso venció' });
+    expect(transport.alerts()).toEqual([expect.objectContaining({ accountId: 'acc-1', code: 'oauth', when: 'send' })]);
+  });
+});
+
+it('a real start in the shell reads the servers through the IMAP transport', () => {
+  expect(createTransport({ kind: 'imap' })).toBeInstanceOf(ImapTransport);
+  expect(createTransport({ kind: 'seed' })).not.toBeInstanceOf(ImapTransport);
+});

@@ -1,0 +1,519 @@
+// The mail source over the shell's mail commands: IMAP and POP3 accounts fetched, merged
+// and saved here; local changes pushed back; mail sent; new mail watched for.
+import { accountAlertOf, imapServerArgs, parseMailError, pop3ServerArgs } from '../accounts/mailCommands';
+import { emptyMailbox } from '../model/mailbox';
+import { refsOf } from '../model/fetchedMessage';
+import { foldersToSync, inboxFolder, isAllMail, localFolder, lowestUid, needsInboxProbe, serverFolderFor } from '../model/folderMapping';
+import { folderCursors, mergeImapSync } from '../model/imapMerge';
+import { mergePop3Sync, pop3KnownUids } from '../model/pop3Merge';
+import type { Account, Mailbox, Message, PendingOp, RemoteRef } from '../model/types';
+import { toExportMessage } from '../views/menus/exportEml';
+import { mailBridge, ownBytes, type MailBridge } from './mailBridge';
+import { applyOps, tallyOps } from './ops';
+import type { MailboxStore } from './stores';
+import type { AccountAlert, MailTransport, SendOutcome, SyncProgress, TransportStats } from './transport';
+
+export const imapOrigin = 'tus buzones conectados por IMAP, traídos por este equipo';
+export const POLL_INTERVAL_MS = 120_000;
+
+type Guard = (fetch: () => Promise<void>) => Promise<boolean>;
+
+export interface ImapTransportOptions {
+  store: MailboxStore;
+  bridge?: MailBridge;
+  seed?: () => Mailbox;
+  pollMs?: number;
+}
+
+export function syncableAccounts(mailbox: Mailbox): Account[] {
+  return mailbox.accounts.filter((a) => a.provider !== 'local' && (a.provider === 'pop3' ? pop3ServerArgs(a) : imapServerArgs(a)) !== null);
+}
+
+export function imapFlags(message: Pick<Message, 'unread' | 'starred'>): string[] {
+  return [...(message.unread ? [] : ['\\Seen']), ...(message.starred ? ['\\Flagged'] : [])];
+}
+
+/** What only the transport knows about a message: where its server copies are. */
+function withServerFields(message: Message, stored: Message | undefined): Message {
+  if (!stored) return message;
+  const same = message.remote === stored.remote && message.remotes === stored.remotes && message.remoteMessageId === stored.remoteMessageId;
+  if (same) return message;
+  const out: Message = { ...message };
+  for (const key of ['remote', 'remotes', 'remoteMessageId'] as const) {
+    if (stored[key] === undefined) delete out[key];
+    else (out as unknown as Record<string, unknown>)[key] = stored[key];
+  }
+  return out;
+}
+
+/** The same operations, each put carrying the stored message's server copies. */
+function keepingServerFields(stored: Mailbox, ops: readonly PendingOp[]): PendingOp[] {
+  const byId = new Map(stored.messages.map((m) => [m.id, m]));
+  return ops.map((op) => (op.kind === 'put' ? { ...op, message: withServerFields(op.message, byId.get(op.message.id)) } : op));
+}
+
+const attachmentsWithoutBytes = (message: Message) => message.attachments.filter((a) => !ownBytes(a));
+
+export class ImapTransport implements MailTransport {
+  readonly kind = 'imap' as const;
+  readonly origin = imapOrigin;
+  readonly simulated = false;
+  private readonly store: MailboxStore;
+  private readonly bridge: MailBridge;
+  private readonly seed: () => Mailbox;
+  private readonly pollMs: number;
+  private counters: TransportStats = { fetches: 0, pushes: 0, resets: 0 };
+  private readonly folderNames = new Map<string, string[]>();
+  private readonly accountAlerts = new Map<string, AccountAlert>();
+  private readonly alertListeners = new Set<(alerts: AccountAlert[]) => void>();
+  private readonly progressListeners = new Set<(progress: SyncProgress | null) => void>();
+  // Fetches, pushes and every other write of the local store run one at a time: each reads
+  // the stored mailbox when it starts and saves it when it ends.
+  private queue: Promise<unknown> = Promise.resolve();
+  private fetching: Promise<unknown> | null = null;
+  private watching = false;
+  private refreshWanted = false;
+  private refreshRun: Promise<void> | null = null;
+  private ownGuardBusy = false;
+
+  constructor(options: ImapTransportOptions) {
+    this.store = options.store;
+    this.bridge = options.bridge ?? mailBridge;
+    this.seed = options.seed ?? emptyMailbox;
+    this.pollMs = options.pollMs ?? POLL_INTERVAL_MS;
+  }
+
+  private serial<T>(work: () => Promise<T>): Promise<T> {
+    const run = this.queue.then(work, work);
+    this.queue = run.catch(() => undefined);
+    return run;
+  }
+
+  private async stored(): Promise<Mailbox> {
+    return (await this.store.load()) ?? this.seed();
+  }
+
+  // Folders.
+  folderNamesOf(accountId: string): string[] {
+    return this.folderNames.get(accountId) ?? [];
+  }
+
+  rememberFolders(accountId: string, names: readonly string[]): void {
+    if (names.length === 0) return;
+    const known = this.folderNamesOf(accountId);
+    const fresh = names.filter((n, i) => !known.includes(n) && names.indexOf(n) === i);
+    if (fresh.length) this.folderNames.set(accountId, [...known, ...fresh]);
+  }
+
+  // Alerts and progress.
+  alerts(): AccountAlert[] {
+    return [...this.accountAlerts.values()];
+  }
+
+  watchAlerts(listener: (alerts: AccountAlert[]) => void): () => void {
+    this.alertListeners.add(listener);
+    return () => this.alertListeners.delete(listener);
+  }
+
+  observe(listener: (progress: SyncProgress | null) => void): () => void {
+    this.progressListeners.add(listener);
+    return () => this.progressListeners.delete(listener);
+  }
+
+  clearAlert(accountId: string): void {
+    this.forgetAlert(accountId);
+  }
+
+  private tellAlerts() {
+    const list = this.alerts();
+    for (const listener of this.alertListeners) listener(list);
+  }
+
+  private noteFailure(accountId: string, when: 'fetch' | 'send', error: unknown) {
+    const alert = accountAlertOf(accountId, when, error, new Date());
+    if (!alert) return;
+    this.accountAlerts.set(accountId, alert);
+    this.tellAlerts();
+  }
+
+  private forgetAlert(accountId: string) {
+    if (this.accountAlerts.delete(accountId)) this.tellAlerts();
+  }
+
+  private report(progress: SyncProgress | null) {
+    for (const listener of this.progressListeners) listener(progress);
+  }
+
+  // Reading.
+  fetch(): Promise<Mailbox> {
+    const run = this.serial(() => this.fetchNow());
+    this.fetching = run;
+    void run
+      .catch(() => undefined)
+      .then(() => {
+        if (this.fetching === run) this.fetching = null;
+      });
+    return run;
+  }
+
+  private async fetchNow(): Promise<Mailbox> {
+    this.counters.fetches++;
+    const found = await this.store.load();
+    // Each account's merges land here as they come, so a failure keeps the folders already merged.
+    const run = { mailbox: found ?? this.seed() };
+    for (const account of syncableAccounts(run.mailbox)) {
+      try {
+        if (account.provider === 'pop3') await this.fetchPop3(run, account);
+        else await this.fetchImap(run, account);
+      } catch (error) {
+        this.noteFailure(account.id, 'fetch', error);
+        this.report(null);
+      }
+    }
+    this.report(null);
+    if (run.mailbox !== found) await this.store.save(run.mailbox, { prune: true });
+    return run.mailbox;
+  }
+
+  private async fetchPop3(run: { mailbox: Mailbox }, account: Account): Promise<void> {
+    const result = await this.bridge.pop3Sync(account, pop3KnownUids(run.mailbox, account.id));
+    if (!result) return;
+    run.mailbox = mergePop3Sync(run.mailbox, account, result);
+    this.forgetAlert(account.id);
+  }
+
+  private async fetchImap(run: { mailbox: Mailbox }, account: Account): Promise<void> {
+    const mailbox = run.mailbox;
+    const names = await this.bridge.folders(account);
+    if (names && names.length) this.rememberFolders(account.id, names);
+    const known = this.folderNamesOf(account.id);
+    const probe = needsInboxProbe(mailbox, account.id);
+    const skip = known.filter(isAllMail);
+    const label = account.name || account.email;
+    const cursors = folderCursors(mailbox, account.id);
+    if (cursors.length) {
+      this.report({ accountId: account.id, account: label, folder: inboxFolder(known) ?? 'INBOX', folderId: 'inbox', done: 0, total: 1, messages: 0 });
+      const result = await this.bridge.sync(account, cursors, skip, [], probe);
+      if (!result) return;
+      this.rememberFolders(
+        account.id,
+        result.folders.map((f) => f.name),
+      );
+      run.mailbox = mergeImapSync(mailbox, account, result);
+      this.forgetAlert(account.id);
+      const count = result.folders.reduce((n, f) => n + f.messages.length, 0);
+      this.report({ accountId: account.id, account: label, folder: 'INBOX', folderId: 'inbox', done: 1, total: 1, messages: count });
+      return;
+    }
+    // A first run goes folder by folder, inbox first, so that the inbox shows before the rest arrives.
+    const list = foldersToSync(known.length ? known : ['INBOX']);
+    let done = 0;
+    let count = 0;
+    for (const folder of list) {
+      const result = await this.bridge.sync(account, folderCursors(run.mailbox, account.id), skip, [folder], probe);
+      if (!result) break;
+      this.rememberFolders(
+        account.id,
+        result.folders.map((f) => f.name),
+      );
+      run.mailbox = mergeImapSync(run.mailbox, account, result);
+      await this.store.save(run.mailbox, { prune: true });
+      done++;
+      count += result.folders.reduce((n, f) => n + f.messages.length, 0);
+      this.report({ accountId: account.id, account: label, folder, folderId: localFolder(folder), done, total: list.length, messages: count });
+    }
+    this.forgetAlert(account.id);
+  }
+
+  async peek(options: { only?: readonly string[] } = {}): Promise<Mailbox | null> {
+    if (options.only && options.only.length > 0 && this.store.loadOnly) return this.store.loadOnly(options.only);
+    return this.store.load();
+  }
+
+  older(mailbox: Mailbox, accountId: string, folder: string): Promise<Mailbox | null> {
+    const account = mailbox.accounts.find((a) => a.id === accountId);
+    if (!this.bridge.older || !account || account.provider === 'pop3') return Promise.resolve(null);
+    const known = [...this.folderNamesOf(accountId)];
+    const server = serverFolderFor(folder, known);
+    if (!server) return Promise.resolve(null);
+    return this.serial(async () => {
+      const stored = (await this.store.load()) ?? mailbox;
+      const answer = await this.bridge.older!(account, server, lowestUid(stored, accountId, server), 100);
+      if (!answer) return null;
+      const merged = mergeImapSync(stored, account, [answer]);
+      await this.store.save(merged, { prune: false });
+      return merged;
+    });
+  }
+
+  search(query: string, options?: { accountId?: string }): Promise<string[] | null> {
+    return this.store.searchMessages ? this.store.searchMessages(query, options) : Promise.resolve(null);
+  }
+
+  stats(): TransportStats {
+    return { ...this.counters, ...(this.counters.lastPush ? { lastPush: { ...this.counters.lastPush } } : {}) };
+  }
+
+  // Writing.
+  saveLocal(mailbox: Mailbox): Promise<void> {
+    return this.serial(async () => {
+      const stored = await this.store.load();
+      const byId = new Map((stored?.messages ?? []).map((m) => [m.id, m]));
+      const messages = mailbox.messages.map((m) => withServerFields(m, byId.get(m.id)));
+      await this.store.save({ ...mailbox, messages });
+    });
+  }
+
+  applyLocal(ops: readonly PendingOp[]): Promise<void> {
+    if (ops.length === 0) return Promise.resolve();
+    return this.serial(async () => {
+      const stored = await this.stored();
+      await this.record(stored, ops, []);
+    });
+  }
+
+  reset(): Promise<Mailbox> {
+    return this.serial(async () => {
+      this.counters.resets++;
+      await this.store.clear();
+      return this.fetchNow();
+    });
+  }
+
+  push(ops: readonly PendingOp[]): Promise<void> {
+    if (ops.length === 0) return Promise.resolve();
+    return this.serial(async () => {
+      this.counters.pushes++;
+      const stored = await this.stored();
+      this.counters.lastPush = tallyOps(stored, ops);
+      const byId = new Map(stored.messages.map((m) => [m.id, m]));
+      // Accounts are judged by what this very push leaves: a removed account's mail stays on its server.
+      const meta = [...ops].reverse().find((op) => op.kind === 'meta');
+      const accounts = meta?.kind === 'meta' && meta.fields.accounts ? meta.fields.accounts : stored.accounts;
+      const kept = new Set(accounts.map((a) => a.id));
+      const replacements: Message[] = [];
+      let done = 0;
+      try {
+        for (const op of ops) {
+          if (op.kind === 'drop') await this.dropOnServer(stored, byId.get(op.id), op.local === true, kept);
+          else if (op.kind === 'put' && op.local !== true) {
+            const before = byId.get(op.message.id);
+            const after = withServerFields(op.message, before);
+            const uploaded = await this.upload(stored, before, after);
+            if (uploaded !== after) replacements.push(uploaded);
+          }
+          done++;
+        }
+      } catch (error) {
+        // What the servers already did is recorded, so that a retry does not do it twice.
+        await this.record(stored, ops.slice(0, done), replacements).catch(() => undefined);
+        throw error;
+      }
+      await this.record(stored, ops, replacements);
+    });
+  }
+
+  private async record(stored: Mailbox, ops: readonly PendingOp[], replacements: readonly Message[]): Promise<void> {
+    if (ops.length === 0 && replacements.length === 0) return;
+    const applied = applyOps(stored, [...keepingServerFields(stored, ops), ...replacements.map((message) => ({ kind: 'put' as const, message }))]);
+    await this.store.save(applied, { prune: false });
+    const dropped = ops.flatMap((op) => (op.kind === 'drop' ? [op.id] : []));
+    if (dropped.length && this.store.forgetMessages) await this.store.forgetMessages(dropped);
+  }
+
+  private async dropOnServer(stored: Mailbox, message: Message | undefined, local: boolean, kept: ReadonlySet<string>) {
+    if (local || !message?.remote || !kept.has(message.accountId)) return;
+    const account = stored.accounts.find((a) => a.id === message.accountId);
+    if (!account) return;
+    const pop3 = account.provider === 'pop3';
+    if (!(pop3 ? pop3ServerArgs(account) : imapServerArgs(account))) return;
+    const copies = refsOf(message).filter((r) => r.uid !== 0);
+    if (copies.length === 0) throw new Error('imap: el mensaje todavía no tiene UID en el servidor');
+    if (pop3) {
+      const uid = message.remote.uid || copies[0].uid;
+      const deleted = await this.bridge.pop3Forget(account, [uid]);
+      if (!(typeof deleted === 'number' && deleted > 0)) throw new Error(`pop3: el servidor no borró ${uid}`);
+      return;
+    }
+    const byFolder = new Map<string, number[]>();
+    for (const ref of copies) byFolder.set(ref.folder, [...(byFolder.get(ref.folder) ?? []), ref.uid]);
+    for (const [folder, uids] of byFolder) {
+      if (!(await this.bridge.remove(account, folder, uids))) throw new Error(`imap: el servidor no borró ${uids.join(', ')} de ${folder}`);
+    }
+  }
+
+  private async readBytes(message: Message): Promise<{ bytes: Map<string, string>; missing: string[] }> {
+    const bytes = new Map<string, string>();
+    for (const a of message.attachments) {
+      const own = ownBytes(a);
+      if (own) bytes.set(a.id, own);
+    }
+    const missing: string[] = [];
+    for (const a of attachmentsWithoutBytes(message)) {
+      const cached = await this.bridge.cacheRead(a.id, a.name);
+      if (cached) bytes.set(a.id, cached);
+      else missing.push(a.name);
+    }
+    return { bytes, missing };
+  }
+
+  private async upload(stored: Mailbox, before: Message | undefined, after: Message): Promise<Message> {
+    const account = stored.accounts.find((a) => a.id === after.accountId);
+    if (!account || account.provider === 'pop3' || !imapServerArgs(account)) return after;
+    const names = [...this.folderNamesOf(account.id)];
+    for (const m of stored.messages) {
+      if (m.accountId === account.id && m.remote && !names.includes(m.remote.folder)) names.push(m.remote.folder);
+    }
+    const target = serverFolderFor(after.folder, names);
+
+    if (!before?.remote) {
+      if ((after.folder !== 'drafts' && after.folder !== 'sent') || !target) return after;
+      const { bytes } = await this.readBytes(after);
+      const uid = await this.bridge.append(account, target, toExportMessage(after, bytes), after.folder === 'sent' ? ['\\Seen'] : []);
+      if (uid === null) throw new Error('imap: no hay escritorio para subir el mensaje');
+      return { ...after, remote: { folder: target, uid, uidValidity: 0 } };
+    }
+
+    const copy = before.remote.uid ? before.remote : (before.remotes ?? []).find((r) => r.uid !== 0);
+    if (!copy) return after;
+    let working: RemoteRef = copy;
+    let moved = false;
+    if (target && target !== copy.folder) {
+      if (after.folder === 'archive' && this.bridge.archive) {
+        if ((await this.bridge.archive(account, copy.folder, [copy.uid])) === true) {
+          return this.withPrimary(after, before, copy, { folder: target, uid: 0, uidValidity: 0, inbox: false });
+        }
+      }
+      const uid = await this.bridge.move(account, copy.folder, target, [copy.uid]);
+      if (uid === null) throw new Error(`imap: el servidor no movió ${copy.uid}`);
+      working = { folder: target, uid, uidValidity: 0 };
+      moved = true;
+    }
+    const answer = () => (moved ? this.withPrimary(after, before, copy, working) : after);
+    if (working.uid === 0) return answer();
+
+    const old = imapFlags(before);
+    const now = imapFlags(after);
+    const added = now.filter((f) => !old.includes(f));
+    const removed = old.filter((f) => !now.includes(f));
+    const others = refsOf(before).filter((r) => r.uid !== 0 && r !== copy);
+    for (const ref of [working, ...others]) {
+      if (added.length && !(await this.bridge.store(account, ref.folder, [ref.uid], added, true))) {
+        throw new Error(`imap: el servidor no marcó ${ref.uid}`);
+      }
+      if (removed.length && !(await this.bridge.store(account, ref.folder, [ref.uid], removed, false))) {
+        throw new Error(`imap: el servidor no desmarcó ${ref.uid}`);
+      }
+    }
+    return answer();
+  }
+
+  /** The message with its new primary copy; the copy it left is gone from the server. */
+  private withPrimary(after: Message, before: Message, left: RemoteRef, primary: RemoteRef): Message {
+    const others = refsOf(before).filter((r) => r !== left && r !== before.remote);
+    const out: Message = { ...after, remote: primary };
+    if (others.length) out.remotes = others;
+    else delete out.remotes;
+    return out;
+  }
+
+  async send(message: Message, account: Account): Promise<SendOutcome> {
+    if (!account.servers?.smtp) return { ok: false, code: 'config', detail: 'el buzón no tiene servidor de salida' };
+    const { bytes, missing } = await this.readBytes(message);
+    if (missing.length) return { ok: false, code: 'attachments', detail: missing.join(' · ') };
+    let result;
+    try {
+      result = await this.bridge.send(account, toExportMessage(message, bytes));
+    } catch (error) {
+      this.noteFailure(account.id, 'send', error);
+      const { code, detail } = parseMailError(error);
+      return { ok: false, code, ...(detail ? { detail } : {}) };
+    }
+    if (!result) return { ok: false, code: 'config', detail: 'el motor de envío no está disponible en este equipo' };
+    if (result.ok) return { ok: true, ...(result.detail ? { detail: result.detail } : {}) };
+    const code = result.code || 'unknown';
+    this.noteFailure(account.id, 'send', result.detail ? `${code}: ${result.detail}` : code);
+    return { ok: false, code, ...(result.detail ? { detail: result.detail } : {}) };
+  }
+
+  // Watching.
+  watch(callback: (mailbox: Mailbox) => void, guard?: Guard): () => void {
+    if (this.watching) return () => undefined;
+    this.watching = true;
+    let stopped = false;
+    const refresh = () => {
+      if (!stopped) void this.refresh(callback, guard, () => !stopped);
+    };
+    const timer = setInterval(refresh, this.pollMs);
+    const stops: (() => void)[] = [];
+    void this.stored()
+      .then((mailbox) => {
+        if (stopped) return;
+        for (const account of syncableAccounts(mailbox)) {
+          if (account.provider === 'pop3') continue;
+          stops.push(
+            this.bridge.watch(account, (event) => {
+              if (event.state === 'arrived') refresh();
+            }),
+          );
+        }
+      })
+      .catch(() => undefined);
+    return () => {
+      stopped = true;
+      this.watching = false;
+      clearInterval(timer);
+      for (const stop of stops) stop();
+    };
+  }
+
+  /**
+   * One fetch at a time through the window's guard. A request while a fetch runs is not
+   * lost: one more fetch follows the running one (mail that arrived during it may have
+   * come too late for it).
+   */
+  refresh(callback: (mailbox: Mailbox) => void, guard: Guard = (run) => this.ownGuard(run), live: () => boolean = () => true): Promise<void> {
+    this.refreshWanted = true;
+    if (this.refreshRun) return this.refreshRun;
+    this.refreshRun = (async () => {
+      try {
+        let refused = 0;
+        while (this.refreshWanted && live() && refused < 100) {
+          if (this.fetching) await this.settled();
+          this.refreshWanted = false;
+          let ran = true;
+          try {
+            ran = await guard(async () => callback(await this.fetch()));
+          } catch {
+            // account failures are alerts; anything else waits for the next poll
+          }
+          refused = ran ? 0 : refused + 1;
+          if (!ran) {
+            this.refreshWanted = true;
+            await this.settled();
+          }
+        }
+      } finally {
+        this.refreshRun = null;
+      }
+    })();
+    return this.refreshRun;
+  }
+
+  /** Waits until no fetch runs, and a little after, so that the fetch's own caller has let go. */
+  private async settled(): Promise<void> {
+    if (this.fetching) await this.fetching.catch(() => undefined);
+    await new Promise((resolve) => setTimeout(resolve, 10));
+  }
+
+  private async ownGuard(run: () => Promise<void>): Promise<boolean> {
+    if (this.ownGuardBusy) return false;
+    this.ownGuardBusy = true;
+    try {
+      await run();
+    } finally {
+      this.ownGuardBusy = false;
+    }
+    return true;
+  }
+}
