@@ -137,6 +137,28 @@ def account_ids(db_file):
         db.close()
 
 
+def keyring_users(env):
+    """{user attribute: whether its secret is the one expected} of the program's keyring items;
+    the secrets themselves are never printed."""
+    done = subprocess.run(["secret-tool", "search", "--all", "--unlock", "xdg:schema", "app.pelmora.desktop.Credential"],
+                          capture_output=True, text=True, env=env, timeout=30)
+    items, current = {}, {}
+    for line in (done.stdout + "\n" + done.stderr).splitlines() + ["["]:
+        if line.startswith("["):
+            if "user" in current:
+                items[current["user"]] = current.get("secret") in (ANA_PASSWORD, LUIS_PASSWORD)
+            current = {}
+        elif " = " in line:
+            key, _, value = line.partition(" = ")
+            current[key.replace("attribute.", "")] = value
+    return items
+
+
+def note(text, value):
+    """What a run saw beside its checks, for reading a failure later."""
+    print("note %s: %s" % (text, json.dumps(value, ensure_ascii=False)), flush=True)
+
+
 def duplicated(items):
     return sorted({x for x in items if items.count(x) > 1})
 
@@ -273,6 +295,8 @@ def first_run(run, dovecot, smtp_port):
     check("the seeded inbox is drawn on the desk", drawn, desk_subjects(app))
     ids = account_ids(run.db_file)
     check("the account is stored as acc-1", ids.get(ANA) == "acc-1", ids)
+    check("the password is in the keyring, named by the address", keyring_users(run.env) == {"account:" + ANA: True},
+          list(keyring_users(run.env)))
     check("pelmora.db holds no password", ANA_PASSWORD.encode() not in open(run.db_file, "rb").read())
 
     # Reading a letter: opening it marks it read, here and on the server.
@@ -282,6 +306,15 @@ def first_run(run, dovecot, smtp_port):
     check("the other letters stay unseen on the server", all(
         "\\Seen" not in flags for s, flags in dovecot.subjects(ANA, "INBOX").items() if s != "Viaje a Lisboa"),
         dovecot.subjects(ANA, "INBOX"))
+
+    # Marking it unread and read again from the letter travels both ways.
+    toggle = "[data-testid=\"letter-actions\"] [data-action=\"read\"]"
+    press_when_ready(app, toggle, "mark unread")
+    unseen = settle(lambda: "\\Seen" not in dovecot.subjects(ANA, "INBOX").get("Viaje a Lisboa", ["\\Seen"]))
+    press_when_ready(app, toggle, "mark read")
+    seen = settle(lambda: "\\Seen" in dovecot.subjects(ANA, "INBOX").get("Viaje a Lisboa", []))
+    check("marking it unread clears \\Seen on the server, marking it read sets it again", unseen and seen,
+          dovecot.subjects(ANA, "INBOX"))
 
     # Archiving it from the letter moves it on the server.
     press_when_ready(app, "[data-testid=\"letter-actions\"] [data-action=\"archive\"]", "the archive action")
@@ -298,6 +331,7 @@ def first_run(run, dovecot, smtp_port):
     first = refresh_and_wait(app)
     second = refresh_and_wait(app)
     after = sorted(rows(run.db_file))
+    note("syncs of the two refreshes after the move", [first, second])
     check("after the move the syncs store nothing new", after == before and not duplicated(
         [r[0] for r in after]), (before, after))
     check("the sync after the next one fetches nothing", second and all(s["ok"] and s["count"] == 0 for s in second),
@@ -309,6 +343,8 @@ def first_run(run, dovecot, smtp_port):
     gone, problems = run_wizard(app, LUIS, "Luis", LUIS_PASSWORD, "pop3",
                                 {"pop3": (dovecot.pop3s_port, "tls"), "smtp": (smtp_port, "starttls")})
     check("the wizard adds a POP3 account", gone, problems)
+    check("both passwords are in the keyring", keyring_users(run.env) == {"account:" + ANA: True, "account:" + LUIS: True},
+          list(keyring_users(run.env)))
     filled = settle(lambda: sorted(r[0] for r in rows(run.db_file, "account_id = 'acc-2'")) == sorted(POP3_SUBJECTS))
     check("the POP3 account fills pelmora.db", filled, rows(run.db_file))
     to_desk(app)
@@ -337,14 +373,36 @@ def idle_run(run, dovecot):
     check("the second run ends cleanly", code == 0, code)
 
 
+def bulk(dovecot, first, count):
+    dovecot.seed(ANA, "INBOX", [raw_message("bulk-%d" % i, 300 + i, "Lote %03d" % i, body=BULK_BODY)
+                                for i in range(first, first + count)])
+
+
+def stored_once(run, dovecot, what):
+    """After a restart: pelmora.db is sound and holds every server message of the account once."""
+    total = len(dovecot.uids(ANA, "INBOX")) + len(dovecot.uids(ANA, "Archive"))
+    complete = settle(lambda: len(rows(run.db_file, "account_id = 'acc-1'")) >= total, timeout=120)
+    stored = rows(run.db_file, "account_id = 'acc-1'")
+    subjects = [r[0] for r in stored]
+    db = sqlite3.connect("file:%s?mode=ro" % run.db_file, uri=True, timeout=10)
+    try:
+        sound = db.execute("PRAGMA integrity_check").fetchone()[0]
+    finally:
+        db.close()
+    check("%s: pelmora.db is sound and holds every server message of the account once" % what,
+          complete and sound == "ok" and len(stored) == total and not duplicated(subjects),
+          (sound, len(stored), total, duplicated(subjects)[:5]))
+
+
 def kill_run(run, dovecot):
-    """SIGKILL while a long sync runs, with a local change made meanwhile; then start again."""
+    """SIGKILL while a long sync runs, with a local change made meanwhile; then start again.
+    Then once more just as a sync's answer lands, while it is merged and saved."""
     app = run.start("accounts-kill")
     to_desk(app)
     settle(lambda: "Acta de la reunión" in desk_subjects(app))
     record_syncs(app)
     time.sleep(2.0)
-    dovecot.seed(ANA, "INBOX", [raw_message("bulk-%d" % i, 300 + i, "Lote %03d" % i, body=BULK_BODY) for i in range(BULK)])
+    bulk(dovecot, 0, BULK)
     # The watcher hears the new files; the sync starts and runs for a while.
     wait_for("the bulk sync to start", lambda: any(not s["done"] for s in syncs(app)), timeout=60, step=0.05)
     opened = open_envelope(app, "Acta de la reunión")
@@ -356,24 +414,30 @@ def kill_run(run, dovecot):
     check("the program was killed while the sync ran, after starring a letter", starred and running,
           (starred, running))
     flags_at_kill = dovecot.subjects(ANA, "INBOX").get("Acta de la reunión")
+    note("server flags of the starred letter at the kill", flags_at_kill)
+    note("bulk messages stored at the kill", len(rows(run.db_file, "subject LIKE 'Lote %'")))
 
     app = run.start("accounts-after-kill")
-    total = len(dovecot.uids(ANA, "INBOX")) + len(dovecot.uids(ANA, "Archive"))
-    complete = settle(lambda: len(rows(run.db_file, "account_id = 'acc-1'")) >= total, timeout=120)
-    stored = rows(run.db_file, "account_id = 'acc-1'")
-    subjects = [r[0] for r in stored]
-    check("after the restart pelmora.db holds every server message of the account once",
-          complete and len(stored) == total and not duplicated(subjects),
-          (len(stored), total, duplicated(subjects)[:5]))
+    stored_once(run, dovecot, "killed during the sync")
     flagged = settle(lambda: "\\Flagged" in dovecot.subjects(ANA, "INBOX").get("Acta de la reunión", []), timeout=60)
-    check("the star set before the kill reaches the server", flagged, (flags_at_kill,
-                                                                     dovecot.subjects(ANA, "INBOX").get("Acta de la reunión")))
+    check("the star set before the kill reaches the server", flagged,
+          (flags_at_kill, dovecot.subjects(ANA, "INBOX").get("Acta de la reunión")))
     check("the star set before the kill is kept in pelmora.db",
           [r[3] for r in rows(run.db_file, "subject = ?", ("Acta de la reunión",))] == [1],
           rows(run.db_file, "subject = ?", ("Acta de la reunión",)))
     to_desk(app)
     shown = desk_subjects(app)
     check("the desk draws no letter twice", shown and not duplicated(shown), duplicated(shown))
+
+    record_syncs(app)
+    time.sleep(2.0)
+    bulk(dovecot, BULK, BULK // 2)
+    wait_for("the second bulk sync to answer", lambda: any(s["done"] and s["count"] for s in syncs(app)),
+             timeout=90, step=0.02)
+    run.kill()
+    note("bulk messages stored at the second kill", len(rows(run.db_file, "subject LIKE 'Lote %'")))
+    app = run.start("accounts-after-second-kill")
+    stored_once(run, dovecot, "killed as the answer landed")
 
     # Removing both accounts keeps every server message.
     on_server = server_mail(dovecot)
@@ -386,6 +450,8 @@ def kill_run(run, dovecot):
     emptied = settle(lambda: not rows(run.db_file))
     check("removing the accounts empties pelmora.db", emptied, len(rows(run.db_file)))
     time.sleep(3.0)  # room for a wrong push to reach the servers
+    check("removing the accounts forgets their passwords", settle(lambda: keyring_users(run.env) == {}),
+          list(keyring_users(run.env)))
     check("removing the accounts keeps every server message", server_mail(dovecot) == on_server,
           "server mail changed")
     code = run.quit(app)
