@@ -137,21 +137,21 @@ def account_ids(db_file):
         db.close()
 
 
-def keyring_users(env):
-    """{user attribute: whether its secret is the one expected} of the program's keyring items;
-    the secrets themselves are never printed."""
-    done = subprocess.run(["secret-tool", "search", "--all", "--unlock", "xdg:schema", "app.pelmora.desktop.Credential"],
-                          capture_output=True, text=True, env=env, timeout=30)
-    items, current = {}, {}
-    for line in (done.stdout + "\n" + done.stderr).splitlines() + ["["]:
-        if line.startswith("["):
-            if "user" in current:
-                items[current["user"]] = current.get("secret") in (ANA_PASSWORD, LUIS_PASSWORD)
-            current = {}
-        elif " = " in line:
-            key, _, value = line.partition(" = ")
-            current[key.replace("attribute.", "")] = value
-    return items
+def keyring_users():
+    """{user attribute: whether its secret is one of ours} of the program's items in the
+    session's Secret Service; the secrets themselves are never printed."""
+    import dbus
+    bus = dbus.SessionBus()
+    service = dbus.Interface(bus.get_object("org.freedesktop.secrets", "/org/freedesktop/secrets"),
+                             "org.freedesktop.Secret.Service")
+    _, session = service.OpenSession("plain", dbus.String("", variant_level=1))
+    unlocked, locked = service.SearchItems({"xdg:schema": "app.pelmora.desktop.Credential"})
+    found = {}
+    for path, (_, _, value, _) in service.GetSecrets(list(unlocked) + list(locked), session).items():
+        attributes = bus.get_object("org.freedesktop.secrets", path).Get(
+            "org.freedesktop.Secret.Item", "Attributes", dbus_interface="org.freedesktop.DBus.Properties")
+        found[str(attributes["user"])] = bytes(value).decode(errors="replace") in (ANA_PASSWORD, LUIS_PASSWORD)
+    return found
 
 
 def note(text, value):
@@ -295,8 +295,8 @@ def first_run(run, dovecot, smtp_port):
     check("the seeded inbox is drawn on the desk", drawn, desk_subjects(app))
     ids = account_ids(run.db_file)
     check("the account is stored as acc-1", ids.get(ANA) == "acc-1", ids)
-    check("the password is in the keyring, named by the address", keyring_users(run.env) == {"account:" + ANA: True},
-          list(keyring_users(run.env)))
+    check("the password is in the keyring, named by the address", keyring_users() == {"account:" + ANA: True},
+          list(keyring_users()))
     check("pelmora.db holds no password", ANA_PASSWORD.encode() not in open(run.db_file, "rb").read())
 
     # Reading a letter: opening it marks it read, here and on the server.
@@ -343,8 +343,8 @@ def first_run(run, dovecot, smtp_port):
     gone, problems = run_wizard(app, LUIS, "Luis", LUIS_PASSWORD, "pop3",
                                 {"pop3": (dovecot.pop3s_port, "tls"), "smtp": (smtp_port, "starttls")})
     check("the wizard adds a POP3 account", gone, problems)
-    check("both passwords are in the keyring", keyring_users(run.env) == {"account:" + ANA: True, "account:" + LUIS: True},
-          list(keyring_users(run.env)))
+    check("both passwords are in the keyring", keyring_users() == {"account:" + ANA: True, "account:" + LUIS: True},
+          list(keyring_users()))
     filled = settle(lambda: sorted(r[0] for r in rows(run.db_file, "account_id = 'acc-2'")) == sorted(POP3_SUBJECTS))
     check("the POP3 account fills pelmora.db", filled, rows(run.db_file))
     to_desk(app)
@@ -450,8 +450,8 @@ def kill_run(run, dovecot):
     emptied = settle(lambda: not rows(run.db_file))
     check("removing the accounts empties pelmora.db", emptied, len(rows(run.db_file)))
     time.sleep(3.0)  # room for a wrong push to reach the servers
-    check("removing the accounts forgets their passwords", settle(lambda: keyring_users(run.env) == {}),
-          list(keyring_users(run.env)))
+    check("removing the accounts forgets their passwords", settle(lambda: keyring_users() == {}),
+          list(keyring_users()))
     check("removing the accounts keeps every server message", server_mail(dovecot) == on_server,
           "server mail changed")
     code = run.quit(app)
