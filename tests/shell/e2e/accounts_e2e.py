@@ -168,9 +168,10 @@ def duplicated(items):
 WIZARD = "[data-add-account-wizard]"
 
 
-def run_wizard(app, email, name, password, receipt, host_ports):
+def run_wizard(app, email, name, password, receipt, host_ports, test_servers=False):
     """Step 1 without the password (nothing is probed at invented host names), step 2 the
-    loopback servers, step 3 the password, then finish."""
+    loopback servers, step 3 the password, then finish. With `test_servers`, back to step 2
+    once the password is typed to test each server; answers the outcomes seen there."""
     wait_for("the wizard", lambda: app.eval("main", "return !!document.querySelector(%s);" % json.dumps(WIZARD)),
              timeout=STATE_WAIT)
     type_into(app, [(WIZARD + " [data-field=\"email\"] input", email), (WIZARD + " [data-field=\"name\"] input", name)])
@@ -188,11 +189,21 @@ def run_wizard(app, email, name, password, receipt, host_ports):
     wait_for("step 3", lambda: app.eval("main", "return !!document.querySelector('[data-wizard-step=\"3\"]');"),
              timeout=STATE_WAIT)
     type_into(app, [(WIZARD + " [data-field=\"password\"] input", password)])
+    outcomes = {}
+    if test_servers:
+        press_when_ready(app, WIZARD + " [data-wizard-back]", "back")
+        for protocol in host_ports:
+            box = WIZARD + " [data-server=\"%s\"]" % protocol
+            press_when_ready(app, box + " [data-test-protocol]", protocol + " test")
+            outcomes[protocol] = settle(lambda: app.eval("main", (
+                "const o = document.querySelector(%s); return o ? [o.className, o.textContent] : null;")
+                % json.dumps(WIZARD + " [data-outcome=\"%s\"]" % protocol)))
+        press_when_ready(app, WIZARD + " [data-wizard-next]", "continue")
     press_when_ready(app, WIZARD + " [data-wizard-finish]", "finish")
     gone = settle(lambda: app.eval("main", "return !document.querySelector(%s);" % json.dumps(WIZARD)))
     problems = app.eval("main", "return [...document.querySelectorAll('%s [role=\"alert\"], %s [role=\"status\"]')]"
                                 ".map((e) => e.textContent);" % (WIZARD, WIZARD))
-    return gone, problems
+    return (gone, problems, outcomes) if test_servers else (gone, problems)
 
 
 def to_desk(app):
@@ -287,8 +298,12 @@ def first_run(run, dovecot, smtp_port):
     started = settle(lambda: app.eval("main", "return !!document.querySelector('[data-getting-started]');"))
     check("a first start without accounts shows the way to add one", started)
     press_when_ready(app, "[data-getting-started] [data-guide-add]", "the guide's add button")
-    gone, problems = run_wizard(app, ANA, "Ana", ANA_PASSWORD, "imap",
-                                {"imap": (dovecot.imaps_port, "tls"), "smtp": (smtp_port, "starttls")})
+    gone, problems, outcomes = run_wizard(app, ANA, "Ana", ANA_PASSWORD, "imap",
+                                          {"imap": (dovecot.imaps_port, "tls"), "smtp": (smtp_port, "starttls")},
+                                          test_servers=True)
+    check("the wizard's tests sign in to Dovecot over TLS and to aiosmtpd after STARTTLS",
+          [o and o[0] for o in (outcomes.get("imap"), outcomes.get("smtp"))] == ["acct-outcome acct-outcome--ok"] * 2,
+          outcomes)
     check("the wizard with a password account finishes", gone, problems)
     to_desk(app)
     drawn = settle(lambda: sorted(desk_subjects(app)) == sorted(INBOX_SUBJECTS))
@@ -456,6 +471,10 @@ def kill_run(run, dovecot):
           "server mail changed")
     code = run.quit(app)
     check("the last run ends cleanly", code == 0, code)
+    reports = [name for name in os.listdir(run.desktop.out) if name.startswith("accounts-") and name.endswith(".err")
+               and ("AddressSanitizer" in open(os.path.join(run.desktop.out, name), errors="replace").read()
+                    or "runtime error:" in open(os.path.join(run.desktop.out, name), errors="replace").read())]
+    check("no run of the program reported a sanitizer fault", not reports, reports)
 
 
 def main():
