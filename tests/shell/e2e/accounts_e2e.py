@@ -34,7 +34,7 @@ LUIS_PASSWORD = "pop-clave-9"
 INBOX_SUBJECTS = ["Presupuesto de la obra", "Viaje a Lisboa", "Acta de la reunión", "Fotos del sábado"]
 POP3_SUBJECTS = ["Factura de marzo", "Turno del dentista"]
 # Enough mail that its sync is still running when the program is killed.
-BULK = 400
+BULK = 450
 BULK_BODY = ("Una línea de relleno para que el mensaje pese. " * 8 + "\r\n") * 40
 
 
@@ -94,11 +94,13 @@ def record_syncs(app):
         : (v?.folders ?? []).reduce((n, f) => n + (f.messages ?? []).length, 0);
       h.postMessage = async (m) => {
         const sync = m.cmd === 'mail_imap_sync' || m.cmd === 'mail_pop3_sync';
-        const entry = sync ? {cmd: m.cmd, done: false, count: null, ok: null} : null;
+        const entry = sync ? {cmd: m.cmd, done: false, count: null, ok: null, ms: null} : null;
+        const began = performance.now();
         if (entry) window.__syncs.push(entry);
         const r = await post(m);
         if (entry) { try { const a = JSON.parse(r); entry.ok = a.ok; entry.count = count(m.cmd, a.value); }
-                     catch (e) { entry.ok = false; } entry.done = true; }
+                     catch (e) { entry.ok = false; } entry.done = true;
+                     entry.ms = Math.round(performance.now() - began); }
         return r;
       };
       return true;""")
@@ -127,6 +129,18 @@ def rows(db_file, where="1", args=()):
         return db.execute("SELECT subject, folder, unread, starred FROM messages WHERE " + where, args).fetchall()
     finally:
         db.close()
+
+
+def queued_ops(db_file):
+    """The operations pelmora.db holds for the next push."""
+    db = sqlite3.connect("file:%s?mode=ro" % db_file, uri=True, timeout=10)
+    try:
+        row = db.execute("SELECT payload FROM sync_queue WHERE id = 1").fetchone()
+    except sqlite3.OperationalError:
+        return []  # no table yet
+    finally:
+        db.close()
+    return json.loads(row[0]) if row else []
 
 
 def account_ids(db_file):
@@ -423,9 +437,14 @@ def kill_run(run, dovecot):
     opened = open_envelope(app, "Acta de la reunión")
     starred = opened and wait_for("the star action", lambda: press(
         app, "[data-testid=\"letter-actions\"] [data-action=\"star\"]"), timeout=STATE_WAIT)
-    time.sleep(1.0)  # past the save's debounce: the change is handed to the push
-    running = any(not s["done"] for s in syncs(app))
+    # The change is handed to the push after the save's debounce; the push waits behind the fetch.
+    deadline = time.time() + 1.5
+    while time.time() < deadline and not queued_ops(run.db_file):
+        time.sleep(0.05)
+    at_kill = syncs(app)
+    running = any(not s["done"] for s in at_kill)
     run.kill()
+    note("the syncs at the first kill", at_kill)
     check("the program was killed while the sync ran, after starring a letter", starred and running,
           (starred, running))
     flags_at_kill = dovecot.subjects(ANA, "INBOX").get("Acta de la reunión")
@@ -446,10 +465,11 @@ def kill_run(run, dovecot):
 
     record_syncs(app)
     time.sleep(2.0)
-    bulk(dovecot, BULK, BULK // 2)
-    wait_for("the second bulk sync to answer", lambda: any(s["done"] and s["count"] for s in syncs(app)),
-             timeout=90, step=0.02)
+    bulk(dovecot, BULK, BULK // 3)
+    landed = wait_for("the second bulk sync to answer", lambda: (lambda seen: seen if any(
+        s["done"] and s["count"] for s in seen) else None)(syncs(app)), timeout=90, step=0.02)
     run.kill()
+    note("the syncs the second kill followed", landed)
     note("bulk messages stored at the second kill", len(rows(run.db_file, "subject LIKE 'Lote %'")))
     app = run.start("accounts-after-second-kill")
     stored_once(run, dovecot, "killed as the answer landed")
