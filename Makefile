@@ -1,5 +1,5 @@
 # The two commands of the README: `make run` and `make test`.
-.PHONY: run test build build-test setup bench clean
+.PHONY: run test lint build build-test setup bench clean
 
 setup:
 	bash scripts/setup
@@ -9,6 +9,9 @@ run: setup
 
 test: setup
 	bash scripts/test
+
+lint: setup
+	bash scripts/lint
 
 bench: setup
 	bash scripts/bench

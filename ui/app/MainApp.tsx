@@ -20,6 +20,9 @@ import { AttachmentsShelf } from '../attachments/AttachmentsShelf';
 import { ThreatsPage } from '../attachments/ThreatsPage';
 import { LetterPanels } from '../letter/LetterPanels';
 import { LetterSheet } from '../letter/LetterSheet';
+import { ComposeHost } from '../compose/ComposeHost';
+import { ComposeStoreContext, type ComposeStoreApi } from '../compose/port';
+import { WritingSettings } from '../compose/settings/WritingSettings';
 
 function useFrameListeners() {
   useEffect(() => {
@@ -78,6 +81,7 @@ function useShortcuts() {
 // The views read the window's store through their own seam.
 const viewStore: ViewStoreApi = mailStore;
 const settingsStore: SettingsStoreApi = mailStore;
+const composeStore: ComposeStoreApi = mailStore;
 
 /** The mail page, or the way to connect a first account while there is none. */
 function MailPage() {
@@ -86,9 +90,9 @@ function MailPage() {
   return <MailViews />;
 }
 
-function pageBody(page: string) {
+function pageBody(page: string, section: string) {
   if (page === 'mail') return <MailPage />;
-  if (page === 'settings') return <SettingsPage />;
+  if (page === 'settings') return section === 'writing' ? <WritingSettings /> : <SettingsPage />;
   if (page === 'threats') return <ThreatsPage />;
   if (page === 'attachments') return <AttachmentsShelf />;
   return null;
@@ -96,6 +100,7 @@ function pageBody(page: string) {
 
 export function MainApp() {
   const page = useMailStore((s) => s.page);
+  const section = useMailStore((s) => s.settingsSection);
   useFrameListeners();
   useOpenParamOnce();
   useShortcuts();
@@ -103,15 +108,18 @@ export function MainApp() {
   return (
     <ViewStoreContext.Provider value={viewStore}>
       <SettingsStoreContext.Provider value={settingsStore}>
-        <ThemeSync />
-        <ContrastSync />
-        <PaletteSync />
-        <MailShell>
-          {pageBody(page)}
-          {page === 'mail' && <LetterSheet />}
-          <LetterPanels />
-        </MailShell>
-        <Toasts offset={24} />
+        <ComposeStoreContext.Provider value={composeStore}>
+          <ThemeSync />
+          <ContrastSync />
+          <PaletteSync />
+          <MailShell>
+            {pageBody(page, section)}
+            {page === 'mail' && <LetterSheet />}
+            <LetterPanels />
+          </MailShell>
+          <ComposeHost />
+          <Toasts offset={24} />
+        </ComposeStoreContext.Provider>
       </SettingsStoreContext.Provider>
     </ViewStoreContext.Provider>
   );

@@ -1,12 +1,12 @@
 // The letter and compose windows' surfaces (the letter and compose views replace the bodies).
-import { useEffect, useState } from 'react';
+import { useEffect, useRef, useState } from 'react';
 import { invokeOrNull, isDesktop } from '../bridge/bridge';
 import { clampLetterWindowSize } from './geometry';
 import { useI18n } from '../i18n/I18nProvider';
 import { mailStore, useMailStore } from '../store/port';
 import type { ComposeRoute } from './routes';
 import { Toasts } from './Toasts';
-import { closeCurrentWindow, dockLetter, minimizeCurrentWindow, openComposeWindow } from './windows';
+import { closeCurrentWindow, dockLetter, emitMailboxChanged, minimizeCurrentWindow, openComposeWindow } from './windows';
 import { LetterView } from '../letter/LetterView';
 import { WindowGrips } from '../letter/WindowGrips';
 import { startDragging } from './chrome/windowCalls';
@@ -14,6 +14,14 @@ import { showToast } from '../store/port';
 import { ViewStoreContext, type ViewStoreApi } from '../views/port';
 
 const viewStore: ViewStoreApi = mailStore;
+import { ComposePanel } from '../compose/ComposePanel';
+import { ComposeStoreContext, type ComposeStoreApi } from '../compose/port';
+import { draftFromMessage } from '../model/outgoing';
+import { onCloseRequest } from '../compose/windowClose';
+import { ownAddresses } from '../model/mailbox';
+import { replyDraft } from '../model/replyDraft';
+
+const composeStore: ComposeStoreApi = mailStore;
 
 const MISSING_RETRY_MS = 1200;
 const RESIZE_SETTLE_MS = 500;
@@ -111,10 +119,11 @@ export function LetterSurface({ messageId }: { messageId: string }) {
 }
 
 export function ComposeSurface({ route }: { route: ComposeRoute }) {
-  const { t } = useI18n();
+  const { t, language } = useI18n();
   const ready = useMailStore((s) => s.ready);
   const mailbox = useMailStore((s) => s.mailbox);
   const [opened, setOpened] = useState(false);
+  const askRef = useRef<() => boolean>(() => true);
   const source =
     route.kind === 'draft'
       ? mailbox?.messages.find((m) => m.id === route.draftId && m.folder === 'drafts')
@@ -123,20 +132,34 @@ export function ComposeSurface({ route }: { route: ComposeRoute }) {
         : undefined;
   const missing = ready && route.kind !== 'new' && !source;
 
+  useEffect(() => onCloseRequest(() => askRef.current()), []);
   useEffect(() => {
-    if (!ready || opened) return;
+    if (!ready || opened || !mailbox) return;
     setOpened(true);
-    if (route.kind === 'new') mailStore.getState().openCompose(route.accountId ? { accountId: route.accountId } : {});
-    else if (route.kind === 'draft' && source) mailStore.getState().open(source.id, null, 'sheet');
+    const s = mailStore.getState();
+    if (route.kind === 'new') s.openCompose(route.accountId ? { accountId: route.accountId } : {});
+    else if (route.kind === 'draft' && source) s.openCompose(draftFromMessage(source));
     else if (route.kind === 'reply' && source) {
-      mailStore.getState().openCompose({ accountId: source.accountId, inReplyTo: { id: source.id, kind: route.reply!.dispatch } });
+      s.openCompose(replyDraft({ message: source, kind: route.reply!.dispatch, own: ownAddresses(mailbox), language }));
     }
-  }, [ready, opened, route, source]);
+  }, [ready, opened, route, source, mailbox, language]);
+
+  const closed = async () => {
+    await mailStore.getState().settleForwards();
+    await emitMailboxChanged();
+    await closeCurrentWindow();
+  };
 
   if (!ready) return <div className="h-screen animate-pulse bg-stone-100" data-testid="compose-busy" />;
   return (
-    <main className="grid h-screen place-items-center bg-white" data-testid="compose-surface">
-      {missing ? <p>{t('compose.draftMissing')}</p> : <p>{t('compose.title')}</p>}
+    <main className="h-screen" data-testid="compose-surface">
+      {missing ? (
+        <p className="grid h-full place-items-center">{t('compose.draftMissing')}</p>
+      ) : opened ? (
+        <ComposeStoreContext.Provider value={composeStore}>
+          <ComposePanel mode="window" onClosed={() => void closed()} registerCloseRequest={(ask) => (askRef.current = ask)} />
+        </ComposeStoreContext.Provider>
+      ) : null}
       <Toasts offset={24} />
     </main>
   );

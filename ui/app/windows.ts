@@ -12,6 +12,9 @@ const sleep = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));
 
 const exists = async (label: string) => (await invokeOrNull<boolean>('window:exists', { label })) === true;
 
+/** Whether a window with that label is open (false outside the desktop shell). */
+export const windowExists = (label: string) => (isDesktop() ? exists(label) : Promise.resolve(false));
+
 export async function openLetterWindow(messageId: string, size: Size | null): Promise<boolean> {
   if (!isDesktop()) return false;
   const label = letterLabel(messageId);

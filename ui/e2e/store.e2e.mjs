@@ -39,7 +39,8 @@ test('a failing push shows the sync error and a retry after the source recovers 
 function dictionary(language) {
   const source = readFileSync(new URL(`../i18n/${language}.ts`, import.meta.url), 'utf8');
   const body = source.slice(source.indexOf('{', source.indexOf('=')), source.lastIndexOf('}') + 1);
-  return JSON.parse(body.replace(/,\s*}$/, '}'));
+  // An object literal of our own source (Prettier may pick either quote per text).
+  return new Function(`return ${body};`)();
 }
 
 function spanishPatterns() {

@@ -27,8 +27,8 @@ const sameInBothLanguages = new Set([
 ]);
 
 describe('the two dictionaries', () => {
-  it('hold the same 1,755 keys', () => {
-    expect(Object.keys(es)).toHaveLength(1755);
+  it('hold the same 1,761 keys', () => {
+    expect(Object.keys(es)).toHaveLength(1761);
     expect(Object.keys(en).sort()).toEqual(Object.keys(es).sort());
   });
 

@@ -60,7 +60,7 @@ describe('the signature badge', () => {
     });
     expect(screen.getByText('Este correo está cifrado')).toBeTruthy();
     expect(screen.queryByText('secreto')).toBeNull();
-    expect(screen.queryByText('Ver en texto')).toBeNull();
+    expect(screen.queryByText('Ver como texto')).toBeNull();
     expect(verify).not.toHaveBeenCalled();
   });
 });
@@ -116,7 +116,7 @@ describe('the body', () => {
     expect(screen.getByTestId('letter-from').textContent).toBe(`${hostile} · x@example.test`);
     expect(container.querySelector('img[src="x"], img[src^="https:"], script, b')).toBeNull();
     expect(screen.getByTestId('letter-html').textContent).toContain('Hola');
-    fireEvent.click(screen.getByText('Ver en texto'));
+    fireEvent.click(screen.getByText('Ver como texto'));
     expect(screen.getByTestId('letter-text').textContent).toBe(hostile);
     expect((window as unknown as { __pwned?: number }).__pwned).toBeUndefined();
   });

@@ -209,7 +209,7 @@ export function defaultSignatureFor(mailbox: Mailbox, accountId: string, kind: D
 }
 
 export function bodyWithSignature(mailbox: Mailbox, accountId: string, body: string | undefined, kind: DraftKind): string {
-  return applySignature(body ?? '', defaultSignatureFor(mailbox, accountId, kind), kind);
+  return applySignature(body ?? '', defaultSignatureFor(mailbox, accountId, kind), kind, mailbox.signatures ?? []);
 }
 
 export function putSignature<M extends Mailbox>(mailbox: M, signature: Signature): M {

@@ -76,7 +76,7 @@ export function unscheduleSend<M extends Mailbox>(mailbox: M, ids: Iterable<stri
   return mapById(mailbox, new Set(ids), (m) => (m.folder === 'outbox' ? { ...without(m, ['sendAt']), folder: 'drafts', unread: false } : null));
 }
 
-const knownSendCodes = new Set(['unreachable', 'timeout', 'auth', 'tls', 'protocol', 'config', 'credential', 'rejected', 'attachments', 'busy']);
+const knownSendCodes = new Set(['unreachable', 'timeout', 'auth', 'tls', 'protocol', 'config', 'credential', 'rejected', 'attachments', 'busy', 'address']);
 
 export function sendFailedKey(code: string | undefined): string {
   return `compose.sendFailed.${code && knownSendCodes.has(code) ? code : 'unknown'}`;

@@ -436,6 +436,8 @@ export interface Draft {
   inline: InlinePart[];
   inReplyTo?: ReplyRef;
   quote?: Quote;
+  /** The chosen time of a scheduled send. */
+  sendAt?: string;
 }
 
 /** A change waiting to reach the servers. */

@@ -49,3 +49,34 @@ export function fillTemplate(template: Pick<Template, 'subject' | 'body'>, value
 export function missingFields(template: Pick<Template, 'subject' | 'body'>, values: Readonly<Record<string, string>>): TemplateField[] {
   return templateFields(template).filter((field) => !(values[field.key] ?? '').trim());
 }
+
+/** Per key, the first label and how often it occurs (escaped markers left out). */
+export function markerCounts(text: string): { key: string; label: string; count: number }[] {
+  const counts = new Map<string, { key: string; label: string; count: number }>();
+  for (const marker of markersOf(text)) {
+    if (marker.escaped) continue;
+    const seen = counts.get(marker.key);
+    if (seen) seen.count++;
+    else counts.set(marker.key, { key: marker.key, label: marker.label, count: 1 });
+  }
+  return [...counts.values()];
+}
+
+/** A name proposal from a subject: no reply prefix, no markers, at most 40 characters. */
+export function templateTitle(subject: string): string {
+  const text = subject
+    .replace(/^\s*(re|rv|fwd|fw):\s*/i, '')
+    .replace(markerPattern, '')
+    .replace(/\s+/g, ' ')
+    .trim();
+  return text.length > 40 ? `${text.slice(0, 39)}…` : text;
+}
+
+/** "{{label}}" put at the caret, the caret after it; none for a label with nothing left. */
+export function insertMarker(text: string, label: string, caret: number): { text: string; caret: number } | null {
+  const clean = label.replace(/[{}]/g, '').replace(/\s+/g, ' ').trim();
+  if (!clean) return null;
+  const at = Math.min(Math.max(0, caret), text.length);
+  const marker = `{{${clean}}}`;
+  return { text: text.slice(0, at) + marker + text.slice(at), caret: at + marker.length };
+}

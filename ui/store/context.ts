@@ -1,5 +1,6 @@
 // What the store's core and its action modules share. The action modules import this,
 // never the store itself, so the store can import them without a circle.
+import type { OutboxHolds } from '../compose/outboxHolds';
 import type { WindowRole } from '../app/routes';
 import type { Fill, Language } from '../i18n/lookup';
 import type { Mailbox, Message } from '../model/types';
@@ -22,7 +23,8 @@ export interface CoreActions {
   forwardOpsToMain(mailbox: Mailbox): Promise<void>;
   /** Waits until the last forward to the main window has been answered (secondary windows). */
   settleForwards(): Promise<void>;
-  applyRemote(ops: ForwardOp[]): void;
+  /** `source`: the label of the window the operations came from. */
+  applyRemote(ops: ForwardOp[], source?: string): void;
   pendingCount(): number;
 }
 
@@ -71,7 +73,7 @@ export interface StoreContext {
   guardedFetch(run: () => Promise<void>): Promise<boolean>;
   isFetching(): boolean;
   busy: Set<string>;
-  heldOutbox: Map<string, number>;
+  heldOutbox: OutboxHolds;
   timers: { reveal: ReturnType<typeof setTimeout> | null; burn: ReturnType<typeof setTimeout> | null };
   announceArrivals(messages: Message[], mailbox: Mailbox, returning: boolean): void;
 }

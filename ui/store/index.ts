@@ -1,6 +1,6 @@
 // This window's store, built once from the page address, with the hook the views use.
 import { useStore } from 'zustand';
-import { focusLetterWindow, onLetterWindowDestroyed, openLetterWindow, showCurrentWindow, emitToMain } from '../app/windows';
+import { focusLetterWindow, onLetterWindowDestroyed, openLetterWindow, showCurrentWindow, emitToMain, windowExists } from '../app/windows';
 import { isDesktop, setNotificationClickHandler } from '../bridge/bridge';
 import { listen } from '../bridge/events';
 import { windowRole } from '../app/routes';
@@ -9,6 +9,7 @@ import { quietQueue } from '../notices/quietQueue';
 import { createQuietResume } from '../notices/resume';
 import { announceArrivals, announceReturning, shellNoticeServices } from '../notices/route';
 import { createTransport, queueFor, transportChoice } from '../sync/choice';
+import { fetchQuotedInline } from '../compose/fetchQuoted';
 import { createMailStore, type MailState } from './mailStore';
 import type { StoreEnv } from './state';
 
@@ -33,7 +34,8 @@ function browserEnv(): StoreEnv {
     },
     onNotificationClick: (handler) => setNotificationClickHandler(handler),
     announce: (messages, settings, rules, returning) => (returning ? announceReturning : announceArrivals)(messages, settings, rules),
-    windows: { openLetterWindow, focusLetterWindow, onLetterWindowDestroyed, showCurrentWindow },
+    windows: { openLetterWindow, focusLetterWindow, onLetterWindowDestroyed, showCurrentWindow, windowExists },
+    fetchInline: (message, cids) => fetchQuotedInline(mailStore.getState().mailbox?.accounts ?? [], message, cids),
   };
 }
 

@@ -13,6 +13,7 @@ import { applyForwarded, forwardOps, parseForwardOps } from '../sync/forward';
 import { applyOps } from '../sync/ops';
 import { installTestHook } from '../sync/testHook';
 import { announcedList } from '../notices/announced';
+import { OutboxHolds } from '../compose/outboxHolds';
 import { accountActions } from './actions/accounts';
 import { messageActions } from './actions/messages';
 import { sendingActions } from './actions/sending';
@@ -25,7 +26,6 @@ export const SAVE_DEBOUNCE_MS = 250;
 export const DUTY_INTERVAL_MS = 30_000;
 export const LOAD_RETRY_MS = 250;
 export const LOAD_RETRIES = 4;
-export const HOLD_OUTBOX_MS = 90_000;
 export const POP_OUT_FLUSH_MS = 120;
 
 export type MailState = ViewState &
@@ -151,7 +151,7 @@ export function createMailStore(env: StoreEnv): StoreApi<MailState> {
       },
       isFetching: () => fetching,
       busy: new Set(),
-      heldOutbox: new Map(),
+      heldOutbox: new OutboxHolds(),
       timers: { reveal: null, burn: null },
       announceArrivals(messages, mailbox, returning) {
         // A message back from a snooze was judged on arrival already; it is announced again.
@@ -251,7 +251,7 @@ export function createMailStore(env: StoreEnv): StoreApi<MailState> {
       env.listen('mail-operations', (payload, source) => {
         if (!/^(letter|compose)-/.test(source)) return;
         const ops = parseForwardOps(payload);
-        if (ops) core.applyRemote(ops);
+        if (ops) core.applyRemote(ops, source);
       });
       env.listen('mailbox-changed', () => void core.init());
       env.listen('letter-closed', (payload) => {
@@ -437,11 +437,13 @@ export function createMailStore(env: StoreEnv): StoreApi<MailState> {
         await lastForward;
       },
 
-      applyRemote(ops) {
+      applyRemote(ops, source = '') {
         if (!get().mailbox || ops.length === 0) return;
-        const until = Date.now() + HOLD_OUTBOX_MS;
+        // Held until that window's outcome arrives or the window is gone.
+        const now = Date.now();
         for (const op of ops) {
-          if (op.kind === 'put' && op.message.folder === 'outbox') ctx.heldOutbox.set(op.message.id, until);
+          if (op.kind === 'put') ctx.heldOutbox.learn(op.message, source, now, op.fields);
+          else if (op.kind === 'drop') ctx.heldOutbox.release(op.id);
         }
         core.mutate((m) => applyForwarded(m, ops, (key) => key === 'letterWindowSize'));
       },

@@ -2,7 +2,7 @@
 import type { LetterWindow } from '../app/geometry';
 import type { FileImport } from '../import/types';
 import type { AnnouncedList } from '../notices/announced';
-import type { Draft, Mailbox, Message, Rule, Settings } from '../model/types';
+import type { Draft, InlinePart, Mailbox, Message, Rule, Settings } from '../model/types';
 import type { QueueStore } from '../sync/stores';
 import type { AccountAlert, MailTransport, SyncProgress, TransportOrigin } from '../sync/transport';
 
@@ -88,6 +88,8 @@ export interface StoreEnv {
   };
   /** Lets the user pick mail files and reads them (the back end's import); tests pass their own. */
   pickMailFiles?: () => Promise<FileImport[] | null>;
+  /** Fetches a message's inline pictures by content id from its server (a reply's quoted pictures). */
+  fetchInline?: (message: Message, cids: readonly string[]) => Promise<InlinePart[]>;
   /** Window calls of the shell (letter windows, focus); no-ops outside the desktop shell. */
   windows?: WindowCalls;
 }
@@ -97,4 +99,6 @@ export interface WindowCalls {
   focusLetterWindow(messageId: string): Promise<boolean>;
   onLetterWindowDestroyed(messageId: string, callback: () => void): () => void;
   showCurrentWindow(): Promise<void>;
+  /** Whether a window with that label is open. */
+  windowExists?(label: string): Promise<boolean>;
 }

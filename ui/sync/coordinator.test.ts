@@ -165,8 +165,13 @@ describe('transportChoice', () => {
     ['?transport=FAKE', false, { kind: 'seed' }],
     ['?transport=fake&latency=1500&fail=push', false, { kind: 'fake', latency: 1500, failure: 'push' }],
     ['?transport=seed&latency=-3&fail=token', true, { kind: 'seed', failure: 'token' }],
-  ])('%s (desktop %s)', async (search, desktop, choice) => {
-    const { transportChoice } = await import('./choice');
-    expect(transportChoice(search, desktop)).toEqual(choice);
-  });
+  ])(
+    '%s (desktop %s)',
+    async (search, desktop, choice) => {
+      const { transportChoice } = await import('./choice');
+      expect(transportChoice(search, desktop)).toEqual(choice);
+      // The first case loads the transports' modules; a busy machine needs more than the default.
+    },
+    30_000,
+  );
 });

@@ -47,7 +47,7 @@ export function forwardOps(base: Mailbox, current: Mailbox): ForwardOp[] {
     }
     if (before === message) continue;
     const keys = new Set([...Object.keys(before), ...Object.keys(message)]) as Set<keyof Message>;
-    const fields = [...keys].filter((k) => json(before[k]) !== json(message[k]));
+    const fields = [...keys].filter((k) => before[k] !== message[k] && json(before[k]) !== json(message[k]));
     if (fields.length) ops.push({ kind: 'put', message, fields });
   }
   for (let i = fresh.length - 1; i >= 0; i--) ops.push({ kind: 'put', message: fresh[i] });

@@ -43,19 +43,24 @@ export function metaChanged(acknowledged: Mailbox, current: Mailbox): boolean {
   return Object.keys(after).some((key) => key !== 'messages' && after[key] !== before[key] && json(after[key]) !== json(before[key]));
 }
 
-// Messages are never changed in place, so each one's JSON text is worked out once.
-const messageTexts = new WeakMap<Message, string>();
-function messageText(message: Message): string {
-  let text = messageTexts.get(message);
-  if (text === undefined) {
-    text = JSON.stringify(message);
-    messageTexts.set(message, text);
+// Parts handed on unchanged are the very same values, so most of a message compares by identity;
+// a draft carrying megabytes of data URLs is never turned into text to be compared.
+function sameValue(a: unknown, b: unknown): boolean {
+  if (a === b) return true;
+  if (typeof a !== 'object' || typeof b !== 'object' || a === null || b === null) return false;
+  if (Array.isArray(a) !== Array.isArray(b)) return false;
+  if (Array.isArray(a)) {
+    const other = b as unknown[];
+    return a.length === other.length && a.every((item, i) => sameValue(item, other[i]));
   }
-  return text;
+  const x = a as Record<string, unknown>;
+  const y = b as Record<string, unknown>;
+  const keys = Object.keys(x).filter((k) => x[k] !== undefined);
+  return keys.length === Object.keys(y).filter((k) => y[k] !== undefined).length && keys.every((k) => sameValue(x[k], y[k]));
 }
 
 export function sameMessage(a: Message, b: Message): boolean {
-  return a === b || messageText(a) === messageText(b);
+  return sameValue(a, b);
 }
 
 export function diffMailboxes(acknowledged: Mailbox, current: Mailbox): PendingOp[] {

@@ -1,25 +1,38 @@
 // Composing and sending: the draft, the outbox with its schedule and back-off, the walk.
-import { bodyWithSignature, putDraft, removeMessage } from '../../model/operations';
-import type { Draft, DraftAttachment, Mailbox } from '../../model/types';
-import { draftHasContent, emptyDraft } from '../../shared/draft';
-import { applySignature, signatureInBody, stripSignature } from '../../shared/signature';
+import { unsafeAddresses, unsafeAddressResult } from '../../compose/addressCheck';
+import { usedInline } from '../../compose/bodyEdit';
+import { draftCloseAction } from '../../compose/draftChange';
+import { attachmentsWithoutBytes, missingQuotedCids, type SentOptions } from '../../model/outgoing';
+import {
+  bodyWithSignature,
+  putContact,
+  putDraft,
+  putSignature,
+  putTemplate,
+  removeMessage,
+  removeSignature,
+  removeTemplate,
+  withDefaultSignature,
+} from '../../model/operations';
+import type { Draft, DraftAttachment, InlinePart, Mailbox, Message, Signature, Template } from '../../model/types';
+import { emptyDraft } from '../../shared/draft';
+import { applySignature, signatureInBody, signatureInline, stripSignature } from '../../shared/signature';
 import { fillTemplate } from '../../shared/templates';
-import type { InlinePart } from '../../model/types';
 import type { StoreContext } from '../context';
 import { clearSendBackoff, isDueForSending, markSendFailed, markSent, scheduleSendAt, unscheduleSend, type CommandResult } from '../../model/outbox';
 import { buildSentMessage, placeSent } from '../../model/sent';
 
-/** What closing compose does with the draft: save it, delete the saved one, or nothing. */
-export function draftCloseAction(base: Draft | null, draft: Draft): 'save' | 'delete' | 'none' {
-  const same = base !== null && JSON.stringify(base) === JSON.stringify(draft);
-  if (same) return 'none';
-  if (draftHasContent(draft)) return 'save';
-  return draft.id ? 'delete' : 'none';
-}
+export { draftCloseAction };
+
+const busyResult: CommandResult = { ok: false, code: 'busy', detail: 'ya se está intentando' };
+// Only the sample and the in-memory test source may count a message as sent without sending it.
+const sendsNothing = new Set(['seed', 'fake']);
 
 export function sendingActions(ctx: StoreContext) {
   const { get, set, env } = ctx;
   const mutate = (op: (m: Mailbox) => Mailbox) => get().mutate(op);
+  const signatures = () => get().mailbox?.signatures ?? [];
+  const kindOf = (draft: Draft) => draft.inReplyTo?.kind ?? 'new';
   let walking = false;
 
   async function transmit(id: string): Promise<CommandResult> {
@@ -29,9 +42,13 @@ export function sendingActions(ctx: StoreContext) {
     if (!message) return { ok: false, code: 'config', detail: 'el correo no está en la salida' };
     const account = mailbox.accounts.find((a) => a.id === message.accountId);
     if (!account) return { ok: false, code: 'config', detail: 'el correo no tiene cuenta' };
-    if (!env.transport.send) return { ok: true };
+    const unsafe = unsafeAddresses(message);
+    if (unsafe.length) return unsafeAddressResult(unsafe);
+    if (!env.transport.send) {
+      return sendsNothing.has(env.transport.kind) ? { ok: true } : { ok: false, code: 'config', detail: 'el buzón no tiene servidor de salida' };
+    }
     if (!env.desktop()) {
-      const missing = message.attachments.filter((a) => !a.file);
+      const missing = attachmentsWithoutBytes(message.attachments);
       if (missing.length) return { ok: false, code: 'attachments', detail: missing.map((a) => a.name).join(' · ') };
     }
     try {
@@ -46,10 +63,11 @@ export function sendingActions(ctx: StoreContext) {
     mutate((m) => (result.ok ? markSent(m, [id], at) : markSendFailed(m, id, result, at)));
   }
 
-  async function sendOne(id: string): Promise<CommandResult> {
-    if (ctx.busy.has(id)) return { ok: false, code: 'busy', detail: 'ya se está intentando' };
+  /** One attempt under the busy guard; `due` asks again, just before sending, whether it still should go. */
+  async function attempt(id: string, due: (m: Message) => boolean): Promise<CommandResult | null> {
+    if (ctx.busy.has(id)) return busyResult;
     const message = get().mailbox?.messages.find((m) => m.id === id);
-    if (!message || message.folder !== 'outbox') return { ok: false, code: 'config', detail: 'el correo no está en la salida' };
+    if (!message || !due(message)) return null;
     ctx.busy.add(id);
     try {
       const result = await transmit(id);
@@ -60,29 +78,24 @@ export function sendingActions(ctx: StoreContext) {
     }
   }
 
+  async function sendOne(id: string): Promise<CommandResult> {
+    return (await attempt(id, (m) => m.folder === 'outbox')) ?? { ok: false, code: 'config', detail: 'el correo no está en la salida' };
+  }
+
   async function sendDueOutbox() {
     if (walking) return;
     walking = true;
     try {
       const mailbox = get().mailbox;
       if (!mailbox) return;
-      const now = Date.now();
-      for (const [id, until] of ctx.heldOutbox) if (until <= now) ctx.heldOutbox.delete(id);
-      const due = mailbox.messages.filter((m) => isDueForSending(m, new Date(now))).map((m) => m.id);
+      await ctx.heldOutbox.sweep(Date.now(), env.windows?.windowExists);
+      const due = mailbox.messages.filter((m) => isDueForSending(m, new Date())).map((m) => m.id);
       const sent: string[] = [];
       for (const id of due) {
         if (ctx.heldOutbox.has(id) || ctx.busy.has(id)) continue;
-        // Re-read just before sending: it may have been cancelled, sent or rescheduled meanwhile.
-        const current = get().mailbox?.messages.find((m) => m.id === id);
-        if (!current || !isDueForSending(current, new Date())) continue;
-        ctx.busy.add(id);
-        try {
-          const result = await transmit(id);
-          record(id, result);
-          if (result.ok) sent.push(current.subject);
-        } finally {
-          ctx.busy.delete(id);
-        }
+        // Read again now: it may have been cancelled, deleted, sent or rescheduled meanwhile.
+        const result = await attempt(id, (m) => isDueForSending(m, new Date()) && !ctx.heldOutbox.has(id));
+        if (result?.ok) sent.push(get().mailbox?.messages.find((m) => m.id === id)?.subject ?? '');
       }
       if (sent.length) ctx.toast('success', 'compose.scheduledSent', { description: sent.join(' · ') });
     } finally {
@@ -90,19 +103,39 @@ export function sendingActions(ctx: StoreContext) {
     }
   }
 
+  /** Pictures the quote shows that neither the replied message nor the draft carries yet, fetched. */
+  async function quotedPictures(mailbox: Mailbox, draft: Draft): Promise<SentOptions> {
+    const replied = draft.inReplyTo ? mailbox.messages.find((m) => m.id === draft.inReplyTo!.id) : undefined;
+    const missing = missingQuotedCids(replied, draft.quote?.html, draft.inline);
+    if (!replied || !missing.length || !env.fetchInline) return {};
+    try {
+      return { fetched: await env.fetchInline(replied, missing) };
+    } catch {
+      return {};
+    }
+  }
+
+  /** The draft as the message that leaves, or why it cannot be one (nothing is stored then). */
+  async function built(draft: Draft): Promise<Message | CommandResult> {
+    const mailbox = get().mailbox;
+    if (!mailbox) return { ok: false, code: 'config' };
+    const options = await quotedPictures(mailbox, draft);
+    const message = buildSentMessage(get().mailbox ?? mailbox, draft, new Date(), options);
+    if (!message) return { ok: false, code: 'recipient' };
+    const unsafe = unsafeAddresses(message);
+    return unsafe.length ? unsafeAddressResult(unsafe) : message;
+  }
+  const isResult = (x: Message | CommandResult): x is CommandResult => 'ok' in x;
+
   return {
     openCompose(partial: Partial<Draft> = {}) {
       const s = get();
-      const accountId = partial.accountId ?? s.accountId;
-      const kind = partial.inReplyTo?.kind ?? 'new';
       const mailbox = s.mailbox;
+      const accountId = partial.accountId || s.accountId || mailbox?.accounts[0]?.id || '';
+      const kind = partial.inReplyTo?.kind ?? 'new';
       const body = partial.id || !mailbox ? (partial.body ?? '') : bodyWithSignature(mailbox, accountId, partial.body ?? '', kind);
-      const inline: InlinePart[] = [...(partial.inline ?? [])];
-      if (!partial.id && mailbox) {
-        for (const part of signatureInBody(body, mailbox.signatures ?? [])?.inline ?? []) {
-          if (!inline.some((p) => p.id === part.id)) inline.push(part);
-        }
-      }
+      const own: InlinePart[] = [...(partial.inline ?? [])];
+      const inline = partial.id || !mailbox ? own : (signatureInline(body, mailbox.signatures ?? [], own) as InlinePart[]);
       const draft: Draft = { ...emptyDraft(accountId), ...partial, body, inline };
       set({ draft, draftBase: draft, composeOpen: true });
     },
@@ -119,35 +152,35 @@ export function sendingActions(ctx: StoreContext) {
       set({ draft: { ...draft, attachments: draft.attachments.filter((a) => !(a.name === name && a.size === size)) } });
     },
     setDraftSignature(id: string) {
-      const signatures = get().mailbox?.signatures ?? [];
-      const signature = signatures.find((x) => x.id === id);
+      const known = signatures();
+      const signature = known.find((x) => x.id === id);
       if (!signature) return;
       const draft = get().draft;
-      const body = applySignature(draft.body, signature, draft.inReplyTo?.kind ?? 'new');
-      // The pictures of the signature now in the body join the draft's pictures.
-      const inBody = signatureInBody(body, signatures);
-      const inline: InlinePart[] = [...draft.inline];
-      for (const part of inBody?.inline ?? []) if (!inline.some((p) => p.id === part.id)) inline.push(part);
+      const body = applySignature(draft.body, signature, kindOf(draft), known);
+      // The old signature's pictures go with its block.
+      const inline = signatureInline(body, known, usedInline(body, draft.inline)) as InlinePart[];
       set({ draft: { ...draft, body, inline } });
     },
     removeDraftSignature() {
       const draft = get().draft;
-      const body = stripSignature(draft.body);
-      set({ draft: { ...draft, body, inline: draft.inline.filter((part) => body.includes(`cid:${part.id}`)) } });
+      const body = stripSignature(draft.body, signatures());
+      set({ draft: { ...draft, body, inline: usedInline(body, draft.inline) } });
     },
     applyTemplateToDraft(id: string, values: Readonly<Record<string, string>> = {}, mode: 'replace' | 'append' = 'replace') {
       const mailbox = get().mailbox;
       const template = mailbox?.templates?.find((t) => t.id === id);
       if (!mailbox || !template) return;
+      const known = mailbox.signatures ?? [];
       const filled = fillTemplate(template, values);
       const draft = get().draft;
       // The signature goes back below the template text, above any quote.
-      const signature = signatureInBody(draft.body, mailbox.signatures ?? []);
-      const kept = mode === 'append' ? stripSignature(draft.body).trim() : '';
+      const signature = signatureInBody(draft.body, known);
+      const kept = mode === 'append' ? stripSignature(draft.body, known).trim() : '';
       const text = kept ? `${kept}\n\n${filled.body}` : filled.body;
-      const body = applySignature(text, signature, draft.inReplyTo?.kind ?? 'new');
+      const body = applySignature(text, signature, kindOf(draft), known);
       const subject = filled.subject.trim() ? filled.subject : draft.subject;
-      set({ draft: { ...draft, body, subject } });
+      const inline = signatureInline(body, known, usedInline(body, draft.inline)) as InlinePart[];
+      set({ draft: { ...draft, body, subject, inline } });
     },
     moveComposeWindow(x: number, y: number) {
       set({ composeWindow: { x, y } });
@@ -173,6 +206,7 @@ export function sendingActions(ctx: StoreContext) {
       }
       const now = new Date();
       const saved = draft.id ? draft : { ...draft, id: `draft-${now.getTime()}` };
+      // Only the one drafts message is replaced; every other message is handed on as it was.
       mutate((m) => putDraft(m, saved, now));
       set({ draft: saved, draftBase: saved });
     },
@@ -186,24 +220,21 @@ export function sendingActions(ctx: StoreContext) {
     },
 
     async sendDraft(): Promise<CommandResult> {
-      const mailbox = get().mailbox;
-      if (!mailbox) return { ok: false, code: 'config' };
       const draft = get().draft;
-      const built = buildSentMessage(mailbox, draft, new Date());
-      if (!built) return { ok: false, code: 'recipient' };
-      const message = { ...built, folder: 'outbox' as const, unread: true };
-      mutate((m) => placeSent(m, message, draft));
+      const message = await built(draft);
+      if (isResult(message)) return message;
+      mutate((m) => placeSent(m, { ...message, folder: 'outbox', unread: true }, draft));
       return sendOne(message.id);
     },
-    scheduleDraft(at: Date | string) {
-      const mailbox = get().mailbox;
-      if (!mailbox) return;
+    /** Answers why the draft could not be scheduled (then nothing changed), or null. */
+    async scheduleDraft(at: Date | string): Promise<CommandResult | null> {
       const draft = get().draft;
-      const built = buildSentMessage(mailbox, draft, new Date());
-      if (!built) return;
+      const message = await built(draft);
+      if (isResult(message)) return message;
       const when = new Date(at).toISOString();
-      mutate((m) => scheduleSendAt(placeSent(m, built, draft), [built.id], when));
+      mutate((m) => scheduleSendAt(placeSent(m, message, draft), [message.id], when));
       set({ composeOpen: false, draftBase: null });
+      return null;
     },
     sendNow() {
       void sendDueOutbox();
@@ -211,9 +242,30 @@ export function sendingActions(ctx: StoreContext) {
     /** The walk itself, awaited (tests and the duties' callers that need to wait). */
     sendDueOutbox,
     async retrySend(id: string): Promise<CommandResult> {
-      if (ctx.busy.has(id)) return { ok: false, code: 'busy', detail: 'ya se está intentando' };
+      // Being sent here, or by another window whose outcome has not come: not a second time.
+      if (ctx.busy.has(id) || ctx.heldOutbox.has(id)) return busyResult;
       mutate((m) => clearSendBackoff(m, id));
       return sendOne(id);
+    },
+    saveSignature(signature: Signature) {
+      mutate((m) => putSignature(m, signature));
+    },
+    deleteSignature(id: string) {
+      mutate((m) => removeSignature(m, id));
+    },
+    setDefaultSignature(id: string | undefined) {
+      mutate((m) => withDefaultSignature(m, id));
+    },
+    saveTemplate(template: Template) {
+      mutate((m) => putTemplate(m, template));
+    },
+    deleteTemplate(id: string) {
+      mutate((m) => removeTemplate(m, id));
+    },
+    /** A contact from an address typed in compose. */
+    saveContact(contact: { name: string; email: string }) {
+      mutate((m) => putContact(m, contact, new Date()));
+      ctx.toast('success', 'contacts.created', { description: contact.email });
     },
     cancelScheduled(ids: string[]) {
       // A message being sent right now is left alone: its answer decides where it goes.

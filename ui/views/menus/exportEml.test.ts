@@ -91,10 +91,8 @@ describe('export as .eml', () => {
       ['INBOX', 42, 2],
     ]);
     const sent = calls.find((c) => c.cmd === 'mail_export_eml_to')!.args.message as { attachments: { name: string; dataBase64?: string }[] };
-    expect(sent.attachments.map((a) => [a.name, a.dataBase64])).toEqual([
-      ['plano.pdf', 'UERG'],
-      ['fotos.zip', undefined],
-    ]);
+    // A file whose bytes could not be had is left out of the message and named in the toast.
+    expect(sent.attachments.map((a) => [a.name, a.dataBase64])).toEqual([['plano.pdf', 'UERG']]);
     expect(toastLog.at(-1)).toMatchObject({
       tone: 'warning',
       title: 'Correo exportado',

@@ -1,61 +1,11 @@
 // Saving messages as .eml files in a folder the user picks (desktop shell only).
 import { attachmentBytesSource } from '../../attachments/bytes';
-import { dataUrlBase64, invokeStrict } from '../../bridge/bridge';
-import type { Account, Message, Person } from '../../model/types';
+import { invokeStrict } from '../../bridge/bridge';
+import { toExportMessage, type ExportMessage } from '../../model/outgoing';
+import type { Account, Message } from '../../model/types';
 import { showToast } from '../port';
 
-interface ExportAddress {
-  name?: string;
-  email: string;
-}
-
-interface ExportAttachment {
-  name: string;
-  mime: string;
-  dataBase64?: string;
-  cid?: string;
-}
-
-/** The record the back end writes outgoing and exported messages from. */
-export interface ExportMessage {
-  from: ExportAddress;
-  to: ExportAddress[];
-  cc: ExportAddress[];
-  bcc: ExportAddress[];
-  replyTo: ExportAddress[];
-  subject: string;
-  date: string;
-  messageId?: string;
-  text?: string;
-  html?: string;
-  attachments: ExportAttachment[];
-}
-
-const address = (p: Person): ExportAddress => (p.name.trim() ? { name: p.name, email: p.email } : { email: p.email });
-
-export function toExportMessage(message: Message, bytes: ReadonlyMap<string, string>): ExportMessage {
-  const attachments: ExportAttachment[] = message.attachments.map((a) => {
-    const data = bytes.get(a.id);
-    return { name: a.name, mime: a.mime || 'application/octet-stream', ...(data ? { dataBase64: data } : {}) };
-  });
-  for (const part of message.inline ?? []) {
-    const data = dataUrlBase64({ file: part.data });
-    if (data) attachments.push({ name: part.name, mime: part.mime, dataBase64: data, cid: part.id });
-  }
-  return {
-    from: address(message.from),
-    to: message.to.map(address),
-    cc: message.cc.map(address),
-    bcc: (message.bcc ?? []).map(address),
-    replyTo: (message.replyTo ?? []).map(address),
-    subject: message.subject,
-    date: message.date,
-    ...(message.remoteMessageId ? { messageId: message.remoteMessageId } : {}),
-    text: message.body.join('\n\n'),
-    ...(message.html && message.html.trim() ? { html: message.html } : {}),
-    attachments,
-  };
-}
+export { toExportMessage, type ExportMessage } from '../../model/outgoing';
 
 interface Gathered {
   message: ExportMessage;

@@ -177,7 +177,7 @@ describe('every menu text', () => {
 });
 
 describe('toExportMessage', () => {
-  it('writes the message with the bytes it has, leaving the others without', () => {
+  it('writes the message with the bytes it has, leaving out the attachments without', () => {
     const m = {
       ...message('m1', { subject: 'Factura', html: '<p>x</p>' }),
       attachments: [
@@ -188,12 +188,9 @@ describe('toExportMessage', () => {
     const out = toExportMessage(m, new Map([['a1', 'QUJD']]));
     expect(out.subject).toBe('Factura');
     expect(out.html).toBe('<p>x</p>');
-    expect(out.text).toBe(m.body.join('\n\n'));
+    expect(out.text).toBeUndefined(); // no body and no quote: no text part
     expect(out.from.email).toBe(m.from.email);
-    expect(out.attachments).toEqual([
-      { name: 'f.pdf', mime: 'application/pdf', dataBase64: 'QUJD' },
-      { name: 'g.bin', mime: 'application/octet-stream' },
-    ]);
+    expect(out.attachments).toEqual([{ name: 'f.pdf', mime: 'application/pdf', dataBase64: 'QUJD' }]);
     expect(toExportMessage({ ...m, html: '  ' }, new Map()).html).toBeUndefined();
   });
 

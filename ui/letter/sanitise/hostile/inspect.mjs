@@ -13,9 +13,12 @@
 export function inspectLetter(host, options) {
   const findings = [];
   const allowed = new Set(options.allowedTags);
+  // Control characters are what browsers strip around a URL: the check must see them.
+  // eslint-disable-next-line no-control-regex
   const remote = (value) => /^[\s\u0000-\u001f]*(?:[/\\]{2}|https?:)/i.test(String(value).replace(/[\t\n\r]/g, ''));
   const safeHref = (value) => {
     const v = String(value)
+      // eslint-disable-next-line no-control-regex
       .replace(/^[\u0000-\u0020]+|[\u0000-\u0020]+$/g, '')
       .replace(/[\t\n\r]/g, '')
       .toLowerCase();

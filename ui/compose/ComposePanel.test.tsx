@@ -1,0 +1,75 @@
+// @vitest-environment jsdom
+import { act, fireEvent, render, screen } from '@testing-library/react';
+import { I18nProvider } from '../i18n/I18nProvider';
+import { account, mailboxWith } from '../model/testkit';
+import { testEnv } from '../store/testEnv';
+import { ComposePanel } from './ComposePanel';
+import { ComposeStoreContext, type ComposeStoreApi } from './port';
+
+beforeAll(() => {
+  window.matchMedia ??= (() => ({ matches: true, addEventListener() {}, removeEventListener() {} })) as never;
+});
+beforeEach(() => vi.useFakeTimers());
+afterEach(() => vi.useRealTimers());
+
+async function panel(draftCloseMode: 'ask' | 'auto') {
+  const stored = mailboxWith([], { accounts: [account('acc-1')], templates: [{ id: 'tpl-1', name: 'Saludo', subject: '', body: 'Hola {{nombre}}' }] });
+  stored.settings = { ...stored.settings, draftCloseMode };
+  const t = testEnv(stored);
+  await t.mail.getState().init();
+  t.mail.getState().openCompose();
+  const closed = vi.fn();
+  const api: ComposeStoreApi = t.mail;
+  render(
+    <I18nProvider language="es">
+      <ComposeStoreContext.Provider value={api}>
+        <ComposePanel mode="dock" onClosed={closed} />
+      </ComposeStoreContext.Provider>
+    </I18nProvider>,
+  );
+  return { t, closed };
+}
+
+describe('the compose panel', () => {
+  it('saves by itself 900 ms after the last change in "auto" mode, once', async () => {
+    const { t } = await panel('auto');
+    const autosave = vi.spyOn(t.mail.getState(), 'autosaveDraft');
+    t.mail.setState({ autosaveDraft: autosave } as never);
+    fireEvent.change(screen.getByTestId('compose-subject'), { target: { value: 'Hola' } });
+    await act(async () => vi.advanceTimersByTimeAsync(500));
+    fireEvent.change(screen.getByTestId('compose-subject'), { target: { value: 'Hola de nuevo' } });
+    await act(async () => vi.advanceTimersByTimeAsync(899));
+    expect(autosave).not.toHaveBeenCalled();
+    await act(async () => vi.advanceTimersByTimeAsync(1));
+    expect(autosave).toHaveBeenCalledTimes(1);
+    expect(t.mail.getState().mailbox!.messages[0]).toMatchObject({ folder: 'drafts', subject: 'Hola de nuevo' });
+    await act(async () => vi.advanceTimersByTimeAsync(2000));
+    expect(autosave).toHaveBeenCalledTimes(1);
+  });
+
+  it('closes only the template panel on Escape, then asks before closing a letter with text', async () => {
+    const { closed } = await panel('ask');
+    fireEvent.change(screen.getByTestId('compose-subject'), { target: { value: 'Algo' } });
+    fireEvent.click(screen.getByTestId('compose-template-button'));
+    expect(screen.getByTestId('compose-templates')).toBeTruthy();
+    fireEvent.keyDown(window, { key: 'Escape' });
+    expect(screen.queryByTestId('compose-templates')).toBeNull();
+    expect(screen.queryByTestId('compose-close-dialog')).toBeNull();
+    fireEvent.keyDown(window, { key: 'Escape' });
+    expect(screen.getByTestId('compose-close-dialog').textContent).toContain('¿Guardar en borradores?');
+    fireEvent.click(screen.getByText('Seguir escribiendo'));
+    expect(closed).not.toHaveBeenCalled();
+  });
+
+  it('sends with Ctrl+Enter and closes without saving once the letter went out', async () => {
+    const { t, closed } = await panel('ask');
+    fireEvent.change(screen.getByTestId('compose-to'), { target: { value: 'ana@x.test' } });
+    await act(async () => {
+      fireEvent.keyDown(window, { key: 'Enter', ctrlKey: true });
+      await vi.advanceTimersByTimeAsync(0);
+    });
+    expect(closed).toHaveBeenCalledTimes(1);
+    expect(t.mail.getState().composeOpen).toBe(false);
+    expect(t.mail.getState().mailbox!.messages.map((m) => [m.folder, m.to[0].email])).toEqual([['sent', 'ana@x.test']]);
+  });
+});

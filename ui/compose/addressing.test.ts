@@ -1,0 +1,90 @@
+import { describe, expect, it } from 'vitest';
+import { prefixSubject } from '../i18n/text';
+import { message, person } from '../model/testkit';
+import { parseAddressList } from '../shared/addresses';
+import { replyAddressing, replyDraft } from '../model/replyDraft';
+import { addressSuggestions, offerToSave, takeSuggestion, typedPiece } from './suggest';
+import { draftCloseAction, draftChanged } from './draftChange';
+import { emptyDraft } from '../shared/draft';
+import type { Contact, Draft } from '../model/types';
+
+describe('subjects of replies and forwards', () => {
+  it.each([
+    ['RE: Fwd: re: Presupuesto', 'Re', 'Re: Presupuesto'],
+    ['Re:', 'Re', 'Re: Re:'],
+    ['fw : RV:R: Hola', 'Fwd', 'Fwd: Hola'],
+    ['Reunión', 'Re', 'Re: Reunión'],
+  ])('%s → %s', (subject, prefix, expected) => {
+    expect(prefixSubject(subject, prefix)).toBe(expected);
+  });
+});
+
+describe('reply addressing', () => {
+  const own = ['Me@Example.test', 'otra@mia.test'];
+  const m = message('m', {
+    from: person('a@x.test', 'A'),
+    to: [person('me@example.test'), person('b@x.test')],
+    cc: [person('c@x.test'), person('B@X.test'), person('OTRA@mia.test'), person('')],
+  });
+
+  it('answers the Reply-To list address rather than the sender', () => {
+    expect(replyAddressing({ ...m, replyTo: [person('lista@x.test')] }, own, 'reply')).toEqual({ to: 'lista@x.test', cc: '' });
+  });
+
+  it('puts everyone else in Cc once on a reply to all, never the reader', () => {
+    expect(replyAddressing(m, own, 'reply-all')).toEqual({ to: 'a@x.test', cc: 'b@x.test, c@x.test' });
+    expect(replyAddressing(m, own, 'forward')).toEqual({ to: '', cc: '' });
+  });
+
+  it("leaves To empty on a reply to all of the reader's own letter", () => {
+    const mine = { ...m, from: person('me@example.test'), to: [person('b@x.test')], cc: [] };
+    expect(replyAddressing(mine, own, 'reply-all')).toEqual({ to: '', cc: 'b@x.test' });
+  });
+
+  it('starts a forward with its header and the quote', () => {
+    const d = replyDraft({ message: { ...m, subject: 'Hola', body: ['uno', 'dos'] }, kind: 'forward', own, language: 'es' });
+    expect(d.body).toBe('Reenvío este correo:\n\nDe: A <a@x.test>\nAsunto: Hola');
+    expect([d.subject, d.quote?.text, d.inReplyTo]).toEqual(['Fwd: Hola', 'uno\n\ndos', { id: 'm', kind: 'forward' }]);
+  });
+});
+
+describe('typed recipients', () => {
+  it('reads named and bare addresses, drops invalid ones and repeats', () => {
+    const people = parseAddressList('"Ana Pérez" <ana@x.test>; palabra,, otro@x.test , OTRO@x.test');
+    expect(people.map((p) => [p.name, p.email, p.id])).toEqual([
+      ['Ana Pérez', 'ana@x.test', 'c-ana@x.test'],
+      ['otro', 'otro@x.test', 'c-otro@x.test'],
+    ]);
+  });
+
+  it('suggests contacts by where the text matches, then by use, leaving out what is already there', () => {
+    const c = (name: string, email: string): Contact => ({ id: `c-${email}`, name, email, hue: 0 });
+    const contacts = [c('Mara', 'zeta@x.test'), c('Ana María', 'ana@x.test'), c('Julián', 'mar@x.test'), c('Omar', 'o@x.test'), c('Marta', 'marta@x.test')];
+    const frequency = new Map([['marta@x.test', 5]]);
+    expect(addressSuggestions(contacts, 'MAR', ['zeta@x.test'], frequency).map((x) => x.name)).toEqual(['Marta', 'Julián', 'Ana María', 'Omar']);
+    expect(typedPiece('a@x.test; ma')).toEqual({ start: 9, text: 'ma' });
+    expect(takeSuggestion('a@x.test; ma', 'marta@x.test')).toBe('a@x.test; marta@x.test, ');
+    expect([offerToSave(contacts, 'nuevo@x.test'), offerToSave(contacts, 'abc@x.test'), offerToSave(contacts, 'MARTA@x.test')]).toEqual([true, false, false]);
+  });
+});
+
+describe('closing compose', () => {
+  const signed: Draft = { ...emptyDraft('acc-1'), body: '-- \nAna' };
+  it.each([
+    ['a fresh compose with only its signature', signed, signed, 'none'],
+    ['a new draft with text', null, { ...emptyDraft('acc-1'), subject: 'x' }, 'save'],
+    ['a saved draft emptied of everything', { ...signed, id: 'draft-1', to: 'a@x.test' }, { ...emptyDraft('acc-1'), id: 'draft-1' }, 'delete'],
+    ['an untouched new one with no base', null, emptyDraft('acc-1'), 'none'],
+  ] as const)('%s: %s', (_n, base, draft, action) => {
+    expect(draftCloseAction(base, draft)).toBe(action);
+  });
+
+  it('sees a changed attachment of the same length without comparing it whole each time', () => {
+    const data = `data:application/octet-stream;base64,${'A'.repeat(1000)}`;
+    const other = `data:application/octet-stream;base64,${'A'.repeat(999)}B`;
+    const a: Draft = { ...emptyDraft('acc-1'), attachments: [{ name: 'f', size: 1, kind: 'other', mime: '', data }] };
+    const same: Draft = { ...a, attachments: [{ ...a.attachments[0], data: data.slice(0, 10) + data.slice(10) }] };
+    const changed: Draft = { ...a, attachments: [{ ...a.attachments[0], data: other }] };
+    expect([draftChanged(a, a), draftChanged(a, same), draftChanged(a, changed), draftChanged(a, { ...a, body: 'x' })]).toEqual([false, false, true, true]);
+  });
+});
