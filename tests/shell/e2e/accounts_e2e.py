@@ -9,6 +9,7 @@ pelmora.db with sqlite3.
 
 usage: accounts_e2e.py PROGRAM OUTDIR
 """
+import base64
 import json
 import os
 import signal
@@ -33,8 +34,9 @@ LUIS = "luis@pelmora.test"
 LUIS_PASSWORD = "pop-clave-9"
 INBOX_SUBJECTS = ["Presupuesto de la obra", "Viaje a Lisboa", "Acta de la reunión", "Fotos del sábado"]
 POP3_SUBJECTS = ["Factura de marzo", "Turno del dentista"]
+SENT_SUBJECT = "Enviado desde Pelmora"
 # Enough mail that its sync is still running when the program is killed.
-BULK = 450
+BULK = 300
 BULK_BODY = ("Una línea de relleno para que el mensaje pese. " * 8 + "\r\n") * 40
 
 
@@ -258,6 +260,13 @@ class Run:
         self.proc.wait(10)
 
 
+def smtp_events(run):
+    path = os.path.join(run.desktop.out, "smtp.jsonl")
+    if not os.path.exists(path):
+        return []
+    return [json.loads(line) for line in open(path) if line.strip()]
+
+
 def start_smtp(out, dovecot):
     record = os.path.join(out, "smtp.jsonl")
     port = free_port()
@@ -366,6 +375,33 @@ def first_run(run, dovecot, smtp_port):
     check("the sync after the next one fetches nothing", second and all(s["ok"] and s["count"] == 0 for s in second),
           (first, second))
 
+    # A letter written and sent here: out through aiosmtpd, its copy appended to Sent, and
+    # the syncs after it find that copy instead of bringing a second one.
+    press_when_ready(app, "[data-new-mail]", "the new letter button")
+    wait_for("the compose panel", lambda: app.eval(
+        "main", "return !!document.querySelector('[data-testid=\"compose-panel\"]');"), timeout=STATE_WAIT)
+    type_into(app, [("[data-testid=\"compose-to\"]", "eva@pelmora.test"),
+                    ("[data-testid=\"compose-subject\"]", SENT_SUBJECT),
+                    ("[data-testid=\"compose-body\"] textarea", "Hola Eva, te escribo desde Pelmora.")])
+    press_when_ready(app, "[data-testid=\"compose-send\"]", "send")
+    delivered = settle(lambda: [e for e in smtp_events(run) if e["event"] == "message"], timeout=60)
+    check("sending a letter hands it to the SMTP server, signed in as the account",
+          len(delivered) == 1 and delivered[0]["rcpt_tos"] == ["eva@pelmora.test"] and delivered[0]["login"] == ANA
+          and SENT_SUBJECT.encode() in base64.b64decode(delivered[0]["data"]), smtp_events(run))
+    appended = settle(lambda: dovecot.subjects(ANA, "Sent").get(SENT_SUBJECT), timeout=60)
+    check("its copy is appended to Sent on the server, seen", appended and "\\Seen" in appended,
+          dovecot.subjects(ANA, "Sent"))
+    before = sorted(rows(run.db_file))
+    first = refresh_and_wait(app)
+    second = refresh_and_wait(app)
+    after = sorted(rows(run.db_file))
+    note("syncs of the two refreshes after the send", [first, second])
+    check("after the append the syncs store nothing new",
+          after == before and [r for r in after if r[0] == SENT_SUBJECT] == [(SENT_SUBJECT, "sent", 0, 0)],
+          (before, after))
+    check("after the append the next sync fetches nothing", second and all(s["ok"] and s["count"] == 0 for s in second),
+          (first, second))
+
     # A second account over POP3, from the settings.
     press_when_ready(app, "[data-app-spine] button[aria-label=\"Ajustes\"]", "the settings button")
     press_when_ready(app, "[data-account-add]", "the add button")
@@ -409,7 +445,7 @@ def bulk(dovecot, first, count):
 
 def stored_once(run, dovecot, what):
     """After a restart: pelmora.db is sound and holds every server message of the account once."""
-    total = len(dovecot.uids(ANA, "INBOX")) + len(dovecot.uids(ANA, "Archive"))
+    total = sum(len(dovecot.uids(ANA, folder)) for folder in ("INBOX", "Archive", "Sent", "Trash"))
     complete = settle(lambda: len(rows(run.db_file, "account_id = 'acc-1'")) >= total, timeout=120)
     stored = rows(run.db_file, "account_id = 'acc-1'")
     subjects = [r[0] for r in stored]
