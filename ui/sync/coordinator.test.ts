@@ -52,6 +52,29 @@ describe('SyncCoordinator', () => {
     expect(store.stored?.messages.map((m) => m.id)).toEqual(['b']);
   });
 
+  it('has the operations in the queue while the push waits, so a process killed meanwhile keeps them', async () => {
+    const { coordinator, transport, queue, store } = setup();
+    const loaded = await coordinator.loadLocal();
+    const changed = { ...loaded, messages: [{ ...loaded.messages[0], starred: true }, loaded.messages[1]] };
+    const push = transport.push.bind(transport);
+    let release = () => undefined as void;
+    transport.push = (ops) => new Promise<void>((resolve) => (release = () => void push(ops).then(resolve)));
+    const persisting = coordinator.persist(changed);
+    await new Promise((resolve) => setTimeout(resolve, 0));
+    expect(queue.ops).toMatchObject([{ kind: 'put', message: { id: 'a', starred: true } }]);
+
+    // Started again over what was written: the change is there and still to be pushed.
+    const again = new SyncCoordinator(new SeedTransport(store), queue);
+    const reloaded = await again.loadLocal();
+    expect(reloaded.messages[0].starred).toBe(true);
+    expect(again.pending(reloaded)).toMatchObject([{ kind: 'put', message: { id: 'a', starred: true } }]);
+
+    release();
+    await persisting;
+    expect(queue.ops).toEqual([]);
+    expect(store.stored?.messages[0].starred).toBe(true);
+  });
+
   it('writes local-only changes here and never sends them, also when the push of the rest fails', async () => {
     const { coordinator, transport, queue, store } = setup();
     const sent: PendingOp[][] = [];

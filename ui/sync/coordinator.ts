@@ -83,6 +83,9 @@ export class SyncCoordinator {
       }
     }
     if (remote.length) {
+      // Written ahead: the push may wait behind a long fetch, and a process that ends
+      // meanwhile must find the change again at its next start.
+      await this.queue.save(remote).catch(() => undefined);
       try {
         await this.transport.push(remote);
       } catch (error) {

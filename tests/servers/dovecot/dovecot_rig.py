@@ -1,0 +1,192 @@
+"""A throw-away Dovecot on 127.0.0.1 for end-to-end checks written in Python: the same
+configuration as dovecot_server.h (IMAP with STARTTLS and TLS, POP3 with STLS and TLS,
+Maildir with the "/" separator, refusals at once), with several users, each with its own
+password, and its own test CA (SSL_CERT_FILE points clients at `ca_file`).
+
+    rig = DovecotRig({"ana@pelmora.test": "se\\"cr\\\\et 1"}, protocols=("imap", "pop3"))
+    rig.seed("ana@pelmora.test", "INBOX", [raw, ...])
+    rig.deliver("ana@pelmora.test", "INBOX", raw)      # doveadm save: wakes IDLE
+    rig.doveadm("search", "-u", "ana@pelmora.test", "mailbox", "INBOX", "SEEN")
+    rig.stop()
+"""
+import os
+import pwd
+import shutil
+import signal
+import socket
+import subprocess
+import tempfile
+import time
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+def make_certificates(folder):
+    """A test CA and a server certificate for localhost / 127.0.0.1 / ::1, as test_ca.cpp makes them."""
+    key = ["-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:P-256", "-nodes"]
+    run = lambda *args: subprocess.run(["openssl", *args], cwd=folder, check=True, capture_output=True)
+    run("req", "-x509", *key, "-keyout", "ca.key", "-out", "ca.crt", "-days", "3", "-subj", "/CN=Pelmora test e2e",
+        "-addext", "basicConstraints=critical,CA:TRUE", "-addext", "keyUsage=critical,keyCertSign,cRLSign")
+    with open(os.path.join(folder, "server.ext"), "w") as f:
+        f.write("subjectAltName=DNS:localhost,IP:127.0.0.1,IP:::1\nbasicConstraints=CA:FALSE\n"
+                "extendedKeyUsage=serverAuth\n")
+    run("req", *key, "-keyout", "server.key", "-out", "server.csr", "-subj", "/CN=localhost")
+    run("x509", "-req", "-in", "server.csr", "-CA", "ca.crt", "-CAkey", "ca.key", "-set_serial", "4242", "-days", "2",
+        "-extfile", "server.ext", "-out", "server.crt")
+    os.chmod(os.path.join(folder, "server.key"), 0o644)
+
+
+class DovecotRig:
+    def __init__(self, users, protocols=("imap",)):
+        self.users = dict(users)
+        self.protocols = tuple(protocols)
+        self.root = tempfile.mkdtemp(prefix="pelmora-dovecot-")
+        os.chmod(self.root, 0o755)  # login processes run as another user when we are root
+        self.imap_port, self.imaps_port = free_port(), free_port()
+        self.pop3_port, self.pop3s_port = (free_port(), free_port()) if "pop3" in protocols else (0, 0)
+        self.uid, self.gid = os.geteuid(), os.getegid()
+        if self.uid == 0:  # Dovecot refuses uid 0 for mail
+            owner = pwd.getpwnam("dovecot")
+            self.uid, self.gid = owner.pw_uid, owner.pw_gid
+        self.seeded = 0
+        self.proc = None
+        try:
+            make_certificates(self.root)
+            self.write_config()
+            self.start()
+        except Exception:
+            self.stop()
+            raise
+
+    @property
+    def ca_file(self):
+        return os.path.join(self.root, "ca.crt")
+
+    @property
+    def config(self):
+        return os.path.join(self.root, "dovecot.conf")
+
+    def maildir(self, user):
+        return os.path.join(self.root, "home", user, "Maildir")
+
+    def folder_dir(self, user, folder):
+        if folder == "INBOX":
+            return self.maildir(user)
+        return os.path.join(self.maildir(user), "." + folder.replace("/", "."))
+
+    def own(self, tree):
+        if self.uid == os.geteuid():
+            return
+        os.chown(tree, self.uid, self.gid)
+        for base, dirs, files in os.walk(tree):
+            for name in dirs + files:
+                os.chown(os.path.join(base, name), self.uid, self.gid)
+
+    def create_folder(self, user, folder):
+        for sub in ("cur", "new", "tmp"):
+            os.makedirs(os.path.join(self.folder_dir(user, folder), sub), exist_ok=True)
+        self.own(os.path.join(self.root, "home"))
+
+    def seed(self, user, folder, messages, flags=""):
+        """Writes messages straight into the Maildir; Dovecot numbers them at its next look."""
+        self.create_folder(user, folder)
+        cur = os.path.join(self.folder_dir(user, folder), "cur")
+        for raw in messages:
+            name = "%d.M%dP%d.pelmora,S=%d:2,%s" % (1700000000 + self.seeded, self.seeded, os.getpid(), len(raw), flags)
+            self.seeded += 1
+            with open(os.path.join(cur, name), "wb") as f:
+                f.write(raw)
+        self.own(os.path.join(self.root, "home"))
+
+    def doveadm(self, *args, stdin=None):
+        done = subprocess.run(["doveadm", "-c", self.config, *args], input=stdin, capture_output=True, timeout=60)
+        if done.returncode != 0:
+            raise RuntimeError("doveadm %s: %s" % (" ".join(args), done.stderr.decode(errors="replace")))
+        return done.stdout.decode(errors="replace")
+
+    def deliver(self, user, folder, raw):
+        """As another client would: sessions in IDLE on that folder hear of it."""
+        self.doveadm("save", "-u", user, "-m", folder, stdin=raw)
+
+    def uids(self, user, folder, *query):
+        """UIDs of the folder's messages matching the query (everything without one)."""
+        out = self.doveadm("search", "-u", user, "mailbox", folder, *(query or ("ALL",)))
+        return sorted(int(line.split()[1]) for line in out.splitlines() if line.strip())
+
+    def subjects(self, user, folder):
+        """{subject: flags} of every message of the folder."""
+        out = self.doveadm("-f", "tab", "fetch", "-u", user, "hdr.subject flags", "mailbox", folder)
+        rows = {}
+        for line in out.splitlines()[1:]:
+            subject, _, flags = line.partition("\t")
+            rows[subject] = flags.split()
+        return rows
+
+    def write_config(self):
+        r = self.root
+        for sub in ("run", "state"):
+            os.makedirs(os.path.join(r, sub))
+        for user in self.users:
+            os.makedirs(self.maildir(user))
+        self.own(os.path.join(r, "home"))
+        with open(os.path.join(r, "passwd"), "w") as f:
+            for user, password in self.users.items():
+                f.write("%s:{PLAIN}%s::::::\n" % (user, password))
+        lines = [
+            "base_dir = %s/run" % r, "state_dir = %s/state" % r, "log_path = %s/dovecot.log" % r,
+            "protocols = " + " ".join(self.protocols), "listen = 127.0.0.1",
+            "ssl = yes", "ssl_cert = <%s/server.crt" % r, "ssl_key = <%s/server.key" % r,
+            "disable_plaintext_auth = no", "auth_failure_delay = 0",
+            "service anvil {\n  unix_listener anvil-auth-penalty {\n    mode = 0\n  }\n}",
+            "auth_mechanisms = plain login", "mail_location = maildir:~/Maildir",
+            "namespace inbox {\n  inbox = yes\n  separator = /\n}",
+            "first_valid_uid = %d" % self.uid, "first_valid_gid = %d" % self.gid,
+            "passdb {\n  driver = passwd-file\n  args = scheme=PLAIN username_format=%%u %s/passwd\n}" % r,
+            "userdb {\n  driver = static\n  args = uid=%d gid=%d home=%s/home/%%u\n}" % (self.uid, self.gid, r),
+            "service imap-login {\n  inet_listener imap {\n    port = %d\n  }\n"
+            "  inet_listener imaps {\n    port = %d\n    ssl = yes\n  }\n}" % (self.imap_port, self.imaps_port),
+        ]
+        if os.geteuid() != 0:
+            me = pwd.getpwuid(os.geteuid())
+            lines += ["default_login_user = " + me.pw_name, "default_internal_user = " + me.pw_name,
+                      "default_internal_group = %d" % me.pw_gid]
+        if "pop3" in self.protocols:
+            lines += ["service pop3-login {\n  inet_listener pop3 {\n    port = %d\n  }\n"
+                      "  inet_listener pop3s {\n    port = %d\n    ssl = yes\n  }\n}" % (self.pop3_port, self.pop3s_port),
+                      "protocol pop3 {\n  pop3_uidl_format = %08Xu%08Xv\n}"]
+        with open(self.config, "w") as f:
+            f.write("\n".join(lines) + "\n")
+
+    def start(self):
+        self.proc = subprocess.Popen(["dovecot", "-F", "-c", self.config], start_new_session=True,
+                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        end = time.time() + 90  # a loaded machine starts Dovecot slowly
+        while time.time() < end:
+            if self.greets():
+                return
+            if self.proc.poll() is not None:
+                break
+            time.sleep(0.05)
+        log = open(os.path.join(self.root, "dovecot.log"), errors="replace").read() \
+            if os.path.exists(os.path.join(self.root, "dovecot.log")) else ""
+        raise RuntimeError("dovecot did not start:\n" + log[-2000:])
+
+    def greets(self):
+        try:
+            with socket.create_connection(("127.0.0.1", self.imap_port), 10) as s:
+                return s.recv(256).startswith(b"* OK")
+        except OSError:
+            return False
+
+    def stop(self):
+        if self.proc and self.proc.poll() is None:
+            # The whole process group at once: a throw-away server needs no clean shutdown.
+            os.killpg(self.proc.pid, signal.SIGKILL)
+            self.proc.wait()
+        self.proc = None
+        if not os.environ.get("PELMORA_KEEP_DOVECOT"):
+            shutil.rmtree(self.root, ignore_errors=True)

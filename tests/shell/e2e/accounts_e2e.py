@@ -1,0 +1,559 @@
+#!/usr/bin/python3
+"""Real accounts end to end: the real program on a private desktop (see desktop_e2e.py)
+against a real Dovecot (IMAP and POP3) and aiosmtpd on loopback, with its passwords in a
+real gnome-keyring. Run me inside with-keyring (a private session bus with the keyring).
+
+The page is driven as a user would: fields typed, buttons pressed, by scripts run in the
+main window through the test build's Testing object. The servers are checked with doveadm,
+pelmora.db with sqlite3.
+
+usage: accounts_e2e.py PROGRAM OUTDIR
+"""
+import base64
+import json
+import os
+import signal
+import sqlite3
+import subprocess
+import sys
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+sys.path.insert(0, os.path.join(HERE, "..", "..", "servers", "dovecot"))
+
+import desktop_e2e as rig  # noqa: E402
+from desktop_e2e import APP, STATE_WAIT, Desktop, Program, check, settle, wait_for  # noqa: E402
+from dovecot_rig import DovecotRig, free_port  # noqa: E402
+
+SMTP_SERVER = os.path.join(HERE, "..", "..", "servers", "smtp", "smtp_server.py")
+
+ANA = "ana@pelmora.test"
+ANA_PASSWORD = 'se"cr\\et 1'  # a quote, a backslash, a space: the secret travels intact
+LUIS = "luis@pelmora.test"
+LUIS_PASSWORD = "pop-clave-9"
+INBOX_SUBJECTS = ["Presupuesto de la obra", "Viaje a Lisboa", "Acta de la reunión", "Fotos del sábado"]
+POP3_SUBJECTS = ["Factura de marzo", "Turno del dentista"]
+SENT_SUBJECT = "Enviado desde Pelmora"
+# Enough mail that its sync is still running when the program is killed.
+BULK = 300
+BULK_BODY = ("Una línea de relleno para que el mensaje pese. " * 8 + "\r\n") * 40
+
+
+def raw_message(key, minute, subject, to=ANA, body="Un saludo."):
+    return ("Message-ID: <e2e-%s@pelmora.test>\r\nDate: Mon, 14 Dec 2026 %02d:%02d:00 +0000\r\n"
+            "From: Eva <eva@pelmora.test>\r\nTo: <%s>\r\nSubject: %s\r\nMIME-Version: 1.0\r\n"
+            "Content-Type: text/plain; charset=utf-8\r\nContent-Transfer-Encoding: 8bit\r\n\r\n%s\r\n"
+            % (key, 8 + minute // 60 % 12, minute % 60, to, subject, body)).encode()
+
+
+# Page scripts -------------------------------------------------------------------------
+
+# React reads typed text from the input event; the native setter makes the value its own.
+TYPE = """const type = async (selector, value) => {
+  const el = document.querySelector(selector);
+  if (!el) throw new Error('no field ' + selector);
+  const proto = el instanceof HTMLTextAreaElement ? HTMLTextAreaElement.prototype : HTMLInputElement.prototype;
+  Object.getOwnPropertyDescriptor(proto, 'value').set.call(el, value);
+  el.dispatchEvent(new Event('input', {bubbles: true}));
+  await new Promise((r) => setTimeout(r, 60));
+};"""
+
+
+def type_into(app, fields):
+    """Types each (selector, text) in order, letting the page draw between fields."""
+    app.eval("main", TYPE + "for (const [s, v] of %s) await type(s, v); return true;" % json.dumps(fields))
+
+
+def press(app, selector):
+    """Clicks the element; answers whether it was there and enabled."""
+    return app.eval("main", "const el = document.querySelector(%s); if (!el || el.disabled) return false;"
+                            "el.click(); await new Promise((r) => setTimeout(r, 60)); return true;"
+                    % json.dumps(selector))
+
+
+def press_when_ready(app, selector, what):
+    wait_for(what, lambda: press(app, selector), timeout=STATE_WAIT, step=0.2)
+
+
+def desk_subjects(app):
+    return app.eval("main", "return [...document.querySelectorAll('button.env [data-testid=\"subject\"]')]"
+                            ".map((e) => e.textContent);")
+
+
+def open_envelope(app, subject):
+    return app.eval("main", "const e = [...document.querySelectorAll('button.env')].find((b) => "
+                            "b.querySelector('[data-testid=\"subject\"]')?.textContent === %s);"
+                            "if (e) e.click(); return !!e;" % json.dumps(subject))
+
+
+def record_syncs(app):
+    """Wraps the bridge so that every sync's start and answer is written down in the page.
+    The wrapper is kept from window: a collected one would come back unwrapped."""
+    app.eval("main", """const h = window.webkit.messageHandlers.pelmora, post = h.postMessage.bind(h);
+      window.__syncs = []; window.__wrappedHandler = h;
+      const count = (cmd, v) => cmd === 'mail_pop3_sync' ? (v?.messages ?? []).length
+        : (v?.folders ?? []).reduce((n, f) => n + (f.messages ?? []).length, 0);
+      h.postMessage = async (m) => {
+        const sync = m.cmd === 'mail_imap_sync' || m.cmd === 'mail_pop3_sync';
+        const entry = sync ? {cmd: m.cmd, done: false, count: null, ok: null, ms: null} : null;
+        const began = performance.now();
+        if (entry) window.__syncs.push(entry);
+        const r = await post(m);
+        if (entry) { try { const a = JSON.parse(r); entry.ok = a.ok; entry.count = count(m.cmd, a.value); }
+                     catch (e) { entry.ok = false; } entry.done = true;
+                     entry.ms = Math.round(performance.now() - began); }
+        return r;
+      };
+      return true;""")
+
+
+def syncs(app):
+    return app.eval("main", "return window.__syncs ?? [];")
+
+
+def refresh_and_wait(app):
+    """The user's refresh button; answers the syncs that this one fetch ran."""
+    before = len(syncs(app))
+    press_when_ready(app, "[data-testid=\"refresh\"]", "the refresh button")
+    wait_for("the refresh to end", lambda: app.eval(
+        "main", "const b = document.querySelector('[data-testid=\"refresh\"]'); return !!b && !b.disabled;")
+        and len(syncs(app)) > before and all(s["done"] for s in syncs(app)), timeout=STATE_WAIT, step=0.2)
+    return syncs(app)[before:]
+
+
+# pelmora.db ---------------------------------------------------------------------------
+
+def rows(db_file, where="1", args=()):
+    """(subject, folder, unread, starred) of the stored messages matching the condition."""
+    db = sqlite3.connect("file:%s?mode=ro" % db_file, uri=True, timeout=10)
+    try:
+        return db.execute("SELECT subject, folder, unread, starred FROM messages WHERE " + where, args).fetchall()
+    finally:
+        db.close()
+
+
+def queued_ops(db_file):
+    """The operations pelmora.db holds for the next push."""
+    db = sqlite3.connect("file:%s?mode=ro" % db_file, uri=True, timeout=10)
+    try:
+        row = db.execute("SELECT payload FROM sync_queue WHERE id = 1").fetchone()
+    except sqlite3.OperationalError:
+        return []  # no table yet
+    finally:
+        db.close()
+    return json.loads(row[0]) if row else []
+
+
+def account_ids(db_file):
+    db = sqlite3.connect("file:%s?mode=ro" % db_file, uri=True, timeout=10)
+    try:
+        return {row[0]: row[1] for row in db.execute("SELECT email, id FROM accounts")}
+    finally:
+        db.close()
+
+
+def keyring_users():
+    """{user attribute: whether its secret is one of ours} of the program's items in the
+    session's Secret Service; the secrets themselves are never printed."""
+    import dbus
+    bus = dbus.SessionBus()
+    service = dbus.Interface(bus.get_object("org.freedesktop.secrets", "/org/freedesktop/secrets"),
+                             "org.freedesktop.Secret.Service")
+    _, session = service.OpenSession("plain", dbus.String("", variant_level=1))
+    unlocked, locked = service.SearchItems({"xdg:schema": "app.pelmora.desktop.Credential"})
+    found = {}
+    for path, (_, _, value, _) in service.GetSecrets(list(unlocked) + list(locked), session).items():
+        attributes = bus.get_object("org.freedesktop.secrets", path).Get(
+            "org.freedesktop.Secret.Item", "Attributes", dbus_interface="org.freedesktop.DBus.Properties")
+        found[str(attributes["user"])] = bytes(value).decode(errors="replace") in (ANA_PASSWORD, LUIS_PASSWORD)
+    return found
+
+
+def note(text, value):
+    """What a run saw beside its checks, for reading a failure later."""
+    print("note %s: %s" % (text, json.dumps(value, ensure_ascii=False)), flush=True)
+
+
+def duplicated(items):
+    return sorted({x for x in items if items.count(x) > 1})
+
+
+# The wizard ---------------------------------------------------------------------------
+
+WIZARD = "[data-add-account-wizard]"
+
+
+def run_wizard(app, email, name, password, receipt, host_ports, test_servers=False):
+    """Step 1 without the password (nothing is probed at invented host names), step 2 the
+    loopback servers, step 3 the password, then finish. With `test_servers`, back to step 2
+    once the password is typed to test each server; answers the outcomes seen there."""
+    wait_for("the wizard", lambda: app.eval("main", "return !!document.querySelector(%s);" % json.dumps(WIZARD)),
+             timeout=STATE_WAIT)
+    type_into(app, [(WIZARD + " [data-field=\"email\"] input", email), (WIZARD + " [data-field=\"name\"] input", name)])
+    press_when_ready(app, WIZARD + " [data-wizard-next]", "detect")
+    wait_for("step 2", lambda: app.eval("main", "return !!document.querySelector('[data-wizard-step=\"2\"]');"),
+             timeout=STATE_WAIT)
+    if receipt == "pop3":
+        press_when_ready(app, WIZARD + " [role=\"tab\"][data-value=\"pop3\"]", "the POP3 choice")
+    for protocol, (port, security) in host_ports.items():
+        box = WIZARD + " [data-server=\"%s\"]" % protocol
+        press_when_ready(app, box + " [data-value=\"%s\"]" % security, protocol + " security")
+        type_into(app, [(box + " [data-field=\"%s.host\"] input" % protocol, "127.0.0.1"),
+                        (box + " [data-field=\"%s.port\"] input" % protocol, str(port))])
+    press_when_ready(app, WIZARD + " [data-wizard-next]", "continue")
+    wait_for("step 3", lambda: app.eval("main", "return !!document.querySelector('[data-wizard-step=\"3\"]');"),
+             timeout=STATE_WAIT)
+    type_into(app, [(WIZARD + " [data-field=\"password\"] input", password)])
+    outcomes = {}
+    if test_servers:
+        press_when_ready(app, WIZARD + " [data-wizard-back]", "back")
+        for protocol in host_ports:
+            box = WIZARD + " [data-server=\"%s\"]" % protocol
+            press_when_ready(app, box + " [data-test-protocol]", protocol + " test")
+            outcomes[protocol] = settle(lambda: app.eval("main", (
+                "const o = document.querySelector(%s); return o ? [o.className, o.textContent] : null;")
+                % json.dumps(WIZARD + " [data-outcome=\"%s\"]" % protocol)))
+        press_when_ready(app, WIZARD + " [data-wizard-next]", "continue")
+    press_when_ready(app, WIZARD + " [data-wizard-finish]", "finish")
+    gone = settle(lambda: app.eval("main", "return !document.querySelector(%s);" % json.dumps(WIZARD)))
+    problems = app.eval("main", "return [...document.querySelectorAll('%s [role=\"alert\"], %s [role=\"status\"]')]"
+                                ".map((e) => e.textContent);" % (WIZARD, WIZARD))
+    return (gone, problems, outcomes) if test_servers else (gone, problems)
+
+
+def to_desk(app):
+    press_when_ready(app, "[data-spine=\"folder-inbox\"]", "the inbox button")
+
+
+# The scenario -------------------------------------------------------------------------
+
+class Run:
+    """The program over one configuration folder, started and stopped as the user would."""
+
+    def __init__(self, desktop, program_path, env):
+        self.desktop, self.program_path, self.env = desktop, program_path, env
+        self.proc = None
+        self.started = 0.0
+        self.db_file = os.path.join(env["XDG_CONFIG_HOME"], APP, "pelmora.db")
+
+    def start(self, tag):
+        self.proc = self.desktop.start_program(self.program_path, tag, env=self.env)
+        self.started = time.time()
+        app = Program(self.desktop)
+        app.wait_loaded("main")
+        return app
+
+    def quit(self, app):
+        try:
+            app.post("main", "process:exit", {"code": 0})
+        except Exception:
+            pass  # the program may end before the script's answer comes back
+        try:
+            return self.proc.wait(30)
+        except subprocess.TimeoutExpired:
+            self.proc.kill()
+            return "still running"
+
+    def kill(self):
+        self.proc.send_signal(signal.SIGKILL)
+        self.proc.wait(10)
+
+
+def smtp_events(run):
+    path = os.path.join(run.desktop.out, "smtp.jsonl")
+    if not os.path.exists(path):
+        return []
+    return [json.loads(line) for line in open(path) if line.strip()]
+
+
+def start_smtp(out, dovecot):
+    record = os.path.join(out, "smtp.jsonl")
+    port = free_port()
+    config = {"record": record, "port": port, "user": ANA, "password": ANA_PASSWORD, "starttls": True,
+              "cert": os.path.join(dovecot.root, "server.crt"), "key": os.path.join(dovecot.root, "server.key"),
+              "ca": dovecot.ca_file}
+    proc = subprocess.Popen(["/usr/bin/python3", SMTP_SERVER, json.dumps(config)], stdin=subprocess.PIPE,
+                            stdout=subprocess.PIPE, text=True)
+    if proc.stdout.readline().strip() != "READY":
+        raise RuntimeError("the SMTP server did not start")
+    return proc, port
+
+
+def server_mail(dovecot):
+    """Every message on the server, per user and folder: {(user, folder): sorted subjects}."""
+    found = {}
+    for user in (ANA, LUIS):
+        for folder in ("INBOX", "Archive", "Sent", "Trash"):
+            if user == LUIS and folder != "INBOX":
+                continue
+            found[(user, folder)] = sorted(dovecot.subjects(user, folder))
+    return found
+
+
+def scenario(desktop, program_path, out):
+    dovecot = DovecotRig({ANA: ANA_PASSWORD, LUIS: LUIS_PASSWORD}, protocols=("imap", "pop3"))
+    smtp = None
+    try:
+        smtp, smtp_port = start_smtp(out, dovecot)
+        dovecot.seed(ANA, "INBOX", [raw_message(i, i, s) for i, s in enumerate(INBOX_SUBJECTS)])
+        for folder in ("Archive", "Sent", "Trash"):
+            dovecot.create_folder(ANA, folder)
+        dovecot.seed(LUIS, "INBOX", [raw_message("pop-%d" % i, i, s, to=LUIS) for i, s in enumerate(POP3_SUBJECTS)])
+        config_home = os.path.join(desktop.root, "accounts-config")
+        os.makedirs(config_home, mode=0o700)
+        env = dict(desktop.env, XDG_CONFIG_HOME=config_home, SSL_CERT_FILE=dovecot.ca_file)
+        env.pop("SSL_CERT_DIR", None)
+        desktop.start_services(host=True)
+        run = Run(desktop, program_path, env)
+        first_run(run, dovecot, smtp_port)
+        idle_run(run, dovecot)
+        kill_run(run, dovecot)
+    finally:
+        if smtp:
+            smtp.stdin.close()
+            smtp.wait(10)
+        dovecot.stop()
+
+
+def first_run(run, dovecot, smtp_port):
+    app = run.start("accounts-first")
+    started = settle(lambda: app.eval("main", "return !!document.querySelector('[data-getting-started]');"))
+    check("a first start without accounts shows the way to add one", started)
+    press_when_ready(app, "[data-getting-started] [data-guide-add]", "the guide's add button")
+    gone, problems, outcomes = run_wizard(app, ANA, "Ana", ANA_PASSWORD, "imap",
+                                          {"imap": (dovecot.imaps_port, "tls"), "smtp": (smtp_port, "starttls")},
+                                          test_servers=True)
+    check("the wizard's tests sign in to Dovecot over TLS and to aiosmtpd after STARTTLS",
+          [o and o[0] for o in (outcomes.get("imap"), outcomes.get("smtp"))] == ["acct-outcome acct-outcome--ok"] * 2,
+          outcomes)
+    check("the wizard with a password account finishes", gone, problems)
+    to_desk(app)
+    drawn = settle(lambda: sorted(desk_subjects(app)) == sorted(INBOX_SUBJECTS))
+    check("the seeded inbox is drawn on the desk", drawn, desk_subjects(app))
+    ids = account_ids(run.db_file)
+    check("the account is stored as acc-1", ids.get(ANA) == "acc-1", ids)
+    check("the password is in the keyring, named by the address", keyring_users() == {"account:" + ANA: True},
+          list(keyring_users()))
+    check("pelmora.db holds no password", ANA_PASSWORD.encode() not in open(run.db_file, "rb").read())
+
+    # Reading a letter: opening it marks it read, here and on the server.
+    opened = open_envelope(app, "Viaje a Lisboa")
+    seen = settle(lambda: "\\Seen" in dovecot.subjects(ANA, "INBOX").get("Viaje a Lisboa", []))
+    check("opening a letter sets \\Seen on the server", opened and seen, dovecot.subjects(ANA, "INBOX"))
+    check("the other letters stay unseen on the server", all(
+        "\\Seen" not in flags for s, flags in dovecot.subjects(ANA, "INBOX").items() if s != "Viaje a Lisboa"),
+        dovecot.subjects(ANA, "INBOX"))
+
+    # Marking it unread and read again from the letter travels both ways.
+    toggle = "[data-testid=\"letter-actions\"] [data-action=\"read\"]"
+    press_when_ready(app, toggle, "mark unread")
+    unseen = settle(lambda: "\\Seen" not in dovecot.subjects(ANA, "INBOX").get("Viaje a Lisboa", ["\\Seen"]))
+    press_when_ready(app, toggle, "mark read")
+    seen = settle(lambda: "\\Seen" in dovecot.subjects(ANA, "INBOX").get("Viaje a Lisboa", []))
+    check("marking it unread clears \\Seen on the server, marking it read sets it again", unseen and seen,
+          dovecot.subjects(ANA, "INBOX"))
+
+    # Archiving it from the letter moves it on the server.
+    press_when_ready(app, "[data-testid=\"letter-actions\"] [data-action=\"archive\"]", "the archive action")
+    moved = settle(lambda: "Viaje a Lisboa" in dovecot.subjects(ANA, "Archive")
+                   and "Viaje a Lisboa" not in dovecot.subjects(ANA, "INBOX"))
+    check("archiving a letter moves it to Archive on the server", moved, server_mail(dovecot))
+    stored = settle(lambda: rows(run.db_file, "subject = ? AND folder = 'archive'", ("Viaje a Lisboa",)))
+    check("pelmora.db keeps it once, in the archive, read", stored == [("Viaje a Lisboa", "archive", 0, 0)],
+          rows(run.db_file, "subject = ?", ("Viaje a Lisboa",)))
+
+    # The copy the move made is the one the next syncs find: nothing new comes.
+    record_syncs(app)
+    before = sorted(rows(run.db_file))
+    first = refresh_and_wait(app)
+    second = refresh_and_wait(app)
+    after = sorted(rows(run.db_file))
+    note("syncs of the two refreshes after the move", [first, second])
+    check("after the move the syncs store nothing new", after == before and not duplicated(
+        [r[0] for r in after]), (before, after))
+    check("the sync after the next one fetches nothing", second and all(s["ok"] and s["count"] == 0 for s in second),
+          (first, second))
+
+    # A letter written and sent here: out through aiosmtpd, its copy appended to Sent, and
+    # the syncs after it find that copy instead of bringing a second one.
+    press_when_ready(app, "[data-new-mail]", "the new letter button")
+    wait_for("the compose panel", lambda: app.eval(
+        "main", "return !!document.querySelector('[data-testid=\"compose-panel\"]');"), timeout=STATE_WAIT)
+    type_into(app, [("[data-testid=\"compose-to\"]", "eva@pelmora.test"),
+                    ("[data-testid=\"compose-subject\"]", SENT_SUBJECT),
+                    ("[data-testid=\"compose-body\"] textarea", "Hola Eva, te escribo desde Pelmora.")])
+    press_when_ready(app, "[data-testid=\"compose-send\"]", "send")
+    delivered = settle(lambda: [e for e in smtp_events(run) if e["event"] == "message"], timeout=60)
+    check("sending a letter hands it to the SMTP server, signed in as the account",
+          len(delivered) == 1 and delivered[0]["rcpt_tos"] == ["eva@pelmora.test"] and delivered[0]["login"] == ANA
+          and SENT_SUBJECT.encode() in base64.b64decode(delivered[0]["data"]), smtp_events(run))
+    appended = settle(lambda: dovecot.subjects(ANA, "Sent").get(SENT_SUBJECT), timeout=60)
+    check("its copy is appended to Sent on the server, seen", appended and "\\Seen" in appended,
+          dovecot.subjects(ANA, "Sent"))
+    before = sorted(rows(run.db_file))
+    first = refresh_and_wait(app)
+    second = refresh_and_wait(app)
+    after = sorted(rows(run.db_file))
+    note("syncs of the two refreshes after the send", [first, second])
+    check("after the append the syncs store nothing new",
+          after == before and [r for r in after if r[0] == SENT_SUBJECT] == [(SENT_SUBJECT, "sent", 0, 0)],
+          (before, after))
+    check("after the append the next sync fetches nothing", second and all(s["ok"] and s["count"] == 0 for s in second),
+          (first, second))
+
+    # A second account over POP3, from the settings.
+    press_when_ready(app, "[data-app-spine] button[aria-label=\"Ajustes\"]", "the settings button")
+    press_when_ready(app, "[data-account-add]", "the add button")
+    gone, problems = run_wizard(app, LUIS, "Luis", LUIS_PASSWORD, "pop3",
+                                {"pop3": (dovecot.pop3s_port, "tls"), "smtp": (smtp_port, "starttls")})
+    check("the wizard adds a POP3 account", gone, problems)
+    check("both passwords are in the keyring", keyring_users() == {"account:" + ANA: True, "account:" + LUIS: True},
+          list(keyring_users()))
+    filled = settle(lambda: sorted(r[0] for r in rows(run.db_file, "account_id = 'acc-2'")) == sorted(POP3_SUBJECTS))
+    check("the POP3 account fills pelmora.db", filled, rows(run.db_file))
+    to_desk(app)
+    shown = settle(lambda: set(POP3_SUBJECTS) <= set(desk_subjects(app)))
+    check("the POP3 letters are drawn on the desk beside the IMAP ones", shown, desk_subjects(app))
+    check("the POP3 server keeps its mail", sorted(dovecot.subjects(LUIS, "INBOX")) == sorted(POP3_SUBJECTS))
+    code = run.quit(app)
+    check("the first run ends cleanly", code == 0, code)
+
+
+def idle_run(run, dovecot):
+    """Watchers start with the program: a message delivered now arrives without a click."""
+    app = run.start("accounts-idle")
+    to_desk(app)
+    settle(lambda: "Presupuesto de la obra" in desk_subjects(app))
+    record_syncs(app)
+    time.sleep(2.0)  # the watcher's session reaches IDLE
+    dovecot.deliver(ANA, "INBOX", raw_message("idle", 200, "Llegó sin pedirlo"))
+    arrived = settle(lambda: "Llegó sin pedirlo" in desk_subjects(app), timeout=60)
+    took = time.time() - run.started
+    check("a message delivered while the program runs appears without a click (IDLE)",
+          arrived and took < 110, (took, desk_subjects(app)))
+    check("the arrival is stored once", rows(run.db_file, "subject = ?", ("Llegó sin pedirlo",)) ==
+          [("Llegó sin pedirlo", "inbox", 1, 0)], rows(run.db_file, "subject = ?", ("Llegó sin pedirlo",)))
+    code = run.quit(app)
+    check("the second run ends cleanly", code == 0, code)
+
+
+def bulk(dovecot, first, count):
+    dovecot.seed(ANA, "INBOX", [raw_message("bulk-%d" % i, 300 + i, "Lote %03d" % i, body=BULK_BODY)
+                                for i in range(first, first + count)])
+
+
+def stored_once(run, dovecot, what):
+    """After a restart: pelmora.db is sound and holds every server message of the account once."""
+    total = sum(len(dovecot.uids(ANA, folder)) for folder in ("INBOX", "Archive", "Sent", "Trash"))
+    complete = settle(lambda: len(rows(run.db_file, "account_id = 'acc-1'")) >= total, timeout=120)
+    stored = rows(run.db_file, "account_id = 'acc-1'")
+    subjects = [r[0] for r in stored]
+    db = sqlite3.connect("file:%s?mode=ro" % run.db_file, uri=True, timeout=10)
+    try:
+        sound = db.execute("PRAGMA integrity_check").fetchone()[0]
+    finally:
+        db.close()
+    check("%s: pelmora.db is sound and holds every server message of the account once" % what,
+          complete and sound == "ok" and len(stored) == total and not duplicated(subjects),
+          (sound, len(stored), total, duplicated(subjects)[:5]))
+
+
+def kill_run(run, dovecot):
+    """SIGKILL while a long sync runs, with a local change made meanwhile; then start again.
+    Then once more just as a sync's answer lands, while it is merged and saved."""
+    app = run.start("accounts-kill")
+    to_desk(app)
+    settle(lambda: "Acta de la reunión" in desk_subjects(app))
+    record_syncs(app)
+    time.sleep(2.0)
+    bulk(dovecot, 0, BULK)
+    # The watcher hears the new files; the sync starts and runs for a while.
+    wait_for("the bulk sync to start", lambda: any(not s["done"] for s in syncs(app)), timeout=60, step=0.05)
+    opened = open_envelope(app, "Acta de la reunión")
+    starred = opened and wait_for("the star action", lambda: press(
+        app, "[data-testid=\"letter-actions\"] [data-action=\"star\"]"), timeout=STATE_WAIT)
+    # The change is handed to the push after the save's debounce; the push waits behind the fetch.
+    deadline = time.time() + 1.5
+    while time.time() < deadline and not queued_ops(run.db_file):
+        time.sleep(0.05)
+    at_kill = syncs(app)
+    running = any(not s["done"] for s in at_kill)
+    run.kill()
+    note("the syncs at the first kill", at_kill)
+    check("the program was killed while the sync ran, after starring a letter", starred and running,
+          (starred, running))
+    flags_at_kill = dovecot.subjects(ANA, "INBOX").get("Acta de la reunión")
+    note("server flags of the starred letter at the kill", flags_at_kill)
+    note("bulk messages stored at the kill", len(rows(run.db_file, "subject LIKE 'Lote %'")))
+
+    app = run.start("accounts-after-kill")
+    stored_once(run, dovecot, "killed during the sync")
+    flagged = settle(lambda: "\\Flagged" in dovecot.subjects(ANA, "INBOX").get("Acta de la reunión", []), timeout=60)
+    check("the star set before the kill reaches the server", flagged,
+          (flags_at_kill, dovecot.subjects(ANA, "INBOX").get("Acta de la reunión")))
+    check("the star set before the kill is kept in pelmora.db",
+          [r[3] for r in rows(run.db_file, "subject = ?", ("Acta de la reunión",))] == [1],
+          rows(run.db_file, "subject = ?", ("Acta de la reunión",)))
+    to_desk(app)
+    shown = desk_subjects(app)
+    check("the desk draws no letter twice", shown and not duplicated(shown), duplicated(shown))
+
+    record_syncs(app)
+    time.sleep(2.0)
+    bulk(dovecot, BULK, BULK // 3)
+    landed = wait_for("the second bulk sync to answer", lambda: (lambda seen: seen if any(
+        s["done"] and s["count"] for s in seen) else None)(syncs(app)), timeout=90, step=0.02)
+    run.kill()
+    note("the syncs the second kill followed", landed)
+    note("bulk messages stored at the second kill", len(rows(run.db_file, "subject LIKE 'Lote %'")))
+    app = run.start("accounts-after-second-kill")
+    stored_once(run, dovecot, "killed as the answer landed")
+
+    # Removing both accounts keeps every server message.
+    on_server = server_mail(dovecot)
+    for account in ("acc-2", "acc-1"):
+        press_when_ready(app, "[data-app-spine] button[aria-label=\"Ajustes\"]", "the settings button")
+        press_when_ready(app, "[data-account-row=\"%s\"] [data-account-remove-open]" % account, "remove " + account)
+        press_when_ready(app, "[data-remove-anyway]", "remove anyway")
+        wait_for(account + " removed", lambda: not app.eval(
+            "main", "return !!document.querySelector('[data-account-row=\"%s\"]');" % account), timeout=STATE_WAIT)
+    emptied = settle(lambda: not rows(run.db_file))
+    check("removing the accounts empties pelmora.db", emptied, len(rows(run.db_file)))
+    time.sleep(3.0)  # room for a wrong push to reach the servers
+    check("removing the accounts forgets their passwords", settle(lambda: keyring_users() == {}),
+          list(keyring_users()))
+    check("removing the accounts keeps every server message", server_mail(dovecot) == on_server,
+          "server mail changed")
+    code = run.quit(app)
+    check("the last run ends cleanly", code == 0, code)
+    reports = [name for name in os.listdir(run.desktop.out) if name.startswith("accounts-") and name.endswith(".err")
+               and ("AddressSanitizer" in open(os.path.join(run.desktop.out, name), errors="replace").read()
+                    or "runtime error:" in open(os.path.join(run.desktop.out, name), errors="replace").read())]
+    check("no run of the program reported a sanitizer fault", not reports, reports)
+
+
+def main():
+    program_path, out = sys.argv[1], sys.argv[2]
+    os.makedirs(out, exist_ok=True)
+    if not os.environ.get("PELMORA_KEYRING_SESSION"):
+        print("run me through tests/servers/with-keyring", file=sys.stderr)
+        return 2
+    desktop = Desktop(out)
+    try:
+        scenario(desktop, program_path, out)
+    except Exception as e:
+        check("rig ran to the end", False, repr(e))
+        try:
+            desktop.screenshot("accounts-failure.png")
+        except Exception:
+            pass
+    finally:
+        desktop.close()
+    failed = sum(1 for _, ok in rig.results if not ok)
+    print("%d passed, %d failed" % (len(rig.results) - failed, failed))
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
