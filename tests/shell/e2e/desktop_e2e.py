@@ -19,10 +19,13 @@ import time
 
 import dbus
 
+from hit_recorder import HitRecorder
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 SERVICES = os.path.join(HERE, "..", "..", "servers", "desktop", "desktop_services.py")
 UI = os.path.join(HERE, "..", "..", "..", "ui")
 SEED = os.path.join(HERE, "seed_mailbox.ts")
+SEED_LETTERS = os.path.join(HERE, "seed_letters.ts")
 APP = "app.pelmora.desktop"
 TESTING = "/app/pelmora/desktop/Testing"
 
@@ -209,6 +212,7 @@ def main():
         "with_tray": lambda: run_with_tray(desktop, program_path),
         "without_tray": lambda: run_without_tray(desktop, program_path),
         "letter_window": lambda: run_letter_window(desktop, program_path, bridge_path),
+        "letter_html": lambda: run_letter_html(desktop, program_path, bridge_path),
         "without_session_bus": lambda: run_without_session_bus(desktop, program_path),
         "under_webdriver": lambda: run_under_webdriver(desktop, program_path),
     }
@@ -655,6 +659,185 @@ def run_letter_window(desktop, program_path, bridge_path):
         code = "still running"
     check("the program ends cleanly after the letter scenario", code == 0, code)
     desktop.stop_services()
+
+
+def seed_letters(desktop, bridge_path, config_home, origin):
+    """pelmora.db with one letter per hostile sample and a newsletter, all aimed at `origin`."""
+    folder = os.path.join(config_home, APP)
+    os.makedirs(folder, mode=0o700)
+    done = subprocess.run(["npx", "--no-install", "vite-node", SEED_LETTERS, "--", bridge_path, folder, origin],
+                          cwd=UI, env=dict(desktop.env, XDG_CONFIG_HOME=config_home), capture_output=True, text=True,
+                          timeout=120)
+    if done.returncode != 0:
+        raise RuntimeError("seeding pelmora.db failed: " + done.stderr[-800:])
+    return json.loads(done.stdout.strip().splitlines()[-1])
+
+
+def letter_host(message_id):
+    return "document.querySelector('[data-testid=\"letter\"][data-letter=\"%s\"] [data-mail-html]')" % message_id
+
+
+def open_in_sheet(app, message_id):
+    """Opens a letter from its envelope on the desk and waits for its HTML body."""
+    app.eval("main", "delete window.__pwned; %s.click(); return true;" % envelope(message_id))
+    return settle(lambda: app.eval("main", "const h = %s; return !!(h && h.shadowRoot && "
+                                           "h.shadowRoot.querySelector('.mail-html'));" % letter_host(message_id)))
+
+
+def shadow_pictures(app, label, message_id):
+    return app.eval(label, "const h = %s; return h ? Object.fromEntries([...h.shadowRoot.querySelectorAll('img')]"
+                           ".map(i => [i.alt, i.getAttribute('src') || ''])) : null;" % letter_host(message_id))
+
+
+def banner_button(app, label, text):
+    return app.eval(label, "const b = [...document.querySelectorAll('.remote-banner button')]"
+                           ".find(b => b.textContent === %s); if (b) b.click(); return !!b;" % json.dumps(text))
+
+
+def run_letter_html(desktop, program_path, bridge_path):
+    """HTML letters in the real window: every hostile sample stays inert in the real letter host;
+    a newsletter's remote picture is blocked, shown, then allowed for the sender; its links go to
+    the system's browser by click, middle click and keyboard; it opens in a window of its own."""
+    recorder = HitRecorder()
+    config_home = os.path.join(desktop.root, "letters-config")
+    env = dict(desktop.env, XDG_CONFIG_HOME=config_home)
+    try:
+        seeded = seed_letters(desktop, bridge_path, config_home, recorder.origin)
+        # The stand-in browser is the default here too.
+        shutil.copy(os.path.join(desktop.env["XDG_CONFIG_HOME"], "mimeapps.list"), config_home)
+        desktop.start_services(host=True)
+        proc = desktop.start_program(program_path, "letters", env=env)
+        app = Program(desktop)
+        app.wait_loaded("main")
+        shown = settle(lambda: app.eval("main", "return !!%s;" % envelope("reading")))
+        check("the main window shows the seeded HTML letters", shown)
+        home = app.windows()["main"]["uri"]
+        # Dialogs a letter might open are written down instead; the checker comes from the page's sources.
+        app.eval("main", "window.__dialogs = []; for (const name of ['alert', 'confirm', 'prompt', 'print'])"
+                         " window[name] = (...a) => { window.__dialogs.push(name + ' ' + a.join(' ')); return null; };"
+                         "window.__inspectLetter = (%s); window.__allowedTags = %s; return true;"
+                 % (seeded["inspect"], json.dumps(seeded["allowedTags"])))
+
+        # One period holds them all: drawn whole, every envelope is there to be clicked.
+        app.eval("main", "document.querySelectorAll('.period__more').forEach(b => b.click()); return true;")
+        drawn = settle(lambda: app.eval("main", "return document.querySelectorAll('[data-message-drag]').length;")
+                       == len(seeded["hostile"]) + 1)
+        check("the desk draws every seeded letter once its period is expanded", drawn)
+        failures = []
+        for message_id, name in seeded["hostile"]:
+            if not open_in_sheet(app, message_id):
+                failures.append("%s: never shown" % name)
+                continue
+            findings = app.eval("main", (
+                "const host = %s;"
+                "const found = window.__inspectLetter(host, {allowedTags: window.__allowedTags, allowRemote: false});"
+                "if (window.__dialogs.length) found.push('dialogs: ' + window.__dialogs.splice(0).join(', '));"
+                "const head = document.querySelector('[data-testid=\"letter-subject\"]');"
+                "const r = head.getBoundingClientRect(), at = document.elementFromPoint(r.x + 3, r.y + 3);"
+                "if (!head.contains(at)) found.push('the letter covers the app');"
+                "if (location.href !== %s) found.push('the page moved to ' + location.href);"
+                "return found;") % (letter_host(message_id), json.dumps(home)))
+            if app.windows()["main"]["uri"] != home:
+                findings.append("the window moved to " + app.windows()["main"]["uri"])
+            findings += ["reached the tracker: " + hit for hit in recorder.take()]
+            failures += ["%s: %s" % (name, f) for f in findings]
+        time.sleep(1.0)  # a late request still counts
+        failures += ["late request: " + hit for hit in recorder.take()]
+        # Every web link the checker followed went to the system's browser.
+        failures += ["not handed to the browser: " + url for url in ("https://example.invalid/",)
+                     if url not in desktop.opened_urls()]
+        check("%d hostile letters in the real window: nothing runs, loads, opens a dialog, moves the page or "
+              "covers the app, and only allowed elements remain" % len(seeded["hostile"]), not failures,
+              "\n".join(failures[:40]))
+        check("the page's dialog spies were still in place at the end",
+              app.eval("main", "return Array.isArray(window.__dialogs) && window.__dialogs.length === 0;"))
+        # The same checks on a letter put into the host uncleaned find its faults.
+        last = seeded["hostile"][-1][0]
+        control = app.eval("main", (
+            "const host = %s; host.shadowRoot.innerHTML = '<img src=\"%s/hit/control\" onerror=\"alert(1)\">'"
+            " + '<iframe></iframe>';"
+            "await new Promise(r => setTimeout(r, 500));"
+            "return window.__inspectLetter(host, {allowedTags: window.__allowedTags, allowRemote: false});")
+            % (letter_host(last), recorder.origin))
+        check("the checks catch an uncleaned letter in the same host: handler, remote picture, element, request",
+              any("keeps handler onerror" in f for f in control) and any("keeps remote src" in f for f in control)
+              and any("<iframe> is not allowed" in f for f in control)
+              and settle(lambda: recorder.take()) == ["/hit/control"], control)
+
+        # The newsletter: the cid picture at once, the remote one only when asked.
+        opened = open_in_sheet(app, "reading")
+        time.sleep(1.0)
+        pictures = shadow_pictures(app, "main", "reading")
+        state = app.eval("main", "const b = document.querySelector('.remote-banner'); return b && b.dataset.state;")
+        check("the newsletter shows its cid picture and holds the remote one back, nothing reaches the recorder",
+              opened and pictures and pictures["logo"].startswith("data:image/gif;base64,")
+              and not pictures["pixel"].startswith("http") and state == "blocked" and recorder.take() == [],
+              (pictures, state))
+        check("the banner offers to show the content", banner_button(app, "main", "Mostrar contenido"))
+        hits = settle(lambda: recorder.hits[:])
+        check("shown for this letter, the remote picture is fetched from the recorder",
+              hits == ["/hit/reading.gif"] and shadow_pictures(app, "main", "reading")["pixel"].endswith(
+                  "/hit/reading.gif"), hits)
+        recorder.take()
+        check("the banner offers to always show the sender", banner_button(app, "main",
+                                                                         "Mostrar siempre lo de este remitente"))
+        check("the rule turns the button into its undo", settle(lambda: app.eval(
+            "main", "return [...document.querySelectorAll('.remote-banner button')]"
+                    ".some(b => b.textContent === 'Dejar de mostrar siempre');")))
+
+        # Following its link by mouse, middle button and keyboard: the system's browser, the page stays.
+        before = len(desktop.opened_urls())
+        main_xid = x_window_sized(env, 1440, 900)
+        subprocess.run(["xdotool", "windowactivate", "--sync", main_xid or "none"], env=env, capture_output=True)
+        spot = app.eval("main", "const a = %s.shadowRoot.querySelector('a'); a.scrollIntoView({block: 'center'});"
+                                "const r = a.getBoundingClientRect(); return [Math.round(r.x + r.width / 2),"
+                                " Math.round(r.y + r.height / 2)];" % letter_host("reading"))
+        link = "https://example.com/nota?a=1&b=2"
+        gestures = [("click", ["mousemove", "--window", main_xid or "none", str(spot[0]), str(spot[1]), "click", "1"]),
+                    ("middle click", ["mousemove", "--window", main_xid or "none", str(spot[0]), str(spot[1]),
+                                      "click", "2"]),
+                    ("Enter", ["key", "Return"])]
+        followed = []
+        for name, command in gestures:
+            if name == "Enter":
+                app.eval("main", "%s.shadowRoot.querySelector('a').focus(); return true;" % letter_host("reading"))
+            subprocess.run(["xdotool"] + command, env=env, capture_output=True)
+            count = len(followed) + before + 1
+            settle(lambda: len(desktop.opened_urls()) >= count, timeout=10)
+            followed.append((name, desktop.opened_urls()[count - 1:]))
+        time.sleep(0.5)  # room for a wrong extra one
+        followed.append(("after", desktop.opened_urls()[before + 3:]))
+        labels = sorted(app.windows())
+        check("a click, a middle click and Enter on a letter's link hand it to the system's browser, "
+              "entities decoded, and the window stays", followed == [(name, [link]) for name, _ in gestures] + [("after", [])] and app.windows()["main"]["uri"]
+              == home and labels == ["main"] and recorder.take() == [], (followed, labels))
+
+        # The same letter in a window of its own: read from the database, the sender's rule in force.
+        check("the letter has its pop-out button", app.eval(
+            "main", "const b = document.querySelector('[data-testid=\"letter-sheet\"] [data-action=\"pop-out\"]');"
+                    "if (b) b.click(); return !!b;"))
+        window = wait_for("the letter window", lambda: app.windows().get("letter-reading"), timeout=STATE_WAIT)
+        app.wait_loaded("letter-reading")
+        pictures = settle(lambda: (lambda p: p if p and p.get("pixel", "").startswith("http") else None)(
+            shadow_pictures(app, "letter-reading", "reading")))
+        check("in its own window the letter shows the cid picture and, by the sender's rule, the remote one",
+              window["uri"].endswith("index.html?letter=reading") and pictures
+              and pictures["logo"].startswith("data:image/gif") and settle(lambda: recorder.hits[:]) ==
+              ["/hit/reading.gif"], (window, pictures))
+
+        try:
+            app.post("main", "process:exit", {"code": 0})
+        except dbus.exceptions.DBusException:
+            pass
+        try:
+            code = proc.wait(20)
+        except subprocess.TimeoutExpired:
+            proc.terminate()
+            code = "still running"
+        check("the program ends cleanly after the HTML letter scenario", code == 0, code)
+        desktop.stop_services()
+    finally:
+        recorder.close()
 
 
 def run_without_session_bus(desktop, program_path):
