@@ -6,25 +6,34 @@
 // usage (from ui/): npx vite-node ../tests/shell/e2e/seed_letters.ts -- BRIDGE CONFIG-DIR ORIGIN
 // Prints { hostile: [[id, name]...], reading: id, allowedTags, inspect } as JSON; `inspect`
 // is the source of the in-page checker, to be sent into the window.
-import { emptyMailbox } from '../../../ui/model/mailbox';
-import { message, person } from '../../../ui/model/testkit';
-import type { Mailbox, Message } from '../../../ui/model/types';
-import { allowedTags } from '../../../ui/letter/sanitise/allowedTags';
-import { hostileCorpus, hostileHtml } from '../../../ui/letter/sanitise/hostile/corpus.mjs';
-import { inspectLetter } from '../../../ui/letter/sanitise/hostile/inspect.mjs';
-import { countTracking } from '../../../ui/letter/sanitise/remoteRefs';
-import { SqlDatabase } from '../../../ui/storage/sql';
-import { SqliteMailboxStore } from '../../../ui/storage/sqliteMailboxStore';
-import { stdioBridgeService } from '../../../ui/storage/testing/stdioBridge';
+import { emptyMailbox } from "../../../ui/model/mailbox";
+import { message, person } from "../../../ui/model/testkit";
+import type { Mailbox, Message } from "../../../ui/model/types";
+import { allowedTags } from "../../../ui/letter/sanitise/allowedTags";
+import {
+  hostileCorpus,
+  hostileHtml,
+} from "../../../ui/letter/sanitise/hostile/corpus.mjs";
+import { inspectLetter } from "../../../ui/letter/sanitise/hostile/inspect.mjs";
+import { countTracking } from "../../../ui/letter/sanitise/remoteRefs";
+import { SqlDatabase } from "../../../ui/storage/sql";
+import { SqliteMailboxStore } from "../../../ui/storage/sqliteMailboxStore";
+import { stdioBridgeService } from "../../../ui/storage/testing/stdioBridge";
 
 const MINUTE_MS = 60_000;
-const gif = 'R0lGODlhAQABAIAAAP///wAAACH5BAEAAAAALAAAAAABAAEAAAICRAEAOw==';
+const gif = "R0lGODlhAQABAIAAAP///wAAACH5BAEAAAAALAAAAAABAAEAAAICRAEAOw==";
 
-function letter(id: string, subject: string, html: string, minutesAgo: number, now: number): Message {
+function letter(
+  id: string,
+  subject: string,
+  html: string,
+  minutesAgo: number,
+  now: number,
+): Message {
   return message(id, {
-    accountId: 'acc-local',
-    from: person('news@boletin.test', 'Boletín'),
-    to: [person('yo@pelmora.test', 'Yo')],
+    accountId: "acc-local",
+    from: person("news@boletin.test", "Boletín"),
+    to: [person("yo@pelmora.test", "Yo")],
     subject,
     preview: subject,
     body: [subject],
@@ -37,39 +46,83 @@ function letter(id: string, subject: string, html: string, minutesAgo: number, n
 export function seedLetters(now: number, origin: string): Mailbox {
   const empty = emptyMailbox();
   const reading = letter(
-    'reading',
-    'Novedades de la semana',
+    "reading",
+    "Novedades de la semana",
     `<p>Hola, estas son las novedades.</p><img alt="logo" src="cid:logo@boletin"><img alt="pixel" src="${origin}/hit/reading.gif">` +
       '<p><a href="https://example.com/nota?a=1&amp;b=2">Leer la nota</a></p>',
     0,
     now,
   );
-  const withLogo = { ...reading, inline: [{ id: 'logo@boletin', name: 'logo.gif', mime: 'image/gif', size: 43, data: `data:image/gif;base64,${gif}` }] };
-  const hostile = hostileCorpus.map((sample, i) => letter(`hostile-${i}`, `Muestra ${i}: ${sample.name}`, hostileHtml(sample, origin), i + 1, now));
+  const withLogo = {
+    ...reading,
+    inline: [
+      {
+        id: "logo@boletin",
+        name: "logo.gif",
+        mime: "image/gif",
+        size: 43,
+        data: `data:image/gif;base64,${gif}`,
+      },
+    ],
+  };
+  const hostile = hostileCorpus.map((sample, i) =>
+    letter(
+      `hostile-${i}`,
+      `Muestra ${i}: ${sample.name}`,
+      hostileHtml(sample, origin),
+      i + 1,
+      now,
+    ),
+  );
   return {
     ...empty,
-    accounts: [{ id: 'acc-local', name: 'Local', email: 'yo@pelmora.test', provider: 'local', color: 'var(--wax)', fromName: 'Yo' }],
+    accounts: [
+      {
+        id: "acc-local",
+        name: "Local",
+        email: "yo@pelmora.test",
+        provider: "local",
+        color: "var(--wax)",
+        fromName: "Yo",
+      },
+    ],
     messages: [withLogo, ...hostile],
-    settings: { ...empty.settings, letterMode: 'sheet', activeAccountId: 'acc-local', welcomeSeen: true, tourEnabled: false },
+    settings: {
+      ...empty.settings,
+      letterMode: "sheet",
+      activeAccountId: "acc-local",
+      welcomeSeen: true,
+      tourEnabled: false,
+    },
   };
 }
 
 async function main() {
-  const args = process.argv.slice(2).filter((a) => a !== '--');
+  const args = process.argv.slice(2).filter((a) => a !== "--");
   const [bridge, folder, origin] = args;
-  if (!bridge || !folder || !origin) throw new Error('usage: seed_letters.ts BRIDGE CONFIG-DIR ORIGIN');
+  if (!bridge || !folder || !origin)
+    throw new Error("usage: seed_letters.ts BRIDGE CONFIG-DIR ORIGIN");
   const service = stdioBridgeService(bridge, folder);
   try {
     const mailbox = seedLetters(Date.now(), origin);
-    await new SqliteMailboxStore(new SqlDatabase('sqlite:pelmora.db', service)).save(mailbox);
-    const hostile = hostileCorpus.map((sample, i) => [`hostile-${i}`, sample.name]);
-    process.stdout.write(`${JSON.stringify({ hostile, reading: 'reading', allowedTags, inspect: inspectLetter.toString() })}\n`);
+    await new SqliteMailboxStore(
+      new SqlDatabase("sqlite:pelmora.db", service),
+    ).save(mailbox);
+    const hostile = hostileCorpus.map((sample, i) => [
+      `hostile-${i}`,
+      sample.name,
+    ]);
+    process.stdout.write(
+      `${JSON.stringify({ hostile, reading: "reading", allowedTags, inspect: inspectLetter.toString() })}\n`,
+    );
   } finally {
     await service.close();
   }
 }
 
 main().catch((error) => {
-  process.stderr.write(`seed_letters: ${error instanceof Error ? error.message : String(error)}\n`);
+  process.stderr.write(
+    `seed_letters: ${error instanceof Error ? error.message : String(error)}\n`,
+  );
   process.exit(1);
 });
