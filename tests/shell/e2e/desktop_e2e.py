@@ -19,6 +19,7 @@ import time
 
 import dbus
 
+from clamd_rig import Clamd
 from hit_recorder import HitRecorder
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -703,8 +704,11 @@ def run_letter_html(desktop, program_path, bridge_path):
     env = dict(desktop.env, XDG_CONFIG_HOME=config_home)
     try:
         seeded = seed_letters(desktop, bridge_path, config_home, recorder.origin)
-        # The stand-in browser is the default here too.
-        shutil.copy(os.path.join(desktop.env["XDG_CONFIG_HOME"], "mimeapps.list"), config_home)
+        # The stand-in browser is the default here too, and opens PDF files as well.
+        with open(os.path.join(desktop.env["XDG_CONFIG_HOME"], "mimeapps.list")) as f:
+            defaults = f.read()
+        with open(os.path.join(config_home, "mimeapps.list"), "w") as f:
+            f.write(defaults + "application/pdf=e2e-browser.desktop\n")
         desktop.start_services(host=True)
         proc = desktop.start_program(program_path, "letters", env=env)
         app = Program(desktop)
@@ -811,6 +815,33 @@ def run_letter_html(desktop, program_path, bridge_path):
         check("a click, a middle click and Enter on a letter's link hand it to the system's browser, "
               "entities decoded, and the window stays", followed == [(name, [link]) for name, _ in gestures] + [("after", [])] and app.windows()["main"]["uri"]
               == home and labels == ["main"] and recorder.take() == [], (followed, labels))
+
+        # Its PDF opens through the desktop's launcher from the attachment cache, never executable.
+        before = len(desktop.opened_urls())
+        app.eval("main", "document.querySelector('[data-attachment=\"reading-pdf\"]').click(); return true;")
+        opened_pdf = settle(lambda: desktop.opened_urls()[before:])
+        pdf_path = opened_pdf[0].replace("file://", "") if opened_pdf else ""
+        check("the PDF attachment opens through the launcher as a cached file with no execute bit",
+              len(opened_pdf) == 1 and pdf_path.endswith("informe.pdf") and os.path.isfile(pdf_path)
+              and os.stat(pdf_path).st_mode & 0o111 == 0 and open(pdf_path, "rb").read().startswith(b"%PDF"),
+              opened_pdf)
+
+        # The test marker behind the risk panel: clamd flags it, and saving is gated.
+        card = "document.querySelector('[data-attachment=\"reading-marker\"]')"
+        gated = app.eval("main", "const c = %s; return c ? [c.dataset.openable, !!c.querySelector('.risk')] : null;"
+                         % card)
+        check("the marked attachment is held behind the risk panel", gated == ["false", True], gated)
+        clamd = Clamd()
+        try:
+            app.eval("main", "%s.querySelector('[data-action=\"review\"]').click(); return true;" % card)
+            flagged = settle(lambda: app.eval("main", "return document.body.innerText.includes('Un motor lo marcó');"))
+            app.eval("main", "%s.querySelector('[data-action=\"save\"]').click(); return true;" % card)
+            insist = settle(lambda: app.eval("main", "return [...%s.querySelectorAll('button')]"
+                                                     ".some(b => b.textContent === 'Guardar igual');" % card))
+        finally:
+            clamd.close()
+        check("clamd flags the marker on review, and saving it is refused until asked again",
+              flagged and insist and desktop.opened_urls()[before + 1:] == [], (flagged, insist))
 
         # The same letter in a window of its own: read from the database, the sender's rule in force.
         check("the letter has its pop-out button", app.eval(

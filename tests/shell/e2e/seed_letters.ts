@@ -6,34 +6,27 @@
 // usage (from ui/): npx vite-node ../tests/shell/e2e/seed_letters.ts -- BRIDGE CONFIG-DIR ORIGIN
 // Prints { hostile: [[id, name]...], reading: id, allowedTags, inspect } as JSON; `inspect`
 // is the source of the in-page checker, to be sent into the window.
-import { emptyMailbox } from "../../../ui/model/mailbox";
-import { message, person } from "../../../ui/model/testkit";
-import type { Mailbox, Message } from "../../../ui/model/types";
-import { allowedTags } from "../../../ui/letter/sanitise/allowedTags";
-import {
-  hostileCorpus,
-  hostileHtml,
-} from "../../../ui/letter/sanitise/hostile/corpus.mjs";
-import { inspectLetter } from "../../../ui/letter/sanitise/hostile/inspect.mjs";
-import { countTracking } from "../../../ui/letter/sanitise/remoteRefs";
-import { SqlDatabase } from "../../../ui/storage/sql";
-import { SqliteMailboxStore } from "../../../ui/storage/sqliteMailboxStore";
-import { stdioBridgeService } from "../../../ui/storage/testing/stdioBridge";
+import { emptyMailbox } from '../../../ui/model/mailbox';
+import { message, person } from '../../../ui/model/testkit';
+import type { Mailbox, Message } from '../../../ui/model/types';
+import { allowedTags } from '../../../ui/letter/sanitise/allowedTags';
+import { hostileCorpus, hostileHtml } from '../../../ui/letter/sanitise/hostile/corpus.mjs';
+import { inspectLetter } from '../../../ui/letter/sanitise/hostile/inspect.mjs';
+import { countTracking } from '../../../ui/letter/sanitise/remoteRefs';
+import { SqlDatabase } from '../../../ui/storage/sql';
+import { SqliteMailboxStore } from '../../../ui/storage/sqliteMailboxStore';
+import { stdioBridgeService } from '../../../ui/storage/testing/stdioBridge';
 
 const MINUTE_MS = 60_000;
-const gif = "R0lGODlhAQABAIAAAP///wAAACH5BAEAAAAALAAAAAABAAEAAAICRAEAOw==";
+const pdf = Buffer.from('%PDF-1.4\n1 0 obj<<>>endobj\ntrailer<<>>\n%%EOF\n').toString('base64');
+const marker = Buffer.from('MZ test file PELMORA-TEST-MARKER end\n').toString('base64');
+const gif = 'R0lGODlhAQABAIAAAP///wAAACH5BAEAAAAALAAAAAABAAEAAAICRAEAOw==';
 
-function letter(
-  id: string,
-  subject: string,
-  html: string,
-  minutesAgo: number,
-  now: number,
-): Message {
+function letter(id: string, subject: string, html: string, minutesAgo: number, now: number): Message {
   return message(id, {
-    accountId: "acc-local",
-    from: person("news@boletin.test", "Boletín"),
-    to: [person("yo@pelmora.test", "Yo")],
+    accountId: 'acc-local',
+    from: person('news@boletin.test', 'Boletín'),
+    to: [person('yo@pelmora.test', 'Yo')],
     subject,
     preview: subject,
     body: [subject],
@@ -46,8 +39,8 @@ function letter(
 export function seedLetters(now: number, origin: string): Mailbox {
   const empty = emptyMailbox();
   const reading = letter(
-    "reading",
-    "Novedades de la semana",
+    'reading',
+    'Novedades de la semana',
     `<p>Hola, estas son las novedades.</p><img alt="logo" src="cid:logo@boletin"><img alt="pixel" src="${origin}/hit/reading.gif">` +
       '<p><a href="https://example.com/nota?a=1&amp;b=2">Leer la nota</a></p>',
     0,
@@ -55,42 +48,46 @@ export function seedLetters(now: number, origin: string): Mailbox {
   );
   const withLogo = {
     ...reading,
+    attachments: [
+      { id: 'reading-pdf', name: 'informe.pdf', mime: 'application/pdf', size: 45, kind: 'pdf' as const, file: `data:application/pdf;base64,${pdf}` },
+      {
+        id: 'reading-marker',
+        name: 'aviso.exe',
+        mime: 'application/x-msdownload',
+        size: 37,
+        kind: 'other' as const,
+        file: `data:application/x-msdownload;base64,${marker}`,
+      },
+    ],
     inline: [
       {
-        id: "logo@boletin",
-        name: "logo.gif",
-        mime: "image/gif",
+        id: 'logo@boletin',
+        name: 'logo.gif',
+        mime: 'image/gif',
         size: 43,
         data: `data:image/gif;base64,${gif}`,
       },
     ],
   };
-  const hostile = hostileCorpus.map((sample, i) =>
-    letter(
-      `hostile-${i}`,
-      `Muestra ${i}: ${sample.name}`,
-      hostileHtml(sample, origin),
-      i + 1,
-      now,
-    ),
-  );
+  const hostile = hostileCorpus.map((sample, i) => letter(`hostile-${i}`, `Muestra ${i}: ${sample.name}`, hostileHtml(sample, origin), i + 1, now));
   return {
     ...empty,
     accounts: [
       {
-        id: "acc-local",
-        name: "Local",
-        email: "yo@pelmora.test",
-        provider: "local",
-        color: "var(--wax)",
-        fromName: "Yo",
+        id: 'acc-local',
+        name: 'Local',
+        email: 'yo@pelmora.test',
+        provider: 'local',
+        color: 'var(--wax)',
+        fromName: 'Yo',
       },
     ],
     messages: [withLogo, ...hostile],
     settings: {
       ...empty.settings,
-      letterMode: "sheet",
-      activeAccountId: "acc-local",
+      letterMode: 'sheet',
+      scanAttachments: true,
+      activeAccountId: 'acc-local',
       welcomeSeen: true,
       tourEnabled: false,
     },
@@ -98,31 +95,21 @@ export function seedLetters(now: number, origin: string): Mailbox {
 }
 
 async function main() {
-  const args = process.argv.slice(2).filter((a) => a !== "--");
+  const args = process.argv.slice(2).filter((a) => a !== '--');
   const [bridge, folder, origin] = args;
-  if (!bridge || !folder || !origin)
-    throw new Error("usage: seed_letters.ts BRIDGE CONFIG-DIR ORIGIN");
+  if (!bridge || !folder || !origin) throw new Error('usage: seed_letters.ts BRIDGE CONFIG-DIR ORIGIN');
   const service = stdioBridgeService(bridge, folder);
   try {
     const mailbox = seedLetters(Date.now(), origin);
-    await new SqliteMailboxStore(
-      new SqlDatabase("sqlite:pelmora.db", service),
-    ).save(mailbox);
-    const hostile = hostileCorpus.map((sample, i) => [
-      `hostile-${i}`,
-      sample.name,
-    ]);
-    process.stdout.write(
-      `${JSON.stringify({ hostile, reading: "reading", allowedTags, inspect: inspectLetter.toString() })}\n`,
-    );
+    await new SqliteMailboxStore(new SqlDatabase('sqlite:pelmora.db', service)).save(mailbox);
+    const hostile = hostileCorpus.map((sample, i) => [`hostile-${i}`, sample.name]);
+    process.stdout.write(`${JSON.stringify({ hostile, reading: 'reading', allowedTags, inspect: inspectLetter.toString() })}\n`);
   } finally {
     await service.close();
   }
 }
 
 main().catch((error) => {
-  process.stderr.write(
-    `seed_letters: ${error instanceof Error ? error.message : String(error)}\n`,
-  );
+  process.stderr.write(`seed_letters: ${error instanceof Error ? error.message : String(error)}\n`);
   process.exit(1);
 });
