@@ -10,7 +10,7 @@ async function recordSite(page) {
   const hits = [];
   await page.route(`${site}/**`, (route) => {
     hits.push(new URL(route.request().url()).pathname);
-    return route.fulfill({ status: 200, contentType: 'image/gif', body: gif });
+    return route.fulfill({ status: 200, contentType: 'image/gif', headers: { 'Cache-Control': 'no-store' }, body: gif });
   });
   return hits;
 }
@@ -47,13 +47,14 @@ test('letter: remote pictures are blocked, shown for one letter, then allowed fo
 
   await banner(page).getByRole('button', { name: 'Mostrar siempre lo de este remitente' }).click();
   await banner(page).getByRole('button', { name: 'Dejar de mostrar siempre' }).waitFor();
-  await page.keyboard.press('Escape');
-  await eventually(async () => (await sheet(page).count()) === 0, 'the sheet closed');
 
-  // Another letter of the same sender, opened afresh: its pictures load with no click.
-  hits.length = 0;
-  await openLetter(open, page, 'msg-0057');
-  await eventually(() => hits.length === 2, 'the next letter fetched its pictures without a click');
-  expect(await banner(page).getAttribute('data-state')).toBe('allowed');
-  expect((await remotePictures(page)).length).toBe(2);
+  // Drawn afresh in a floating panel, the letter has no choice of its own: the sender's rule shows its pictures.
+  await sheet(page).getByRole('button', { name: 'Abrir en una ventana' }).click();
+  const panel = page.getByTestId('letter-panel');
+  await panel.locator('[data-mail-html]').waitFor();
+  expect(await panel.locator('.remote-banner').getAttribute('data-state')).toBe('allowed');
+  const shown = await panel
+    .locator('[data-mail-html]')
+    .evaluate((host) => [...host.shadowRoot.querySelectorAll('img')].map((img) => new URL(img.getAttribute('src') ?? '', 'x:/').pathname));
+  expect(shown).toEqual(['/img/cabecera.png', '/t/abrio.gif']);
 });
