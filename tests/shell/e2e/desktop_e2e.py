@@ -6,6 +6,7 @@ through which page scripts run in a window by label, the way a page would.
 
 usage: desktop_e2e.py PROGRAM OUTDIR SQL-BRIDGE
 """
+import base64
 import json
 import os
 import socket
@@ -20,6 +21,7 @@ import time
 import dbus
 
 from clamd_rig import Clamd
+from dovecot_rig import Dovecot
 from hit_recorder import HitRecorder
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -214,6 +216,7 @@ def main():
         "without_tray": lambda: run_without_tray(desktop, program_path),
         "letter_window": lambda: run_letter_window(desktop, program_path, bridge_path),
         "letter_html": lambda: run_letter_html(desktop, program_path, bridge_path),
+        "letter_from_dovecot": lambda: run_letter_from_dovecot(desktop, program_path, bridge_path),
         "without_session_bus": lambda: run_without_session_bus(desktop, program_path),
         "under_webdriver": lambda: run_under_webdriver(desktop, program_path),
     }
@@ -662,11 +665,13 @@ def run_letter_window(desktop, program_path, bridge_path):
     desktop.stop_services()
 
 
-def seed_letters(desktop, bridge_path, config_home, origin):
-    """pelmora.db with one letter per hostile sample and a newsletter, all aimed at `origin`."""
+def seed_letters(desktop, bridge_path, config_home, origin, imap_port=None):
+    """pelmora.db with one letter per hostile sample and a newsletter, all aimed at `origin`;
+    with `imap_port`, only an IMAP account on that port instead."""
     folder = os.path.join(config_home, APP)
     os.makedirs(folder, mode=0o700)
-    done = subprocess.run(["npx", "--no-install", "vite-node", SEED_LETTERS, "--", bridge_path, folder, origin],
+    extra = [str(imap_port)] if imap_port else []
+    done = subprocess.run(["npx", "--no-install", "vite-node", SEED_LETTERS, "--", bridge_path, folder, origin] + extra,
                           cwd=UI, env=dict(desktop.env, XDG_CONFIG_HOME=config_home), capture_output=True, text=True,
                           timeout=120)
     if done.returncode != 0:
@@ -868,6 +873,118 @@ def run_letter_html(desktop, program_path, bridge_path):
         check("the program ends cleanly after the HTML letter scenario", code == 0, code)
         desktop.stop_services()
     finally:
+        recorder.close()
+
+
+def newsletter_mime(origin):
+    """A letter as a server holds it: HTML with a cid picture, a remote picture at `origin`, a PDF."""
+    gif = "R0lGODlhAQABAIAAAP///wAAACH5BAEAAAAALAAAAAABAAEAAAICRAEAOw=="
+    pdf = base64.b64encode(b"%PDF-1.4\n1 0 obj<<>>endobj\ntrailer<<>>\n%%EOF\n").decode()
+    html = ('<p>Hola desde el servidor.</p><img alt="logo" src="cid:logo@dovecot.test">'
+            '<img alt="pixel" src="%s/hit/server.gif"><p><a href="https://example.com/servidor">nota</a></p>' % origin)
+    text = "\r\n".join([
+        "From: Boletin <news@boletin.test>", "To: pelmora@dovecot.test", "Subject: Boletin del servidor",
+        "Date: Mon, 14 Dec 2026 10:00:00 +0000", "Message-ID: <boletin-1@boletin.test>", "MIME-Version: 1.0",
+        'Content-Type: multipart/mixed; boundary="mix"', "",
+        "--mix", 'Content-Type: multipart/related; boundary="rel"', "",
+        "--rel", "Content-Type: text/html; charset=utf-8", "", html, "",
+        "--rel", "Content-Type: image/gif", "Content-Transfer-Encoding: base64", "Content-ID: <logo@dovecot.test>",
+        'Content-Disposition: inline; filename="logo.gif"', "", gif, "--rel--", "",
+        "--mix", 'Content-Type: application/pdf; name="informe.pdf"', "Content-Transfer-Encoding: base64",
+        'Content-Disposition: attachment; filename="informe.pdf"', "", pdf, "--mix--", ""])
+    return text.encode()
+
+
+def start_keyring(desktop):
+    """An unlocked gnome-keyring (secrets only) on the session bus, for the account's password."""
+    daemon = subprocess.Popen(["gnome-keyring-daemon", "--foreground", "--unlock", "--components=secrets"],
+                              env=desktop.env, stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
+                              stderr=subprocess.DEVNULL)
+    daemon.stdin.write(b"pelmora-test")
+    daemon.stdin.close()
+    wait_for("the secrets service", lambda: desktop.bus.name_has_owner("org.freedesktop.secrets"), timeout=30)
+    return daemon
+
+
+def run_letter_from_dovecot(desktop, program_path, bridge_path):
+    """A letter synced from Dovecot: its cid picture and PDF come from the server, its remote picture
+    waits for the reader, and it opens in a window of its own."""
+    recorder = HitRecorder()
+    dovecot = Dovecot()
+    keyring = None
+    config_home = os.path.join(desktop.root, "dovecot-config")
+    env = dict(desktop.env, XDG_CONFIG_HOME=config_home)
+    try:
+        dovecot.seed(newsletter_mime(recorder.origin))
+        seed_letters(desktop, bridge_path, config_home, recorder.origin, imap_port=dovecot.port)
+        with open(os.path.join(desktop.env["XDG_CONFIG_HOME"], "mimeapps.list")) as f:
+            defaults = f.read()
+        with open(os.path.join(config_home, "mimeapps.list"), "w") as f:
+            f.write(defaults + "application/pdf=e2e-browser.desktop\n")
+        keyring = start_keyring(desktop)
+        desktop.start_services(host=True)
+        proc = desktop.start_program(program_path, "dovecot", env=env)
+        app = Program(desktop)
+        app.wait_loaded("main")
+        saved = app.call("main", "mail_credential_save", {"reference": "account:pelmora@dovecot.test",
+                                                          "secret": "clave de prueba"})
+        check("the account's password goes to the keyring", saved.get("ok") is True, saved)
+        refreshed = settle(lambda: app.eval("main", "const b = document.querySelector('[data-testid=\"refresh\"]');"
+                                                    "if (b && !b.disabled) b.click(); return !!b && !b.disabled;"))
+        check("the reader asks for new mail", refreshed, app.eval("main", "return document.body.innerText.slice(0, 300);"))
+        message_id = settle(lambda: app.eval("main", (
+            "const e = [...document.querySelectorAll('[data-message-drag]')]"
+            ".find(e => e.textContent.includes('Boletin del servidor')); return e ? e.dataset.messageDrag : null;")),
+            timeout=90)
+        check("the letter arrives from Dovecot onto the desk", message_id,
+              app.eval("main", "return document.body.innerText.slice(0, 300);"))
+        if not message_id:
+            return
+        opened = open_in_sheet(app, message_id)
+        pictures = settle(lambda: (lambda p: p if p and p.get("logo", "").startswith("data:") else None)(
+            shadow_pictures(app, "main", message_id))) or shadow_pictures(app, "main", message_id)
+        time.sleep(0.5)
+        check("the synced letter shows its cid picture fetched from the server and holds the remote one back",
+              opened and pictures and pictures.get("logo", "").startswith("data:image/gif;base64,")
+              and not pictures.get("pixel", "").startswith("http") and recorder.take() == [], pictures)
+        banner_button(app, "main", "Mostrar contenido")
+        hits = settle(lambda: recorder.hits[:])
+        check("shown on request, the remote picture reaches the recorder", hits == ["/hit/server.gif"], hits)
+
+        before = len(desktop.opened_urls())
+        card = settle(lambda: app.eval("main", "const c = [...document.querySelectorAll('[data-attachment]')]"
+                                               ".find(c => c.textContent.includes('informe.pdf'));"
+                                               "if (c) c.click(); return !!c;"))
+        opened_pdf = settle(lambda: desktop.opened_urls()[before:], timeout=60)
+        pdf_path = opened_pdf[0].replace("file://", "") if opened_pdf else ""
+        check("its PDF comes from the server and opens through the launcher",
+              card and pdf_path.endswith("informe.pdf") and os.path.isfile(pdf_path)
+              and open(pdf_path, "rb").read().startswith(b"%PDF"), opened_pdf)
+
+        app.eval("main", "const b = document.querySelector('[data-testid=\"letter-sheet\"] [data-action=\"pop-out\"]');"
+                         "if (b) b.click(); return !!b;")
+        label = "letter-" + message_id
+        window = settle(lambda: app.windows().get(label))
+        if window:
+            app.wait_loaded(label)
+        own = settle(lambda: (lambda p: p if p and p.get("logo", "").startswith("data:") else None)(
+            shadow_pictures(app, label, message_id))) if window else None
+        check("in a window of its own the synced letter shows its body and cid picture, the remote one held back",
+              own and not own.get("pixel", "").startswith("http"), (window, own))
+        try:
+            app.post("main", "process:exit", {"code": 0})
+        except dbus.exceptions.DBusException:
+            pass
+        try:
+            proc.wait(20)
+        except subprocess.TimeoutExpired:
+            proc.terminate()
+        desktop.stop_services()
+    finally:
+        if keyring:
+            keyring.terminate()
+            keyring.wait(10)
+        dovecot.close()
         recorder.close()
 
 

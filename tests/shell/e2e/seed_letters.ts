@@ -3,7 +3,9 @@
 // newsletter with a cid picture and a remote picture, all pointing at ORIGIN (a loopback
 // server that records requests). Letters open in the main window's sheet.
 //
-// usage (from ui/): npx vite-node ../tests/shell/e2e/seed_letters.ts -- BRIDGE CONFIG-DIR ORIGIN
+// With IMAP-PORT it writes instead one IMAP account on that loopback port and no letters.
+//
+// usage (from ui/): npx vite-node ../tests/shell/e2e/seed_letters.ts -- BRIDGE CONFIG-DIR ORIGIN [IMAP-PORT]
 // Prints { hostile: [[id, name]...], reading: id, allowedTags, inspect } as JSON; `inspect`
 // is the source of the in-page checker, to be sent into the window.
 import { emptyMailbox } from '../../../ui/model/mailbox';
@@ -94,13 +96,34 @@ export function seedLetters(now: number, origin: string): Mailbox {
   };
 }
 
+/** No letters, one IMAP account on a loopback server: its mail arrives by syncing. */
+export function seedImapAccount(port: number): Mailbox {
+  const empty = emptyMailbox();
+  const server = { host: '127.0.0.1', port, security: 'none' as const, username: 'pelmora' };
+  return {
+    ...empty,
+    accounts: [
+      {
+        id: 'acc-imap',
+        name: 'Dovecot',
+        email: 'pelmora@dovecot.test',
+        provider: 'imap',
+        color: 'var(--wax)',
+        fromName: 'Yo',
+        servers: { imap: server, smtp: { ...server, port: 9 } },
+      },
+    ],
+    settings: { ...empty.settings, letterMode: 'sheet', activeAccountId: 'acc-imap', welcomeSeen: true, tourEnabled: false },
+  };
+}
+
 async function main() {
   const args = process.argv.slice(2).filter((a) => a !== '--');
-  const [bridge, folder, origin] = args;
-  if (!bridge || !folder || !origin) throw new Error('usage: seed_letters.ts BRIDGE CONFIG-DIR ORIGIN');
+  const [bridge, folder, origin, imapPort] = args;
+  if (!bridge || !folder || !origin) throw new Error('usage: seed_letters.ts BRIDGE CONFIG-DIR ORIGIN [IMAP-PORT]');
   const service = stdioBridgeService(bridge, folder);
   try {
-    const mailbox = seedLetters(Date.now(), origin);
+    const mailbox = imapPort ? seedImapAccount(Number(imapPort)) : seedLetters(Date.now(), origin);
     await new SqliteMailboxStore(new SqlDatabase('sqlite:pelmora.db', service)).save(mailbox);
     const hostile = hostileCorpus.map((sample, i) => [`hostile-${i}`, sample.name]);
     process.stdout.write(`${JSON.stringify({ hostile, reading: 'reading', allowedTags, inspect: inspectLetter.toString() })}\n`);
