@@ -961,6 +961,31 @@ def run_letter_from_dovecot(desktop, program_path, bridge_path):
               card and pdf_path.endswith("informe.pdf") and os.path.isfile(pdf_path)
               and open(pdf_path, "rb").read().startswith(b"%PDF"), opened_pdf)
 
+        # Saved through the system's save dialog, driven as a user would: right click, "Guardar como…", a path.
+        target = os.path.join(desktop.root, "guardado", "informe-guardado.pdf")
+        os.makedirs(os.path.dirname(target))
+        main_xid = x_window_sized(env, 1440, 900)
+        spot = app.eval("main", "const c = [...document.querySelectorAll('[data-attachment]')]"
+                                ".find(c => c.textContent.includes('informe.pdf')); c.scrollIntoView({block: 'center'});"
+                                "const r = c.getBoundingClientRect(); return [Math.round(r.x + r.width / 2),"
+                                " Math.round(r.y + r.height / 2)];")
+        subprocess.run(["xdotool", "mousemove", "--window", main_xid or "none", str(spot[0]), str(spot[1]),
+                        "click", "3"], env=env, capture_output=True)
+        chosen = settle(lambda: app.eval("main", "const i = [...document.querySelectorAll('[role=\"menuitem\"]')]"
+                                                 ".find(i => i.textContent.includes('Guardar como')); "
+                                                 "if (i) setTimeout(() => i.click(), 0); return !!i;"), timeout=15)
+        dialog = settle(lambda: subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "Guardar el adjunto"],
+                                               env=env, capture_output=True, text=True).stdout.split(), timeout=30)
+        if dialog:
+            subprocess.run(["xdotool", "windowactivate", "--sync", dialog[0]], env=env, capture_output=True)
+            subprocess.run(["xdotool", "key", "--clearmodifiers", "ctrl+a"], env=env, capture_output=True)
+            subprocess.run(["xdotool", "type", "--delay", "20", target], env=env, capture_output=True)
+            subprocess.run(["xdotool", "key", "Return"], env=env, capture_output=True)
+        written = settle(lambda: os.path.isfile(target) and open(target, "rb").read().startswith(b"%PDF"), timeout=30)
+        check("saving the PDF goes through the save dialog and writes the file there, private to the user",
+              chosen and dialog and written and os.stat(target).st_mode & 0o777 == 0o600,
+              (chosen, dialog, os.path.exists(target)))
+
         app.eval("main", "const b = document.querySelector('[data-testid=\"letter-sheet\"] [data-action=\"pop-out\"]');"
                          "if (b) b.click(); return !!b;")
         label = "letter-" + message_id
