@@ -939,7 +939,7 @@ def run_letter_from_dovecot(desktop, program_path, bridge_path):
         check("the letter arrives from Dovecot onto the desk", message_id,
               app.eval("main", "return document.body.innerText.slice(0, 300);"))
         if not message_id:
-            return
+            raise RuntimeError("the letter never arrived from Dovecot")
         opened = open_in_sheet(app, message_id)
         pictures = settle(lambda: (lambda p: p if p and p.get("logo", "").startswith("data:") else None)(
             shadow_pictures(app, "main", message_id))) or shadow_pictures(app, "main", message_id)

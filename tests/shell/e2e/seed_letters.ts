@@ -1,7 +1,8 @@
 // Writes pelmora.db for the HTML letter scenarios with the page's own store code through
 // the shell's real SQL service: one local account, one letter per hostile sample and a
-// newsletter with a cid picture and a remote picture, all pointing at ORIGIN (a loopback
-// server that records requests). Letters open in the main window's sheet.
+// newsletter with a cid picture, a remote picture, a PDF and an attachment holding the
+// clamd rig's test marker; remote references point at ORIGIN (a loopback server that
+// records requests). Letters open in the main window's sheet; attachments are scanned.
 //
 // With IMAP-PORT it writes instead one IMAP account on that loopback port and no letters.
 //
