@@ -896,13 +896,18 @@ def newsletter_mime(origin):
 
 
 def start_keyring(desktop):
-    """An unlocked gnome-keyring (secrets only) on the session bus, for the account's password."""
-    daemon = subprocess.Popen(["gnome-keyring-daemon", "--foreground", "--unlock", "--components=secrets"],
+    """An unlocked gnome-keyring (secrets only) on the session bus, for the account's password. It
+    replaces one the bus may have started on an earlier scenario's asking, which has no login keyring."""
+    name = "org.freedesktop.secrets"
+    before = desktop.bus.get_name_owner(name) if desktop.bus.name_has_owner(name) else None
+    daemon = subprocess.Popen(["gnome-keyring-daemon", "--replace", "--foreground", "--unlock",
+                               "--components=secrets"],
                               env=desktop.env, stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
                               stderr=subprocess.DEVNULL)
     daemon.stdin.write(b"pelmora-test")
     daemon.stdin.close()
-    wait_for("the secrets service", lambda: desktop.bus.name_has_owner("org.freedesktop.secrets"), timeout=30)
+    wait_for("the secrets service", lambda: daemon.poll() is None and desktop.bus.name_has_owner(
+        "org.freedesktop.secrets") and desktop.bus.get_name_owner("org.freedesktop.secrets") != before, timeout=30)
     return daemon
 
 

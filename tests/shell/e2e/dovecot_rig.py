@@ -69,7 +69,8 @@ class Dovecot:
         end = time.time() + timeout
         while not greets(self.port):
             if self.proc.poll() is not None or time.time() > end:
-                log = open(os.path.join(r, "dovecot.log")).read() if os.path.exists(os.path.join(r, "dovecot.log")) else ""
+                log_file = os.path.join(r, "dovecot.log")
+                log = open(log_file).read() if os.path.exists(log_file) else ""
                 self.close()
                 raise RuntimeError("dovecot did not start: " + log[-600:])
             time.sleep(0.05)
