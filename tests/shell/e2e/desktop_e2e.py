@@ -700,6 +700,21 @@ def banner_button(app, label, text):
                            ".find(b => b.textContent === %s); if (b) b.click(); return !!b;" % json.dumps(text))
 
 
+def review_with_clamd(app, card):
+    """With a real clamd up: "Revisar" on the card's risk panel, then "Guardar en disco". Answers
+    whether an engine's finding was shown and whether saving then asks to insist."""
+    clamd = Clamd()
+    try:
+        app.eval("main", "%s.querySelector('[data-action=\"review\"]').click(); return true;" % card)
+        flagged = settle(lambda: app.eval("main", "return document.body.innerText.includes('Un motor lo marcó');"))
+        app.eval("main", "%s.querySelector('[data-action=\"save\"]').click(); return true;" % card)
+        insist = settle(lambda: app.eval("main", "return [...%s.querySelectorAll('button')]"
+                                                 ".some(b => b.textContent === 'Guardar igual');" % card))
+        return flagged, insist
+    finally:
+        clamd.close()
+
+
 def run_letter_html(desktop, program_path, bridge_path):
     """HTML letters in the real window: every hostile sample stays inert in the real letter host;
     a newsletter's remote picture is blocked, shown, then allowed for the sender; its links go to
@@ -836,15 +851,7 @@ def run_letter_html(desktop, program_path, bridge_path):
         gated = app.eval("main", "const c = %s; return c ? [c.dataset.openable, !!c.querySelector('.risk')] : null;"
                          % card)
         check("the marked attachment is held behind the risk panel", gated == ["false", True], gated)
-        clamd = Clamd()
-        try:
-            app.eval("main", "%s.querySelector('[data-action=\"review\"]').click(); return true;" % card)
-            flagged = settle(lambda: app.eval("main", "return document.body.innerText.includes('Un motor lo marcó');"))
-            app.eval("main", "%s.querySelector('[data-action=\"save\"]').click(); return true;" % card)
-            insist = settle(lambda: app.eval("main", "return [...%s.querySelectorAll('button')]"
-                                                     ".some(b => b.textContent === 'Guardar igual');" % card))
-        finally:
-            clamd.close()
+        flagged, insist = review_with_clamd(app, card)
         check("clamd flags the marker on review, and saving it is refused until asked again",
               flagged and insist and desktop.opened_urls()[before + 1:] == [], (flagged, insist))
 
@@ -877,9 +884,11 @@ def run_letter_html(desktop, program_path, bridge_path):
 
 
 def newsletter_mime(origin):
-    """A letter as a server holds it: HTML with a cid picture, a remote picture at `origin`, a PDF."""
+    """A letter as a server holds it: HTML with a cid picture, a remote picture at `origin`, a PDF
+    and an attachment with clamd's test marker."""
     gif = "R0lGODlhAQABAIAAAP///wAAACH5BAEAAAAALAAAAAABAAEAAAICRAEAOw=="
     pdf = base64.b64encode(b"%PDF-1.4\n1 0 obj<<>>endobj\ntrailer<<>>\n%%EOF\n").decode()
+    marker = base64.b64encode(b"MZ test file PELMORA-TEST-MARKER end\n").decode()
     html = ('<p>Hola desde el servidor.</p><img alt="logo" src="cid:logo@dovecot.test">'
             '<img alt="pixel" src="%s/hit/server.gif"><p><a href="https://example.com/servidor">nota</a></p>' % origin)
     text = "\r\n".join([
@@ -891,7 +900,9 @@ def newsletter_mime(origin):
         "--rel", "Content-Type: image/gif", "Content-Transfer-Encoding: base64", "Content-ID: <logo@dovecot.test>",
         'Content-Disposition: inline; filename="logo.gif"', "", gif, "--rel--", "",
         "--mix", 'Content-Type: application/pdf; name="informe.pdf"', "Content-Transfer-Encoding: base64",
-        'Content-Disposition: attachment; filename="informe.pdf"', "", pdf, "--mix--", ""])
+        'Content-Disposition: attachment; filename="informe.pdf"', "", pdf,
+        "--mix", 'Content-Type: application/x-msdownload; name="aviso.exe"', "Content-Transfer-Encoding: base64",
+        'Content-Disposition: attachment; filename="aviso.exe"', "", marker, "--mix--", ""])
     return text.encode()
 
 
@@ -965,6 +976,15 @@ def run_letter_from_dovecot(desktop, program_path, bridge_path):
         check("its PDF comes from the server and opens through the launcher",
               card and pdf_path.endswith("informe.pdf") and os.path.isfile(pdf_path)
               and open(pdf_path, "rb").read().startswith(b"%PDF"), opened_pdf)
+
+        # The marked attachment has no bytes in the letter: reviewing it fetches them from Dovecot for clamd.
+        card = ("[...document.querySelectorAll('[data-attachment]')]"
+                ".find(c => c.textContent.includes('aviso.exe'))")
+        gated = app.eval("main", "const c = %s; return c ? [c.dataset.openable, !!c.querySelector('.risk')] : null;"
+                         % card)
+        flagged, insist = review_with_clamd(app, card)
+        check("the server's marked attachment sits behind the risk panel; clamd flags it and saving is gated",
+              gated == ["false", True] and flagged and insist, (gated, flagged, insist))
 
         # Saved through the system's save dialog, driven as a user would: right click, "Guardar como…", a path.
         target = os.path.join(desktop.root, "guardado", "informe-guardado.pdf")

@@ -114,7 +114,7 @@ export function seedImapAccount(port: number): Mailbox {
         servers: { imap: server, smtp: { ...server, port: 9 } },
       },
     ],
-    settings: { ...empty.settings, letterMode: 'sheet', activeAccountId: 'acc-imap', welcomeSeen: true, tourEnabled: false },
+    settings: { ...empty.settings, letterMode: 'sheet', scanAttachments: true, activeAccountId: 'acc-imap', welcomeSeen: true, tourEnabled: false },
   };
 }
 
