@@ -25,7 +25,7 @@ export function LetterChips({ message, threadSize }: { message: Message; threadS
       )}
       {tracking && (
         <span className="letter__chip" data-chip="tracking">
-          {message.trackingBlocked} {t('mail.trackingBlocked')}
+          {t('mail.trackingBlocked', { n: message.trackingBlocked })}
         </span>
       )}
     </div>

@@ -2,8 +2,9 @@
 import { act, cleanup, fireEvent, screen, within } from '@testing-library/react';
 import { installScriptedShell, removeScriptedShell } from '../bridge/testing/scriptedShell';
 import { renderViews } from '../components/renderViews';
+import { putRule, removeRule } from '../model/operations';
 import { mailboxWith, message } from '../model/testkit';
-import type { Mailbox, Message, PgpStatus } from '../model/types';
+import type { Mailbox, Message, PgpStatus, Rule } from '../model/types';
 import { toastLog } from '../store/port';
 import type { ViewState } from '../views/port';
 import { LetterView } from './LetterView';
@@ -115,7 +116,9 @@ describe('the body', () => {
     expect(screen.getByTestId('letter-subject').textContent).toBe(hostile);
     expect(screen.getByTestId('letter-from').textContent).toBe(`${hostile} · x@example.test`);
     expect(container.querySelector('img[src="x"], img[src^="https:"], script, b')).toBeNull();
-    expect(screen.getByTestId('letter-html').textContent).toContain('Hola');
+    const shadow = screen.getByTestId('letter-html').querySelector('[data-mail-html]')!.shadowRoot!;
+    expect(shadow.textContent).toContain('Hola');
+    expect(shadow.querySelector('script, [onerror], img[src^="https:"]')).toBeNull();
     fireEvent.click(screen.getByText('Ver como texto'));
     expect(screen.getByTestId('letter-text').textContent).toBe(hostile);
     expect((window as unknown as { __pwned?: number }).__pwned).toBeUndefined();
@@ -290,5 +293,78 @@ describe('attachments in the letter', () => {
     const base = mailboxWith([m]);
     draw(m, { mailbox: { ...base, settings: { ...base.settings, scanAttachments: true } } });
     expect(screen.getByText('Revisar')).toBeTruthy();
+  });
+});
+
+describe('the HTML body', () => {
+  const gif = 'data:image/gif;base64,R0lGODlhAQABAAAAACw=';
+  const letter = (id: string) =>
+    message(id, {
+      from: { id: 'p', name: 'Tienda', email: 'news@shop.example', hue: 1 },
+      html: '<p>Ofertas</p><img alt="logo" src="cid:logo@shop"><img alt="pixel" src="https://shop.example/p.gif"><a href="https://shop.example/a?x=1&amp;y=2">ver</a> <a href="mailto:ana%ZZ@shop.example?subject=x">escribir</a>',
+      trackingBlocked: 1,
+      inline: [{ id: 'logo@shop', name: 'logo.gif', mime: 'image/gif', size: 30, data: gif }],
+    });
+
+  // The store's rule actions really change the rules, as the window's store does.
+  function drawWithRules(m: Message, others: Message[] = []) {
+    const holder: { api?: { getState(): ViewState; setState(s: Partial<ViewState>): void } } = {};
+    const edit = (change: (mb: Mailbox) => Mailbox) => holder.api!.setState({ mailbox: change(holder.api!.getState().mailbox!) });
+    const openCompose = vi.fn();
+    const view = draw(
+      m,
+      { saveRule: (rule: unknown) => edit((mb) => putRule(mb, rule as Rule)), deleteRule: (id: string) => edit((mb) => removeRule(mb, id)), openCompose },
+      others,
+    );
+    holder.api = view.store;
+    return { ...view, openCompose };
+  }
+  const body = () => screen.getByTestId('letter-html').querySelector('[data-mail-html]')!.shadowRoot!;
+  const picture = (alt: string) => body().querySelector(`img[alt="${alt}"]`)!.getAttribute('src') ?? '';
+  const banner = () => screen.getByRole('status');
+
+  it('holds the remote picture back, shows it for this letter, then for every letter of the sender through the quick rule', async () => {
+    const { store, unmount } = drawWithRules(letter('h1'), [letter('h2')]);
+    await act(async () => undefined);
+    expect(body().querySelector('.mail-html p')!.textContent).toBe('Ofertas');
+    expect(picture('logo')).toBe(gif);
+    expect(picture('pixel')).not.toMatch(/shop\.example/);
+    expect(banner().dataset.state).toBe('blocked');
+    expect(screen.getByText('Se bloquearon 1 rastreadores')).toBeTruthy();
+
+    fireEvent.click(within(banner()).getByText('Mostrar contenido'));
+    expect(picture('pixel')).toBe('https://shop.example/p.gif');
+    expect(banner().dataset.state).toBe('allowed');
+
+    fireEvent.click(within(banner()).getByText('Mostrar siempre lo de este remitente'));
+    const rules = store.getState().mailbox!.rules;
+    expect(rules).toHaveLength(1);
+    expect(rules[0].actions).toEqual([{ kind: 'allow-remote' }]);
+    unmount();
+
+    // Another letter of the sender shows its pictures with no click; hiding still works.
+    const withRule = store.getState().mailbox!;
+    const view = renderViews(<LetterView message={letter('h2')} variant="sheet" onClose={vi.fn()} />, withRule, { deleteRule: vi.fn() } as never);
+    await act(async () => undefined);
+    expect(picture('pixel')).toBe('https://shop.example/p.gif');
+    expect(banner().dataset.state).toBe('allowed');
+    fireEvent.click(within(banner()).getByText('Ocultar contenido'));
+    expect(picture('pixel')).not.toMatch(/shop\.example/);
+    view.unmount();
+  });
+
+  it('a web link goes to the opener with its entities decoded, a mailto link to compose as written', async () => {
+    const calls = installScriptedShell(() => ({ ok: true, value: null }));
+    const { openCompose } = drawWithRules(letter('h3'));
+    await act(async () => undefined);
+    const [web, mail] = Array.from(body().querySelectorAll('a'));
+    await act(async () => {
+      expect(web.dispatchEvent(new MouseEvent('click', { bubbles: true, cancelable: true, composed: true }))).toBe(false);
+    });
+    expect(calls.filter((c) => c.cmd === 'opener:open_url').map((c) => c.args.url)).toEqual(['https://shop.example/a?x=1&y=2']);
+    act(() => {
+      mail.dispatchEvent(new MouseEvent('click', { bubbles: true, cancelable: true, composed: true }));
+    });
+    expect(openCompose).toHaveBeenCalledWith({ to: 'ana%ZZ@shop.example' });
   });
 });

@@ -2,17 +2,15 @@
 // letter window of its own.
 import { useMemo, useState, type PointerEvent as ReactPointerEvent } from 'react';
 import { AttachmentsSection } from '../attachments/AttachmentsSection';
-import { openExternalUrl } from '../bridge/bridge';
 import { formatFullDateTime } from '../i18n';
 import { threadMessages } from '../model/search';
-import type { Message, ReplyKind } from '../model/types';
+import type { Account, Message, ReplyKind } from '../model/types';
 import { useMail, useMailApi, useTexts } from '../views/port';
 import { LetterHtml } from './body/LetterHtml';
 import { LetterActions } from './LetterActions';
 import { LetterChips } from './LetterChips';
 import { LetterHeader, type HeaderButtons, type LetterVariant } from './LetterHeader';
 import { LinkCards } from './LinkCards';
-import { letterLinkAction } from './linkClicks';
 import { letterLinks } from './links';
 import { OutboxPanel } from './OutboxPanel';
 import { TextBody } from './TextBody';
@@ -50,14 +48,8 @@ function InviteCard({ message }: { message: Message }) {
   );
 }
 
-function LetterBody({ message, encrypted }: { message: Message; encrypted: boolean }) {
+function LetterBody({ message, account, encrypted }: { message: Message; account: Account | undefined; encrypted: boolean }) {
   const { t } = useTexts();
-  const api = useMailApi();
-  const onLinkClick = (href: string) => {
-    const action = letterLinkAction(href);
-    if (action.kind === 'compose') api.getState().openCompose({ to: action.to });
-    else if (action.kind === 'browser') void openExternalUrl(action.url);
-  };
   const hasHtml = !!message.html && message.html.trim() !== '';
   // The text/HTML choice belongs to this message only.
   const [choice, setChoice] = useState<{ id: string; text: boolean }>({ id: message.id, text: false });
@@ -78,11 +70,7 @@ function LetterBody({ message, encrypted }: { message: Message; encrypted: boole
         </button>
       )}
       <div className="letter__body">
-        {hasHtml && !asText ? (
-          <LetterHtml html={message.html!} onLinkClick={onLinkClick} />
-        ) : (
-          <TextBody paragraphs={message.body} inline={message.inline ?? []} />
-        )}
+        {hasHtml && !asText ? <LetterHtml message={message} account={account} /> : <TextBody paragraphs={message.body} inline={message.inline ?? []} />}
       </div>
     </>
   );
@@ -104,7 +92,7 @@ export function LetterView(props: LetterViewProps) {
         <LetterChips message={message} threadSize={thread.length} />
         <ThreadStrip message={message} thread={thread} variant={variant} />
         <InviteCard message={message} />
-        <LetterBody key={message.id} message={message} encrypted={encrypted} />
+        <LetterBody key={message.id} message={message} account={account ?? undefined} encrypted={encrypted} />
         <AttachmentsSection message={message} account={account} />
         <LinkCards links={links} />
         <OutboxPanel message={message} onClose={props.onClose} />

@@ -6,6 +6,7 @@ through which page scripts run in a window by label, the way a page would.
 
 usage: desktop_e2e.py PROGRAM OUTDIR SQL-BRIDGE
 """
+import base64
 import json
 import os
 import socket
@@ -19,10 +20,15 @@ import time
 
 import dbus
 
+from clamd_rig import Clamd
+from dovecot_rig import Dovecot
+from hit_recorder import HitRecorder
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 SERVICES = os.path.join(HERE, "..", "..", "servers", "desktop", "desktop_services.py")
 UI = os.path.join(HERE, "..", "..", "..", "ui")
 SEED = os.path.join(HERE, "seed_mailbox.ts")
+SEED_LETTERS = os.path.join(HERE, "seed_letters.ts")
 APP = "app.pelmora.desktop"
 TESTING = "/app/pelmora/desktop/Testing"
 
@@ -209,6 +215,8 @@ def main():
         "with_tray": lambda: run_with_tray(desktop, program_path),
         "without_tray": lambda: run_without_tray(desktop, program_path),
         "letter_window": lambda: run_letter_window(desktop, program_path, bridge_path),
+        "letter_html": lambda: run_letter_html(desktop, program_path, bridge_path),
+        "letter_from_dovecot": lambda: run_letter_from_dovecot(desktop, program_path, bridge_path),
         "without_session_bus": lambda: run_without_session_bus(desktop, program_path),
         "under_webdriver": lambda: run_under_webdriver(desktop, program_path),
     }
@@ -655,6 +663,379 @@ def run_letter_window(desktop, program_path, bridge_path):
         code = "still running"
     check("the program ends cleanly after the letter scenario", code == 0, code)
     desktop.stop_services()
+
+
+def seed_letters(desktop, bridge_path, config_home, origin, imap_port=None):
+    """pelmora.db with one letter per hostile sample and a newsletter, all aimed at `origin`;
+    with `imap_port`, only an IMAP account on that port instead."""
+    folder = os.path.join(config_home, APP)
+    os.makedirs(folder, mode=0o700)
+    extra = [str(imap_port)] if imap_port else []
+    done = subprocess.run(["npx", "--no-install", "vite-node", SEED_LETTERS, "--", bridge_path, folder, origin] + extra,
+                          cwd=UI, env=dict(desktop.env, XDG_CONFIG_HOME=config_home), capture_output=True, text=True,
+                          timeout=120)
+    if done.returncode != 0:
+        raise RuntimeError("seeding pelmora.db failed: " + done.stderr[-800:])
+    return json.loads(done.stdout.strip().splitlines()[-1])
+
+
+def letter_host(message_id):
+    return "document.querySelector('[data-testid=\"letter\"][data-letter=\"%s\"] [data-mail-html]')" % message_id
+
+
+def open_in_sheet(app, message_id):
+    """Opens a letter from its envelope on the desk and waits for its HTML body."""
+    app.eval("main", "delete window.__pwned; %s.click(); return true;" % envelope(message_id))
+    return settle(lambda: app.eval("main", "const h = %s; return !!(h && h.shadowRoot && "
+                                           "h.shadowRoot.querySelector('.mail-html'));" % letter_host(message_id)))
+
+
+def shadow_pictures(app, label, message_id):
+    return app.eval(label, "const h = %s; return h ? Object.fromEntries([...h.shadowRoot.querySelectorAll('img')]"
+                           ".map(i => [i.alt, i.getAttribute('src') || ''])) : null;" % letter_host(message_id))
+
+
+def banner_button(app, label, text):
+    return app.eval(label, "const b = [...document.querySelectorAll('.remote-banner button')]"
+                           ".find(b => b.textContent === %s); if (b) b.click(); return !!b;" % json.dumps(text))
+
+
+def review_with_clamd(app, card):
+    """With a real clamd up: "Revisar" on the card's risk panel, then "Guardar en disco". Answers
+    whether an engine's finding was shown and whether saving then asks to insist."""
+    clamd = Clamd()
+    try:
+        app.eval("main", "%s.querySelector('[data-action=\"review\"]').click(); return true;" % card)
+        flagged = settle(lambda: app.eval("main", "return document.body.innerText.includes('Un motor lo marcó');"))
+        app.eval("main", "%s.querySelector('[data-action=\"save\"]').click(); return true;" % card)
+        insist = settle(lambda: app.eval("main", "return [...%s.querySelectorAll('button')]"
+                                                 ".some(b => b.textContent === 'Guardar igual');" % card))
+        return flagged, insist
+    finally:
+        clamd.close()
+
+
+def run_letter_html(desktop, program_path, bridge_path):
+    """HTML letters in the real window: every hostile sample stays inert in the real letter host;
+    a newsletter's remote picture is blocked, shown, then allowed for the sender; its links go to
+    the system's browser by click, middle click and keyboard; it opens in a window of its own."""
+    recorder = HitRecorder()
+    config_home = os.path.join(desktop.root, "letters-config")
+    env = dict(desktop.env, XDG_CONFIG_HOME=config_home)
+    try:
+        seeded = seed_letters(desktop, bridge_path, config_home, recorder.origin)
+        # The stand-in browser is the default here too, and opens PDF files as well.
+        with open(os.path.join(desktop.env["XDG_CONFIG_HOME"], "mimeapps.list")) as f:
+            defaults = f.read()
+        with open(os.path.join(config_home, "mimeapps.list"), "w") as f:
+            f.write(defaults + "application/pdf=e2e-browser.desktop\n")
+        desktop.start_services(host=True)
+        proc = desktop.start_program(program_path, "letters", env=env)
+        app = Program(desktop)
+        app.wait_loaded("main")
+        shown = settle(lambda: app.eval("main", "return !!%s;" % envelope("reading")))
+        check("the main window shows the seeded HTML letters", shown)
+        home = app.windows()["main"]["uri"]
+        # Dialogs a letter might open are written down instead; the checker comes from the page's sources.
+        app.eval("main", "window.__dialogs = []; for (const name of ['alert', 'confirm', 'prompt', 'print'])"
+                         " window[name] = (...a) => { window.__dialogs.push(name + ' ' + a.join(' ')); return null; };"
+                         "window.__inspectLetter = (%s); window.__allowedTags = %s; return true;"
+                 % (seeded["inspect"], json.dumps(seeded["allowedTags"])))
+
+        # One period holds them all: drawn whole, every envelope is there to be clicked.
+        app.eval("main", "document.querySelectorAll('.period__more').forEach(b => b.click()); return true;")
+        drawn = settle(lambda: app.eval("main", "return document.querySelectorAll('[data-message-drag]').length;")
+                       == len(seeded["hostile"]) + 1)
+        check("the desk draws every seeded letter once its period is expanded", drawn)
+        failures = []
+        for message_id, name in seeded["hostile"]:
+            if not open_in_sheet(app, message_id):
+                failures.append("%s: never shown" % name)
+                continue
+            findings = app.eval("main", (
+                "const host = %s;"
+                "const found = window.__inspectLetter(host, {allowedTags: window.__allowedTags, allowRemote: false});"
+                "if (window.__dialogs.length) found.push('dialogs: ' + window.__dialogs.splice(0).join(', '));"
+                "const head = document.querySelector('[data-testid=\"letter-subject\"]');"
+                "const r = head.getBoundingClientRect(), at = document.elementFromPoint(r.x + 3, r.y + 3);"
+                "if (!head.contains(at)) found.push('the letter covers the app');"
+                "if (location.href !== %s) found.push('the page moved to ' + location.href);"
+                "return found;") % (letter_host(message_id), json.dumps(home)))
+            if app.windows()["main"]["uri"] != home:
+                findings.append("the window moved to " + app.windows()["main"]["uri"])
+            findings += ["reached the tracker: " + hit for hit in recorder.take()]
+            failures += ["%s: %s" % (name, f) for f in findings]
+        time.sleep(1.0)  # a late request still counts
+        failures += ["late request: " + hit for hit in recorder.take()]
+        # Every web link the checker followed went to the system's browser.
+        failures += ["not handed to the browser: " + url for url in ("https://example.invalid/",)
+                     if url not in desktop.opened_urls()]
+        check("%d hostile letters in the real window: nothing runs, loads, opens a dialog, moves the page or "
+              "covers the app, and only allowed elements remain" % len(seeded["hostile"]), not failures,
+              "\n".join(failures[:40]))
+        check("the page's dialog spies were still in place at the end",
+              app.eval("main", "return Array.isArray(window.__dialogs) && window.__dialogs.length === 0;"))
+        # The same checks on a letter put into the host uncleaned find its faults.
+        last = seeded["hostile"][-1][0]
+        control = app.eval("main", (
+            "const host = %s; host.shadowRoot.innerHTML = '<img src=\"%s/hit/control\" onerror=\"alert(1)\">'"
+            " + '<iframe></iframe>';"
+            "await new Promise(r => setTimeout(r, 500));"
+            "return window.__inspectLetter(host, {allowedTags: window.__allowedTags, allowRemote: false});")
+            % (letter_host(last), recorder.origin))
+        check("the checks catch an uncleaned letter in the same host: handler, remote picture, element, request",
+              any("keeps handler onerror" in f for f in control) and any("keeps remote src" in f for f in control)
+              and any("<iframe> is not allowed" in f for f in control)
+              and settle(lambda: recorder.take()) == ["/hit/control"], control)
+
+        # The newsletter: the cid picture at once, the remote one only when asked.
+        opened = open_in_sheet(app, "reading")
+        time.sleep(1.0)
+        pictures = shadow_pictures(app, "main", "reading")
+        state = app.eval("main", "const b = document.querySelector('.remote-banner'); return b && b.dataset.state;")
+        check("the newsletter shows its cid picture and holds the remote one back, nothing reaches the recorder",
+              opened and pictures and pictures["logo"].startswith("data:image/gif;base64,")
+              and not pictures["pixel"].startswith("http") and state == "blocked" and recorder.take() == [],
+              (pictures, state))
+        check("the banner offers to show the content", banner_button(app, "main", "Mostrar contenido"))
+        hits = settle(lambda: recorder.hits[:])
+        check("shown for this letter, the remote picture is fetched from the recorder",
+              hits == ["/hit/reading.gif"] and shadow_pictures(app, "main", "reading")["pixel"].endswith(
+                  "/hit/reading.gif"), hits)
+        recorder.take()
+        check("the banner offers to always show the sender", banner_button(app, "main",
+                                                                         "Mostrar siempre lo de este remitente"))
+        check("the rule turns the button into its undo", settle(lambda: app.eval(
+            "main", "return [...document.querySelectorAll('.remote-banner button')]"
+                    ".some(b => b.textContent === 'Dejar de mostrar siempre');")))
+
+        # Following its link by mouse, middle button and keyboard: the system's browser, the page stays.
+        before = len(desktop.opened_urls())
+        main_xid = x_window_sized(env, 1440, 900)
+        subprocess.run(["xdotool", "windowactivate", "--sync", main_xid or "none"], env=env, capture_output=True)
+        spot = app.eval("main", "const a = %s.shadowRoot.querySelector('a'); a.scrollIntoView({block: 'center'});"
+                                "const r = a.getBoundingClientRect(); return [Math.round(r.x + r.width / 2),"
+                                " Math.round(r.y + r.height / 2)];" % letter_host("reading"))
+        link = "https://example.com/nota?a=1&b=2"
+        gestures = [("click", ["mousemove", "--window", main_xid or "none", str(spot[0]), str(spot[1]), "click", "1"]),
+                    ("middle click", ["mousemove", "--window", main_xid or "none", str(spot[0]), str(spot[1]),
+                                      "click", "2"]),
+                    ("Enter", ["key", "Return"])]
+        followed = []
+        for name, command in gestures:
+            if name == "Enter":
+                app.eval("main", "%s.shadowRoot.querySelector('a').focus(); return true;" % letter_host("reading"))
+            subprocess.run(["xdotool"] + command, env=env, capture_output=True)
+            count = len(followed) + before + 1
+            settle(lambda: len(desktop.opened_urls()) >= count, timeout=10)
+            followed.append((name, desktop.opened_urls()[count - 1:]))
+        time.sleep(0.5)  # room for a wrong extra one
+        followed.append(("after", desktop.opened_urls()[before + 3:]))
+        labels = sorted(app.windows())
+        check("a click, a middle click and Enter on a letter's link hand it to the system's browser, "
+              "entities decoded, and the window stays", followed == [(name, [link]) for name, _ in gestures] + [("after", [])] and app.windows()["main"]["uri"]
+              == home and labels == ["main"] and recorder.take() == [], (followed, labels))
+
+        # Its PDF opens through the desktop's launcher from the attachment cache, never executable.
+        before = len(desktop.opened_urls())
+        app.eval("main", "document.querySelector('[data-attachment=\"reading-pdf\"]').click(); return true;")
+        opened_pdf = settle(lambda: desktop.opened_urls()[before:])
+        pdf_path = opened_pdf[0].replace("file://", "") if opened_pdf else ""
+        check("the PDF attachment opens through the launcher as a cached file with no execute bit",
+              len(opened_pdf) == 1 and pdf_path.endswith("informe.pdf") and os.path.isfile(pdf_path)
+              and os.stat(pdf_path).st_mode & 0o111 == 0 and open(pdf_path, "rb").read().startswith(b"%PDF"),
+              opened_pdf)
+
+        # The test marker behind the risk panel: clamd flags it, and saving is gated.
+        card = "document.querySelector('[data-attachment=\"reading-marker\"]')"
+        gated = app.eval("main", "const c = %s; return c ? [c.dataset.openable, !!c.querySelector('.risk')] : null;"
+                         % card)
+        check("the marked attachment is held behind the risk panel", gated == ["false", True], gated)
+        flagged, insist = review_with_clamd(app, card)
+        check("clamd flags the marker on review, and saving it is refused until asked again",
+              flagged and insist and desktop.opened_urls()[before + 1:] == [], (flagged, insist))
+
+        # The same letter in a window of its own: read from the database, the sender's rule in force.
+        check("the letter has its pop-out button", app.eval(
+            "main", "const b = document.querySelector('[data-testid=\"letter-sheet\"] [data-action=\"pop-out\"]');"
+                    "if (b) b.click(); return !!b;"))
+        window = wait_for("the letter window", lambda: app.windows().get("letter-reading"), timeout=STATE_WAIT)
+        app.wait_loaded("letter-reading")
+        pictures = settle(lambda: (lambda p: p if p and p.get("pixel", "").startswith("http") else None)(
+            shadow_pictures(app, "letter-reading", "reading")))
+        check("in its own window the letter shows the cid picture and, by the sender's rule, the remote one",
+              window["uri"].endswith("index.html?letter=reading") and pictures
+              and pictures["logo"].startswith("data:image/gif") and settle(lambda: recorder.hits[:]) ==
+              ["/hit/reading.gif"], (window, pictures))
+
+        try:
+            app.post("main", "process:exit", {"code": 0})
+        except dbus.exceptions.DBusException:
+            pass
+        try:
+            code = proc.wait(20)
+        except subprocess.TimeoutExpired:
+            proc.terminate()
+            code = "still running"
+        check("the program ends cleanly after the HTML letter scenario", code == 0, code)
+        desktop.stop_services()
+    finally:
+        recorder.close()
+
+
+def newsletter_mime(origin):
+    """A letter as a server holds it: HTML with a cid picture, a remote picture at `origin`, a PDF
+    and an attachment with clamd's test marker."""
+    gif = "R0lGODlhAQABAIAAAP///wAAACH5BAEAAAAALAAAAAABAAEAAAICRAEAOw=="
+    pdf = base64.b64encode(b"%PDF-1.4\n1 0 obj<<>>endobj\ntrailer<<>>\n%%EOF\n").decode()
+    marker = base64.b64encode(b"MZ test file PELMORA-TEST-MARKER end\n").decode()
+    html = ('<p>Hola desde el servidor.</p><img alt="logo" src="cid:logo@dovecot.test">'
+            '<img alt="pixel" src="%s/hit/server.gif"><p><a href="https://example.com/servidor">nota</a></p>' % origin)
+    text = "\r\n".join([
+        "From: Boletin <news@boletin.test>", "To: pelmora@dovecot.test", "Subject: Boletin del servidor",
+        "Date: Mon, 14 Dec 2026 10:00:00 +0000", "Message-ID: <boletin-1@boletin.test>", "MIME-Version: 1.0",
+        'Content-Type: multipart/mixed; boundary="mix"', "",
+        "--mix", 'Content-Type: multipart/related; boundary="rel"', "",
+        "--rel", "Content-Type: text/html; charset=utf-8", "", html, "",
+        "--rel", "Content-Type: image/gif", "Content-Transfer-Encoding: base64", "Content-ID: <logo@dovecot.test>",
+        'Content-Disposition: inline; filename="logo.gif"', "", gif, "--rel--", "",
+        "--mix", 'Content-Type: application/pdf; name="informe.pdf"', "Content-Transfer-Encoding: base64",
+        'Content-Disposition: attachment; filename="informe.pdf"', "", pdf,
+        "--mix", 'Content-Type: application/x-msdownload; name="aviso.exe"', "Content-Transfer-Encoding: base64",
+        'Content-Disposition: attachment; filename="aviso.exe"', "", marker, "--mix--", ""])
+    return text.encode()
+
+
+def start_keyring(desktop):
+    """An unlocked gnome-keyring (secrets only) on the session bus, for the account's password. It
+    replaces one the bus may have started on an earlier scenario's asking, which has no login keyring."""
+    name = "org.freedesktop.secrets"
+    before = desktop.bus.get_name_owner(name) if desktop.bus.name_has_owner(name) else None
+    daemon = subprocess.Popen(["gnome-keyring-daemon", "--replace", "--foreground", "--unlock",
+                               "--components=secrets"],
+                              env=desktop.env, stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
+                              stderr=subprocess.DEVNULL)
+    daemon.stdin.write(b"pelmora-test")
+    daemon.stdin.close()
+    wait_for("the secrets service", lambda: daemon.poll() is None and desktop.bus.name_has_owner(
+        "org.freedesktop.secrets") and desktop.bus.get_name_owner("org.freedesktop.secrets") != before, timeout=30)
+    return daemon
+
+
+def run_letter_from_dovecot(desktop, program_path, bridge_path):
+    """A letter synced from Dovecot: its cid picture and PDF come from the server, its remote picture
+    waits for the reader, and it opens in a window of its own."""
+    recorder = HitRecorder()
+    dovecot = Dovecot()
+    keyring = None
+    config_home = os.path.join(desktop.root, "dovecot-config")
+    env = dict(desktop.env, XDG_CONFIG_HOME=config_home)
+    try:
+        dovecot.seed(newsletter_mime(recorder.origin))
+        seed_letters(desktop, bridge_path, config_home, recorder.origin, imap_port=dovecot.port)
+        with open(os.path.join(desktop.env["XDG_CONFIG_HOME"], "mimeapps.list")) as f:
+            defaults = f.read()
+        with open(os.path.join(config_home, "mimeapps.list"), "w") as f:
+            f.write(defaults + "application/pdf=e2e-browser.desktop\n")
+        keyring = start_keyring(desktop)
+        desktop.start_services(host=True)
+        proc = desktop.start_program(program_path, "dovecot", env=env)
+        app = Program(desktop)
+        app.wait_loaded("main")
+        saved = app.call("main", "mail_credential_save", {"reference": "account:pelmora@dovecot.test",
+                                                          "secret": "clave de prueba"})
+        check("the account's password goes to the keyring", saved.get("ok") is True, saved)
+        refreshed = settle(lambda: app.eval("main", "const b = document.querySelector('[data-testid=\"refresh\"]');"
+                                                    "if (b && !b.disabled) b.click(); return !!b && !b.disabled;"))
+        check("the reader asks for new mail", refreshed, app.eval("main", "return document.body.innerText.slice(0, 300);"))
+        message_id = settle(lambda: app.eval("main", (
+            "const e = [...document.querySelectorAll('[data-message-drag]')]"
+            ".find(e => e.textContent.includes('Boletin del servidor')); return e ? e.dataset.messageDrag : null;")),
+            timeout=90)
+        check("the letter arrives from Dovecot onto the desk", message_id,
+              app.eval("main", "return document.body.innerText.slice(0, 300);"))
+        if not message_id:
+            raise RuntimeError("the letter never arrived from Dovecot")
+        opened = open_in_sheet(app, message_id)
+        pictures = settle(lambda: (lambda p: p if p and p.get("logo", "").startswith("data:") else None)(
+            shadow_pictures(app, "main", message_id))) or shadow_pictures(app, "main", message_id)
+        time.sleep(0.5)
+        check("the synced letter shows its cid picture fetched from the server and holds the remote one back",
+              opened and pictures and pictures.get("logo", "").startswith("data:image/gif;base64,")
+              and not pictures.get("pixel", "").startswith("http") and recorder.take() == [], pictures)
+        banner_button(app, "main", "Mostrar contenido")
+        hits = settle(lambda: recorder.hits[:])
+        check("shown on request, the remote picture reaches the recorder", hits == ["/hit/server.gif"], hits)
+
+        before = len(desktop.opened_urls())
+        card = settle(lambda: app.eval("main", "const c = [...document.querySelectorAll('[data-attachment]')]"
+                                               ".find(c => c.textContent.includes('informe.pdf'));"
+                                               "if (c) c.click(); return !!c;"))
+        opened_pdf = settle(lambda: desktop.opened_urls()[before:], timeout=60)
+        pdf_path = opened_pdf[0].replace("file://", "") if opened_pdf else ""
+        check("its PDF comes from the server and opens through the launcher",
+              card and pdf_path.endswith("informe.pdf") and os.path.isfile(pdf_path)
+              and open(pdf_path, "rb").read().startswith(b"%PDF"), opened_pdf)
+
+        # The marked attachment has no bytes in the letter: reviewing it fetches them from Dovecot for clamd.
+        card = ("[...document.querySelectorAll('[data-attachment]')]"
+                ".find(c => c.textContent.includes('aviso.exe'))")
+        gated = app.eval("main", "const c = %s; return c ? [c.dataset.openable, !!c.querySelector('.risk')] : null;"
+                         % card)
+        flagged, insist = review_with_clamd(app, card)
+        check("the server's marked attachment sits behind the risk panel; clamd flags it and saving is gated",
+              gated == ["false", True] and flagged and insist, (gated, flagged, insist))
+
+        # Saved through the system's save dialog, driven as a user would: right click, "Guardar como…", a path.
+        target = os.path.join(desktop.root, "guardado", "informe-guardado.pdf")
+        os.makedirs(os.path.dirname(target))
+        main_xid = x_window_sized(env, 1440, 900)
+        spot = app.eval("main", "const c = [...document.querySelectorAll('[data-attachment]')]"
+                                ".find(c => c.textContent.includes('informe.pdf')); c.scrollIntoView({block: 'center'});"
+                                "const r = c.getBoundingClientRect(); return [Math.round(r.x + r.width / 2),"
+                                " Math.round(r.y + r.height / 2)];")
+        subprocess.run(["xdotool", "mousemove", "--window", main_xid or "none", str(spot[0]), str(spot[1]),
+                        "click", "3"], env=env, capture_output=True)
+        chosen = settle(lambda: app.eval("main", "const i = [...document.querySelectorAll('[role=\"menuitem\"]')]"
+                                                 ".find(i => i.textContent.includes('Guardar como')); "
+                                                 "if (i) setTimeout(() => i.click(), 0); return !!i;"), timeout=15)
+        dialog = settle(lambda: subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "Guardar el adjunto"],
+                                               env=env, capture_output=True, text=True).stdout.split(), timeout=30)
+        if dialog:
+            subprocess.run(["xdotool", "windowactivate", "--sync", dialog[0]], env=env, capture_output=True)
+            subprocess.run(["xdotool", "key", "--clearmodifiers", "ctrl+a"], env=env, capture_output=True)
+            subprocess.run(["xdotool", "type", "--delay", "20", target], env=env, capture_output=True)
+            subprocess.run(["xdotool", "key", "Return"], env=env, capture_output=True)
+        written = settle(lambda: os.path.isfile(target) and open(target, "rb").read().startswith(b"%PDF"), timeout=30)
+        check("saving the PDF goes through the save dialog and writes the file there, private to the user",
+              chosen and dialog and written and os.stat(target).st_mode & 0o777 == 0o600,
+              (chosen, dialog, os.path.exists(target)))
+
+        app.eval("main", "const b = document.querySelector('[data-testid=\"letter-sheet\"] [data-action=\"pop-out\"]');"
+                         "if (b) b.click(); return !!b;")
+        label = "letter-" + message_id
+        window = settle(lambda: app.windows().get(label))
+        if window:
+            app.wait_loaded(label)
+        own = settle(lambda: (lambda p: p if p and p.get("logo", "").startswith("data:") else None)(
+            shadow_pictures(app, label, message_id))) if window else None
+        check("in a window of its own the synced letter shows its body and cid picture, the remote one held back",
+              own and not own.get("pixel", "").startswith("http"), (window, own))
+        try:
+            app.post("main", "process:exit", {"code": 0})
+        except dbus.exceptions.DBusException:
+            pass
+        try:
+            proc.wait(20)
+        except subprocess.TimeoutExpired:
+            proc.terminate()
+        desktop.stop_services()
+    finally:
+        if keyring:
+            keyring.terminate()
+            keyring.wait(10)
+        dovecot.close()
+        recorder.close()
 
 
 def run_without_session_bus(desktop, program_path):
