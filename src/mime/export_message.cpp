@@ -46,6 +46,10 @@ ExportMessage deserialize_export_message(const Json& value) {
   m.subject = field_text(value, "subject");
   m.date = field_text(value, "date");
   m.message_id = field_optional_text(value, "messageId");
+  m.in_reply_to = field_optional_text(value, "inReplyTo");
+  if (auto refs = value.find("references"); refs != value.end() && !refs->is_null()) {
+    m.references = field_text_list(value, "references");
+  }
   m.text = field_optional_text(value, "text");
   m.html = field_optional_text(value, "html");
   auto atts = value.find("attachments");

@@ -27,6 +27,9 @@ struct ExportMessage {
   std::string subject;
   std::string date;
   std::optional<std::string> message_id;
+  // A reply's thread: the parent's Message-ID and the chain it belongs to.
+  std::optional<std::string> in_reply_to;
+  std::vector<std::string> references;
   std::optional<std::string> text;
   std::optional<std::string> html;
   std::vector<ExportAttachment> attachments;

@@ -359,12 +359,26 @@ std::string build_message(const ExportMessage& m) {
   }
   out += write_header("Subject", subject);
   out += write_header("Date", rfc2822_date(m.date).value_or(one_line(m.date)));
+  const auto bracketed = [](const std::string& raw) {
+    std::string id = one_line(raw);
+    return !id.empty() && id[0] == '<' ? id : "<" + id + ">";
+  };
   if (m.message_id) {
-    std::string id = one_line(*m.message_id);
-    out += write_header("Message-ID", !id.empty() && id[0] == '<' ? id : "<" + id + ">");
+    out += write_header("Message-ID", bracketed(*m.message_id));
   } else {
     out += write_header("Message-ID", "<" + hash + "@" + kMessageIdDomain + ">");
   }
+  if (m.in_reply_to && !trim_text(*m.in_reply_to).empty()) {
+    out += write_header("In-Reply-To", bracketed(trim_text(*m.in_reply_to)));
+  }
+  std::string chain;
+  for (const auto& ref : m.references) {
+    std::string id = trim_text(ref);
+    if (id.empty()) continue;
+    if (!chain.empty()) chain += " ";  // long chains are folded between identifiers
+    chain += bracketed(id);
+  }
+  if (!chain.empty()) out += write_header("References", chain);
   out += write_header("MIME-Version", "1.0");
 
   const std::string text = m.text.value_or("");

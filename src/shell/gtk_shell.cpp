@@ -469,12 +469,22 @@ void GtkShell::exit(int code) {
 
 // --- window events -------------------------------------------------------------
 
-void GtkShell::handle_close_request(WebWindow& window) {
-  if (hooks_.close_request) {
-    hooks_.close_request(window.label);
-  } else {
-    exit(0);
+bool GtkShell::handle_close_request(WebWindow& window) {
+  switch (vetoes_.on_request(window.label)) {
+    case CloseAction::MainHook:
+      if (hooks_.close_request) {
+        hooks_.close_request(window.label);
+      } else {
+        exit(0);
+      }
+      return true;
+    case CloseAction::AskPage:
+      emit_from("native", window.label, "window:close-requested", nullptr);
+      return true;
+    case CloseAction::Close:
+      break;
   }
+  return false;
 }
 
 void GtkShell::handle_destroyed(WebWindow& window) {
@@ -483,6 +493,7 @@ void GtkShell::handle_destroyed(WebWindow& window) {
   if (it == windows_.end() || it->second.get() != &window) return;
   std::unique_ptr<WebWindow> gone = std::move(it->second);
   windows_.erase(it);
+  vetoes_.release(label);  // a later window with this label starts without one
   if (gone->last_press) gdk_event_free(gone->last_press);
   if (gone->settle_timer) g_source_remove(gone->settle_timer);
   // The view and its content manager may outlive this struct a little: cut them loose.
@@ -658,6 +669,19 @@ Json GtkShell::call_window(const std::string& caller, const std::string& verb, c
     create_window(spec);
     return nullptr;
   }
+  // A page speaks for its own window here, whatever label it names.
+  if (verb == "close_veto") {
+    vetoes_.set(caller, a.boolean("enabled"));
+    return nullptr;
+  }
+  if (verb == "drag_payload_set") {
+    if (!drags_.put(a.text("type"), a.text("data"))) throw CommandError("El arrastre no se puede guardar.");
+    return nullptr;
+  }
+  if (verb == "drag_payload_take") {
+    auto data = drags_.take(a.text("type"));
+    return data ? Json(*data) : Json(nullptr);
+  }
   std::string label = a.optional_text("label").value_or(caller);
   if (verb == "exists") return find(label) != nullptr;
   WebWindow* w = find(label);
@@ -677,6 +701,7 @@ Json GtkShell::call_window(const std::string& caller, const std::string& verb, c
   } else if (verb == "is_maximized") {
     return static_cast<bool>(gtk_window_is_maximized(win));
   } else if (verb == "close") {
+    vetoes_.release(label);  // the page has asked already: no second request
     gtk_window_close(win);
   } else if (verb == "destroy") {
     if (label == "main") throw CommandError("La ventana principal no se destruye.");

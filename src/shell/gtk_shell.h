@@ -12,6 +12,8 @@
 #include "app/app.h"
 #include "app/dispatcher.h"
 #include "shell/call_queue.h"
+#include "shell/close_vetoes.h"
+#include "shell/drag_payloads.h"
 
 typedef struct _GtkApplication GtkApplication;
 typedef struct _WebKitWebContext WebKitWebContext;
@@ -96,7 +98,9 @@ class GtkShell final : public Shell {
 
   // Everything below runs on the main thread.
   void handle_message(WebWindow& window, const Json& message, std::function<void(std::string)> reply);
-  void handle_close_request(WebWindow& window);
+  // True when the window stays open for now (the hook or the page answers).
+  bool handle_close_request(WebWindow& window);
+  void forget_close_veto(const std::string& label) { vetoes_.release(label); }
   void handle_destroyed(WebWindow& window);
   void handle_activate();
   void handle_startup();
@@ -133,6 +137,8 @@ class GtkShell final : public Shell {
   std::unique_ptr<Tray> tray_;
   std::unique_ptr<Notifications> notifications_;
   CallQueue queue_;
+  CloseVetoes vetoes_;
+  DragPayloads drags_;
   bool started_ = false;
   bool exiting_ = false;
   bool relaunch_ = false;

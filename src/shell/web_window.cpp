@@ -102,9 +102,19 @@ GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) { return
 
 gboolean on_delete(GtkWidget*, GdkEvent*, gpointer data) {
   auto* window = static_cast<WebWindow*>(data);
-  if (window->label != "main") return FALSE;
-  window->shell->handle_close_request(*window);
-  return TRUE;  // the hook decides: hide or exit
+  // TRUE keeps the window: the main window's hook or a compose page decides.
+  return window->shell->handle_close_request(*window) ? TRUE : FALSE;
+}
+
+// A new document, or none after a crash, has not asked to answer close requests.
+void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+  auto* window = static_cast<WebWindow*>(data);
+  if (event == WEBKIT_LOAD_COMMITTED) window->shell->forget_close_veto(window->label);
+}
+
+void on_web_process_gone(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer data) {
+  auto* window = static_cast<WebWindow*>(data);
+  window->shell->forget_close_veto(window->label);
 }
 
 void on_destroy(GtkWidget*, gpointer data) {
@@ -184,6 +194,8 @@ void build_web_window(WebWindow& w, const WindowSpec& spec, double scale, bool a
   g_signal_connect(w.view, "decide-policy", G_CALLBACK(on_decide_policy), &w);
   g_signal_connect(w.view, "create", G_CALLBACK(on_create), &w);
   g_signal_connect(w.view, "button-press-event", G_CALLBACK(on_button_press), &w);
+  g_signal_connect(w.view, "load-changed", G_CALLBACK(on_load_changed), &w);
+  g_signal_connect(w.view, "web-process-terminated", G_CALLBACK(on_web_process_gone), &w);
 
   w.window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   GtkWindow* win = GTK_WINDOW(w.window);

@@ -31,6 +31,9 @@ const std::vector<std::string> kCalls = {"app:version",
                                          "window:toggle_maximize",
                                          "window:set_size",
                                          "window:set_position",
+                                         "window:close_veto",
+                                         "window:drag_payload_set",
+                                         "window:drag_payload_take",
                                          "notification:is_permission_granted",
                                          "notification:request_permission",
                                          "notification:notify",
@@ -65,17 +68,18 @@ TEST(Permissions, EachWindowGetsExactlyItsGrants) {
   const auto sql = {"sql:load", "sql:execute", "sql:select", "sql:batch", "sql:close"};
   const auto notes = {"notification:is_permission_granted", "notification:request_permission", "notification:notify"};
   auto main = with(with(with(base(), opener), sql), notes);
-  main =
-      with(main, {"window:create", "window:close", "window:minimize", "window:unminimize", "window:show",
-                  "window:focus", "window:start_dragging", "window:toggle_maximize", "process:exit", "process:relaunch",
-                  "updater:check", "updater:download", "updater:install", "updater:download_and_install"});
+  main = with(main, {"window:create", "window:close", "window:minimize", "window:unminimize", "window:show",
+                     "window:focus", "window:start_dragging", "window:toggle_maximize", "process:exit",
+                     "process:relaunch", "updater:check", "updater:download", "updater:install",
+                     "updater:download_and_install", "window:drag_payload_set", "window:drag_payload_take"});
   auto compose = with(with(base(), opener), sql);
   compose = with(compose, {"window:close", "window:destroy", "window:minimize", "window:unminimize", "window:show",
-                           "window:focus", "window:start_dragging"});
+                           "window:focus", "window:start_dragging", "window:start_resize_dragging", "window:close_veto",
+                           "window:drag_payload_set", "window:drag_payload_take"});
   auto letter = with(with(with(base(), opener), sql), notes);
-  letter =
-      with(letter, {"window:create", "window:close", "window:minimize", "window:unminimize", "window:show",
-                    "window:focus", "window:start_dragging", "window:start_resize_dragging", "window:toggle_maximize"});
+  letter = with(letter, {"window:create", "window:close", "window:minimize", "window:unminimize", "window:show",
+                         "window:focus", "window:start_dragging", "window:start_resize_dragging",
+                         "window:toggle_maximize", "window:drag_payload_set", "window:drag_payload_take"});
   const std::map<std::string, std::set<std::string>> expected = {
       {"main", main},
       {"compose-1765000000000", compose},

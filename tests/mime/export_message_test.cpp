@@ -24,10 +24,20 @@ TEST(ExportMessageReader, ReadsEveryKeyAndDefaultsTheOptionalOnes) {
   ASSERT_EQ(m.cc.size(), 1u);
   EXPECT_EQ(m.cc[0].name, "C");
   EXPECT_FALSE(m.message_id.has_value());
+  EXPECT_FALSE(m.in_reply_to.has_value());
+  EXPECT_TRUE(m.references.empty());
   ASSERT_EQ(m.attachments.size(), 1u);
   EXPECT_EQ(m.attachments[0].mime, "");
   EXPECT_EQ(m.attachments[0].data_base64, "");
   EXPECT_FALSE(m.attachments[0].cid.has_value());
+}
+
+TEST(ExportMessageReader, ReadsAReplysThread) {
+  ExportMessage m = deserialize_export_message(parse_record_text(
+      R"({"from":{"email":"a@x"},"subject":"Re: s","date":"d","inReplyTo":"<p@x>","references":["<r@x>","<p@x>"]})"));
+  EXPECT_EQ(m.in_reply_to, "<p@x>");
+  EXPECT_EQ(m.references, (std::vector<std::string>{"<r@x>", "<p@x>"}));
+  EXPECT_NE(reader_failure(R"({"from":{"email":"a"},"subject":"s","date":"d","references":"<p@x>"})"), "(read)");
 }
 
 TEST(ExportMessageReader, Refusals) {

@@ -146,6 +146,26 @@ TEST(WriterHeaders, AddressesNamesAndIds) {
   EXPECT_EQ(out.find("To:"), std::string::npos);
 }
 
+TEST(WriterHeaders, AReplyCarriesItsThread) {
+  ExportMessage m = base_message();
+  m.in_reply_to = "carta-1@origen.test";
+  m.references = {"<hilo-0@origen.test>", " ", "carta-1@origen.test"};
+  std::string out = build_message(m);
+  EXPECT_NE(out.find("\r\nIn-Reply-To: <carta-1@origen.test>\r\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("\r\nReferences: <hilo-0@origen.test> <carta-1@origen.test>\r\n"), std::string::npos) << out;
+
+  ExportMessage plain = base_message();
+  plain.in_reply_to = "  ";
+  std::string fresh = build_message(plain);
+  EXPECT_EQ(fresh.find("In-Reply-To:"), std::string::npos);
+  EXPECT_EQ(fresh.find("References:"), std::string::npos);
+
+  ExportMessage evil = base_message();
+  evil.in_reply_to = "a@x\r\nX-Evil: 1";
+  evil.references = {"b@x\nX-Evil: 2"};
+  EXPECT_EQ(build_message(evil).find("\nX-Evil"), std::string::npos);
+}
+
 TEST(WriterHeaders, Dates) {
   const std::pair<const char*, const char*> cases[] = {
       {"2024-05-03T09:05:07.000Z", "Fri, 03 May 2024 09:05:07 +0000"},

@@ -7,6 +7,8 @@
 
 #include "app/dispatcher.h"
 #include "fakes/fake_app.h"
+#include "shell/close_vetoes.h"
+#include "shell/drag_payloads.h"
 
 namespace pelmora {
 namespace {
@@ -247,6 +249,61 @@ TEST_F(ShellFixture, DestroyedLetterWindowsAnnounceTheirIdToMainOnly) {
 TEST_F(ShellFixture, SecondInstanceBringsMainForward) {
   on_second_instance(app);
   EXPECT_EQ(fake.shell.main_shown, 1);
+}
+
+TEST(CloseVetoes, ADesktopCloseAsksOnlyTheComposeWindowThatHoldsAVeto) {
+  shell::CloseVetoes vetoes;
+  for (const char* label : {"compose-new", "compose-2", "letter-m1", "main", "event-notice", "Compose-x"}) {
+    vetoes.set(label, true);
+  }
+  struct Case {
+    const char* label;
+    shell::CloseAction action;
+  };
+  const Case cases[] = {
+      {"main", shell::CloseAction::MainHook},     {"compose-new", shell::CloseAction::AskPage},
+      {"compose-2", shell::CloseAction::AskPage}, {"compose-3", shell::CloseAction::Close},
+      {"letter-m1", shell::CloseAction::Close},   {"event-notice", shell::CloseAction::Close},
+      {"Compose-x", shell::CloseAction::Close},   {"", shell::CloseAction::Close},
+  };
+  for (const auto& c : cases) EXPECT_EQ(vetoes.on_request(c.label), c.action) << c.label;
+}
+
+TEST(CloseVetoes, ThePagesOwnCloseOrTurningItOffLetsTheNextRequestThrough) {
+  shell::CloseVetoes vetoes;
+  vetoes.set("compose-a", true);
+  vetoes.set("compose-b", true);
+  vetoes.release("compose-a");  // the page answered "close" itself
+  EXPECT_EQ(vetoes.on_request("compose-a"), shell::CloseAction::Close);
+  EXPECT_EQ(vetoes.on_request("compose-b"), shell::CloseAction::AskPage) << "other windows keep theirs";
+  vetoes.set("compose-b", false);
+  EXPECT_EQ(vetoes.on_request("compose-b"), shell::CloseAction::Close);
+  vetoes.set("compose-b", false);  // twice changes nothing
+  EXPECT_FALSE(vetoes.holds("compose-b"));
+}
+
+TEST(DragPayloads, TakeHandsTheDataOverOnceAndOnlyForItsType) {
+  shell::DragPayloads drags;
+  const std::string type = "application/x-pelmora-attachment";
+  EXPECT_EQ(drags.take(type), std::nullopt);
+  EXPECT_TRUE(drags.put(type, R"({"id":"a1","name":"plano.pdf"})"));
+  EXPECT_TRUE(drags.put("text/plain", "hola"));
+  EXPECT_TRUE(drags.put(type, R"({"id":"a2","name":"foto.jpg"})"));  // a newer drag replaces the old one
+  EXPECT_EQ(drags.take("application/x-pelmora-other"), std::nullopt);
+  EXPECT_EQ(drags.take(type), R"({"id":"a2","name":"foto.jpg"})");
+  EXPECT_EQ(drags.take(type), std::nullopt) << "a drop takes it once";
+  EXPECT_EQ(drags.take("text/plain"), "hola");
+}
+
+TEST(DragPayloads, RefusesAnEmptyTypeAndAnOversizedPayload) {
+  shell::DragPayloads drags;
+  EXPECT_FALSE(drags.put("", "x"));
+  EXPECT_FALSE(drags.put("t", std::string(shell::DragPayloads::kMaxBytes + 1, 'x')));
+  EXPECT_EQ(drags.take("t"), std::nullopt);
+  EXPECT_TRUE(drags.put("t", std::string(shell::DragPayloads::kMaxBytes, 'x')));
+  EXPECT_EQ(drags.take("t")->size(), shell::DragPayloads::kMaxBytes);
+  EXPECT_TRUE(drags.put("t", ""));
+  EXPECT_EQ(drags.take("t"), "");
 }
 
 }  // namespace

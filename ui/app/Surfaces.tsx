@@ -160,6 +160,7 @@ export function ComposeSurface({ route }: { route: ComposeRoute }) {
           <ComposePanel mode="window" onClosed={() => void closed()} registerCloseRequest={(ask) => (askRef.current = ask)} />
         </ComposeStoreContext.Provider>
       ) : null}
+      {isDesktop() && <WindowGrips />}
       <Toasts offset={24} />
     </main>
   );

@@ -1,7 +1,7 @@
 // One attachment: its picture or kind badge and caption, opened with the system's program
 // when it is safe; anything else shows the risk panel and never opens.
 import { useRef, type DragEvent, type KeyboardEvent } from 'react';
-import { isDesktop } from '../bridge/bridge';
+import { invokeOk, isDesktop } from '../bridge/bridge';
 import { formatBytes } from '../i18n';
 import type { Account, Attachment, Message } from '../model/types';
 import { showToast } from '../store/port';
@@ -29,8 +29,11 @@ const kindHues: Record<string, number> = {
 
 function onDragStart(event: DragEvent, attachment: Attachment) {
   const { id, name, size, kind } = attachment;
-  event.dataTransfer.setData(ATTACHMENT_DRAG_TYPE, JSON.stringify({ id, name, size, kind }));
+  const data = JSON.stringify({ id, name, size, kind });
+  event.dataTransfer.setData(ATTACHMENT_DRAG_TYPE, data);
   event.dataTransfer.effectAllowed = 'copy';
+  // A drop in another window may arrive without the data; the shell keeps a copy for it.
+  if (isDesktop()) void invokeOk('window:drag_payload_set', { type: ATTACHMENT_DRAG_TYPE, data });
 }
 
 export function AttachmentCard({ attachment, message, account }: { attachment: Attachment; message: Message; account: Account | null }) {

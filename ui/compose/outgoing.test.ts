@@ -66,6 +66,27 @@ describe('the sent message', () => {
     expect(toExportMessage(m).attachments.map((a) => a.cid)).toEqual(['img-1', 'logo', 'far']);
   });
 
+  it("answers in the replied message's thread: its Message-ID, after the chain it already had", () => {
+    const parent = message('p', { remoteMessageId: 'carta-1@origen.test' });
+    const ownReply = message('s', {
+      remoteMessageId: 'sent-2@pelmora.invalid',
+      thread: { inReplyTo: 'carta-1@origen.test', references: ['carta-1@origen.test'] },
+    });
+    const mailbox = mailboxWith([parent, ownReply, message('local')]);
+    const cases: [string, Draft['inReplyTo'], { inReplyTo: string; references: string[] } | undefined][] = [
+      ['a received letter', { id: 'p', kind: 'reply' }, { inReplyTo: 'carta-1@origen.test', references: ['carta-1@origen.test'] }],
+      ['our own reply', { id: 's', kind: 'reply-all' }, { inReplyTo: 'sent-2@pelmora.invalid', references: ['carta-1@origen.test', 'sent-2@pelmora.invalid'] }],
+      ['a letter without a Message-ID', { id: 'local', kind: 'reply' }, undefined],
+      ['a new letter', undefined, undefined],
+    ];
+    for (const [name, inReplyTo, thread] of cases) {
+      const sent = buildSentMessage(mailbox, draft({ inReplyTo }), NOW)!;
+      expect(sent.thread, name).toEqual(thread);
+      const record = toExportMessage(sent);
+      expect([record.inReplyTo, record.references], name).toEqual([thread?.inReplyTo, thread?.references]);
+    }
+  });
+
   it('is placed first, marks the replied message and removes the saved draft', () => {
     const mailbox = mailboxWith([message('r'), message('draft-1', { folder: 'drafts' })]);
     const d = draft({ id: 'draft-1', inReplyTo: { id: 'r', kind: 'reply-all' } });

@@ -30,6 +30,8 @@ export interface ExportMessage {
   subject: string;
   date: string;
   messageId: string;
+  inReplyTo?: string;
+  references?: string[];
   text?: string;
   html?: string;
   attachments: ExportAttachment[];
@@ -68,6 +70,7 @@ export function toExportMessage(message: Message, bytes: AttachmentBytes = new M
     subject: message.subject,
     date: message.date,
     messageId: message.remoteMessageId?.trim() || localMessageId(message.id),
+    ...(message.thread ? { inReplyTo: message.thread.inReplyTo, references: message.thread.references } : {}),
     ...(text ? { text } : {}),
     ...(message.html && message.html.trim() ? { html: message.html } : {}),
     attachments,
@@ -159,6 +162,7 @@ export function buildSentMessage(mailbox: Mailbox, draft: Draft, now: Date, opti
   const t = now.getTime();
   const id = `sent-${t}`;
   const replied = draft.inReplyTo ? mailbox.messages.find((m) => m.id === draft.inReplyTo!.id) : undefined;
+  const parentId = replied?.remoteMessageId?.trim();
   const own = draft.inline ?? [];
   const quoted = quotedInline(replied, draft.quote?.html, options.fetched).filter((p) => !own.some((o) => o.id === p.id));
   const inline = [...own, ...quoted];
@@ -189,6 +193,8 @@ export function buildSentMessage(mailbox: Mailbox, draft: Draft, now: Date, opti
     trackingBlocked: 0,
     isNewsletter: false,
     remoteMessageId: sentMessageId(id, options.token),
+    // Without these the answer starts a new conversation in the recipient's program.
+    ...(parentId ? { thread: { inReplyTo: parentId, references: [...(replied?.thread?.references ?? []), parentId] } } : {}),
   };
   return applyRules(mailbox, message, now);
 }

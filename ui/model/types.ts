@@ -187,6 +187,8 @@ export interface Message {
   remote?: RemoteRef;
   remotes?: RemoteRef[];
   remoteMessageId?: string;
+  /** A reply's thread as it leaves: the parent's Message-ID, and the chain that ends with it. */
+  thread?: { inReplyTo: string; references: string[] };
 }
 
 export interface Label {

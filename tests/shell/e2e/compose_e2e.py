@@ -1,0 +1,326 @@
+#!/usr/bin/python3
+"""Writing letters end to end in the real program on a private desktop: an IMAP + SMTP
+account on loopback Dovecot and aiosmtpd, its password in the keyring, letters written
+through the page's compose window, and the compose window's close request.
+Run me inside tests/servers/with-keyring (it gives the session bus and the keyring).
+
+usage: compose_e2e.py PROGRAM OUTDIR SQL-BRIDGE
+"""
+import base64
+import email
+import email.policy
+import imaplib
+import json
+import os
+import sqlite3
+import ssl
+import subprocess
+import sys
+import time
+import urllib.parse
+
+from desktop_e2e import APP, UI, Desktop, Program, check, results, settle, wait_for, x_window_sized
+import mail_servers
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+SEED = os.path.join(HERE, "seed_account.ts")
+ADDRESS = "pelmora@pelmora.test"
+REJECTED = "rechazo@destino.test"
+
+# A 2x2 PNG and a one-page PDF, small enough to travel inside a page script.
+PNG = base64.b64decode("iVBORw0KGgoAAAANSUhEUgAAAAIAAAACCAIAAAD91JpzAAAAEElEQVR4nGP4z8AARAwQCgAf7gP9i18U1AAAAABJRU5ErkJggg==")
+PDF = (b"%PDF-1.4\n1 0 obj<</Type/Catalog/Pages 2 0 R>>endobj 2 0 obj<</Type/Pages/Kids[3 0 R]/Count 1>>endobj "
+       b"3 0 obj<</Type/Page/Parent 2 0 R/MediaBox[0 0 60 60]>>endobj\ntrailer<</Root 1 0 R>>\n%%EOF\n")
+
+# Page helpers, prefixed to the scripts run in a compose window.
+PAGE = r"""
+const q = (sel) => document.querySelector(sel);
+const type = (el, text) => {
+  const proto = el.tagName === 'TEXTAREA' ? HTMLTextAreaElement.prototype : HTMLInputElement.prototype;
+  Object.getOwnPropertyDescriptor(proto, 'value').set.call(el, text);
+  el.dispatchEvent(new Event('input', { bubbles: true }));
+};
+const bytes = (b64) => Uint8Array.from(atob(b64), (c) => c.charCodeAt(0));
+"""
+
+
+def seed(desktop, bridge_path, imaps_port, smtps_port):
+    folder = os.path.join(desktop.env["XDG_CONFIG_HOME"], APP)
+    os.makedirs(folder, mode=0o700, exist_ok=True)
+    done = subprocess.run(["npx", "--no-install", "vite-node", SEED, "--", bridge_path, folder, str(imaps_port),
+                           str(smtps_port)], cwd=UI, env=desktop.env, capture_output=True, text=True, timeout=120)
+    if done.returncode != 0:
+        raise RuntimeError("seeding pelmora.db failed: " + done.stderr[-800:])
+    return os.path.join(folder, "pelmora.db")
+
+
+def stored_messages(db_file):
+    """{subject: message} of what pelmora.db holds now (the stored message and its folder)."""
+    db = sqlite3.connect("file:%s?mode=ro" % db_file, uri=True, timeout=10)
+    try:
+        rows = db.execute("SELECT id, subject, folder, payload FROM messages").fetchall()
+    finally:
+        db.close()
+    return {subject: dict(json.loads(payload or "{}"), id=id_, folder=folder) for id_, subject, folder, payload in rows}
+
+
+def imap_folder(ca, port, folder):
+    """[(flags, message)] of one folder on the Dovecot, read with imaplib on loopback."""
+    client = imaplib.IMAP4_SSL("127.0.0.1", port, ssl_context=ssl.create_default_context(cafile=ca))
+    try:
+        client.login(mail_servers.USER, mail_servers.PASSWORD)
+        client.select('"%s"' % folder, readonly=True)
+        _, ids = client.search(None, "ALL")
+        out = []
+        for n in ids[0].split():
+            _, data = client.fetch(n, "(FLAGS RFC822)")
+            flags = imaplib.ParseFlags(data[0][0])
+            out.append(([f.decode() for f in flags], email.message_from_bytes(data[0][1], policy=email.policy.default)))
+        return out
+    finally:
+        client.logout()
+
+
+def open_compose(app, label, url):
+    """Opens a compose window the way the page does (same arguments as openComposeWindow)."""
+    answer = app.call("main", "window:create", {
+        "label": label, "url": url, "title": "Pelmora", "width": 760, "height": 880, "minWidth": 420,
+        "minHeight": 460, "resizable": True, "decorations": False, "transparent": True, "focus": True})
+    if not answer.get("ok"):
+        raise RuntimeError("compose window not created: %r" % answer)
+    app.wait_loaded(label)
+    wait_for(label + " panel", lambda: app.eval(label, "return !!document.querySelector('[data-testid=compose-send]')"),
+             timeout=60)
+
+
+def press_alt_f4(desktop, xid):
+    """The window manager's close (WM_DELETE_WINDOW), as the user's Alt+F4."""
+    subprocess.run(["xdotool", "windowactivate", "--sync", xid], env=desktop.env, capture_output=True, timeout=20)
+    # Sent through XTEST, not to the window: the window manager holds the Alt+F4 binding.
+    subprocess.run(["xdotool", "key", "alt+F4"], env=desktop.env, capture_output=True, timeout=20)
+
+
+def run_close_veto(desktop, app):
+    open_compose(app, "compose-new", "index.html?compose=new&account=acc-imap")
+    xid = wait_for("compose window 760 x 880 on the screen", lambda: x_window_sized(desktop.env, 760, 880))
+    check("a compose window opens 760 x 880", bool(xid), xid)
+    answer = app.call("compose-new", "window:start_resize_dragging", {"direction": "SouthEast"})
+    check("a compose window may start the frameless resize", answer.get("ok") is True, answer)
+    check("the compose window shows its resize grips",
+          app.eval("compose-new", "return document.querySelectorAll('[data-grip]').length") == 8)
+
+    app.eval("compose-new", PAGE + "type(q('[data-testid=compose-subject]'), 'Sin terminar'); return true;")
+    app.record_events("compose-new")
+    app.record_events("main")
+    press_alt_f4(desktop, xid)
+    asked = settle(lambda: app.eval("compose-new", "return !!document.querySelector('[data-testid=compose-close-dialog]')"))
+    check("closing a compose window with unsaved text asks first", asked and "compose-new" in app.windows(),
+          app.windows().keys())
+    events = [e.get("event") for e in app.seen("compose-new")]
+    check("the close request reaches that compose window", "window:close-requested" in events, events)
+    check("and no other window", "window:close-requested" not in [e.get("event") for e in app.seen("main")])
+    app.eval("compose-new", "const b = [...document.querySelectorAll('[data-testid=compose-close-dialog] button')]"
+                            ".find((x) => x.textContent.trim() === 'Descartar y cerrar'); b.click(); return !!b;")
+    gone = settle(lambda: "compose-new" not in app.windows())
+    check("discarding in the dialog closes the window without asking again", gone, app.windows().keys())
+
+    open_compose(app, "compose-new", "index.html?compose=new&account=acc-imap")
+    xid = wait_for("empty compose window", lambda: x_window_sized(desktop.env, 760, 880))
+    press_alt_f4(desktop, xid)
+    check("an empty compose window closes at once", settle(lambda: "compose-new" not in app.windows()),
+          app.windows().keys())
+
+
+def run_drag_payload(app):
+    open_compose(app, "compose-new", "index.html?compose=new&account=acc-imap")
+    kind = "application/x-pelmora-attachment"
+    data = json.dumps({"id": "a1", "name": "plano.pdf", "size": 10, "kind": "pdf"})
+    put = app.call("main", "window:drag_payload_set", {"type": kind, "data": data})
+    first = app.call("compose-new", "window:drag_payload_take", {"type": kind})
+    second = app.call("compose-new", "window:drag_payload_take", {"type": kind})
+    check("an attachment dragged in one window is taken once in another", put.get("ok") and
+          first == {"ok": True, "value": data} and second == {"ok": True, "value": None}, (put, first, second))
+    app.post("compose-new", "window:close")
+    settle(lambda: "compose-new" not in app.windows())
+
+
+def write_letter(app, label, to, bcc, subject, with_files):
+    script = PAGE + """
+    type(q('[data-testid=compose-to]'), %s);
+    q('.compose-copies')?.click();
+    await new Promise((r) => setTimeout(r, 50));
+    if (%s) type(q('[data-testid=compose-bcc]'), %s);
+    type(q('[data-testid=compose-subject]'), %s);
+    type(q('[data-testid=compose-body] textarea'), 'Adjunto el plano y una foto.\\nUn saludo.');
+    if (%s) {
+      const dt = new DataTransfer();
+      dt.items.add(new File([bytes(%s)], 'foto.png', { type: 'image/png' }));
+      dt.items.add(new File([bytes(%s)], 'plano.pdf', { type: 'application/pdf' }));
+      q('[data-testid=compose-panel]').dispatchEvent(new DragEvent('drop', { dataTransfer: dt, bubbles: true, cancelable: true }));
+    }
+    return true;
+    """ % (json.dumps(to), json.dumps(bool(bcc)), json.dumps(bcc or ""), json.dumps(subject), json.dumps(with_files),
+           json.dumps(base64.b64encode(PNG).decode()), json.dumps(base64.b64encode(PDF).decode()))
+    app.eval(label, script)
+    if with_files:
+        attached = settle(lambda: app.eval(label, "return document.body.innerText.includes('plano.pdf') && "
+                                                  "document.body.innerText.includes('foto.png')"))
+        check("the picture and the PDF are attached in the compose window", attached)
+    app.eval(label, "const b = document.querySelector('[data-testid=compose-send]'); b.click(); return !b.disabled;")
+
+
+def run_send(desktop, app, smtp, dovecot, ca, db_file):
+    open_compose(app, "compose-new", "index.html?compose=new&account=acc-imap")
+    subject = "Plano de la obra"
+    write_letter(app, "compose-new", "ana@destino.test, luis@destino.test", "oculto@destino.test", subject, True)
+    sent = settle(lambda: [m for m in smtp.messages() if subject.encode() in base64.b64decode(m["data"])], 60)
+    check("the letter reaches the SMTP server", bool(sent), smtp.events()[-5:])
+    if not sent:
+        return
+    got = sent[0]
+    raw = base64.b64decode(got["data"])
+    msg = email.message_from_bytes(raw, policy=email.policy.default)
+    check("RCPT for both recipients and the Bcc", sorted(got["rcpt_tos"]) == [
+        "ana@destino.test", "luis@destino.test", "oculto@destino.test"], got["rcpt_tos"])
+    check("no Bcc header leaves", msg["Bcc"] is None and b"oculto@destino.test" not in raw)
+    check("signed in as the account, from its address", got["login"] == mail_servers.USER
+          and got["mail_from"] == ADDRESS, (got["login"], got["mail_from"]))
+    parts = {p.get_filename(): p for p in msg.iter_attachments()}
+    check("the picture and the PDF travel with their bytes",
+          parts.get("foto.png") is not None and parts["foto.png"].get_content() == PNG
+          and parts.get("plano.pdf") is not None and parts["plano.pdf"].get_content() == PDF, list(parts))
+    check("the compose window closes after sending", settle(lambda: "compose-new" not in app.windows()))
+
+    in_sent = settle(lambda: [f for f, m in imap_folder(ca, dovecot.imaps_port, "Sent") if m["Subject"] == subject], 90)
+    check("the letter appears in Sent on the server, seen", bool(in_sent) and "\\Seen" in in_sent[0], in_sent)
+    desk = settle(lambda: stored_messages(db_file).get(subject, {}).get("folder") == "sent")
+    check("the desk shows it as sent", desk, stored_messages(db_file).get(subject))
+
+
+def run_rejected(app, smtp, db_file):
+    open_compose(app, "compose-new", "index.html?compose=new&account=acc-imap")
+    subject = "Carta rechazada"
+    write_letter(app, "compose-new", REJECTED, None, subject, False)
+    stored = settle(lambda: (lambda m: m if m.get("folder") == "outbox" and m.get("sendError") == "rejected" and m.get("sendAfter") else None)(
+        stored_messages(db_file).get(subject, {})), 60)
+    check("a 550 leaves the letter in the outbox, rejected, with its next attempt", bool(stored), stored_messages(db_file).get(subject))
+    if not stored:
+        return
+    letter = open_letter(app, stored["id"])
+    panel = settle(lambda: app.eval(letter, "const p = document.querySelector('[data-testid=letter-send-error]');"
+                                            "return p ? p.innerText : null;"))
+    check("the letter on the desk says \"El servidor rechazó el mensaje.\" and when it tries again",
+          bool(panel) and "El servidor rechazó el mensaje." in panel and "—" not in panel, panel)
+    app.post(letter, "window:close")
+    settle(lambda: letter not in app.windows())
+
+
+def open_letter(app, message_id):
+    """Opens a letter window the way the page does; answers its label."""
+    label = "letter-" + message_id
+    answer = app.call("main", "window:create", {
+        "label": label, "url": "index.html?letter=" + urllib.parse.quote(message_id, safe=""), "title": "Pelmora",
+        "width": 720, "height": 820, "minWidth": 380, "minHeight": 420, "decorations": False, "transparent": True})
+    if not answer.get("ok"):
+        raise RuntimeError("letter window not created: %r" % answer)
+    app.wait_loaded(label)
+    return label
+
+
+PICTURE_LETTER = (
+    "From: Eva <eva@origen.test>\r\nTo: Yo <pelmora@pelmora.test>\r\nSubject: Fotos del viaje\r\n"
+    "Date: Mon, 14 Dec 2026 10:00:00 +0000\r\nMessage-ID: <carta-1@origen.test>\r\n"
+    "References: <hilo-0@origen.test>\r\nMIME-Version: 1.0\r\n"
+    "Content-Type: multipart/related; boundary=\"b1\"\r\n\r\n"
+    "--b1\r\nContent-Type: text/html; charset=utf-8\r\n\r\n"
+    "<p>Mira la foto:</p><p><img src=\"cid:foto1@origen.test\" alt=\"foto\"></p>\r\n"
+    "--b1\r\nContent-Type: image/png\r\nContent-ID: <foto1@origen.test>\r\nContent-Transfer-Encoding: base64\r\n"
+    "Content-Disposition: inline; filename=\"foto1.png\"\r\n\r\n%s\r\n--b1--\r\n"
+    % base64.b64encode(PNG).decode()).encode()
+
+
+def run_reply(app, smtp, db_file):
+    row = settle(lambda: (lambda m: m if m.get("folder") == "inbox" else None)(
+        stored_messages(db_file).get("Fotos del viaje", {})), 90)
+    check("the letter with a picture arrives on the desk from the IMAP server", bool(row), row)
+    if not row:
+        return
+    letter = open_letter(app, row["id"])
+    wait_for("reply button", lambda: app.eval(letter, "return !!document.querySelector('button[data-action=reply]')"),
+             timeout=60)
+    app.eval(letter, "document.querySelector('button[data-action=reply]').click(); return true;")
+    label = "compose-reply-%s-reply" % row["id"]
+    opened = settle(lambda: label in app.windows())
+    check("the reply opens in a compose window", opened, list(app.windows()))
+    if not opened:
+        return
+    app.wait_loaded(label)
+    wait_for("reply ready", lambda: app.eval(label, "const b = document.querySelector('[data-testid=compose-send]');"
+                                                    "return !!b && !b.disabled"), timeout=60)
+    app.eval(label, "document.querySelector('[data-testid=compose-send]').click(); return true;")
+    sent = settle(lambda: [m for m in smtp.messages() if b"Fotos del viaje" in base64.b64decode(m["data"])
+                           and m["rcpt_tos"] == ["eva@origen.test"]], 60)
+    check("the reply reaches the SMTP server", bool(sent), smtp.events()[-3:])
+    if not sent:
+        return
+    msg = email.message_from_bytes(base64.b64decode(sent[0]["data"]), policy=email.policy.default)
+    # The parent's own References are not kept on the desk yet: the chain starts at the parent.
+    check("the reply keeps In-Reply-To and References", msg["In-Reply-To"] == "<carta-1@origen.test>"
+          and (msg["References"] or "").split()[-1:] == ["<carta-1@origen.test>"], (msg["In-Reply-To"], msg["References"]))
+    pictures = [p for p in msg.walk() if p.get_content_type() == "image/png"]
+    html = next((p.get_content() for p in msg.walk() if p.get_content_type() == "text/html"), "")
+    cids = [(p["Content-ID"] or "").strip("<>") for p in pictures]
+    check("the quoted picture travels with the reply", any(p.get_content() == PNG for p in pictures)
+          and any(c and ("cid:" + c) in html for c in cids), (cids, html[:300]))
+
+
+def main():
+    program_path, out, bridge_path = sys.argv[1], sys.argv[2], sys.argv[3]
+    os.makedirs(out, exist_ok=True)
+    root = mail_servers.new_root()
+    desktop = servers = None
+    try:
+        ca, cert, key = mail_servers.make_ca(root)
+        dovecot = mail_servers.Dovecot(root, cert, key)
+        smtp = mail_servers.Smtp(root, ca, cert, key, reject=[REJECTED])
+        servers = (dovecot, smtp)
+        dovecot.deliver("INBOX", PICTURE_LETTER)
+        desktop = Desktop(out)
+        desktop.env["SSL_CERT_FILE"] = ca
+        db_file = seed(desktop, bridge_path, dovecot.imaps_port, smtp.port)
+        desktop.start_services(host=True)
+        desktop.start_program(program_path, "compose")
+        app = Program(desktop)
+        app.wait_loaded("main")
+        saved = app.call("main", "mail_credential_save", {"reference": "account:" + ADDRESS,
+                                                           "secret": mail_servers.PASSWORD})
+        check("the account's password goes to the keyring", saved.get("ok") is True, saved)
+        app.eval("main", "location.reload(); return true;")
+        time.sleep(0.5)
+        app.wait_loaded("main")
+        only = [n for n in os.environ.get("PELMORA_E2E_ONLY", "").split(",") if n]
+        scenarios = {
+            "close_veto": lambda: run_close_veto(desktop, app),
+            "drag_payload": lambda: run_drag_payload(app),
+            "send": lambda: run_send(desktop, app, smtp, dovecot, ca, db_file),
+            "rejected": lambda: run_rejected(app, smtp, db_file),
+            "reply": lambda: run_reply(app, smtp, db_file),
+        }
+        for name, scenario in scenarios.items():
+            if not only or name in only:
+                scenario()
+    except Exception as e:
+        check("rig ran to the end", False, repr(e))
+    finally:
+        if desktop:
+            desktop.close()
+        for s in servers or ():
+            s.stop()
+        mail_servers.remove(root)
+    failed = sum(1 for _, ok in results if not ok)
+    print("%d passed, %d failed" % (len(results) - failed, failed))
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
