@@ -21,7 +21,7 @@ import time
 import dbus
 
 from clamd_rig import Clamd
-from dovecot_rig import Dovecot
+from plain_dovecot import Dovecot
 from hit_recorder import HitRecorder
 
 HERE = os.path.dirname(os.path.abspath(__file__))
