@@ -143,6 +143,14 @@ TEST_F(ImapSyncTextScripted, GmailInboxLabelsComeAfterTheMessages) {
   std::string text = text_form(fake.app, args(), walk);
   EXPECT_EQ(text, tree_form(fake.app, args(), walk));
   EXPECT_EQ(Json::parse(text)["folders"][1]["inboxUids"], (Json{4, 6}));
+
+  // Through the dispatcher the page receives that very text.
+  Json call = call_args();
+  call["probeInbox"] = true;
+  Outcome out = run_command(fake.app, *find_command("mail_imap_sync"), call);
+  ASSERT_TRUE(out.ok) << out.error;
+  ASSERT_TRUE(out.text.has_value());
+  EXPECT_EQ(std::move(out).value_text(), text);
 }
 
 // The second folder's fetch fails after one message: the first folder was written whole
