@@ -6,11 +6,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <random>
 #include <string>
@@ -25,9 +27,27 @@ namespace {
 
 using pelmora::testing::DovecotServer;
 
-// Mixed sizes: mostly small text, some large, every tenth with a base64 attachment.
-std::string make_message(int n, std::mt19937& random) {
-  std::uniform_int_distribution<int> small(200, 6000), large(20000, 120000), attachment(30000, 400000);
+std::string base64_of_random(std::size_t bytes, std::mt19937& random) {
+  static const char* alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string b64;
+  b64.reserve(bytes / 3 * 4 + bytes / 57 * 2 + 8);
+  std::size_t line = 0;
+  for (std::size_t i = 0; i + 2 < bytes; i += 3) {
+    uint32_t v = random() & 0xffffff;
+    for (int k = 18; k >= 0; k -= 6) b64.push_back(alphabet[(v >> k) & 63]);
+    if ((line += 4) == 76) {
+      b64 += "\r\n";
+      line = 0;
+    }
+  }
+  return b64;
+}
+
+// Mixed: mostly small plain text, some long text, every seventh HTML beside its text,
+// every tenth with a base64 attachment of one of a few sizes, and one very large one
+// in the middle of the mailbox.
+std::string make_message(int n, int count, std::mt19937& random) {
+  std::uniform_int_distribution<int> small(200, 6000), large(20000, 120000);
   std::string text;
   int size = (n % 17 == 0) ? large(random) : small(random);
   while (static_cast<int>(text.size()) < size)
@@ -39,24 +59,30 @@ std::string make_message(int n, std::mt19937& random) {
                      std::to_string(n) +
                      "\r\n"
                      "Date: Mon, 01 Dec 2025 10:00:00 +0000\r\nMIME-Version: 1.0\r\n";
-  if (n % 10 != 0)
-    return head + "Content-Type: text/plain; charset=utf-8\r\nContent-Transfer-Encoding: 8bit\r\n\r\n" + text;
-  std::string data(static_cast<std::size_t>(attachment(random)), '\0');
-  for (auto& c : data) c = static_cast<char>(random());
-  static const char* alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string b64;
-  for (std::size_t i = 0; i + 2 < data.size(); i += 3) {
-    uint32_t v = (uint8_t(data[i]) << 16) | (uint8_t(data[i + 1]) << 8) | uint8_t(data[i + 2]);
-    for (int k = 18; k >= 0; k -= 6) b64.push_back(alphabet[(v >> k) & 63]);
-    if (b64.size() % 78 == 76) b64 += "\r\n";
+  std::string body_part = "Content-Type: text/plain; charset=utf-8\r\nContent-Transfer-Encoding: 8bit\r\n\r\n" + text;
+  if (n % 7 == 0) {
+    std::string html = "<html><body><p>" + text + "</p><p><b>Fin</b> del mensaje.</p></body></html>";
+    body_part = "Content-Type: multipart/alternative; boundary=\"alt\"\r\n\r\n--alt\r\n" + body_part +
+                "\r\n--alt\r\nContent-Type: text/html; charset=utf-8\r\nContent-Transfer-Encoding: 8bit\r\n\r\n" +
+                html + "\r\n--alt--\r\n";
   }
-  return head +
-         "Content-Type: multipart/mixed; boundary=\"bb\"\r\n\r\n--bb\r\n"
-         "Content-Type: text/plain; charset=utf-8\r\n\r\n" +
-         text +
+  const bool huge = n == count / 2;
+  if (n % 10 != 0 && !huge) return head + body_part;
+  static const std::size_t kAttachment[] = {30'000, 200'000, 1'000'000};
+  std::size_t bytes = huge ? 25'000'000 : kAttachment[(n / 10) % 3];
+  return head + "Content-Type: multipart/mixed; boundary=\"bb\"\r\n\r\n--bb\r\n" + body_part +
          "\r\n--bb\r\nContent-Type: application/octet-stream; name=\"datos.bin\"\r\n"
          "Content-Disposition: attachment; filename=\"datos.bin\"\r\nContent-Transfer-Encoding: base64\r\n\r\n" +
-         b64 + "\r\n--bb--\r\n";
+         base64_of_random(bytes, random) + "\r\n--bb--\r\n";
+}
+
+// The answer's messages, counted without building a tree (the text of a message
+// cannot hold this unescaped).
+std::size_t messages_in(const std::string& answer) {
+  static const std::string kStart = "{\"folder\":\"INBOX\",\"uid\":";
+  std::size_t n = 0;
+  for (auto at = answer.find(kStart); at != std::string::npos; at = answer.find(kStart, at + 1)) ++n;
+  return n;
 }
 
 struct Run {
@@ -136,7 +162,7 @@ int main(int argc, char** argv) {
   unsetenv("SSL_CERT_DIR");
 
   // Made in a child, so the parent (whose memory every measured child starts from) stays small.
-  std::size_t bytes = 0;
+  std::size_t sizes_seen[2] = {0, 0};  // all bytes, largest batch of one UID FETCH
   {
     int sizes[2];
     if (pipe(sizes) != 0) return 1;
@@ -144,26 +170,35 @@ int main(int argc, char** argv) {
     if (maker == 0) {
       std::mt19937 random(42);
       std::vector<std::string> messages;
-      std::size_t total = 0;
+      std::size_t seen[2] = {0, 0}, batch = 0;
       for (int i = 1; i <= count; ++i) {
-        messages.push_back(make_message(i, random));
-        total += messages.back().size();
+        messages.push_back(make_message(i, count, random));
+        seen[0] += messages.back().size();
+        // The sync fetches UIDs 2.. in chunks of 20.
+        if (i >= 2) {
+          if ((i - 2) % 20 == 0) batch = 0;
+          batch += messages.back().size();
+          seen[1] = std::max(seen[1], batch);
+        }
       }
       dovecot.seed("INBOX", messages);
-      if (write(sizes[1], &total, sizeof total) != sizeof total) _exit(1);
+      if (write(sizes[1], seen, sizeof seen) != sizeof seen) _exit(1);
       _exit(0);
     }
-    if (read(sizes[0], &bytes, sizeof bytes) != sizeof bytes) return 1;
+    if (read(sizes[0], sizes_seen, sizeof sizes_seen) != sizeof sizes_seen) return 1;
     waitpid(maker, nullptr, 0);
   }
   // Let Dovecot number the mailbox before either side is timed.
   std::string status = dovecot.doveadm(std::string("-f flow mailbox status -u ") + DovecotServer::kUser +
                                        " 'messages uidvalidity' INBOX");
   uint32_t uid_validity = static_cast<uint32_t>(std::stoul(status.substr(status.find("uidvalidity=") + 12)));
-  std::cout << "mailbox: " << count << " messages, " << bytes / (1024.0 * 1024.0) << " MiB; " << status;
+  const double mib = 1024.0 * 1024.0;
+  const double batch_mib = sizes_seen[1] / mib;
+  std::cout << "mailbox: " << count << " messages, " << sizes_seen[0] / mib << " MiB, largest batch of 20 " << batch_mib
+            << " MiB; " << status;
 
   std::cout.flush();
-  Run ours = measure([&] {
+  auto sync_once = [&](const std::function<int(const std::string&)>& use) {
     NullShell shell;
     NoDialogs dialogs;
     NoOpener opener;
@@ -173,16 +208,32 @@ int main(int argc, char** argv) {
     pelmora::App app{shell, dialogs, opener, keyring, clock, states};
     pelmora::mail::MailServerArgs m{{"127.0.0.1", dovecot.imaps_port, "tls"}, DovecotServer::kUser, "account:pelmora"};
     try {
-      pelmora::Json result = pelmora::mail::mail_imap_sync(app, m, {{"INBOX", uid_validity, 1}}, {}, {"INBOX"}, false);
-      std::size_t got = result["folders"][0]["messages"].size();
-      std::string json = result.dump();  // what the page would receive
-      std::cerr << "pelmora: " << got << " messages, answer " << json.size() / (1024.0 * 1024.0) << " MiB\n";
-      return got == static_cast<std::size_t>(count - 1) ? 0 : 2;
+      // The text is what the page receives.
+      pelmora::JsonText answer =
+          pelmora::mail::mail_imap_sync(app, m, {{"INBOX", uid_validity, 1}}, {}, {"INBOX"}, false);
+      return use(answer.text);
     } catch (const std::exception& e) {
       std::cerr << "pelmora failed: " << e.what() << "\n";
       return 1;
     }
+  };
+  Run ours = measure([&] {
+    return sync_once([&](const std::string& answer) {
+      std::size_t got = messages_in(answer);
+      std::cerr << "pelmora: " << got << " messages, answer " << answer.size() / mib << " MiB\n";
+      return got == static_cast<std::size_t>(count - 1) ? 0 : 2;
+    });
   });
+  // The answer kept for the page's merge benchmark, outside the timed run.
+  if (argc > 2) {
+    Run saved = measure([&] {
+      return sync_once([&](const std::string& answer) {
+        std::ofstream(argv[2], std::ios::binary) << answer;
+        return 0;
+      });
+    });
+    if (saved.status != 0) return 1;
+  }
 
   auto peer_dir = dovecot.root() / "mbsync";
   std::filesystem::create_directories(peer_dir / "Maildir");
@@ -213,7 +264,8 @@ int main(int argc, char** argv) {
   std::printf("\n");
   row("pelmora mail_imap_sync", ours, static_cast<std::size_t>(count - 1));
   row("mbsync (isync)", peer, pulled);
-  std::printf("ratio pelmora/mbsync: wall %.2f, peak memory %.2f\n", ours.seconds / peer.seconds,
+  std::printf("ratio pelmora/mbsync: wall %.2f (aim 1.3), peak memory %.2f\n", ours.seconds / peer.seconds,
               ours.peak_mib / peer.peak_mib);
+  std::printf("pelmora peak / largest batch of 20 messages: %.2f (aim 3)\n", ours.peak_mib / batch_mib);
   return ours.status == 0 && peer.status == 0 ? 0 : 1;
 }

@@ -1,6 +1,7 @@
 #include "commands/mail_imap.h"
 
 #include "app/command_error.h"
+#include "commands/imap_sync_text.h"
 #include "commands/mail_session.h"
 #include "mail/imap/imap_changes.h"
 #include "mail/imap/imap_folders.h"
@@ -16,7 +17,7 @@ namespace {
 // Every IMAP command: one session, released before the answer; a failure becomes
 // "code: detail".
 template <typename Body>
-Json framed(Body&& body) {
+auto framed(Body&& body) -> decltype(body()) {
   try {
     return body();
   } catch (const MailError& e) {
@@ -43,14 +44,16 @@ Json mail_imap_folders(App& app, const MailServerArgs& m) {
   });
 }
 
-Json mail_imap_sync(App& app, const MailServerArgs& m, const std::vector<FolderCursor>& cursors,
-                    const std::vector<std::string>& skip, const std::vector<std::string>& only, bool probe_inbox) {
+JsonText mail_imap_sync(App& app, const MailServerArgs& m, const std::vector<FolderCursor>& cursors,
+                        const std::vector<std::string>& skip, const std::vector<std::string>& only, bool probe_inbox) {
   return framed([&] {
+    // Written as the messages arrive; a failure part way throws the text away with it.
+    JsonText answer;
+    SyncTextWriter writer(answer.text);
     ImapSession session = imap_open(app, m);
-    Json folders = Json::array();
-    for (auto& folder : imap_sync(session, cursors, skip, only, probe_inbox))
-      folders.push_back(to_json(std::move(folder)));
-    return Json{{"folders", std::move(folders)}};
+    imap_sync_each(session, cursors, skip, only, probe_inbox, writer);
+    writer.finish();
+    return answer;
   });
 }
 

@@ -93,6 +93,19 @@ void part_list(JsonTextWriter& out, const std::vector<ParsedPart>& parts) {
   });
 }
 
+void part_summary_list(JsonTextWriter& out, const std::vector<PartSummary>& parts) {
+  list(out, parts, [&](const PartSummary& p) {
+    out.raw("{");
+    out.key("name");
+    out.text(p.name);
+    out.field("mime");
+    out.text(p.mime);
+    out.field("size");
+    out.number(p.size);
+    out.raw("}");
+  });
+}
+
 }  // namespace
 
 void JsonTextWriter::escaped(std::string_view s) {
@@ -166,6 +179,39 @@ void write_imported_message(JsonTextWriter& out, const ParsedMessage& m, const s
     out.field("folder");
     out.text(*folder);
   }
+  if (m.pgp) {
+    out.field("pgp");
+    out.tree(serialize_pgp_block(*m.pgp));
+  }
+  if (m.signature) {
+    out.field("signature");
+    out.tree(serialize_signature(*m.signature));
+  }
+  out.raw("}");
+}
+
+void write_parsed_sync(JsonTextWriter& out, const ParsedMessageSync& m) {
+  out.raw("{");
+  out.key("messageId");
+  out.optional_text(m.message_id);
+  out.field("subject");
+  out.text(m.subject);
+  const std::pair<const char*, const std::vector<ParsedAddress>*> lists[] = {
+      {"from", &m.from}, {"to", &m.to}, {"cc", &m.cc}, {"replyTo", &m.reply_to}};
+  for (const auto& [name, addresses] : lists) {
+    out.field(name);
+    address_list(out, *addresses);
+  }
+  const std::pair<const char*, const std::optional<std::string>*> texts[] = {
+      {"date", &m.date}, {"text", &m.text}, {"html", &m.html}};
+  for (const auto& [name, value] : texts) {
+    out.field(name);
+    out.optional_text(*value);
+  }
+  out.field("preview");
+  out.text(m.preview);
+  out.field("attachments");
+  part_summary_list(out, m.attachments);
   if (m.pgp) {
     out.field("pgp");
     out.tree(serialize_pgp_block(*m.pgp));

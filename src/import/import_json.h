@@ -42,4 +42,7 @@ class JsonTextWriter {
 void write_imported_message(JsonTextWriter& out, const ParsedMessage& message,
                             const std::optional<std::string>& folder = std::nullopt);
 
+// A message's sync form, as `serialize_parsed_field` writes it.
+void write_parsed_sync(JsonTextWriter& out, const ParsedMessageSync& message);
+
 }  // namespace pelmora::mail

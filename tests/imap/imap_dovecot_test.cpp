@@ -36,7 +36,7 @@ class ImapDovecot : public ::testing::Test {
   MailServerArgs tls() { return dovecot_args(dovecot.imaps_port, "tls"); }
   Json sync(const MailServerArgs& m, std::vector<FolderCursor> cursors = {}, std::vector<std::string> only = {"INBOX"},
             std::vector<std::string> skip = {}) {
-    return mail::mail_imap_sync(fake.app, m, cursors, skip, only, false);
+    return Json::parse(mail::mail_imap_sync(fake.app, m, cursors, skip, only, false).text);
   }
   // Flags of every message of a folder, by UID, as doveadm sees them.
   std::string flags_seen_by_doveadm(const std::string& folder) {

@@ -41,7 +41,7 @@ TEST_F(ImapOAuthDovecot, StoredTokenListsAndSyncsOverEverySecurity) {
     Json folders = mail::mail_imap_folders(fake.app, m);
     ASSERT_TRUE(folders.is_array()) << m.server.security;
     EXPECT_EQ(folders[0]["name"], "INBOX") << m.server.security;
-    Json synced = mail::mail_imap_sync(fake.app, m, {}, {}, {"INBOX"}, false);
+    Json synced = Json::parse(mail::mail_imap_sync(fake.app, m, {}, {}, {"INBOX"}, false).text);
     ASSERT_EQ(synced["folders"].size(), 1u) << m.server.security;
     EXPECT_EQ(synced["folders"][0]["messages"].size(), 3u) << m.server.security;
   }

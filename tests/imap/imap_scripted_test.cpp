@@ -174,7 +174,7 @@ TEST_F(ImapScripted, GmailInboxProbe) {
   server.rules.push_back(answer("UID FETCH 1:* (UID X-GM-LABELS)",
                                 {R"(* 1 FETCH (UID 4 X-GM-LABELS ("\\Inbox")))", R"(* 2 FETCH (UID 5 X-GM-LABELS ()))",
                                  R"(* 3 FETCH (UID 6 X-GM-LABELS (\Inbox Work)))"}));
-  Json result = mail::mail_imap_sync(fake.app, args(), {}, {"[gmail]/todos"}, {}, false);
+  Json result = Json::parse(mail::mail_imap_sync(fake.app, args(), {}, {"[gmail]/todos"}, {}, false).text);
   ASSERT_EQ(result["folders"].size(), 1u);
   const Json& inbox = result["folders"][0];
   EXPECT_EQ(inbox["inboxUids"], (Json{4, 6}));
@@ -183,18 +183,19 @@ TEST_F(ImapScripted, GmailInboxProbe) {
 
   // Nothing new and no probe asked: no probe, no fetch.
   std::size_t before = server.commands().size();
-  Json quiet = mail::mail_imap_sync(fake.app, args(), {{"INBOX", 7, 6}}, {"[Gmail]/Todos"}, {}, false);
+  Json quiet =
+      Json::parse(mail::mail_imap_sync(fake.app, args(), {{"INBOX", 7, 6}}, {"[Gmail]/Todos"}, {}, false).text);
   EXPECT_FALSE(quiet["folders"][0].contains("inboxUids"));
   auto commands = server.commands();
   for (std::size_t i = before; i < commands.size(); ++i)
     EXPECT_FALSE(commands[i].starts_with("UID FETCH")) << commands[i];
 
-  Json asked = mail::mail_imap_sync(fake.app, args(), {{"INBOX", 7, 6}}, {"[Gmail]/Todos"}, {}, true);
+  Json asked = Json::parse(mail::mail_imap_sync(fake.app, args(), {{"INBOX", 7, 6}}, {"[Gmail]/Todos"}, {}, true).text);
   EXPECT_EQ(asked["folders"][0]["inboxUids"], (Json{4, 6}));
 }
 
 TEST_F(ImapScripted, NoLabelsWithoutTheGmailExtension) {
-  Json result = mail::mail_imap_sync(fake.app, args(), {}, {}, {}, true);
+  Json result = Json::parse(mail::mail_imap_sync(fake.app, args(), {}, {}, {}, true).text);
   EXPECT_FALSE(result["folders"][0].contains("inboxUids"));
   for (const auto& c : server.commands()) EXPECT_EQ(c.find("X-GM-LABELS"), std::string::npos) << c;
 }
@@ -271,7 +272,7 @@ TEST_F(ImapScripted, SearchAnswerLongerThanOneMebibyte) {
   for (uint32_t uid = 1; uid <= 200000; ++uid) search += (uid > 1 ? " " : "") + std::to_string(uid);
   ASSERT_GT(search.size(), 1048576u);
   server.search = search;
-  Json result = mail::mail_imap_sync(fake.app, args(), {{"INBOX", 7, 200000}}, {}, {}, false);
+  Json result = Json::parse(mail::mail_imap_sync(fake.app, args(), {{"INBOX", 7, 200000}}, {}, {}, false).text);
   const Json& uids = result["folders"][0]["uids"];
   ASSERT_EQ(uids.size(), 200000u);
   EXPECT_EQ(uids.back(), 200000u);

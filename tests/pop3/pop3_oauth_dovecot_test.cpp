@@ -28,7 +28,8 @@ TEST(Pop3OAuthDovecot, TokenIsRefusedBeforeConnectingWhileImapTakesIt) {
   EXPECT_EQ(relay.client_bytes(), "");
   EXPECT_TRUE(server.oauth.introspected().empty());
 
-  Json synced = mail::mail_imap_sync(fake.app, oauth_args(server.dovecot.imaps_port, "tls"), {}, {}, {"INBOX"}, false);
+  Json synced = Json::parse(
+      mail::mail_imap_sync(fake.app, oauth_args(server.dovecot.imaps_port, "tls"), {}, {}, {"INBOX"}, false).text);
   EXPECT_EQ(synced["folders"][0]["messages"].size(), 2u);
 }
 

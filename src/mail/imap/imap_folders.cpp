@@ -86,9 +86,8 @@ std::optional<std::vector<uint32_t>> gmail_inbox_uids(ImapSession& session) {
   return inbox_labelled_uids(parse_fetch_items(std::move(lines)));
 }
 
-std::vector<ImapMessage> imap_fetch_messages(ImapSession& session, const std::string& folder, uint32_t uid_validity,
-                                             const std::vector<uint32_t>& uids) {
-  std::vector<ImapMessage> messages;
+void imap_fetch_messages_each(ImapSession& session, const std::string& folder, uint32_t uid_validity,
+                              const std::vector<uint32_t>& uids, const std::function<void(ImapMessage&&)>& on_message) {
   imap_uid_fetch_each(session, uids, [&](FetchItem&& item) {
     if (!item.body) return;
     ImapMessage m;
@@ -98,30 +97,57 @@ std::vector<ImapMessage> imap_fetch_messages(ImapSession& session, const std::st
     m.flags = std::move(item.flags);
     m.size = item.size;
     m.parsed = parse_message(*item.body);
-    messages.push_back(std::move(m));
+    item.body.reset();
+    on_message(std::move(m));
   });
+}
+
+std::vector<ImapMessage> imap_fetch_messages(ImapSession& session, const std::string& folder, uint32_t uid_validity,
+                                             const std::vector<uint32_t>& uids) {
+  std::vector<ImapMessage> messages;
+  imap_fetch_messages_each(session, folder, uid_validity, uids,
+                           [&](ImapMessage&& m) { messages.push_back(std::move(m)); });
   return messages;
 }
 
-std::vector<FolderSync> imap_sync(ImapSession& session, const std::vector<FolderCursor>& cursors,
-                                  const std::vector<std::string>& skip, const std::vector<std::string>& only,
-                                  bool probe_inbox) {
-  std::vector<FolderSync> result;
+void imap_sync_each(ImapSession& session, const std::vector<FolderCursor>& cursors,
+                    const std::vector<std::string>& skip, const std::vector<std::string>& only, bool probe_inbox,
+                    SyncSink& sink) {
   for (const auto& folder : imap_list_folders(session)) {
     if (!folder.selectable) continue;
     if (name_listed(skip, folder.name)) continue;
     if (!only.empty() && !name_listed(only, folder.name)) continue;
-    FolderSync sync;
-    sync.name = folder.name;
-    sync.uid_validity = imap_select(session, folder.name);
-    const uint32_t threshold = sync_threshold(cursors, folder.name, sync.uid_validity);
-    sync.uids = imap_search_all(session);
-    std::vector<uint32_t> chosen = choose_new_uids(sync.uids, threshold);
-    if (!chosen.empty() || probe_inbox) sync.inbox_uids = gmail_inbox_uids(session);
-    sync.messages = imap_fetch_messages(session, folder.name, sync.uid_validity, chosen);
-    result.push_back(std::move(sync));
+    FolderSync head;
+    head.name = folder.name;
+    head.uid_validity = imap_select(session, folder.name);
+    const uint32_t threshold = sync_threshold(cursors, folder.name, head.uid_validity);
+    head.uids = imap_search_all(session);
+    std::vector<uint32_t> chosen = choose_new_uids(head.uids, threshold);
+    if (!chosen.empty() || probe_inbox) head.inbox_uids = gmail_inbox_uids(session);
+    const uint32_t uid_validity = head.uid_validity;
+    sink.folder_begin(std::move(head));
+    imap_fetch_messages_each(session, folder.name, uid_validity, chosen,
+                             [&](ImapMessage&& m) { sink.message(std::move(m)); });
+    sink.folder_end();
   }
-  return result;
+}
+
+namespace {
+class GatheringSink : public SyncSink {
+ public:
+  void folder_begin(FolderSync&& head) override { folders.push_back(std::move(head)); }
+  void message(ImapMessage&& m) override { folders.back().messages.push_back(std::move(m)); }
+  void folder_end() override {}
+  std::vector<FolderSync> folders;
+};
+}  // namespace
+
+std::vector<FolderSync> imap_sync(ImapSession& session, const std::vector<FolderCursor>& cursors,
+                                  const std::vector<std::string>& skip, const std::vector<std::string>& only,
+                                  bool probe_inbox) {
+  GatheringSink sink;
+  imap_sync_each(session, cursors, skip, only, probe_inbox, sink);
+  return std::move(sink.folders);
 }
 
 FolderSync imap_older(ImapSession& session, const std::string& folder, uint32_t before, uint64_t limit) {

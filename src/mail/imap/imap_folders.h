@@ -50,10 +50,28 @@ std::vector<FetchItem> imap_uid_fetch(ImapSession& session, const std::vector<ui
 // UIDs labelled inbox, on a Gmail session whose server answered with labels.
 std::optional<std::vector<uint32_t>> gmail_inbox_uids(ImapSession& session);
 
-// Fetched and parsed messages; items without a body are left out.
+// Fetched and parsed messages, each handed on as soon as it is parsed; items without
+// a body are left out.
+void imap_fetch_messages_each(ImapSession& session, const std::string& folder, uint32_t uid_validity,
+                              const std::vector<uint32_t>& uids, const std::function<void(ImapMessage&&)>& on_message);
 std::vector<ImapMessage> imap_fetch_messages(ImapSession& session, const std::string& folder, uint32_t uid_validity,
                                              const std::vector<uint32_t>& uids);
 
+// Receives a sync as the walk goes: a folder's head (everything but its messages),
+// then each message as soon as it is parsed, then the folder's end. Nothing of a
+// folder is kept by the walk once handed on.
+class SyncSink {
+ public:
+  virtual ~SyncSink() = default;
+  virtual void folder_begin(FolderSync&& head) = 0;
+  virtual void message(ImapMessage&& message) = 0;
+  virtual void folder_end() = 0;
+};
+
+void imap_sync_each(ImapSession& session, const std::vector<FolderCursor>& cursors,
+                    const std::vector<std::string>& skip, const std::vector<std::string>& only, bool probe_inbox,
+                    SyncSink& sink);
+// The same walk, gathered whole.
 std::vector<FolderSync> imap_sync(ImapSession& session, const std::vector<FolderCursor>& cursors,
                                   const std::vector<std::string>& skip, const std::vector<std::string>& only,
                                   bool probe_inbox);

@@ -1,0 +1,77 @@
+#include "commands/imap_sync_text.h"
+
+#include "import/import_json.h"
+
+namespace pelmora::mail {
+
+namespace {
+
+void uid_list(JsonTextWriter& out, const std::vector<uint32_t>& uids) {
+  out.raw("[");
+  for (std::size_t i = 0; i < uids.size(); ++i) {
+    if (i) out.raw(",");
+    out.number(uids[i]);
+  }
+  out.raw("]");
+}
+
+}  // namespace
+
+SyncTextWriter::SyncTextWriter(std::string& out) : out_(out) { out_ += "{\"folders\":["; }
+
+void SyncTextWriter::folder_begin(FolderSync&& head) {
+  JsonTextWriter out(out_);
+  if (!first_folder_) out.raw(",");
+  first_folder_ = false;
+  first_message_ = true;
+  out.raw("{");
+  out.key("name");
+  out.text(head.name);
+  out.field("uidValidity");
+  out.number(head.uid_validity);
+  out.field("uids");
+  uid_list(out, head.uids);
+  out.field("messages");
+  out.raw("[");
+  inbox_uids_ = std::move(head.inbox_uids);
+}
+
+void SyncTextWriter::message(ImapMessage&& m) {
+  JsonTextWriter out(out_);
+  if (!first_message_) out.raw(",");
+  first_message_ = false;
+  out.raw("{");
+  out.key("folder");
+  out.text(m.folder);
+  out.field("uid");
+  out.number(m.uid);
+  out.field("uidValidity");
+  out.number(m.uid_validity);
+  out.field("flags");
+  out.raw("[");
+  for (std::size_t i = 0; i < m.flags.size(); ++i) {
+    if (i) out.raw(",");
+    out.text(m.flags[i]);
+  }
+  out.raw("]");
+  out.field("size");
+  out.number(m.size);
+  out.field("parsed");
+  write_parsed_sync(out, m.parsed);
+  out.raw("}");
+}
+
+void SyncTextWriter::folder_end() {
+  JsonTextWriter out(out_);
+  out.raw("]");
+  if (inbox_uids_) {
+    out.field("inboxUids");
+    uid_list(out, *inbox_uids_);
+  }
+  inbox_uids_.reset();
+  out.raw("}");
+}
+
+void SyncTextWriter::finish() { out_ += "]}"; }
+
+}  // namespace pelmora::mail

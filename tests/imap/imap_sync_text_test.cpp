@@ -1,0 +1,190 @@
+// mail_imap_sync's answer written as text while the walk goes: the same bytes as the
+// tree form over a real Dovecot, and no answer at all when the walk fails part way.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "app/dispatcher.h"
+#include "commands/mail_imap.h"
+#include "commands/mail_session.h"
+#include "fakes/test_support.h"
+#include "imap/fake_imap_server.h"
+#include "imap/imap_fixture.h"
+#include "mail/imap/imap_folders.h"
+#include "net/mail_error.h"
+
+namespace pelmora::testing {
+namespace {
+
+using mail::FolderCursor;
+using mail::MailServerArgs;
+
+struct Walk {
+  std::vector<FolderCursor> cursors;
+  std::vector<std::string> skip, only;
+  bool probe = false;
+};
+
+// The answer as it was built before: a tree of every folder, dumped once at the end.
+std::string tree_form(App& app, const MailServerArgs& m, const Walk& w) {
+  mail::ImapSession session = mail::imap_open(app, m);
+  Json folders = Json::array();
+  for (const auto& folder : mail::imap_sync(session, w.cursors, w.skip, w.only, w.probe))
+    folders.push_back(mail::to_json(folder));
+  return Json{{"folders", std::move(folders)}}.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+std::string text_form(App& app, const MailServerArgs& m, const Walk& w) {
+  return mail::mail_imap_sync(app, m, w.cursors, w.skip, w.only, w.probe).text;
+}
+
+// Texts JSON must escape, a header that is not UTF-8, HTML only, an inline signature.
+std::string awkward_message() {
+  return "Message-ID: <raro@pelmora.test>\r\n"
+         "From: \"Ana \\\"la\\\" Pe\xf1"
+         "a\" <ana@pelmora.test>\r\nTo: beto@pelmora.test\r\n"
+         "Subject: comillas \" barra \\ tab\t fin\r\nMIME-Version: 1.0\r\n"
+         "Content-Type: text/plain; charset=utf-8\r\n\r\n"
+         "control \x01 borrar \x7f y \xff suelto\r\n";
+}
+std::string html_message() {
+  return "Message-ID: <html@pelmora.test>\r\nFrom: ana@pelmora.test\r\nSubject: Solo HTML\r\n"
+         "MIME-Version: 1.0\r\nContent-Type: text/html; charset=utf-8\r\n\r\n<p>Hola <b>mundo</b></p>\r\n";
+}
+std::string signed_message() {
+  return "Message-ID: <firmado@pelmora.test>\r\nFrom: ana@pelmora.test\r\nSubject: Firmado\r\n"
+         "Content-Type: text/plain; charset=utf-8\r\n\r\n"
+         "-----BEGIN PGP SIGNED MESSAGE-----\r\nHash: SHA256\r\n\r\nhola\r\n"
+         "-----BEGIN PGP SIGNATURE-----\r\n\r\niQEzBAEBCAAdFiEE\r\n=abcd\r\n-----END PGP SIGNATURE-----\r\n";
+}
+
+class ImapSyncTextDovecot : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fake.keyring.set("Pelmora", "account:pelmora", DovecotServer::kPassword);
+    dovecot.seed("INBOX", {message_with_parts(), sample_message(2), awkward_message(), html_message(), signed_message(),
+                           sample_message(6, 70000)});
+    dovecot.seed("Archivo", sample_messages(10, 2), "FS");
+    dovecot.create_folder("Vacio");
+  }
+  MailServerArgs tls() { return dovecot_args(dovecot.imaps_port, "tls"); }
+
+  DovecotServer dovecot;
+  ScopedCertFile certs{dovecot.ca_file().string()};
+  TempDir dir;
+  FakeApp fake{dir.path()};
+};
+
+TEST_F(ImapSyncTextDovecot, TextIsTheTreeFormByteForByte) {
+  const Json first = Json::parse(text_form(fake.app, tls(), {}));
+  ASSERT_EQ(first["folders"].size(), 3u);
+  auto folder = [&](const std::string& name) {
+    for (const auto& f : first["folders"])
+      if (f["name"] == name) return f;
+    return Json();
+  };
+  const Json inbox = folder("INBOX");
+  ASSERT_TRUE(inbox.is_object());
+  const uint32_t inbox_validity = inbox["uidValidity"].get<uint32_t>();
+
+  const Walk walks[] = {
+      {},                                               // every folder, every message
+      {{{"INBOX", inbox_validity, 3}}, {}, {"INBOX"}},  // only what came after the cursor
+      {{}, {"inbox"}, {}},                              // a skipped folder
+      {{{"INBOX", inbox_validity, 6}}, {}, {"INBOX"}},  // nothing new
+  };
+  for (std::size_t i = 0; i < std::size(walks); ++i) {
+    std::string text = text_form(fake.app, tls(), walks[i]);
+    EXPECT_EQ(text, tree_form(fake.app, tls(), walks[i])) << "walk " << i;
+    EXPECT_TRUE(Json::accept(text)) << "walk " << i;
+  }
+  // The walks did reach what they are meant to cover.
+  ASSERT_EQ(inbox["messages"].size(), 6u);
+  EXPECT_EQ(inbox["messages"][0]["parsed"]["attachments"].size(), 2u);
+  EXPECT_TRUE(inbox["messages"][4]["parsed"].contains("signature"));
+  EXPECT_NE(inbox["messages"][2]["parsed"]["text"].get<std::string>().find("\xef\xbf\xbd"), std::string::npos);
+  const auto flags = folder("Archivo")["messages"][0]["flags"].get<std::vector<std::string>>();
+  EXPECT_NE(std::find(flags.begin(), flags.end(), "\\Flagged"), flags.end());
+  EXPECT_NE(std::find(flags.begin(), flags.end(), "\\Seen"), flags.end());
+  EXPECT_TRUE(folder("Vacio")["messages"].empty());
+  EXPECT_TRUE(folder("Vacio").contains("messages"));
+}
+
+class ImapSyncTextScripted : public ::testing::Test {
+ protected:
+  void SetUp() override { fake.keyring.set("Pelmora", "account:ana@x", "pw"); }
+  MailServerArgs args() { return {{"127.0.0.1", server.port(), "none"}, "ana@x", "account:ana@x"}; }
+  Json call_args() {
+    return Json{{"server", {{"host", "127.0.0.1"}, {"port", server.port()}, {"security", "none"}}},
+                {"username", "ana@x"},
+                {"reference", "account:ana@x"},
+                {"cursors", Json::array()},
+                {"skip", Json::array()},
+                {"only", Json::array()},
+                {"probeInbox", false}};
+  }
+  FakeImapServer server;
+  TempDir dir;
+  FakeApp fake{dir.path()};
+};
+
+TEST_F(ImapSyncTextScripted, GmailInboxLabelsComeAfterTheMessages) {
+  server.capability = "IMAP4rev1 X-GM-EXT-1";
+  server.list = {R"((\HasNoChildren) "/" "INBOX")", R"((\HasNoChildren) "/" "Trabajo")"};
+  server.search = "4 5 6";
+  server.rules.push_back([](ServerPeer& peer, const std::string& tag, const std::string& command) {
+    if (!command.starts_with("UID FETCH 1:* (UID X-GM-LABELS)")) return false;
+    FakeImapServer::reply(peer, R"(* 1 FETCH (UID 4 X-GM-LABELS ("\\Inbox")))");
+    FakeImapServer::reply(peer, R"(* 2 FETCH (UID 6 X-GM-LABELS (\Inbox)))");
+    FakeImapServer::reply(peer, tag + " OK done");
+    return true;
+  });
+  const Walk walk{{}, {}, {}, true};
+  std::string text = text_form(fake.app, args(), walk);
+  EXPECT_EQ(text, tree_form(fake.app, args(), walk));
+  EXPECT_EQ(Json::parse(text)["folders"][1]["inboxUids"], (Json{4, 6}));
+
+  // Through the dispatcher the page receives that very text.
+  Json call = call_args();
+  call["probeInbox"] = true;
+  Outcome out = run_command(fake.app, *find_command("mail_imap_sync"), call);
+  ASSERT_TRUE(out.ok) << out.error;
+  ASSERT_TRUE(out.text.has_value());
+  EXPECT_EQ(std::move(out).value_text(), text);
+}
+
+// The second folder's fetch fails after one message: the first folder was written whole
+// by then, yet the caller gets only the failure, in the words the tree form gave.
+TEST_F(ImapSyncTextScripted, FailurePartWayGivesTheErrorAndNoAnswer) {
+  server.list = {R"((\HasNoChildren) "/" "INBOX")", R"((\HasNoChildren) "/" "Archivo")"};
+  int fetches = 0;
+  server.rules.push_back([&](ServerPeer& peer, const std::string& tag, const std::string& command) {
+    if (!command.starts_with("UID FETCH") || ++fetches % 2 == 1) return false;
+    const std::string body = "Subject: medio\r\n\r\nhola\r\n";
+    FakeImapServer::reply(peer, "* 1 FETCH (UID 1 FLAGS () RFC822.SIZE " + std::to_string(body.size()) + " BODY[] {" +
+                                    std::to_string(body.size()) + "}");
+    peer.send(body);
+    FakeImapServer::reply(peer, ")");
+    FakeImapServer::reply(peer, tag + " NO [SERVERBUG] disk gone");
+    return true;
+  });
+
+  std::string tree_failure;
+  try {
+    tree_form(fake.app, args(), {});
+  } catch (const mail::MailError& e) {
+    tree_failure = mail::mail_error_text(e);
+  }
+  ASSERT_TRUE(tree_failure.starts_with("protocol: ")) << tree_failure;
+  ASSERT_NE(tree_failure.find("NO [SERVERBUG] disk gone"), std::string::npos) << tree_failure;
+
+  Outcome out = run_command(fake.app, *find_command("mail_imap_sync"), call_args());
+  EXPECT_FALSE(out.ok);
+  EXPECT_EQ(out.error, tree_failure);
+  EXPECT_FALSE(out.text.has_value());
+  EXPECT_TRUE(out.value.is_null());
+  EXPECT_EQ(fetches, 4);  // both walks reached the failing folder
+}
+
+}  // namespace
+}  // namespace pelmora::testing
