@@ -1,6 +1,7 @@
 // Small record builders for tests.
 import { hueOf } from '../shared/fnv';
 import { emptyMailbox } from './mailbox';
+import { newMessage } from './messageRecord';
 import type { Account, Mailbox, Message, Person } from './types';
 
 export function person(email: string, name = ''): Person {
@@ -12,29 +13,18 @@ export function account(id: string, over: Partial<Account> = {}): Account {
 }
 
 export function message(id: string, over: Partial<Message> = {}): Message {
-  return {
+  return newMessage({
     id,
     accountId: 'acc-1',
     threadId: `th-${id}`,
     from: person('ana@example.test', 'Ana'),
     to: [person('me@example.test', 'Me')],
-    cc: [],
-    bcc: [],
     subject: `Subject ${id}`,
-    preview: '',
     body: [''],
     date: '2026-01-01T10:00:00.000Z',
     unread: true,
-    starred: false,
-    priority: 'normal',
-    folder: 'inbox',
-    labels: [],
-    attachments: [],
-    boardLane: 'pending',
-    trackingBlocked: 0,
-    isNewsletter: false,
     ...over,
-  };
+  });
 }
 
 export function mailboxWith(messages: Message[], over: Partial<Mailbox> = {}): Mailbox {
