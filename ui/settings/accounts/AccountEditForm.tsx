@@ -13,8 +13,7 @@ import { OAuthConnectPanel } from './OAuthConnectPanel';
 import { PasswordField } from './PasswordField';
 import { ReceiptChoice } from './ReceiptChoice';
 import { secretErrorText } from './secretErrorText';
-import { ServerBox } from './ServerBox';
-import { serverProtocols } from './serverFields';
+import { ServerBoxes } from './ServerBoxes';
 import { useAccountForm } from './useAccountForm';
 
 /** All of an account on one form: a saved one to change, or a new one. */
@@ -77,20 +76,7 @@ export function AccountEditForm(props: { accounts: readonly Account[]; account?:
         </>
       )}
       {provider && form.auth === 'oauth' && <OAuthConnectPanel form={form} provider={provider} problems={errors} change={state.patch} />}
-      <div className="acct-servers">
-        {serverProtocols(form).map((protocol) => (
-          <ServerBox
-            key={protocol}
-            form={form}
-            protocol={protocol}
-            errors={errors}
-            onPatch={state.patch}
-            testing={state.testing}
-            outcome={state.outcomes.find((o) => o.protocol === protocol)}
-            onTest={form.auth === 'password' ? () => void state.test(protocol, { password: !editing }) : undefined}
-          />
-        ))}
-      </div>
+      <ServerBoxes state={state} typedPassword={!editing} showOutcomes />
       {state.message && (
         <p className="acct-message" role="status">
           {state.message}
