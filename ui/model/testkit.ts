@@ -2,6 +2,7 @@
 import { hueOf } from '../shared/fnv';
 import { emptyMailbox } from './mailbox';
 import { newMessage } from './messageRecord';
+import type { ParsedSync } from './serverRecords';
 import type { Account, Mailbox, Message, Person } from './types';
 
 export function person(email: string, name = ''): Person {
@@ -29,4 +30,22 @@ export function message(id: string, over: Partial<Message> = {}): Message {
 
 export function mailboxWith(messages: Message[], over: Partial<Mailbox> = {}): Mailbox {
   return { ...emptyMailbox(), accounts: [account('acc-1')], messages, ...over };
+}
+
+/** A letter as the back end's parser hands it over. */
+export function parsedSync(over: Partial<ParsedSync> = {}): ParsedSync {
+  return {
+    messageId: null,
+    subject: 'Hola',
+    from: [{ name: 'Ana', email: 'ana@example.test' }],
+    to: [],
+    cc: [],
+    replyTo: [],
+    date: '2026-03-01T10:00:00Z',
+    text: 'Hola',
+    html: null,
+    preview: 'Hola',
+    attachments: [],
+    ...over,
+  };
 }
