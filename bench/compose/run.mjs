@@ -1,42 +1,25 @@
 #!/usr/bin/env node
 // Typing into compose with a 20 MB attachment and a 2,000-paragraph body, beside a plain
 // controlled text area holding the same text, in one headless Chromium run; and the autosave.
-import { createRequire } from 'node:module';
-import { dirname, resolve } from 'node:path';
+import { dirname } from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { median, p95, startPageBench } from '../page-bench.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
-const ui = resolve(here, '../../ui');
-const require = createRequire(resolve(ui, 'package.json'));
-const { build, preview } = await import(require.resolve('vite'));
-const { chromium } = require('playwright-core');
 
 const RUNS = Number(process.env.BENCH_RUNS ?? 3);
 const KEYS = Number(process.env.BENCH_KEYS ?? 40);
 const PARAGRAPHS = Number(process.env.BENCH_PARAGRAPHS ?? 2000);
 const MEGABYTES = Number(process.env.BENCH_MB ?? 20);
 
-await build({
-  root: here, configFile: false, logLevel: 'error', esbuild: { jsx: 'automatic' },
-  build: { outDir: resolve(here, 'dist'), emptyOutDir: true },
-});
-const server = await preview({ root: here, configFile: false, logLevel: 'warn', build: { outDir: resolve(here, 'dist') }, preview: { host: '127.0.0.1', port: 0 } });
-const url = server.resolvedUrls.local[0];
-const browser = await chromium.launch({
-  executablePath: '/usr/bin/chromium',
-  args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-background-networking', '--disable-component-update', '--no-first-run'],
-});
-const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
-const p95 = (xs) => [...xs].sort((a, b) => a - b)[Math.min(xs.length - 1, Math.floor(xs.length * 0.95))];
+const bench = await startPageBench(here, { esbuild: { jsx: 'automatic' } });
 const keys = { compose: [], plain: [] };
 const saves = { call: [], diff: [], ops: new Set() };
 const compares = { json: [], check: [] };
 try {
   for (let run = 0; run < RUNS; run++) {
     for (const kind of run % 2 ? ['plain', 'compose'] : ['compose', 'plain']) {
-      const page = await browser.newPage({ viewport: { width: 760, height: 880 } });
-      await page.goto(url);
-      await page.waitForFunction(() => window.__bench);
+      const page = await bench.open({ viewport: { width: 760, height: 880 } });
       await page.evaluate(([k, p, mb]) => window.__bench.mount(k, p, mb), [kind, PARAGRAPHS, MEGABYTES]);
       for (let i = 0; i < KEYS; i++) keys[kind].push(await page.evaluate(([k, n]) => window.__bench.keystroke(k, n), [kind, i]));
       if (kind === 'compose') {
@@ -55,8 +38,7 @@ try {
     }
   }
 } finally {
-  await browser.close();
-  await new Promise((r) => server.httpServer.close(r));
+  await bench.close();
 }
 const f = (x) => x.toFixed(1);
 console.log(`body: ${PARAGRAPHS} paragraphs, attachment: ${MEGABYTES} MB, runs: ${RUNS}, keystrokes per run: ${KEYS}; ms from the input event to two frames later`);

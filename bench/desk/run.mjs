@@ -2,15 +2,11 @@
 // The desk with 10,000 messages beside two floors of the same rows (a plain list drawing every
 // row, a windowed list drawing the rows in sight), in one headless Chromium run. Prints medians
 // of the time to first render, to apply a selection and to mark one message read, and ratios.
-import { createRequire } from 'node:module';
-import { dirname, resolve } from 'node:path';
+import { dirname } from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { median, startPageBench } from '../page-bench.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
-const ui = resolve(here, '../../ui');
-const require = createRequire(resolve(ui, 'package.json'));
-const { build, preview } = await import(require.resolve('vite'));
-const { chromium } = require('playwright-core');
 
 const COUNT = Number(process.env.BENCH_COUNT ?? 10000);
 const RUNS = Number(process.env.BENCH_RUNS ?? 5);
@@ -18,29 +14,14 @@ const KINDS = (process.env.BENCH_KINDS ?? 'list,window,desk').split(',');
 const SELECT = 500;
 const ACTIONS = ['render', 'complete', 'select', 'markOne'];
 
-await build({
-  root: here,
-  configFile: false,
-  logLevel: 'error',
-  esbuild: { jsx: 'automatic' },
-  build: { outDir: resolve(here, 'dist'), emptyOutDir: true },
-});
-const server = await preview({ root: here, configFile: false, logLevel: 'warn', build: { outDir: resolve(here, 'dist') }, preview: { host: '127.0.0.1', port: 0 } });
-const url = server.resolvedUrls.local[0];
-const browser = await chromium.launch({
-  executablePath: '/usr/bin/chromium',
-  args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-background-networking', '--disable-component-update', '--no-first-run'],
-});
-const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
+const bench = await startPageBench(here, { esbuild: { jsx: 'automatic' } });
 const results = Object.fromEntries(KINDS.map((k) => [k, { ...Object.fromEntries(ACTIONS.map((a) => [a, []])), drawn: 0, elements: 0 }]));
 try {
   for (let run = 0; run < RUNS; run++) {
     // each run starts with another kind, so none always meets a cold or a warm browser
     const order = KINDS.map((_, i) => KINDS[(i + run) % KINDS.length]);
     for (const kind of order) {
-      const page = await browser.newPage({ viewport: { width: 1440, height: 900 } });
-      await page.goto(url);
-      await page.waitForFunction(() => window.__bench);
+      const page = await bench.open({ viewport: { width: 1440, height: 900 } });
       const r = results[kind];
       const mounted = await page.evaluate(([k, n]) => window.__bench.mount(k, n), [kind, COUNT]);
       r.render.push(mounted);
@@ -57,8 +38,7 @@ try {
     }
   }
 } finally {
-  await browser.close();
-  await new Promise((r) => server.httpServer.close(r));
+  await bench.close();
 }
 
 const NAMES = { list: 'plain list', window: 'windowed list', desk: 'desk' };

@@ -5,6 +5,7 @@ import type { Account, Mailbox, Message, PendingOp } from '../model/types';
 import { applyOps, tallyOps } from '../sync/ops';
 import type { AccountAlert, Failure, MailTransport, SendOutcome, TransportStats } from '../sync/transport';
 import { normalizeMailbox } from '../model/mailbox';
+import { newMessage } from '../model/messageRecord';
 import { sampleMailbox } from './sample';
 
 export const fakeOrigin = 'servidor de prueba en memoria';
@@ -57,28 +58,17 @@ function sessionStorageOrNull(): Storage | null {
 
 export function deliveredMessage(n: number, now = new Date()): Message {
   const number = String(n).padStart(4, '0');
-  return {
+  return newMessage({
     id: `remote-${number}`,
     accountId: 'acc-work',
     threadId: `th-remote-${number}`,
     from: { id: 'c-origen@entrega.example', name: 'Servidor de prueba', email: 'origen@entrega.example', hue: 152 },
-    to: [],
-    cc: [],
-    bcc: [],
     subject: 'Llegó un correo del origen',
     preview: 'El servidor entregó este mensaje por su cuenta…',
     body: ['El servidor entregó este mensaje por su cuenta, sin que nadie lo pidiera.'],
     date: now.toISOString(),
     unread: true,
-    starred: false,
-    priority: 'normal',
-    folder: 'inbox',
-    labels: [],
-    attachments: [],
-    boardLane: 'pending',
-    trackingBlocked: 0,
-    isNewsletter: false,
-  };
+  });
 }
 
 export class FakeTransport implements MailTransport {

@@ -1,5 +1,6 @@
 // The demonstration mailbox: deterministic for a given anchor and number of days.
 import { builtinStamps, defaultLabels } from '../model/catalog';
+import { newMessage, type MessageFields } from '../model/messageRecord';
 import { defaultSettings } from '../model/settings';
 import type { Account, Attachment, Bundle, Event, Folder, Mailbox, Message, Person, Priority, ReplyKind, Rule } from '../model/types';
 import { hueOf } from '../shared/fnv';
@@ -182,24 +183,8 @@ const basicUtc = (d: Date) =>
     .replace(/[-:]/g, '')
     .replace(/\.\d{3}/, '');
 
-function baseMessage(over: Partial<Message> & Pick<Message, 'id' | 'accountId' | 'threadId' | 'from' | 'subject' | 'date'>): Message {
-  return {
-    to: [me],
-    cc: [],
-    bcc: [],
-    preview: '',
-    body: [],
-    unread: false,
-    starred: false,
-    priority: 'normal',
-    folder: 'inbox',
-    labels: [],
-    attachments: [],
-    boardLane: 'pending',
-    trackingBlocked: 0,
-    isNewsletter: false,
-    ...over,
-  };
+function baseMessage(over: MessageFields): Message {
+  return newMessage({ to: [me], ...over });
 }
 
 export function sampleMailbox({ days = 21, anchor = new Date() }: { days?: number; anchor?: Date } = {}): Mailbox {

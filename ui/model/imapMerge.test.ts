@@ -2,27 +2,12 @@ import { describe, expect, it } from 'vitest';
 import { imapMessageId, messageFromFetched } from './fetchedMessage';
 import { folderCursors, mergeImapSync } from './imapMerge';
 import type { FolderSync, ImapMessage, ParsedSync } from './serverRecords';
-import { account, mailboxWith, message } from './testkit';
+import { account, mailboxWith, message, parsedSync } from './testkit';
 import type { Mailbox, Message } from './types';
 
 const acc = account('acc-1', { email: 'yo@example.test' });
 
-function parsed(over: Partial<ParsedSync> = {}): ParsedSync {
-  return {
-    messageId: null,
-    subject: 'Hola',
-    from: [{ name: 'Ana', email: 'ana@example.test' }],
-    to: [],
-    cc: [],
-    replyTo: [],
-    date: '2026-03-01T10:00:00Z',
-    text: 'Uno\r\n\r\nDos',
-    html: null,
-    preview: 'Uno',
-    attachments: [],
-    ...over,
-  };
-}
+const parsed = (over: Partial<ParsedSync> = {}): ParsedSync => parsedSync({ text: 'Uno\r\n\r\nDos', preview: 'Uno', ...over });
 
 function fetched(folder: string, uid: number, over: Partial<ParsedSync> = {}, flags: string[] = []): ImapMessage {
   return { folder, uid, uidValidity: 7, flags, size: 100, parsed: parsed(over) };

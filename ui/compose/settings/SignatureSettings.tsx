@@ -8,6 +8,7 @@ import { showToast } from '../../store/port';
 import { readAsDataUrl } from '../attachFiles';
 import { inlineImageProblem } from '../inlineImage';
 import { useCompose, useComposeApi } from '../port';
+import { DeleteButton, EditorButtons, WritingBlock } from './WritingBlock';
 
 const none: never[] = [];
 
@@ -20,57 +21,41 @@ export function SignatureSettings() {
   const [editing, setEditing] = useState<Signature | null>(null);
   const accountName = (id?: string) => (id ? (accounts.find((a) => a.id === id)?.name ?? id) : t('settings.signatureGeneral'));
   return (
-    <section className="writing-block" data-testid="settings-signatures">
-      <header>
-        <h2>{t('settings.signatures')}</h2>
-        <Button
-          size="sm"
-          variant="outline"
-          onClick={() => setEditing({ id: `sig-${Date.now().toString(36)}`, name: '', body: '', isDefault: false, appendOnReply: true })}
-        >
-          {t('settings.signatureNew')}
-        </Button>
-      </header>
-      {signatures.length === 0 && <p className="writing-empty">{t('settings.signaturesNone')}</p>}
-      <ul>
-        {signatures.map((s) => (
-          <li key={s.id}>
-            <strong>{s.name}</strong>
-            {chosen === s.id && <span className="writing-badge">{t('settings.signatureDefault')}</span>}
-            <span className="writing-muted">{accountName(s.accountId)}</span>
-            <Switch
-              label={t('settings.signatureOnReply')}
-              checked={s.appendOnReply}
-              onCheckedChange={(v) => api.getState().saveSignature({ ...s, appendOnReply: v })}
-            />
-            <Button size="sm" onClick={() => setEditing(s)}>
-              {t('common.edit')}
-            </Button>
-            <Button
-              size="sm"
-              disabled={chosen === s.id}
-              onClick={() => {
-                api.getState().setDefaultSignature(s.id);
-                showToast({ tone: 'success', title: t('settings.signatureDefaultSet') });
-              }}
-            >
-              {t('settings.signatureDefaultAction')}
-            </Button>
-            <Button
-              size="sm"
-              variant="danger"
-              onClick={() => {
-                api.getState().deleteSignature(s.id);
-                showToast({ tone: 'success', title: t('settings.signatureDeleted') });
-              }}
-            >
-              {t('common.delete')}
-            </Button>
-          </li>
-        ))}
-      </ul>
-      {editing && <SignatureEditor signature={editing} accounts={accounts} done={() => setEditing(null)} />}
-    </section>
+    <WritingBlock
+      testId="settings-signatures"
+      title={t('settings.signatures')}
+      newLabel={t('settings.signatureNew')}
+      onNew={() => setEditing({ id: `sig-${Date.now().toString(36)}`, name: '', body: '', isDefault: false, appendOnReply: true })}
+      emptyNote={signatures.length === 0 ? t('settings.signaturesNone') : null}
+      editor={editing && <SignatureEditor signature={editing} accounts={accounts} done={() => setEditing(null)} />}
+    >
+      {signatures.map((s) => (
+        <li key={s.id}>
+          <strong>{s.name}</strong>
+          {chosen === s.id && <span className="writing-badge">{t('settings.signatureDefault')}</span>}
+          <span className="writing-muted">{accountName(s.accountId)}</span>
+          <Switch
+            label={t('settings.signatureOnReply')}
+            checked={s.appendOnReply}
+            onCheckedChange={(v) => api.getState().saveSignature({ ...s, appendOnReply: v })}
+          />
+          <Button size="sm" onClick={() => setEditing(s)}>
+            {t('common.edit')}
+          </Button>
+          <Button
+            size="sm"
+            disabled={chosen === s.id}
+            onClick={() => {
+              api.getState().setDefaultSignature(s.id);
+              showToast({ tone: 'success', title: t('settings.signatureDefaultSet') });
+            }}
+          >
+            {t('settings.signatureDefaultAction')}
+          </Button>
+          <DeleteButton onDelete={() => api.getState().deleteSignature(s.id)} done={t('settings.signatureDeleted')} />
+        </li>
+      ))}
+    </WritingBlock>
   );
 }
 
@@ -151,14 +136,7 @@ function SignatureEditor({ signature, accounts, done }: { signature: Signature; 
         <Switch checked={draft.appendOnReply} onCheckedChange={(v) => setDraft({ ...draft, appendOnReply: v })} />
         {t('settings.signatureOnReply')}
       </label>
-      <div className="writing-buttons">
-        <Button size="sm" onClick={done}>
-          {t('common.cancel')}
-        </Button>
-        <Button size="sm" variant="primary" disabled={!valid} onClick={save}>
-          {t('common.save')}
-        </Button>
-      </div>
+      <EditorButtons valid={valid} save={save} cancel={done} />
     </div>
   );
 }

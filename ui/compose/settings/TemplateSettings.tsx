@@ -6,6 +6,7 @@ import type { Template } from '../../model/types';
 import { insertMarker, markerCounts, templateFields } from '../../shared/templates';
 import { showToast } from '../../store/port';
 import { useCompose, useComposeApi } from '../port';
+import { DeleteButton, EditorButtons, WritingBlock } from './WritingBlock';
 
 const none: never[] = [];
 
@@ -15,43 +16,31 @@ export function TemplateSettings() {
   const templates = useCompose((s) => s.mailbox?.templates ?? none);
   const [editing, setEditing] = useState<Template | null>(null);
   return (
-    <section className="writing-block" data-testid="settings-templates">
-      <header>
-        <h2>{t('settings.templates')}</h2>
-        <Button size="sm" variant="outline" onClick={() => setEditing({ id: `tpl-${Date.now().toString(36)}`, name: '', subject: '', body: '' })}>
-          {t('settings.templateNew')}
-        </Button>
-      </header>
-      {templates.length === 0 && <p className="writing-empty">{t('settings.templatesNone')}</p>}
-      <ul>
-        {templates.map((x) => {
-          const fields = templateFields(x).length;
-          return (
-            <li key={x.id}>
-              <strong>{x.name}</strong>
-              <span className="writing-muted">
-                {x.subject || x.body.split('\n')[0]}
-                {fields ? ` · ${fields}` : ''}
-              </span>
-              <Button size="sm" onClick={() => setEditing(x)}>
-                {t('common.edit')}
-              </Button>
-              <Button
-                size="sm"
-                variant="danger"
-                onClick={() => {
-                  api.getState().deleteTemplate(x.id);
-                  showToast({ tone: 'success', title: t('settings.templateDeleted') });
-                }}
-              >
-                {t('common.delete')}
-              </Button>
-            </li>
-          );
-        })}
-      </ul>
-      {editing && <TemplateEditor template={editing} done={() => setEditing(null)} />}
-    </section>
+    <WritingBlock
+      testId="settings-templates"
+      title={t('settings.templates')}
+      newLabel={t('settings.templateNew')}
+      onNew={() => setEditing({ id: `tpl-${Date.now().toString(36)}`, name: '', subject: '', body: '' })}
+      emptyNote={templates.length === 0 ? t('settings.templatesNone') : null}
+      editor={editing && <TemplateEditor template={editing} done={() => setEditing(null)} />}
+    >
+      {templates.map((x) => {
+        const fields = templateFields(x).length;
+        return (
+          <li key={x.id}>
+            <strong>{x.name}</strong>
+            <span className="writing-muted">
+              {x.subject || x.body.split('\n')[0]}
+              {fields ? ` · ${fields}` : ''}
+            </span>
+            <Button size="sm" onClick={() => setEditing(x)}>
+              {t('common.edit')}
+            </Button>
+            <DeleteButton onDelete={() => api.getState().deleteTemplate(x.id)} done={t('settings.templateDeleted')} />
+          </li>
+        );
+      })}
+    </WritingBlock>
   );
 }
 
@@ -106,14 +95,7 @@ function TemplateEditor({ template, done }: { template: Template; done(): void }
               </span>
             ))}
       </p>
-      <div className="writing-buttons">
-        <Button size="sm" onClick={done}>
-          {t('common.cancel')}
-        </Button>
-        <Button size="sm" variant="primary" disabled={!valid} onClick={save}>
-          {t('common.save')}
-        </Button>
-      </div>
+      <EditorButtons valid={valid} save={save} cancel={done} />
     </div>
   );
 }

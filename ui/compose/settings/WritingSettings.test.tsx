@@ -43,7 +43,7 @@ describe('the writing settings page', () => {
     expect(t.mail.getState().mailbox!.settings.defaultSignatureId).toBeUndefined();
   });
 
-  it('counts template markers as they are typed and refuses a template without a body', async () => {
+  it('counts template markers as they are typed, refuses a template without a body, and deletes it', async () => {
     const t = await page();
     fireEvent.click(screen.getByText('Nueva plantilla'));
     const editor = screen.getByTestId('template-editor');
@@ -59,5 +59,13 @@ describe('the writing settings page', () => {
     expect(t.mail.getState().mailbox!.templates).toMatchObject([
       { name: 'Pedido', subject: 'Pedido {{numero}}', body: 'Va el {{ Numero }} para {{cliente}}.' },
     ]);
+    expect(screen.queryByTestId('template-editor')).toBeNull();
+    expect(screen.queryByText('Todavía no hay plantillas.')).toBeNull();
+    fireEvent.click(screen.getByText('Editar'));
+    fireEvent.click(screen.getByText('Cancelar'));
+    expect(screen.queryByTestId('template-editor')).toBeNull();
+    fireEvent.click(screen.getByText('Eliminar'));
+    expect(t.mail.getState().mailbox!.templates).toEqual([]);
+    expect(screen.getByText('Todavía no hay plantillas.')).toBeTruthy();
   });
 });

@@ -3,24 +3,13 @@ import { cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { useState } from 'react';
 import { afterEach, describe, expect, it } from 'vitest';
 import { I18nProvider } from '../../i18n';
-import type { Message, Rule } from '../../model/types';
+import { message } from '../../model/testkit';
+import type { Rule } from '../../model/types';
 import { RemoteBanner } from './RemoteBanner';
 import { useRemoteChoice } from './useRemoteChoice';
 
 const letter = (id: string) =>
-  ({
-    id,
-    html: '<img src="https://t/x">',
-    trackingBlocked: 1,
-    threadId: 't',
-    subject: 's',
-    folder: 'inbox',
-    labels: [],
-    attachments: [],
-    isNewsletter: false,
-    to: [],
-    from: { id: 'p', name: 'Ana', email: 'ana@shop.example', hue: 0 },
-  }) as unknown as Message;
+  message(id, { html: '<img src="https://t/x">', trackingBlocked: 1, from: { id: 'p', name: 'Ana', email: 'ana@shop.example', hue: 0 } });
 
 // The banner wired as the letter view wires it: rules in state, the choice per letter.
 function Harness({ id }: { id: string }) {

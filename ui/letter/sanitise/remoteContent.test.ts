@@ -1,22 +1,15 @@
 import { describe, expect, it } from 'vitest';
+import { message as testMessage } from '../../model/testkit';
 import type { Message, Rule } from '../../model/types';
 import { allowRemoteFor, allowRule, blockRule, domainTarget, remoteBanner, senderTarget, unblockRule } from './remoteContent';
 
 const message = (extra: Partial<Message> = {}) =>
-  ({
-    id: 'm1',
+  testMessage('m1', {
     html: '<img src="https://t/x">',
     trackingBlocked: 2,
-    threadId: 't',
-    subject: 's',
-    folder: 'inbox',
-    labels: [],
-    attachments: [],
-    isNewsletter: false,
-    to: [],
     from: { id: 'p', name: 'Ana Paz', email: 'Ana@Shop.Example', hue: 0 },
     ...extra,
-  }) as unknown as Message;
+  });
 
 describe('remote content', () => {
   const m = message();

@@ -4,17 +4,16 @@ import { emptyAccountForm, isGmailPreset, oauthProviderOfPreset, providerPresets
 import { Button } from '../../components/controls';
 import type { Account } from '../../model/types';
 import { useSettingsApi, useTexts } from '../port';
+import { AddressFields, ProviderField } from './AccountIdentityFields';
 import { AppPasswordSteps } from './AppPasswordSteps';
 import { AuthChoice } from './AuthChoice';
 import { Field } from './Field';
 import { editPlan, finishPlan } from './formPlans';
 import { OAuthConnectPanel } from './OAuthConnectPanel';
 import { PasswordField } from './PasswordField';
-import { PresetChips } from './PresetChips';
 import { ReceiptChoice } from './ReceiptChoice';
 import { secretErrorText } from './secretErrorText';
-import { ServerBox } from './ServerBox';
-import { errorsOf, formErrorText, serverProtocols } from './serverFields';
+import { ServerBoxes } from './ServerBoxes';
 import { useAccountForm } from './useAccountForm';
 
 /** All of an account on one form: a saved one to change, or a new one. */
@@ -27,7 +26,6 @@ export function AccountEditForm(props: { accounts: readonly Account[]; account?:
   const { form, errors } = state;
   const provider = oauthProviderOfPreset(form.preset);
   const preset = providerPresets.find((p) => p.id === form.preset)!;
-  const problems = (field: string) => errorsOf(errors, field).map((e) => formErrorText(e, form, t));
 
   const save = async () => {
     const plan = editing ? editPlan(form, editing, state.outcomes, new Date()) : finishPlan(form, props.accounts, state.outcomes, new Date());
@@ -49,10 +47,7 @@ export function AccountEditForm(props: { accounts: readonly Account[]; account?:
 
   return (
     <div className="acct-edit" data-account-edit-form>
-      <div className="acct-field">
-        <span className="acct-field__label">{t('account.provider')}</span>
-        <PresetChips preset={form.preset} onPick={state.pickPreset} label={t('account.provider')} />
-      </div>
+      <ProviderField state={state} />
       {provider && (
         <div className="acct-field">
           <AuthChoice auth={form.auth} onChange={(auth) => state.patch({ auth })} />
@@ -61,15 +56,7 @@ export function AccountEditForm(props: { accounts: readonly Account[]; account?:
       )}
       {form.auth === 'password' && <p className="acct-note">{t(preset.noteKey)}</p>}
       <ReceiptChoice receipt={form.receipt} onChange={(receipt) => state.patch({ receipt })} />
-      <Field name="email" type="email" label={t('account.email')} value={form.email} onChange={state.typeEmail} problems={problems('email')} />
-      <Field
-        name="name"
-        label={t('account.name')}
-        placeholder={t('account.namePlaceholder')}
-        value={form.name}
-        onChange={(name) => state.patch({ name })}
-        problems={problems('name')}
-      />
+      <AddressFields state={state} />
       <Field
         name="fromName"
         label={t('account.fromName')}
@@ -89,20 +76,7 @@ export function AccountEditForm(props: { accounts: readonly Account[]; account?:
         </>
       )}
       {provider && form.auth === 'oauth' && <OAuthConnectPanel form={form} provider={provider} problems={errors} change={state.patch} />}
-      <div className="acct-servers">
-        {serverProtocols(form).map((protocol) => (
-          <ServerBox
-            key={protocol}
-            form={form}
-            protocol={protocol}
-            errors={errors}
-            onPatch={state.patch}
-            testing={state.testing}
-            outcome={state.outcomes.find((o) => o.protocol === protocol)}
-            onTest={form.auth === 'password' ? () => void state.test(protocol, { password: !editing }) : undefined}
-          />
-        ))}
-      </div>
+      <ServerBoxes state={state} typedPassword={!editing} showOutcomes />
       {state.message && (
         <p className="acct-message" role="status">
           {state.message}

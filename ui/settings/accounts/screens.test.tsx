@@ -12,6 +12,7 @@ import { testEnv } from '../../store/testEnv';
 import { toastLog } from '../../store/port';
 import { SettingsStoreContext, type SettingsStoreApi } from '../port';
 import { AccountHealth } from './AccountHealth';
+import { AccountEditForm } from './AccountEditForm';
 import { AccountsSection } from './AccountsSection';
 import { AddAccountWizard } from './AddAccountWizard';
 import { OAuthConnectPanel } from './OAuthConnectPanel';
@@ -54,6 +55,7 @@ describe('AddAccountWizard', () => {
   it('follows the address to its preset until a chip is chosen by hand', async () => {
     const mail = await started(mailboxWith([], { accounts: [] }));
     draw(<AddAccountWizard accounts={[]} done={() => {}} cancel={() => {}} />, mail);
+    expect(field('Correo').placeholder).toBe('nombre@ejemplo.com');
     type('Correo', 'ana@gmail.com');
     expect(pressedPreset()).toBe('gmail');
     expect(screen.getByRole('tab', { name: 'Con permiso del proveedor' }).getAttribute('aria-selected')).toBe('true');
@@ -109,6 +111,21 @@ describe('AddAccountWizard', () => {
     click('Terminar');
     expect(await screen.findByText('El puerto tiene que ser un número entre 1 y 65535')).toBeTruthy();
     expect(mail.getState().mailbox!.accounts).toHaveLength(0);
+  });
+});
+
+describe('AccountEditForm', () => {
+  it('shows the saved address and name, and will not save the account without a name', async () => {
+    const mail = await started(mailboxWith([], { accounts: [home] }));
+    const done = vi.fn();
+    draw(<AccountEditForm accounts={[home]} account={home} done={done} />, mail);
+    expect(field('Correo').value).toBe('yo@casa.example');
+    expect(field('Correo').placeholder).toBe('');
+    expect(field('Nombre del buzón').value).toBe('Casa');
+    type('Nombre del buzón', '');
+    await act(async () => fireEvent.click(document.querySelector('[data-account-save]')!));
+    expect(screen.getByText('Falta el nombre del buzón')).toBeTruthy();
+    expect(done).not.toHaveBeenCalled();
   });
 });
 

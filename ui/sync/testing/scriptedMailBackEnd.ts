@@ -3,6 +3,7 @@
 // over small in-memory mailboxes, one per server host. No real server speaks to the page here.
 import type { ShellReply } from '../../bridge/testing/scriptedShell';
 import type { FolderSync, ImapMessage, ParsedSync } from '../../model/serverRecords';
+import { parsedSync } from '../../model/testkit';
 
 export interface ScriptedMail {
   uid: number;
@@ -28,22 +29,7 @@ export interface ScriptedServer {
   pop3?: { uid: number; parsed: ParsedSync }[];
 }
 
-export function parsedMail(over: Partial<ParsedSync> = {}): ParsedSync {
-  return {
-    messageId: null,
-    subject: 'Hola',
-    from: [{ name: 'Ana', email: 'ana@example.test' }],
-    to: [],
-    cc: [],
-    replyTo: [],
-    date: '2026-03-01T10:00:00Z',
-    text: 'Hola',
-    html: null,
-    preview: 'Hola',
-    attachments: [],
-    ...over,
-  };
-}
+export const parsedMail = parsedSync;
 
 class InvalidArgs extends Error {}
 

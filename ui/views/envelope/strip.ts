@@ -1,10 +1,8 @@
 import { hueOf } from '../../theme/colors';
+import { webLinks, type WebLink } from '../../shared/webLinks';
 import type { AttachmentShape, EnvelopeSize, MessageShape } from '../shapes';
 
-export interface MessageLink {
-  url: string;
-  host: string;
-  path: string;
+export interface MessageLink extends WebLink {
   hue: number;
 }
 
@@ -15,34 +13,12 @@ export interface Strip {
   height: number;
 }
 
-const MAX_LINKS = 6;
 // A run starts at a word boundary with http:// or https:// and stops at blanks, <, >, quotes or back-quotes.
 const URL_RUN = /\bhttps?:\/\/[^\s<>"'`]+/gi;
-const TRAILING = /[.,;:!?)\]]+$/;
 
 /** The distinct web links of a message body and preview, at most six. */
 export function messageLinks(message: Pick<MessageShape, 'body' | 'preview'>): MessageLink[] {
-  const seen = new Set<string>();
-  const links: MessageLink[] = [];
-  for (const text of [...(message.body ?? []), message.preview ?? '']) {
-    for (const match of text.matchAll(URL_RUN)) {
-      const url = match[0].replace(TRAILING, '');
-      if (seen.has(url)) continue;
-      let parsed: URL;
-      try {
-        parsed = new URL(url);
-      } catch {
-        continue;
-      }
-      if (!parsed.hostname) continue;
-      seen.add(url);
-      const host = parsed.hostname.replace(/^www\./i, '');
-      const path = parsed.pathname === '/' ? '' : parsed.pathname.replace(/\/$/, '');
-      links.push({ url, host, path, hue: hueOf(host) });
-      if (links.length >= MAX_LINKS) return links;
-    }
-  }
-  return links;
+  return webLinks([...(message.body ?? []), message.preview ?? ''], URL_RUN).map((link) => ({ ...link, hue: hueOf(link.host) }));
 }
 
 /** What an envelope tile shows under the envelope: pictures, files and links. */
