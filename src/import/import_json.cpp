@@ -194,6 +194,8 @@ void write_parsed_sync(JsonTextWriter& out, const ParsedMessageSync& m) {
   out.raw("{");
   out.key("messageId");
   out.optional_text(m.message_id);
+  out.field("references");
+  list(out, m.references, [&](const std::string& id) { out.text(id); });
   out.field("subject");
   out.text(m.subject);
   const std::pair<const char*, const std::vector<ParsedAddress>*> lists[] = {

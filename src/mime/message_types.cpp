@@ -17,6 +17,7 @@ PartSummary summarize_part(const ParsedPart& part) { return {part.name, part.mim
 ParsedMessageSync to_sync_form(const ParsedMessage& m) {
   ParsedMessageSync s;
   s.message_id = m.message_id;
+  s.references = m.references;
   s.subject = m.subject;
   s.from = m.from;
   s.to = m.to;
@@ -97,6 +98,8 @@ Json serialize_signature(const PgpStatus& status) { return serialize_pgp_status(
 Json serialize_parsed_field(const ParsedMessageSync& m) {
   Json j = Json::object();
   j["messageId"] = json_optional_text(m.message_id);
+  j["references"] = Json::array();
+  for (const auto& id : m.references) j["references"].push_back(json_text(id));
   j["subject"] = json_text(m.subject);
   j["from"] = serialize_address_list(m.from);
   j["to"] = serialize_address_list(m.to);

@@ -63,6 +63,7 @@ void pgp_status_set_method(PgpStatus& status, std::string method);
 // The full record, as the import keeps it.
 struct ParsedMessage {
   std::optional<std::string> message_id;
+  std::vector<std::string> references;  // the References chain, oldest first, without angle brackets
   std::string subject;
   std::vector<ParsedAddress> from, to, cc, bcc, reply_to;
   std::optional<std::string> date;
@@ -78,6 +79,7 @@ struct ParsedMessage {
 // The sync form handed to the page under "parsed": no bcc, no inline parts, no bytes.
 struct ParsedMessageSync {
   std::optional<std::string> message_id;
+  std::vector<std::string> references;
   std::string subject;
   std::vector<ParsedAddress> from, to, cc, reply_to;
   std::optional<std::string> date;

@@ -494,6 +494,21 @@ std::optional<std::string> read_message_id(GMimeObject* root) {
   return id;
 }
 
+std::vector<std::string> read_references(GMimeObject* root) {
+  std::vector<std::string> out;
+  auto raw = last_raw(root, "References");
+  if (!raw) return out;
+  std::unique_ptr<GMimeReferences, decltype(&g_mime_references_free)> refs(
+      g_mime_references_parse(nullptr, raw->c_str()), &g_mime_references_free);
+  if (!refs) return out;
+  for (int i = 0, n = g_mime_references_length(refs.get()); i < n; ++i) {
+    const char* id = g_mime_references_get_message_id(refs.get(), i);
+    std::string text = id ? trim_text(lossy_utf8(id)) : std::string();
+    if (!text.empty()) out.push_back(std::move(text));
+  }
+  return out;
+}
+
 std::string read_subject(GMimeObject* root) {
   auto raw = last_raw(root, "Subject");
   if (!raw) return {};
@@ -621,6 +636,7 @@ std::variant<ParsedMessage, ParseFailure> parse_mime_message(std::string_view by
 
   ParsedMessage m;
   m.message_id = read_message_id(root);
+  m.references = read_references(root);
   m.subject = read_subject(root);
   m.from = address_list(root, "From");
   m.to = address_list(root, "To");

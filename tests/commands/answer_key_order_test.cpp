@@ -35,8 +35,8 @@ ImapMessage fetched() { return ImapMessage{"INBOX", 7, 42, {"\\Seen"}, 1200, sig
 
 TEST(AnswerKeyOrder, ParsedMessageAndItsParts) {
   Json parsed = serialize_parsed_field(signed_message_with_attachment());
-  EXPECT_EQ(keys_of(parsed), (Keys{"messageId", "subject", "from", "to", "cc", "replyTo", "date", "text", "html",
-                                   "preview", "attachments", "pgp", "signature"}));
+  EXPECT_EQ(keys_of(parsed), (Keys{"messageId", "references", "subject", "from", "to", "cc", "replyTo", "date", "text",
+                                   "html", "preview", "attachments", "pgp", "signature"}));
   EXPECT_EQ(keys_of(parsed["from"].back()), (Keys{"name", "email"}));
   EXPECT_EQ(keys_of(parsed["attachments"].back()), (Keys{"name", "mime", "size"}));
   EXPECT_EQ(keys_of(parsed["pgp"]).front(), "armored");

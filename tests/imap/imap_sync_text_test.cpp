@@ -38,7 +38,8 @@ std::string text_form(App& app, const MailServerArgs& m, const Walk& w) {
   return mail::mail_imap_sync(app, m, w.cursors, w.skip, w.only, w.probe).text;
 }
 
-// Texts JSON must escape, a header that is not UTF-8, HTML only, an inline signature.
+// Texts JSON must escape, a header that is not UTF-8, HTML only with a References chain,
+// an inline signature.
 std::string awkward_message() {
   return "Message-ID: <raro@pelmora.test>\r\n"
          "From: \"Ana \\\"la\\\" Pe\xf1"
@@ -49,6 +50,7 @@ std::string awkward_message() {
 }
 std::string html_message() {
   return "Message-ID: <html@pelmora.test>\r\nFrom: ana@pelmora.test\r\nSubject: Solo HTML\r\n"
+         "References: <raiz@pelmora.test>\r\n <medio@pelmora.test>\r\n"
          "MIME-Version: 1.0\r\nContent-Type: text/html; charset=utf-8\r\n\r\n<p>Hola <b>mundo</b></p>\r\n";
 }
 std::string signed_message() {
@@ -102,6 +104,8 @@ TEST_F(ImapSyncTextDovecot, TextIsTheTreeFormByteForByte) {
   ASSERT_EQ(inbox["messages"].size(), 6u);
   EXPECT_EQ(inbox["messages"][0]["parsed"]["attachments"].size(), 2u);
   EXPECT_TRUE(inbox["messages"][4]["parsed"].contains("signature"));
+  EXPECT_EQ(inbox["messages"][3]["parsed"]["references"], Json({"raiz@pelmora.test", "medio@pelmora.test"}));
+  EXPECT_EQ(inbox["messages"][1]["parsed"]["references"], Json::array());
   EXPECT_NE(inbox["messages"][2]["parsed"]["text"].get<std::string>().find("\xef\xbf\xbd"), std::string::npos);
   const auto flags = folder("Archivo")["messages"][0]["flags"].get<std::vector<std::string>>();
   EXPECT_NE(std::find(flags.begin(), flags.end(), "\\Flagged"), flags.end());

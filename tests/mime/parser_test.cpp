@@ -26,9 +26,10 @@ TEST(ParserInput, EmptyBytesFailWithEmptyAndGiveTheEmptyRecord) {
   EXPECT_EQ(parse_error_text(ParseFailure::NotMime), "los bytes no son un mensaje MIME");
 
   Json parsed = serialize_parsed_field(parse_message(""));
-  EXPECT_EQ(parsed.dump(),
-            R"({"messageId":null,"subject":"","from":[],"to":[],"cc":[],"replyTo":[],"date":null,"text":null,)"
-            R"("html":null,"preview":"","attachments":[]})");
+  EXPECT_EQ(
+      parsed.dump(),
+      R"({"messageId":null,"references":[],"subject":"","from":[],"to":[],"cc":[],"replyTo":[],"date":null,"text":null,)"
+      R"("html":null,"preview":"","attachments":[]})");
 }
 
 TEST(ParserHeaders, TheLastOccurrenceOfARepeatedHeaderCounts) {
@@ -71,6 +72,28 @@ TEST(ParserHeaders, MissingMessageIdIsNullAndNoPgpKeysAreWritten) {
   EXPECT_FALSE(parsed.contains("pgp"));
   EXPECT_FALSE(parsed.contains("signature"));
   EXPECT_EQ(parsed["text"], "hola\r\n");
+}
+
+TEST(ParserHeaders, ReferencesKeepTheChainInOrderWithoutBrackets) {
+  struct Case {
+    const char* header;
+    std::vector<std::string> expected;
+  };
+  const Case cases[] = {
+      // Folded over three lines, with a comment between two ids.
+      {"References: <raiz@a.test>\r\n <Medio.1@b.test> (reenvío)\r\n\t<padre@c.test>\r\n",
+       {"raiz@a.test", "Medio.1@b.test", "padre@c.test"}},
+      {"References: <solo@a.test>\r\nReferences: <ultima@a.test> <otra@a.test>\r\n", {"ultima@a.test", "otra@a.test"}},
+      {"References:   \r\n", {}},
+      {"", {}},
+  };
+  for (const auto& c : cases) {
+    const std::string bytes = std::string(c.header) + "Subject: x\r\n\r\nb\r\n";
+    EXPECT_EQ(parse_full(bytes).references, c.expected) << c.header;
+    // The sync form carries the same chain.
+    const Json parsed = serialize_parsed_field(parse_message(bytes));
+    EXPECT_EQ(parsed["references"], Json(c.expected)) << c.header;
+  }
 }
 
 TEST(ParserDecoding, EncodedWords) {

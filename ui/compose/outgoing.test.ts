@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import { mailboxWith, message, person } from '../model/testkit';
+import { messageFromFetched } from '../model/fetchedMessage';
+import { account, mailboxWith, message, parsedSync, person } from '../model/testkit';
 import type { Draft, InlinePart } from '../model/types';
 import { emptyDraft } from '../shared/draft';
 import { atextOf, localMessageId } from '../model/messageId';
@@ -84,6 +85,30 @@ describe('the sent message', () => {
       expect(sent.thread, name).toEqual(thread);
       const record = toExportMessage(sent);
       expect([record.inReplyTo, record.references], name).toEqual([thread?.inReplyTo, thread?.references]);
+    }
+  });
+
+  it("continues a fetched letter's whole References chain", () => {
+    const acc = account('acc-1');
+    const fetched = (references: string[]) =>
+      messageFromFetched(acc, {
+        folder: 'INBOX',
+        uid: 5,
+        uidValidity: 7,
+        flags: [],
+        size: 10,
+        parsed: parsedSync({ messageId: '<carta-3@origen.test>', references }),
+      });
+    const cases: [string, string[], string[]][] = [
+      ['a chain of two', ['a@origen.test', 'b@origen.test'], ['a@origen.test', 'b@origen.test', 'carta-3@origen.test']],
+      ['ids still in brackets, a blank one', [' <a@origen.test> ', ''], ['a@origen.test', 'carta-3@origen.test']],
+      ['no chain', [], ['carta-3@origen.test']],
+    ];
+    for (const [name, references, expected] of cases) {
+      const parent = fetched(references);
+      const sent = buildSentMessage(mailboxWith([parent], { accounts: [acc] }), draft({ inReplyTo: { id: parent.id, kind: 'reply' } }), NOW)!;
+      expect(sent.thread, name).toEqual({ inReplyTo: 'carta-3@origen.test', references: expected });
+      expect(toExportMessage(sent).references, name).toEqual(expected);
     }
   });
 

@@ -87,11 +87,19 @@ function signatureOf(s: NonNullable<ParsedSync['signature']>): PgpStatus {
   };
 }
 
+/** The thread a reply to this message continues: the parent's Message-ID is the chain's last link. */
+function threadOf(references: readonly string[]): Message['thread'] {
+  const chain = references.map((ref) => ref.trim().replace(/^<+/, '').replace(/>+$/, '').trim()).filter((ref) => ref !== '');
+  const last = chain[chain.length - 1];
+  return last === undefined ? undefined : { inReplyTo: last, references: chain };
+}
+
 export function messageFromFetched(account: Account, fetched: ImapMessage, now: Date = new Date()): Message {
   const p = fetched.parsed;
   const id = imapMessageId(account.id, fetched.folder, fetched.uidValidity, fetched.uid);
   const folder = localFolder(fetched.folder);
   const html = p.html && p.html.trim() ? p.html : undefined;
+  const thread = threadOf(p.references);
   const own: ParsedAddress = { name: account.fromName || account.name, email: account.email };
   const message: Message = {
     id,
@@ -122,6 +130,7 @@ export function messageFromFetched(account: Account, fetched: ImapMessage, now: 
     ...(p.pgp ? { pgp: { armored: p.pgp.armored, detached: p.pgp.detached ?? null } } : {}),
     ...(p.signature ? { signature: signatureOf(p.signature) } : {}),
     remote: { folder: fetched.folder, uid: fetched.uid, uidValidity: fetched.uidValidity },
+    ...(thread ? { thread } : {}),
   };
   const messageId = normalizeMessageId(p.messageId);
   return messageId ? { ...message, remoteMessageId: messageId } : message;

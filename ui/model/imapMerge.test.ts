@@ -52,6 +52,13 @@ describe('messageFromFetched', () => {
     });
   });
 
+  it('keeps the References chain as the thread a reply continues, whose last link is the parent', () => {
+    expect(messageFromFetched(acc, fetched('INBOX', 1, { references: ['a@x', 'B@x'] })).thread).toEqual({ inReplyTo: 'B@x', references: ['a@x', 'B@x'] });
+    expect(messageFromFetched(acc, fetched('INBOX', 1, { references: ['<a@x>', '  '] })).thread).toEqual({ inReplyTo: 'a@x', references: ['a@x'] });
+    expect(messageFromFetched(acc, fetched('INBOX', 1, { references: [' '] }))).not.toHaveProperty('thread');
+    expect(messageFromFetched(acc, fetched('INBOX', 1))).not.toHaveProperty('thread');
+  });
+
   it('gives a message without sender the account as sender', () => {
     const m = messageFromFetched(acc, fetched('INBOX', 1, { from: [] }));
     expect(m.from.email).toBe('yo@example.test');

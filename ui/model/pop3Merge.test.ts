@@ -14,6 +14,7 @@ function downloaded(uid: number, over: Partial<ParsedSync> = {}): Pop3Message {
     size: 10,
     parsed: {
       messageId: null,
+      references: [],
       subject: `Carta ${uid}`,
       from: [{ name: null, email: 'ana@example.test' }],
       to: [],

@@ -14,6 +14,8 @@ export interface PartSummary {
 /** A message read from a server (the sync form: parts without their bytes). */
 export interface ParsedSync {
   messageId: string | null;
+  /** The References chain, oldest first, without angle brackets. */
+  references: string[];
   subject: string;
   from: ParsedAddress[];
   to: ParsedAddress[];

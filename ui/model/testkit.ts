@@ -36,6 +36,7 @@ export function mailboxWith(messages: Message[], over: Partial<Mailbox> = {}): M
 export function parsedSync(over: Partial<ParsedSync> = {}): ParsedSync {
   return {
     messageId: null,
+    references: [],
     subject: 'Hola',
     from: [{ name: 'Ana', email: 'ana@example.test' }],
     to: [],

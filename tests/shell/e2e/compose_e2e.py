@@ -264,9 +264,10 @@ def run_reply(app, smtp, db_file):
     if not sent:
         return
     msg = email.message_from_bytes(base64.b64decode(sent[0]["data"]), policy=email.policy.default)
-    # The parent's own References are not kept on the desk yet: the chain starts at the parent.
+    # The chain is the parent's own References followed by the parent.
     check("the reply keeps In-Reply-To and References", msg["In-Reply-To"] == "<carta-1@origen.test>"
-          and (msg["References"] or "").split()[-1:] == ["<carta-1@origen.test>"], (msg["In-Reply-To"], msg["References"]))
+          and (msg["References"] or "").split() == ["<hilo-0@origen.test>", "<carta-1@origen.test>"],
+          (msg["In-Reply-To"], msg["References"]))
     pictures = [p for p in msg.walk() if p.get_content_type() == "image/png"]
     html = next((p.get_content() for p in msg.walk() if p.get_content_type() == "text/html"), "")
     cids = [(p["Content-ID"] or "").strip("<>") for p in pictures]
