@@ -1,4 +1,4 @@
-// XOAUTH2 against a real Dovecot whose oauth2 passdb asks a loopback introspection
+// XOAUTH2 against a real Dovecot whose oauth2 passdb asks a loopback token check
 // endpoint: the stored token signs in, a refused token fails as "auth", an expired
 // grant is refreshed before the login.
 #include <gtest/gtest.h>
@@ -24,8 +24,8 @@ class ImapOAuthDovecot : public ::testing::Test, protected OAuthDovecot {
  protected:
   ImapOAuthDovecot() { fake.clock.now = real_time_ms(); }
   void store(const std::string& grant) { mail::credential_set(fake.keyring, kOAuthReference, grant); }
-  bool introspected(const std::string& token) {
-    auto seen = oauth.introspected();
+  bool checked(const std::string& token) {
+    auto seen = oauth.checked_tokens();
     return std::find(seen.begin(), seen.end(), token) != seen.end();
   }
   TempDir dir;
@@ -45,7 +45,7 @@ TEST_F(ImapOAuthDovecot, StoredTokenListsAndSyncsOverEverySecurity) {
     ASSERT_EQ(synced["folders"].size(), 1u) << m.server.security;
     EXPECT_EQ(synced["folders"][0]["messages"].size(), 3u) << m.server.security;
   }
-  EXPECT_TRUE(introspected("tok-valido"));  // Dovecot really asked, it did not fall back to a password
+  EXPECT_TRUE(checked("tok-valido"));  // Dovecot really asked, it did not fall back to a password
 }
 
 TEST_F(ImapOAuthDovecot, StartTlsCarriesTheTokenOnlyInsideTls) {
@@ -78,8 +78,8 @@ TEST_F(ImapOAuthDovecot, ExpiredGrantIsRefreshedAndWrittenBackBeforeTheLogin) {
   store(stored_grant("tok-viejo", -10, "refresco"));
   Json folders = mail::mail_imap_folders(fake.app, oauth_args(dovecot.imaps_port, "tls"));
   ASSERT_TRUE(folders.is_array());
-  EXPECT_TRUE(introspected("tok-nuevo"));
-  EXPECT_FALSE(introspected("tok-viejo"));
+  EXPECT_TRUE(checked("tok-nuevo"));
+  EXPECT_FALSE(checked("tok-viejo"));
   auto kept = mail::parse_stored_tokens(*mail::credential_get(fake.keyring, kOAuthReference));
   EXPECT_EQ(kept.access_token, "tok-nuevo");
   EXPECT_EQ(kept.refresh_token, "refresco");  // the provider sent none: the old one stays

@@ -1,5 +1,5 @@
 #pragma once
-// An OAuth mailbox on the Dovecot rig: the introspection fake that vouches for the
+// An OAuth mailbox on the Dovecot rig: the token checker that vouches for the
 // tokens, Dovecot checking XOAUTH2 against it, and stored grants for the keyring.
 #include <cstdint>
 #include <optional>
@@ -8,7 +8,7 @@
 #include "auth/credentials.h"
 #include "auth/oauth_tokens.h"
 #include "imap/imap_fixture.h"
-#include "servers/oauth_introspection/introspection_server.h"
+#include "servers/oauth_token_check/token_check_server.h"
 
 namespace pelmora::testing {
 
@@ -37,12 +37,11 @@ inline mail::MailServerArgs oauth_args(uint16_t port, const std::string& securit
   return m;
 }
 
-// Dovecot (IMAP, and POP3 when asked) taking XOAUTH2 through the introspection fake.
+// Dovecot (IMAP, and POP3 when asked) taking XOAUTH2 through the token checker.
 struct OAuthDovecot {
   explicit OAuthDovecot(std::vector<std::string> protocols = {"imap"})
-      : dovecot(
-            DovecotOptions{.protocols = std::move(protocols), .oauth2_introspection_url = oauth.introspection_url()}) {}
-  IntrospectionServer oauth;  // first: Dovecot is pointed at it
+      : dovecot(DovecotOptions{.protocols = std::move(protocols), .oauth2_token_check_url = oauth.check_url()}) {}
+  TokenCheckServer oauth;  // first: Dovecot is pointed at it
   DovecotServer dovecot;
   ScopedCertFile certs{dovecot.ca_file().string()};
 };

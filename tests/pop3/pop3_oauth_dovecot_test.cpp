@@ -26,7 +26,7 @@ TEST(Pop3OAuthDovecot, TokenIsRefusedBeforeConnectingWhileImapTakesIt) {
   EXPECT_EQ(failure_of([&] { mail::mail_pop3_sync(fake.app, oauth_args(relay.port(), "none"), {}); }), refusal);
   EXPECT_EQ(failure_of([&] { mail::mail_pop3_forget(fake.app, oauth_args(relay.port(), "none"), {1}); }), refusal);
   EXPECT_EQ(relay.client_bytes(), "");
-  EXPECT_TRUE(server.oauth.introspected().empty());
+  EXPECT_TRUE(server.oauth.checked_tokens().empty());
 
   Json synced = Json::parse(
       mail::mail_imap_sync(fake.app, oauth_args(server.dovecot.imaps_port, "tls"), {}, {}, {"INBOX"}, false).text);

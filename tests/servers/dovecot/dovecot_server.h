@@ -42,7 +42,7 @@ struct DovecotOptions {
   std::vector<std::string> protocols = {"imap"};  // "pop3" adds pop3 listeners
   // Non-empty: XOAUTH2 and OAUTHBEARER are offered too, their bearer tokens checked
   // by the oauth2 passdb against this token-checking endpoint (form POST).
-  std::string oauth2_introspection_url = "";
+  std::string oauth2_token_check_url = "";
 };
 
 class DovecotServer {
@@ -158,7 +158,7 @@ class DovecotServer {
     return false;
   }
 
-  bool oauth() const { return !options_.oauth2_introspection_url.empty(); }
+  bool oauth() const { return !options_.oauth2_token_check_url.empty(); }
 
   static uint16_t free_port() {
     int fd = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -265,7 +265,7 @@ class DovecotServer {
     if (oauth()) {
       // The token's owner must be the account signing in; inactive tokens are refused.
       std::ofstream(root_ / "dovecot-oauth2.conf.ext")
-          << "introspection_url = " << options_.oauth2_introspection_url << "\n"
+          << "introspection_url = " << options_.oauth2_token_check_url << "\n"
           << "introspection_mode = post\n"
           << "force_introspection = yes\n"
           << "username_attribute = username\n"

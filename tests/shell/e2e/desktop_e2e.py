@@ -739,8 +739,8 @@ def run_letter_html(desktop, program_path, bridge_path):
         # Dialogs a letter might open are written down instead; the checker comes from the page's sources.
         app.eval("main", "window.__dialogs = []; for (const name of ['alert', 'confirm', 'prompt', 'print'])"
                          " window[name] = (...a) => { window.__dialogs.push(name + ' ' + a.join(' ')); return null; };"
-                         "window.__inspectLetter = (%s); window.__allowedTags = %s; return true;"
-                 % (seeded["inspect"], json.dumps(seeded["allowedTags"])))
+                         "window.__auditLetter = (%s); window.__allowedTags = %s; return true;"
+                 % (seeded["audit"], json.dumps(seeded["allowedTags"])))
 
         # One period holds them all: drawn whole, every envelope is there to be clicked.
         app.eval("main", "document.querySelectorAll('.period__more').forEach(b => b.click()); return true;")
@@ -754,7 +754,7 @@ def run_letter_html(desktop, program_path, bridge_path):
                 continue
             findings = app.eval("main", (
                 "const host = %s;"
-                "const found = window.__inspectLetter(host, {allowedTags: window.__allowedTags, allowRemote: false});"
+                "const found = window.__auditLetter(host, {allowedTags: window.__allowedTags, allowRemote: false});"
                 "if (window.__dialogs.length) found.push('dialogs: ' + window.__dialogs.splice(0).join(', '));"
                 "const head = document.querySelector('[data-testid=\"letter-subject\"]');"
                 "const r = head.getBoundingClientRect(), at = document.elementFromPoint(r.x + 3, r.y + 3);"
@@ -781,7 +781,7 @@ def run_letter_html(desktop, program_path, bridge_path):
             "const host = %s; host.shadowRoot.innerHTML = '<img src=\"%s/hit/control\" onerror=\"alert(1)\">'"
             " + '<iframe></iframe>';"
             "await new Promise(r => setTimeout(r, 500));"
-            "return window.__inspectLetter(host, {allowedTags: window.__allowedTags, allowRemote: false});")
+            "return window.__auditLetter(host, {allowedTags: window.__allowedTags, allowRemote: false});")
             % (letter_host(last), recorder.origin))
         check("the checks catch an uncleaned letter in the same host: handler, remote picture, element, request",
               any("keeps handler onerror" in f for f in control) and any("keeps remote src" in f for f in control)

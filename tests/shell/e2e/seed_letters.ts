@@ -7,14 +7,14 @@
 // With IMAP-PORT it writes instead one IMAP account on that loopback port and no letters.
 //
 // usage (from ui/): npx vite-node ../tests/shell/e2e/seed_letters.ts -- BRIDGE CONFIG-DIR ORIGIN [IMAP-PORT]
-// Prints { hostile: [[id, name]...], reading: id, allowedTags, inspect } as JSON; `inspect`
+// Prints { hostile: [[id, name]...], reading: id, allowedTags, audit } as JSON; `audit`
 // is the source of the in-page checker, to be sent into the window.
 import { emptyMailbox } from '../../../ui/model/mailbox';
 import { message, person } from '../../../ui/model/testkit';
 import type { Mailbox, Message } from '../../../ui/model/types';
 import { allowedTags } from '../../../ui/letter/sanitise/allowedTags';
 import { hostileCorpus, hostileHtml } from '../../../ui/letter/sanitise/hostile/corpus.mjs';
-import { inspectLetter } from '../../../ui/letter/sanitise/hostile/inspect.mjs';
+import { auditLetter } from '../../../ui/letter/sanitise/hostile/audit.mjs';
 import { countTracking } from '../../../ui/letter/sanitise/remoteRefs';
 import { SqlDatabase } from '../../../ui/storage/sql';
 import { SqliteMailboxStore } from '../../../ui/storage/sqliteMailboxStore';
@@ -127,7 +127,7 @@ async function main() {
     const mailbox = imapPort ? seedImapAccount(Number(imapPort)) : seedLetters(Date.now(), origin);
     await new SqliteMailboxStore(new SqlDatabase('sqlite:pelmora.db', service)).save(mailbox);
     const hostile = hostileCorpus.map((sample, i) => [`hostile-${i}`, sample.name]);
-    process.stdout.write(`${JSON.stringify({ hostile, reading: 'reading', allowedTags, inspect: inspectLetter.toString() })}\n`);
+    process.stdout.write(`${JSON.stringify({ hostile, reading: 'reading', allowedTags, audit: auditLetter.toString() })}\n`);
   } finally {
     await service.close();
   }

@@ -5,7 +5,7 @@ import { flushSync } from 'react-dom';
 import { openExternalUrl } from '../../bridge/bridge';
 import { installScriptedShell } from '../../bridge/testing/scriptedShell';
 import { allowedTags } from '../../letter/sanitise/allowedTags';
-import { inspectLetter } from '../../letter/sanitise/hostile/inspect.mjs';
+import { auditLetter } from '../../letter/sanitise/hostile/audit.mjs';
 import { MailHtml } from '../../letter/sanitise/MailHtml';
 import { sanitizeHtml } from '../../letter/sanitise/sanitizeHtml';
 
@@ -25,7 +25,7 @@ function mount(html: string, allowRemote: boolean, raw = false) {
 Object.assign(window, {
   __letter: {
     mount,
-    inspect: (allowRemote: boolean) => inspectLetter(document.querySelector('[data-mail-html]')!, { allowedTags, allowRemote }),
+    audit: (allowRemote: boolean) => auditLetter(document.querySelector('[data-mail-html]')!, { allowedTags, allowRemote }),
     // the app's own control is still the one under the pointer
     chromeOnTop: () => {
       const chrome = document.getElementById('chrome')!.getBoundingClientRect();

@@ -1,8 +1,8 @@
 // Mounts every hostile letter in a page that exposes window.__letter (mount,
-// inspect, chromeOnTop) and gathers what went wrong: findings from inside the page,
+// audit, chromeOnTop) and gathers what went wrong: findings from inside the page,
 // requests that reached the loopback tracker, dialogs, a moved page, a letter over
 // the app. Works on any Playwright page; the real window runs the same corpus and
-// inspection through its own driver.
+// audit through its own driver.
 import { hostileCorpus, hostileHtml } from '../../letter/sanitise/hostile/corpus.mjs';
 
 /** `raw` mounts the letters uncleaned: the checks must then find faults. */
@@ -27,7 +27,7 @@ export async function checkHostileCorpus(page, { origin, hits, allowRemote = fal
       dialogs.length = 0;
       await page.evaluate(([html, remote, uncleaned]) => window.__letter.mount(html, remote, uncleaned), [hostileHtml(sample, origin), allowRemote, raw]);
       await page.waitForTimeout(120);
-      const findings = await page.evaluate((remote) => window.__letter.inspect(remote), allowRemote);
+      const findings = await page.evaluate((remote) => window.__letter.audit(remote), allowRemote);
       if (!(await page.evaluate(() => window.__letter.chromeOnTop()))) findings.push('the letter covers the app');
       if (!allowRemote && (hits.length || requests.length)) findings.push(`reached the tracker: ${[...new Set([...requests, ...hits])].join(', ')}`);
       if (dialogs.length) findings.push(`dialogs: ${dialogs.join(', ')}`);

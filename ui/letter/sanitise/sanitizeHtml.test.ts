@@ -2,7 +2,7 @@
 import { describe, expect, it } from 'vitest';
 import { allowedTags } from './allowedTags';
 import { hostileCorpus, hostileHtml } from './hostile/corpus.mjs';
-import { inspectLetter } from './hostile/inspect.mjs';
+import { auditLetter } from './hostile/audit.mjs';
 import { maxNesting } from './nesting';
 import { remoteRefs } from './remoteRefs';
 import { sanitizeHtml } from './sanitizeHtml';
@@ -116,9 +116,9 @@ describe('the hostile corpus', () => {
   it.each(hostileCorpus.map((sample) => [sample.name, sample] as const))('%s', (_, sample) => {
     const html = hostileHtml(sample, origin);
     const out = blocked(html);
-    expect(inspectLetter(mounted(out), { allowedTags, allowRemote: false, host: false })).toEqual([]);
+    expect(auditLetter(mounted(out), { allowedTags, allowRemote: false, host: false })).toEqual([]);
     // nothing left in the cleaned text would be fetched, however it is read
     expect(remoteRefs(out)).toEqual([]);
-    expect(inspectLetter(mounted(allowed(html)), { allowedTags, allowRemote: true, host: false })).toEqual([]);
+    expect(auditLetter(mounted(allowed(html)), { allowedTags, allowRemote: true, host: false })).toEqual([]);
   });
 });

@@ -10,7 +10,7 @@
  *   host false skips the checks of the host's own box (for a tree without styles)
  * @returns {string[]} what went wrong, empty when nothing did
  */
-export function inspectLetter(host, options) {
+export function auditLetter(host, options) {
   const findings = [];
   const allowed = new Set(options.allowedTags);
   // Control characters are what browsers strip around a URL: the check must see them.

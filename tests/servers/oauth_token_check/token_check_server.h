@@ -1,12 +1,12 @@
 #pragma once
-// A token checker on loopback for Dovecot's oauth2 passdb: "/introspect" takes
+// A token checker on loopback for Dovecot's oauth2 passdb: "/check" takes
 // "token=..." in a form POST and says whether the token is active and whose it is;
-// "/token" takes a refresh-token grant and hands out access tokens "/introspect"
+// "/token" takes a refresh-token grant and hands out access tokens "/check"
 // then knows.
 //
-//   IntrospectionServer oauth;
+//   TokenCheckServer oauth;
 //   oauth.grant("tok-valid", DovecotServer::kUser);     // active for that user
-//   DovecotServer dovecot({.oauth2_introspection_url = oauth.introspection_url()});
+//   DovecotServer dovecot({.oauth2_token_check_url = oauth.check_url()});
 //
 // Unknown, revoked or expired tokens get {"active":false}. Tests use this stand-in
 // because no OAuth provider can run on this machine.
@@ -21,12 +21,12 @@
 
 namespace pelmora::testing {
 
-class IntrospectionServer {
+class TokenCheckServer {
  public:
-  IntrospectionServer() : server_([this](ServerPeer& peer) { serve(peer); }) {}
+  TokenCheckServer() : server_([this](ServerPeer& peer) { serve(peer); }) {}
 
   std::string base() const { return "http://127.0.0.1:" + std::to_string(server_.port()); }
-  std::string introspection_url() const { return base() + "/introspect"; }
+  std::string check_url() const { return base() + "/check"; }
 
   // The token is active and belongs to `user`.
   void grant(const std::string& token, const std::string& user) {
@@ -43,10 +43,10 @@ class IntrospectionServer {
     std::lock_guard lock(mutex_);
     refreshes_[refresh_token] = {access_token, user};
   }
-  // The tokens introspected so far, in order.
-  std::vector<std::string> introspected() {
+  // The tokens checked so far, in order.
+  std::vector<std::string> checked_tokens() {
     std::lock_guard lock(mutex_);
-    return introspected_;
+    return checked_;
   }
 
  private:
@@ -80,9 +80,9 @@ class IntrospectionServer {
     if (!line.starts_with("POST ")) return answer(peer, 405, R"({"error":"invalid_request"})");
     std::string path = line.substr(5, line.find(' ', 5) - 5);
     std::lock_guard lock(mutex_);
-    if (path == "/introspect") {
+    if (path == "/check") {
       std::string token = form_value(request->body, "token");
-      introspected_.push_back(token);
+      checked_.push_back(token);
       auto found = tokens_.find(token);
       if (found == tokens_.end()) return answer(peer, 200, R"({"active":false})");
       return answer(peer, 200, Json{{"active", true}, {"username", found->second}, {"token_type", "Bearer"}}.dump());
@@ -106,7 +106,7 @@ class IntrospectionServer {
   std::mutex mutex_;
   std::map<std::string, std::string> tokens_;                             // token -> user
   std::map<std::string, std::pair<std::string, std::string>> refreshes_;  // refresh -> (access, user)
-  std::vector<std::string> introspected_;
+  std::vector<std::string> checked_;
   LoopbackServer server_;  // last: stops (and joins its scripts) before the maps go
 };
 
