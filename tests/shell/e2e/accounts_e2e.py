@@ -331,6 +331,7 @@ def first_run(run, dovecot, smtp_port):
     to_desk(app)
     drawn = settle(lambda: sorted(desk_subjects(app)) == sorted(INBOX_SUBJECTS))
     check("the seeded inbox is drawn on the desk", drawn, desk_subjects(app))
+    run.desktop.screenshot("accounts-inbox.png")  # for a person to look at
     ids = account_ids(run.db_file)
     check("the account is stored as acc-1", ids.get(ANA) == "acc-1", ids)
     check("the password is in the keyring, named by the address", keyring_users() == {"account:" + ANA: True},
