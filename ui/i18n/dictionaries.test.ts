@@ -1,5 +1,7 @@
 import { readdirSync, readFileSync, statSync } from 'node:fs';
 import { join, resolve } from 'node:path';
+import { areas as textAreas } from './areas';
+import { es as coreEs } from './es';
 import { countedText, dictionaries, fillText, lookupText } from './lookup';
 
 const es = dictionaries.es;
@@ -27,9 +29,24 @@ const sameInBothLanguages = new Set([
 ]);
 
 describe('the two dictionaries', () => {
-  it('hold the same 1,761 keys', () => {
-    expect(Object.keys(es)).toHaveLength(1761);
+  it('hold the same keys, none lost from the core set', () => {
+    expect(Object.keys(es).length).toBeGreaterThanOrEqual(1761);
     expect(Object.keys(en).sort()).toEqual(Object.keys(es).sort());
+  });
+
+  it('let no area redefine a key another area or the core already holds', () => {
+    const seen = new Map<string, string>();
+    const clashes: string[] = [];
+    const sources: [string, Readonly<Record<string, string>>][] = [
+      ['core', coreEs],
+      ...Object.entries(textAreas).map(([name, a]) => [name, a.es] as [string, Readonly<Record<string, string>>]),
+    ];
+    for (const [name, dictionary] of sources)
+      for (const key of Object.keys(dictionary)) {
+        if (seen.has(key)) clashes.push(`${key}: ${seen.get(key)} and ${name}`);
+        seen.set(key, name);
+      }
+    expect(clashes).toEqual([]);
   });
 
   it('give every key the same placeholders in both languages, each at most once', () => {

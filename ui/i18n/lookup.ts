@@ -1,8 +1,13 @@
-import { en } from './en';
-import { es } from './es';
+import { areas } from './areas';
+import { en as coreEn } from './en';
+import { es as coreEs } from './es';
 
 export type Language = 'es' | 'en';
 export const languages: readonly Language[] = ['es', 'en'];
+
+const areaList = Object.values(areas);
+const es: Readonly<Record<string, string>> = Object.assign({}, coreEs, ...areaList.map((a) => a.es));
+const en: Readonly<Record<string, string>> = Object.assign({}, coreEn, ...areaList.map((a) => a.en));
 
 export const dictionaries: Readonly<Record<Language, Readonly<Record<string, string>>>> = { es, en };
 
