@@ -1,4 +1,5 @@
 import { useSettings, useSettingsApi, useTexts } from './port';
+import './frame/frame.css';
 import { AccountsSection } from './accounts/AccountsSection';
 import './accounts/accounts.css';
 
