@@ -3,6 +3,7 @@
 import type { OutboxHolds } from '../compose/outboxHolds';
 import type { WindowRole } from '../app/routes';
 import type { Fill, Language } from '../i18n/lookup';
+import type { CommandResult } from '../model/outbox';
 import type { Mailbox, Message } from '../model/types';
 import type { SyncCoordinator } from '../sync/coordinator';
 import type { ForwardOp } from '../sync/forward';
@@ -35,6 +36,7 @@ export interface CrossActions {
   rescueTrash(ids: string[]): void;
   wakeSnoozed(): void;
   sendNow(): void;
+  sendOne(id: string): Promise<CommandResult>;
   sweepTrash(): void;
   warnTrashExpiring(): void;
   retrySync(): Promise<void>;

@@ -2,6 +2,8 @@
 import type { LetterWindow } from '../app/geometry';
 import type { FileImport } from '../import/types';
 import type { AnnouncedList } from '../notices/announced';
+import type { NoticeServices } from '../notices/route';
+import type { ByteSource } from '../attachments/bytes';
 import type { Draft, InlinePart, Mailbox, Message, Rule, Settings } from '../model/types';
 import type { QueueStore } from '../sync/stores';
 import type { AccountAlert, MailTransport, SyncProgress, TransportOrigin } from '../sync/transport';
@@ -90,6 +92,10 @@ export interface StoreEnv {
   pickMailFiles?: () => Promise<FileImport[] | null>;
   /** Fetches a message's inline pictures by content id from its server (a reply's quoted pictures). */
   fetchInline?: (message: Message, cids: readonly string[]) => Promise<InlinePart[]>;
+  /** Where reminder notices go (tests pass their own); the shell's routing otherwise. */
+  noticeServices?: NoticeServices;
+  /** Where a calendar file's bytes come from (cache, then server); the window's byte source otherwise. */
+  attachmentBytes?: Pick<ByteSource, 'fetchAttachmentBytes'>;
   /** Window calls of the shell (letter windows, focus); no-ops outside the desktop shell. */
   windows?: WindowCalls;
 }

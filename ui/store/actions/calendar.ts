@@ -1,9 +1,20 @@
 // Calendar and reminder actions: events kept, invitations mailed and answered, the calendar's
 // view state, and the main window's reminder engine.
-import { putEvent, removeEvent } from '../../model/operations';
-import type { Event, EventStatus, Mailbox } from '../../model/types';
+import { attachmentBytesSource } from '../../attachments/bytes';
+import { fetchIcsOfMessage } from '../../calendar/invitations/fetchIcs';
+import { eventFromMessage } from '../../calendar/invitations/fromMessage';
+import { cancellationBody, eventAttachments, invitationBody, invitationDraft, invitationSubject, replyBody } from '../../calendar/invitations/mail';
+import { eventUid, invitationIcs, replyIcs } from '../../calendar/ical/writeIcs';
 import { detachSeries, skipOccurrence } from '../../calendar/model/recurrence';
 import { leadTimes, makeReminderKey, ReminderEngine, type Reminder } from '../../calendar/reminders/engine';
+import { reminderNotice } from '../../calendar/reminders/notice';
+import { selfPerson } from '../../model/mailbox';
+import { putEvent, removeEvent } from '../../model/operations';
+import { buildSentMessage, placeSent } from '../../model/sent';
+import type { Draft, Event, EventStatus, Mailbox } from '../../model/types';
+import { languageOfSettings } from '../../notices/notice';
+import { routeNotice, shellNoticeServices } from '../../notices/route';
+import { foldText } from '../../shared/text';
 import type { StoreContext } from '../context';
 
 export type EventAnswer = Exclude<EventStatus, 'invited'>;
@@ -11,15 +22,60 @@ export type EventAnswer = Exclude<EventStatus, 'invited'>;
 /** What taking an invitation into the calendar did; "ask" leaves the stored event alone until the user agrees. */
 export type TakeOutcome = 'added' | 'replaced' | 'ask' | 'none';
 
+const newEventId = () => `ev-${Date.now().toString(36)}-${Math.random().toString(36).slice(2, 6).padEnd(4, '0')}`;
+
 export function calendarActions(ctx: StoreContext) {
-  const { get, set } = ctx;
+  const { get, set, env } = ctx;
   const mutate = (op: (m: Mailbox) => Mailbox) => get().mutate(op);
+  const services = () => env.noticeServices ?? shellNoticeServices;
   let engine: ReminderEngine | null = null;
 
+  const findEvent = (id: string) => get().mailbox?.events.find((e) => e.id === id);
+  const accountOf = (mailbox: Mailbox, accountId: string) => mailbox.accounts.find((a) => a.id === accountId) ?? mailbox.accounts[0];
+
+  /** The draft as a message in the outbox, sent at once; false when it cannot become one. */
+  async function sendDraftNow(draft: Draft): Promise<boolean> {
+    const mailbox = get().mailbox;
+    if (!mailbox) return false;
+    const message = buildSentMessage(mailbox, draft, new Date());
+    if (!message) return false;
+    mutate((m) => placeSent(m, { ...message, folder: 'outbox', unread: true }, draft));
+    await get().sendOne(message.id);
+    return true;
+  }
+
   const actions = {
-    async addEventFromMessage(messageId: string, _options: { replace?: boolean } = {}): Promise<TakeOutcome> {
-      void messageId;
-      return 'none';
+    /**
+     * Takes the invitation of a message into the calendar. A stored event with the same UID is
+     * replaced only when the letter comes from its organiser, or when `replace` says the user agreed.
+     */
+    async addEventFromMessage(messageId: string, options: { replace?: boolean } = {}): Promise<TakeOutcome> {
+      const mailbox = get().mailbox;
+      const message = mailbox?.messages.find((m) => m.id === messageId);
+      if (!mailbox || !message) return 'none';
+      const account = mailbox.accounts.find((a) => a.id === message.accountId);
+      const ics = await fetchIcsOfMessage(message, account, env.attachmentBytes ?? attachmentBytesSource);
+      const taken = eventFromMessage(message, account?.color ?? 'var(--calendar)', account?.email ?? '', ics);
+      if (!taken || !get().mailbox) return 'none';
+      const old = findEvent(taken.id);
+      if (old && !options.replace && foldText(old.organizer?.email ?? '') !== foldText(message.from.email)) return 'ask';
+      const meeting = taken.meeting ?? old?.meeting;
+      const event: Event = {
+        ...taken,
+        ...(meeting ? { meeting } : {}),
+        ...(old?.createdAt ? { createdAt: old.createdAt } : {}),
+        updatedAt: new Date().toISOString(),
+      };
+      mutate((m) => putEvent(m, event));
+      return old ? 'replaced' : 'added';
+    },
+    /** Takes the invitation in (when it is not yet) and answers it; false when nothing could be answered. */
+    async answerInvitation(messageId: string, answer: EventAnswer, options: { replace?: boolean } = {}): Promise<TakeOutcome> {
+      const outcome = await actions.addEventFromMessage(messageId, options);
+      if (outcome === 'ask' || outcome === 'none') return outcome;
+      const event = get().mailbox?.events.find((e) => e.linkedMessageId === messageId);
+      if (event) await actions.respondToEvent(event.id, answer);
+      return outcome;
     },
     upsertEvent(event: Event) {
       if (get().mailbox) mutate((m) => putEvent(m, event));
@@ -27,23 +83,72 @@ export function calendarActions(ctx: StoreContext) {
     deleteEvent(id: string) {
       if (get().mailbox) mutate((m) => removeEvent(m, id));
     },
-    /** One occurrence edited alone: the series skips it and a new single event carries the change. */
-    editOccurrence(eventId: string, occurrenceStart: string, changes: Partial<Event>): string | null {
-      const series = get().mailbox?.events.find((e) => e.id === eventId);
+    /**
+     * One occurrence edited alone: the series skips it and a new single event under a UID of its
+     * own carries the change. With `invite`, an invited series goes out again with the new
+     * exception, so guests' calendars drop that occurrence instead of replacing the series.
+     */
+    async editOccurrence(eventId: string, occurrenceStart: string, changes: Partial<Event>, options: { invite?: boolean } = {}): Promise<string | null> {
+      const series = findEvent(eventId);
       if (!series?.recurrence) return null;
-      const id = `ev-${Date.now().toString(36)}-${Math.random().toString(36).slice(2, 6).padEnd(4, '0')}`;
+      const id = newEventId();
       const { icsUid: _uid, sequence: _sequence, invitedAt: _invitedAt, ...rest } = detachSeries(series);
       const single: Event = { ...rest, ...changes, id };
       mutate((m) => putEvent(putEvent(m, skipOccurrence(series, occurrenceStart)), single));
+      if (options.invite && series.invitedAt) {
+        await actions.inviteEvent(eventId);
+        await actions.inviteEvent(id);
+      }
       return id;
     },
-    async inviteEvent(eventId: string, _options: { cancel?: boolean } = {}): Promise<void> {
-      void eventId;
+    async inviteEvent(eventId: string, options: { cancel?: boolean } = {}): Promise<void> {
+      const mailbox = get().mailbox;
+      const event = findEvent(eventId);
+      if (!mailbox || !event) return;
+      const recipients = [...event.attendees, ...(event.optionalAttendees ?? [])];
+      if (!recipients.length) return;
+      const account = accountOf(mailbox, event.accountId);
+      const organizer = event.organizer ?? (account ? selfPerson(account) : undefined);
+      if (!organizer) return;
+      const sequence = (event.sequence ?? 0) + (event.invitedAt ? 1 : 0);
+      const now = new Date();
+      const cancel = Boolean(options.cancel);
+      const text = invitationIcs(event, { organizer, sequence, now, cancel });
+      const language = languageOfSettings(mailbox.settings);
+      const draft = invitationDraft(mailbox, text, {
+        to: recipients.map((p) => p.email),
+        subject: invitationSubject(event, cancel),
+        body: cancel ? cancellationBody(event, language) : invitationBody(event, language),
+        name: cancel ? 'cancelacion.ics' : 'invitacion.ics',
+        ...(account ? { accountId: account.id } : {}),
+        inline: event.descriptionImages ?? [],
+        attachments: eventAttachments(event),
+      });
+      if (!draft || !buildSentMessage(mailbox, draft, now)) return;
+      mutate((m) => putEvent(m, { ...event, icsUid: eventUid(event), sequence, invitedAt: now.toISOString() }));
+      await sendDraftNow(draft);
     },
     async respondToEvent(eventId: string, answer: EventAnswer): Promise<void> {
-      const event = get().mailbox?.events.find((e) => e.id === eventId);
-      if (!event) return;
-      mutate((m) => putEvent(m, { ...event, status: answer, updatedAt: new Date().toISOString() }));
+      const mailbox = get().mailbox;
+      const event = findEvent(eventId);
+      if (!mailbox || !event) return;
+      const account = accountOf(mailbox, event.accountId);
+      const now = new Date();
+      mutate((m) => putEvent(m, { ...event, status: answer, updatedAt: now.toISOString() }));
+      if (!account) return;
+      const me = selfPerson(account);
+      const own = me.email.toLowerCase();
+      const recipient = event.organizer ?? event.attendees.find((p) => p.email.toLowerCase() !== own);
+      if (!recipient) return;
+      const text = replyIcs(event, { organizer: recipient, attendee: me, response: answer, sequence: event.sequence ?? 0, now });
+      const draft = invitationDraft(mailbox, text, {
+        to: [recipient.email],
+        subject: `Re: ${event.title}`,
+        body: replyBody(event, answer, languageOfSettings(mailbox.settings)),
+        name: 'respuesta.ics',
+        accountId: account.id,
+      });
+      if (draft) await sendDraftNow(draft);
     },
 
     setCalendarAnchor(anchor: string) {
@@ -62,6 +167,7 @@ export function calendarActions(ctx: StoreContext) {
       set({ calendarFocus: null });
     },
 
+    /** The reminder duty of the main window; other windows keep no engine. */
     tickReminders() {
       const mailbox = get().mailbox;
       if (!mailbox || ctx.role !== 'main') return;
@@ -76,13 +182,18 @@ export function calendarActions(ctx: StoreContext) {
     },
     deliverReminder(reminder: Reminder) {
       const mailbox = get().mailbox;
-      if (!mailbox || !engine) return;
+      if (!mailbox) return;
       if (mailbox.settings.doNotDisturb) {
-        engine.hold(reminder);
+        engine?.hold(reminder);
         return;
       }
       const event = mailbox.events.find((e) => e.id === reminder.eventId);
       if (!event || event.status === 'declined') return;
+      const notice = reminderNotice(reminder, event, mailbox.settings, languageOfSettings(mailbox.settings));
+      const route = services();
+      void routeNotice(notice, mailbox.settings, route).then((answer) => {
+        if (answer !== 'desktop') route.stack.push(notice, notice.notice.stack);
+      });
     },
     snoozeReminder(key: string): string | null {
       return engine?.snoozeByKey(key) ?? null;
@@ -90,6 +201,7 @@ export function calendarActions(ctx: StoreContext) {
     dismissReminder(key: string) {
       engine?.dismissByKey(key);
     },
+    /** Snoozes an occurrence from the calendar; accepts the event or its id. Answers the new key, or null. */
     snoozeOccurrence(eventOrId: Event | string, start: string, end: string): string | null {
       const mailbox = get().mailbox;
       const event = typeof eventOrId === 'string' ? mailbox?.events.find((e) => e.id === eventOrId) : eventOrId;

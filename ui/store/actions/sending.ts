@@ -239,6 +239,8 @@ export function sendingActions(ctx: StoreContext) {
     sendNow() {
       void sendDueOutbox();
     },
+    /** One outbox message sent at once (invitations and answers use it too). */
+    sendOne,
     /** The walk itself, awaited (tests and the duties' callers that need to wait). */
     sendDueOutbox,
     async retrySend(id: string): Promise<CommandResult> {
