@@ -37,7 +37,10 @@ export function calendarActions(ctx: StoreContext) {
   async function sendDraftNow(draft: Draft): Promise<boolean> {
     const mailbox = get().mailbox;
     if (!mailbox) return false;
-    const message = buildSentMessage(mailbox, draft, new Date());
+    // Sent ids come from the clock; two sends in one millisecond must not share one.
+    let at = Date.now();
+    while (mailbox.messages.some((m) => m.id === `sent-${at}`)) at++;
+    const message = buildSentMessage(mailbox, draft, new Date(at));
     if (!message) return false;
     mutate((m) => placeSent(m, { ...message, folder: 'outbox', unread: true }, draft));
     await get().sendOne(message.id);
