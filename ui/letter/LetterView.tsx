@@ -2,11 +2,11 @@
 // letter window of its own.
 import { useMemo, useState, type PointerEvent as ReactPointerEvent } from 'react';
 import { AttachmentsSection } from '../attachments/AttachmentsSection';
-import { formatFullDateTime } from '../i18n';
 import { threadMessages } from '../model/search';
 import type { Account, Message, ReplyKind } from '../model/types';
-import { useMail, useMailApi, useTexts } from '../views/port';
+import { useMail, useTexts } from '../views/port';
 import { LetterHtml } from './body/LetterHtml';
+import { InvitationCard } from './InvitationCard';
 import { LetterActions } from './LetterActions';
 import { LetterChips } from './LetterChips';
 import { LetterHeader, type HeaderButtons, type LetterVariant } from './LetterHeader';
@@ -27,25 +27,6 @@ export interface LetterViewProps extends HeaderButtons {
   onReplyWindowFailed?: () => void;
   onHeaderPointerDown?: (event: ReactPointerEvent) => void;
   verify?: Verify;
-}
-
-function InviteCard({ message }: { message: Message }) {
-  const { t, language } = useTexts();
-  const api = useMailApi();
-  const invite = message.invite;
-  if (!invite) return null;
-  return (
-    <section className="letter__invite" data-testid="letter-invite">
-      <strong>{t('mail.invite')}</strong>
-      <span>
-        {formatFullDateTime(invite.start, language)}
-        {invite.location ? ` · ${invite.location}` : ''}
-      </span>
-      <button type="button" onClick={() => api.getState().addEventFromMessage?.(message.id)}>
-        {t('mail.addToCalendar')}
-      </button>
-    </section>
-  );
 }
 
 function LetterBody({ message, account, encrypted }: { message: Message; account: Account | undefined; encrypted: boolean }) {
@@ -91,7 +72,7 @@ export function LetterView(props: LetterViewProps) {
       <div className="letter__scroll">
         <LetterChips message={message} threadSize={thread.length} />
         <ThreadStrip message={message} thread={thread} variant={variant} />
-        <InviteCard message={message} />
+        <InvitationCard message={message} account={account} />
         <LetterBody key={message.id} message={message} account={account ?? undefined} encrypted={encrypted} />
         <AttachmentsSection message={message} account={account} />
         <LinkCards links={links} />

@@ -18,6 +18,8 @@ export interface LetterActions {
   moveWindow?(id: string, x: number, y: number): void;
   deleteRule?(id: string): void;
   saveStamp?(stamp: Stamp): void;
+  addEventFromMessage?(id: string, options?: { replace?: boolean }): Promise<'added' | 'replaced' | 'ask' | 'none'>;
+  answerInvitation?(id: string, answer: 'accepted' | 'tentative' | 'declined', options?: { replace?: boolean }): Promise<'added' | 'replaced' | 'ask' | 'none'>;
 }
 
 export type LetterState = Omit<ViewState, 'letterWindows'> & LetterActions & { letterWindows: (Partial<LetterWindow> & { messageId: string })[] };
