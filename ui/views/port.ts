@@ -95,7 +95,8 @@ export interface ViewState {
   recordScan?(messageId: string, attachmentId: string, verdict: { level: string; engine: string; threat?: string; detail?: string }): void;
   /** Calendar actions, present once the calendar is built. */
   addEventFromMessage?(id: string): unknown;
-  snoozeOccurrence?(eventId: string, occurrenceStart: string, occurrenceEnd: string): boolean | Promise<boolean>;
+  /** Answers the snoozed reminder's new key, or null. */
+  snoozeOccurrence?(eventId: string, occurrenceStart: string, occurrenceEnd: string): unknown;
 }
 
 /** Read access is all the views need: every change goes through an action. */
