@@ -15,7 +15,7 @@ const daily: Event = {
   icsUid: 'uid-1',
   sequence: 2,
   linkedMessageId: 'm1',
-  organizer: { name: 'Ana', email: 'ana@example.org' },
+  organizer: { id: 'p-ana', name: 'Ana', email: 'ana@example.org', hue: 10 },
 };
 
 describe('saving', () => {
@@ -58,7 +58,7 @@ describe('saving', () => {
   });
 
   it('guests and the invite switch decide whether the invitation goes', () => {
-    const guest = { name: 'Bo', email: 'bo@example.org' };
+    const guest = { id: 'p-bo', name: 'Bo', email: 'bo@example.org', hue: 200 };
     const draft = { ...newEventDraft(at(2026, 3, 5, 9), 'a1', '#1'), title: 'X', attendees: [guest] };
     expect(planSave({ draft, scope: 'series', now, newId }).invite).toMatch(/^ev-new-/);
     expect(planSave({ draft: { ...draft, invite: false }, scope: 'series', now, newId }).invite).toBeNull();
