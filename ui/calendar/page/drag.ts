@@ -47,7 +47,9 @@ export function useDragSource(onDrop: (item: DragItem, target: string | null) =>
           delete document.body.dataset.calendarDragging;
           document.querySelectorAll('[data-drop-hover]').forEach((n) => n.removeAttribute('data-drop-hover'));
           // the click that ends a drag opens nothing
-          window.addEventListener('click', (c) => c.stopPropagation(), { capture: true, once: true });
+          const swallow = (c: MouseEvent) => c.stopPropagation();
+          window.addEventListener('click', swallow, { capture: true, once: true });
+          setTimeout(() => window.removeEventListener('click', swallow, { capture: true }), 0);
           dropRef.current(item, dropTargetAt(u.clientX, u.clientY));
         };
         window.addEventListener('pointermove', move);
