@@ -1,7 +1,7 @@
 // The main window's application frame: a plain, functional surface over the store
 // (top bar, account tabs, folders, the message list, the window-to-window listeners and
 // the keyboard shortcuts). The mail views replace its body.
-import { useEffect, useRef } from 'react';
+import { useEffect, useRef, type ReactNode } from 'react';
 import { isDesktop } from '../bridge/bridge';
 import { isTextField } from '../components/textField';
 import { listen } from '../bridge/events';
@@ -18,6 +18,9 @@ import { SettingsPage } from '../settings/SettingsPage';
 import { GettingStarted } from '../settings/accounts/GettingStarted';
 import { AttachmentsShelf } from '../attachments/AttachmentsShelf';
 import { ThreatsPage } from '../attachments/ThreatsPage';
+import { CalendarPage } from '../calendar/page/CalendarPage';
+import { CalendarStoreContext, type CalendarStoreApi } from '../calendar/page/port';
+import { IconProvider } from '../calendar/icons/IconProvider';
 import { LetterPanels } from '../letter/LetterPanels';
 import { LetterSheet } from '../letter/LetterSheet';
 import { ComposeHost } from '../compose/ComposeHost';
@@ -82,6 +85,13 @@ function useShortcuts() {
 const viewStore: ViewStoreApi = mailStore;
 const settingsStore: SettingsStoreApi = mailStore;
 const composeStore: ComposeStoreApi = mailStore;
+const calendarStore: CalendarStoreApi = mailStore;
+
+/** The main window's icon catalogue follows the folder setting. */
+function MainIcons({ children }: { children: ReactNode }) {
+  const folder = useMailStore((s) => s.mailbox?.settings.calendarIconFolder ?? '');
+  return <IconProvider folderPath={folder}>{children}</IconProvider>;
+}
 
 /** The mail page, or the way to connect a first account while there is none. */
 function MailPage() {
@@ -95,6 +105,12 @@ function pageBody(page: string, section: string) {
   if (page === 'settings') return section === 'writing' ? <WritingSettings /> : <SettingsPage />;
   if (page === 'threats') return <ThreatsPage />;
   if (page === 'attachments') return <AttachmentsShelf />;
+  if (page === 'calendar')
+    return (
+      <CalendarStoreContext.Provider value={calendarStore}>
+        <CalendarPage />
+      </CalendarStoreContext.Provider>
+    );
   return null;
 }
 
@@ -113,7 +129,7 @@ export function MainApp() {
           <ContrastSync />
           <PaletteSync />
           <MailShell>
-            {pageBody(page, section)}
+            <MainIcons>{pageBody(page, section)}</MainIcons>
             {page === 'mail' && <LetterSheet />}
             <LetterPanels />
           </MailShell>

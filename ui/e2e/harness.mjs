@@ -74,7 +74,7 @@ export async function runAll({ baseUrl, filter, screenshotsDir }) {
       const context = await browser.newContext({
         viewport: c.options.viewport ?? { width: 1440, height: 900 },
         locale: 'es-AR',
-        timezoneId: 'America/Argentina/Buenos_Aires',
+        timezoneId: c.options.timezoneId ?? 'America/Argentina/Buenos_Aires',
       });
       const page = await context.newPage();
       const errors = [];

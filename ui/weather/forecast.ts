@@ -71,7 +71,8 @@ export function weatherIcon(symbol: string): string {
 
 /** Degrees Celsius in the chosen unit, rounded. */
 export function toUnit(celsius: number, unit: string): number {
-  return Math.round(unit === 'f' ? celsius * 1.8 + 32 : celsius);
+  // + 0 turns a rounded -0 into 0
+  return Math.round(unit === 'f' ? celsius * 1.8 + 32 : celsius) + 0;
 }
 export const displayTemperature = toUnit;
 

@@ -1,0 +1,77 @@
+import { useEffect, useMemo, useRef, useState } from 'react';
+import { Avatar, TextInput } from '../../components/controls';
+import { useI18n } from '../../i18n';
+import type { Contact, Message } from '../../model/types';
+import type { DragBind, DragItem } from './drag';
+import { useCalendar, useCalendarApi } from './port';
+
+/** The side rail: contacts to invite by dragging, and unread inbox mail to snooze onto a day. */
+export function CalendarRail({
+  contacts,
+  messages,
+  drag,
+  onAdd,
+}: {
+  contacts: Contact[];
+  messages: Message[];
+  drag(item: DragItem): DragBind;
+  onAdd(contact: Contact): void;
+}) {
+  const { t, language } = useI18n();
+  const api = useCalendarApi();
+  const tab = useCalendar((s) => s.calendarRail);
+  const [query, setQuery] = useState('');
+  const switched = useRef(false);
+  useEffect(() => {
+    if (switched.current) return;
+    switched.current = true;
+    if (contacts.length === 0 && tab === 'contacts') api.getState().setCalendarRail('snoozed');
+  }, [contacts.length, tab, api]);
+  const shown = useMemo(() => {
+    const q = query.trim().toLowerCase();
+    const collator = new Intl.Collator(language);
+    return contacts.filter((c) => !q || c.name.toLowerCase().includes(q) || c.email.toLowerCase().includes(q)).sort((a, b) => collator.compare(a.name, b.name));
+  }, [contacts, query, language]);
+  const unread = useMemo(() => messages.filter((m) => m.folder === 'inbox' && m.unread).slice(0, 12), [messages]);
+  return (
+    <aside className="cal-rail" aria-label={t('calendar.railTabs')}>
+      <div className="cal-rail__tabs" role="tablist">
+        <button type="button" role="tab" aria-selected={tab === 'contacts'} onClick={() => api.getState().setCalendarRail('contacts')}>
+          {t('contacts.title')}
+        </button>
+        <button type="button" role="tab" aria-selected={tab === 'snoozed'} onClick={() => api.getState().setCalendarRail('snoozed')}>
+          {t('folders.snoozed')}
+        </button>
+      </div>
+      {tab === 'contacts' ? (
+        <>
+          <TextInput placeholder={t('calendar.railSearch')} value={query} onChange={(e) => setQuery(e.target.value)} />
+          {shown.length === 0 && <p>{query ? t('calendar.railEmpty') : t('contacts.empty')}</p>}
+          <ul>
+            {shown.map((c) => (
+              <li key={c.id} className="cal-rail__contact" data-rail-contact={c.email} {...drag({ kind: 'contact', contact: c })}>
+                <Avatar name={c.name} hue={c.hue} size="sm" />
+                <span>{c.name}</span>
+                <button type="button" aria-label={t('calendar.addGuest')} onPointerDown={(e) => e.stopPropagation()} onClick={() => onAdd(c)}>
+                  +
+                </button>
+              </li>
+            ))}
+          </ul>
+        </>
+      ) : (
+        <>
+          <p>{t('calendar.snoozeTo')}</p>
+          <ul>
+            {unread.map((m) => (
+              <li key={m.id} className="cal-rail__mail" data-rail-mail={m.id} title={t('calendar.snoozeDrag')} {...drag({ kind: 'mail', messageId: m.id })}>
+                <strong>{m.from?.name || m.from?.email}</strong>
+                <span>{m.subject}</span>
+              </li>
+            ))}
+          </ul>
+        </>
+      )}
+    </aside>
+  );
+}

@@ -1,0 +1,182 @@
+// The calendar page on the demonstration mailbox, in a zone that changes its clocks
+// (Madrid moves to summer time on 29 March 2026).
+import { createServer } from 'node:http';
+import { eventually, expect, test } from './harness.mjs';
+
+const MADRID = { timezoneId: 'Europe/Madrid', now: new Date('2026-03-27T09:00:00+01:00') };
+
+async function openCalendar(open, page, query = 'transport=fake') {
+  await page.emulateMedia({ reducedMotion: 'reduce' });
+  await open(query);
+  await page.getByRole('button', { name: 'Calendario' }).first().click();
+  await page.locator('[data-testid="calendar-page"]').waitFor();
+}
+
+async function sweep(page, from, to) {
+  const a = await page.locator(`[data-drop="${from}"]`).boundingBox();
+  const b = await page.locator(`[data-drop="${to}"]`).boundingBox();
+  await page.mouse.move(a.x + a.width / 2, a.y + a.height / 2);
+  await page.mouse.down();
+  await page.mouse.move(b.x + b.width / 2, b.y + b.height / 2, { steps: 8 });
+  await page.mouse.up();
+}
+
+async function dragTo(page, source, target) {
+  const a = await source.boundingBox();
+  const b = await page.locator(`[data-drop="${target}"]`).boundingBox();
+  await page.mouse.move(a.x + a.width / 2, a.y + a.height / 2);
+  await page.mouse.down();
+  await page.mouse.move(a.x + a.width / 2 + 3, a.y + a.height / 2);
+  await page.mouse.move(b.x + b.width / 2, b.y + b.height / 2, { steps: 10 });
+  await page.mouse.up();
+}
+
+test(
+  'calendar: every view draws the sample events',
+  async ({ open, page }) => {
+    await openCalendar(open, page);
+    const drawn = { month: '.cal-chip', week: '.cal-block', day: '.cal-block', year: '.cal-year__day', agenda: '.cal-agenda__row' };
+    for (const [mode, selector] of Object.entries(drawn)) {
+      await page.locator(`[data-calendar-view="${mode}"]`).click();
+      const grid = page.locator(`[data-calendar-grid="${mode}"]`);
+      await grid.waitFor();
+      await eventually(async () => (await grid.locator(selector).count()) > 0, `${mode} drawn`);
+    }
+    // The month grid starts on Monday 23 February: 1 March 2026 is a Sunday.
+    await page.locator('[data-calendar-view="month"]').click();
+    const days = await page.locator('.cal-cell').evaluateAll((els) => els.map((e) => e.dataset.day));
+    expect([days[0], days[6], days.length % 7]).toEqual(['2026-02-23', '2026-03-01', 0]);
+  },
+  MADRID,
+);
+
+test(
+  'calendar: an event swept on the week view across the change of clocks, then edited',
+  async ({ open, page }) => {
+    await openCalendar(open, page);
+    await page.locator('[data-calendar-view="week"]').click();
+    await sweep(page, 'slot-2026-03-29-10:00', 'slot-2026-03-29-11:30');
+    const editor = page.locator('[data-event-editor]');
+    await editor.waitFor();
+    expect(await editor.locator('input[name="startTime"]').inputValue()).toBe('10:00');
+    expect(await editor.locator('input[name="endTime"]').inputValue()).toBe('12:00');
+    // Too short first: the check speaks, nothing is stored.
+    await editor.locator('input[name="title"]').fill('Feria');
+    await editor.locator('input[name="endTime"]').fill('10:10');
+    await editor.locator('[data-event-save]').click();
+    expect(await editor.getByRole('alert').innerText()).toBe('Un evento dura al menos 15 minutos');
+    await editor.locator('input[name="endTime"]').fill('12:00');
+    await editor.locator('[data-event-save]').click();
+    await editor.waitFor({ state: 'detached' });
+    const block = page.locator('[data-calendar-grid="week"] .cal-block', { hasText: 'Feria' });
+    await block.waitFor();
+    // Sunday 29 March has 23 hours, yet 10:00 sits ten rows of 56 px down.
+    const top = await block.evaluate((el) => parseFloat(el.style.top));
+    expect(top).toBe(560);
+    await block.click();
+    await editor.waitFor();
+    await editor.locator('input[name="title"]').fill('Feria del libro');
+    // Moving the start to Monday keeps the two hours.
+    await editor.locator('input[name="startDate"]').fill('2026-03-30');
+    expect(await editor.locator('input[name="endDate"]').inputValue()).toBe('2026-03-30');
+    await editor.locator('[data-event-save]').click();
+    await editor.waitFor({ state: 'detached' });
+    await page.locator('[data-calendar-view="month"]').click();
+    await eventually(async () => (await page.locator('[data-day="2026-03-30"] .cal-chip', { hasText: 'Feria del libro' }).count()) === 1, 'moved to Monday');
+    expect(await page.locator('[data-day="2026-03-29"] .cal-chip', { hasText: 'Feria' }).count()).toBe(0);
+  },
+  MADRID,
+);
+
+test(
+  'calendar: mail dropped on a day leaves the rail snoozed; a contact dropped on a day opens a draft at 09:00',
+  async ({ open, page }) => {
+    await openCalendar(open, page);
+    await page.getByRole('tab', { name: 'Pospuestos' }).click();
+    const card = page.locator('[data-rail-mail]').first();
+    const id = await card.getAttribute('data-rail-mail');
+    await dragTo(page, card, 'day-2026-03-31');
+    await eventually(async () => (await page.locator(`[data-rail-mail="${id}"]`).count()) === 0, 'the snoozed mail leaves the rail');
+    await page.getByRole('tab', { name: 'Contactos' }).click();
+    const contact = page.locator('[data-rail-contact]').first();
+    await dragTo(page, contact, 'day-2026-04-02');
+    const editor = page.locator('[data-event-editor]');
+    await editor.waitFor();
+    expect([await editor.locator('input[name="startDate"]').inputValue(), await editor.locator('input[name="startTime"]').inputValue()]).toEqual([
+      '2026-04-02',
+      '09:00',
+    ]);
+    expect((await editor.locator('.ev-editor__guests .ev-chip').count()) > 0).toBe(true);
+  },
+  MADRID,
+);
+
+test(
+  'calendar: holidays come from the service once, tint the day and warn in the editor',
+  async ({ open, page }) => {
+    const asked = [];
+    const server = createServer((req, res) => {
+      asked.push(req.url);
+      const body =
+        req.url === '/api/v3/PublicHolidays/2026/ES'
+          ? JSON.stringify([{ date: '2026-04-02', localName: 'Jueves Santo', name: 'Maundy Thursday', countryCode: 'ES' }])
+          : '';
+      res.writeHead(body ? 200 : 404, { 'content-type': 'application/json', 'access-control-allow-origin': '*' });
+      res.end(body);
+    });
+    await new Promise((done) => server.listen(0, '127.0.0.1', done));
+    try {
+      await page.addInitScript((origin) => (window.__PELMORA_HOLIDAYS__ = origin), `http://127.0.0.1:${server.address().port}`);
+      await openCalendar(open, page);
+      await page.evaluate(() => window.__pelmora.settings({ calendarHolidayTint: false, calendarHolidayNames: false, calendarCountry: 'ES' }));
+      await page.waitForTimeout(300);
+      expect(asked).toEqual([]);
+      await page.evaluate(() => window.__pelmora.settings({ calendarHolidayTint: true, calendarHolidayNames: true }));
+      const cell = page.locator('[data-day="2026-04-02"]');
+      await eventually(async () => (await cell.getAttribute('data-holiday')) !== null, 'the holiday tint');
+      expect(await cell.locator('.cal-cell__holiday').innerText()).toBe('Jueves Santo');
+      await page.locator('[data-calendar-view="week"]').click();
+      await page.locator('[data-calendar-view="month"]').click();
+      expect(asked).toEqual(['/api/v3/PublicHolidays/2026/ES']);
+      await cell.locator('.cal-cell__zoom').click();
+      await page.locator('[data-calendar-grid="day"]').waitFor();
+      await page.locator('[data-calendar-new]').click();
+      expect(await page.locator('[data-holiday-warning]').innerText()).toContain('España: Jueves Santo');
+    } finally {
+      await new Promise((done) => server.close(done));
+    }
+  },
+  MADRID,
+);
+
+test(
+  'calendar: the weather of the day opens its panel',
+  async ({ open, page }) => {
+    await page.addInitScript(() => {
+      const at = Date.parse('2026-03-27T08:50:00+01:00');
+      const day = (date, max, symbol) => ({
+        date,
+        min: 8,
+        max,
+        symbol,
+        icon: symbol === 'rain' ? 'rain' : 'clear-day',
+        details: { humidity: 71, pressure: 1021, uv: 3.4, fog: 0, wind: 4.2, windDirection: 200 },
+      });
+      const forecast = { fetchedAt: at, now: null, days: [day('2026-03-27', 19, 'clearsky_day'), day('2026-03-28', 15, 'rain')] };
+      localStorage.setItem('pelmora.weather.v2:40.4168,-3.7038', JSON.stringify({ fetchedAt: at, forecast }));
+    });
+    await openCalendar(open, page);
+    await page.evaluate(() => window.__pelmora.settings({ weatherEnabled: true, weatherCountry: 'ES', weatherPlace: 'Madrid', weatherDetails: true }));
+    const mark = page.locator('[data-day="2026-03-28"] [data-weather-day]');
+    await mark.waitFor();
+    expect(await mark.innerText()).toContain('15°');
+    await mark.click();
+    const panel = page.locator('[data-weather-panel]');
+    await panel.waitFor();
+    const text = await panel.innerText();
+    for (const part of ['8° / 15°', 'España · Madrid', '3.4', 'Moderado', '1021 hPa', '15 km/h']) expect(text).toContain(part);
+    await page.keyboard.press('Escape');
+    await panel.waitFor({ state: 'detached' });
+  },
+  MADRID,
+);

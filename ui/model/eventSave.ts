@@ -1,0 +1,59 @@
+// What saving or deleting in the event editor changes in the mailbox: the events to store or remove.
+import { draftToSeries, eventFromDraft, type EventDraft } from './eventDraft';
+import type { Event } from './types';
+
+export type SaveScope = 'occurrence' | 'series';
+
+export interface SavePlan {
+  put: Event[];
+  remove: string[];
+  /** The stored event whose invitation goes out, when the draft asks for it and it has guests. */
+  invite: string | null;
+}
+
+export interface SaveInput {
+  draft: EventDraft;
+  existing?: Event;
+  occurrenceStart?: string;
+  scope: SaveScope;
+  now: Date;
+  newId(): string;
+}
+
+function withoutRecurrence(event: Event): Event {
+  const { recurrence: _r, ...rest } = event;
+  return rest;
+}
+
+function skip(series: Event, start: string): Event {
+  if (!series.recurrence) return series;
+  const exceptions = series.recurrence.exceptions ?? [];
+  if (exceptions.includes(start)) return series;
+  return { ...series, recurrence: { ...series.recurrence, exceptions: [...exceptions, start] } };
+}
+
+const inviteOf = (draft: EventDraft, event: Event) =>
+  draft.invite && (event.attendees.length > 0 || (event.optionalAttendees?.length ?? 0) > 0) ? event.id : null;
+
+export function planSave({ draft, existing, occurrenceStart, scope, now, newId }: SaveInput): SavePlan {
+  const stamp = now.toISOString();
+  if (!existing) {
+    const event = { ...eventFromDraft({ ...draft, id: newId() }), createdAt: stamp, updatedAt: stamp };
+    return { put: [event], remove: [], invite: inviteOf(draft, event) };
+  }
+  if (scope === 'occurrence' && existing.recurrence && occurrenceStart) {
+    // The series keeps its other fields on the new event (organiser, linked mail, iCalendar uid and sequence).
+    const single = { ...eventFromDraft({ ...draft, recurrence: null }, { ...withoutRecurrence(existing), id: newId() }), createdAt: stamp, updatedAt: stamp };
+    delete single.recurrence;
+    return { put: [{ ...skip(existing, occurrenceStart), updatedAt: stamp }, single], remove: [], invite: inviteOf(draft, single) };
+  }
+  const base = occurrenceStart && existing.recurrence ? draftToSeries(draft, existing, occurrenceStart) : draft;
+  const event = { ...eventFromDraft(base, existing), updatedAt: stamp };
+  return { put: [event], remove: [], invite: inviteOf(draft, event) };
+}
+
+export function planDelete(existing: Event, scope: SaveScope, occurrenceStart: string | undefined, now: Date): SavePlan {
+  if (scope === 'occurrence' && existing.recurrence && occurrenceStart)
+    return { put: [{ ...skip(existing, occurrenceStart), updatedAt: now.toISOString() }], remove: [], invite: null };
+  return { put: [], remove: [existing.id], invite: null };
+}
