@@ -23,6 +23,7 @@ import { LetterSheet } from '../letter/LetterSheet';
 import { ComposeHost } from '../compose/ComposeHost';
 import { ComposeStoreContext, type ComposeStoreApi } from '../compose/port';
 import { WritingSettings } from '../compose/settings/WritingSettings';
+import { UpdateNotice } from '../updates/UpdateNotice';
 
 function useFrameListeners() {
   useEffect(() => {
@@ -119,6 +120,7 @@ export function MainApp() {
           </MailShell>
           <ComposeHost />
           <Toasts offset={24} />
+          <UpdateNotice />
         </ComposeStoreContext.Provider>
       </SettingsStoreContext.Provider>
     </ViewStoreContext.Provider>
