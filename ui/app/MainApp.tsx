@@ -24,6 +24,8 @@ import { ComposeHost } from '../compose/ComposeHost';
 import { ComposeStoreContext, type ComposeStoreApi } from '../compose/port';
 import { WritingSettings } from '../compose/settings/WritingSettings';
 import { UpdateNotice } from '../updates/UpdateNotice';
+import { FirstRunWelcome } from '../tour/FirstRunWelcome';
+import { TourHost } from '../tour/TourHost';
 
 function useFrameListeners() {
   useEffect(() => {
@@ -121,6 +123,8 @@ export function MainApp() {
           <ComposeHost />
           <Toasts offset={24} />
           <UpdateNotice />
+          <TourHost />
+          <FirstRunWelcome />
         </ComposeStoreContext.Provider>
       </SettingsStoreContext.Provider>
     </ViewStoreContext.Provider>
