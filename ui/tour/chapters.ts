@@ -167,12 +167,16 @@ export function previousState(state: { chapter: string; index: number }): TourSt
   return before ? { chapter: before.id, index: before.steps.length - 1 } : null;
 }
 
-/** A step whose element never showed: the chapter's next step, else another pending chapter. Marks nothing done. */
-export function unavailableState(state: { chapter: string; index: number }, done: readonly string[]): TourState {
+/**
+ * A step whose element never showed: the chapter's next step, else another pending chapter. Marks nothing done.
+ * Chapters already entered in this opening are not entered again: two pending chapters whose last steps are both
+ * missing would otherwise hand the tour back and forth for ever.
+ */
+export function unavailableState(state: { chapter: string; index: number }, done: readonly string[], entered: readonly string[] = []): TourState {
   const chapter = chapterOf(state.chapter);
   if (state.index + 1 < chapter.steps.length) return { chapter: state.chapter, index: state.index + 1 };
-  const pending = firstPending(done, state.chapter);
-  return pending ? { chapter: pending, index: 0 } : null;
+  const pending = tourChapters.find((c) => c.id !== state.chapter && !done.includes(c.id) && !entered.includes(c.id));
+  return pending ? { chapter: pending.id, index: 0 } : null;
 }
 
 export function isFirstStep(state: TourState): boolean {

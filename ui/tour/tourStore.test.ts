@@ -58,3 +58,19 @@ describe('the tour store', () => {
     expect(t.s().state).toEqual({ chapter: 'accounts', index: 0 });
   });
 });
+
+describe('steps that never show', () => {
+  it('end the tour instead of handing it between two chapters whose last steps are missing', () => {
+    const t = setup({ tourDone: ['accounts', 'mail', 'calendar', 'writing', 'notifications', 'settings'] });
+    t.s().open();
+    expect(t.s().state).toEqual({ chapter: 'contacts', index: 0 });
+    const seen: string[] = [];
+    for (let i = 0; i < 20 && t.s().state; i++) {
+      seen.push(`${t.s().state!.chapter}.${t.s().state!.index}`);
+      t.s().unavailable();
+    }
+    expect(seen).toEqual(['contacts.0', 'contacts.1', 'contacts.2', 'import.0', 'import.1']);
+    expect(t.s().state).toBeNull();
+    expect(t.saved).toEqual([]);
+  });
+});
