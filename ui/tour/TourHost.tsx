@@ -147,7 +147,9 @@ export function TourHost() {
     if (rect) primary.current?.focus();
   }, [rect, state]);
 
-  if (!state || !step || !rect) return null;
+  if (!state || !step) return null;
+  // Nothing is drawn while the step's element is looked for; the marker says the tour is still open.
+  if (!rect) return <div hidden data-tour-looking={step.id} />;
   const hole = holeOf(rect, win);
   const width = cardWidth(win.width);
   const at = placeCard(hole, { width, height: cardHeight }, win);
