@@ -28,7 +28,7 @@ const std::vector<CspDirective>& csp_directives();
 std::string content_security_policy();
 
 struct UpdaterConfig {
-  bool active;           // false when the build has no public key
+  bool active;  // false when the build has no public key
   std::string host;
   uint16_t port;
   std::string endpoint;  // https, ends "/v1/releases/stable"

@@ -1,7 +1,8 @@
 #include "config/build_settings.h"
 
-#if !defined(PELMORA_API_ORIGIN) || !defined(PELMORA_WEB_ORIGIN) || !defined(PELMORA_RELEASE_HOSTS) || \
-    !defined(PELMORA_HOLIDAYS_ORIGIN) || !defined(PELMORA_UPDATER_HOST) || !defined(PELMORA_UPDATER_PORT) || !defined(PELMORA_UPDATER_ED25519_KEY)
+#if !defined(PELMORA_API_ORIGIN) || !defined(PELMORA_WEB_ORIGIN) || !defined(PELMORA_RELEASE_HOSTS) ||       \
+    !defined(PELMORA_HOLIDAYS_ORIGIN) || !defined(PELMORA_UPDATER_HOST) || !defined(PELMORA_UPDATER_PORT) || \
+    !defined(PELMORA_UPDATER_ED25519_KEY)
 #error "the deployment settings come from cmake/config.cmake"
 #endif
 

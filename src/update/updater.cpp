@@ -27,9 +27,10 @@ std::string authority(const HttpsUrl& url) {
 }
 
 [[noreturn]] void network_failure(const mail::MailError& e) {
-  // A certificate failure's own text speaks of "verify", which would read as a bad
-  // package signature: name the kind instead.
-  if (e.code == mail::MailErrorCode::tls) {
+  // A certificate failure's own text ("certificate verify failed") would read as a bad
+  // package signature: name the kind instead. The handshake runs at the first read, so
+  // such a failure may come as "unreachable" too.
+  if (e.code == mail::MailErrorCode::tls || e.detail.find("certificate") != std::string::npos) {
     throw UpdateError("network: the update host's certificate or TLS session was not accepted");
   }
   throw UpdateError("network: could not talk to the update host (" + std::string(mail::mail_error_word(e.code)) +
@@ -50,7 +51,8 @@ std::string https_get(const HttpsUrl& url, std::size_t cap, const DownloadListen
     const bool sized = !head.chunked && head.content_length > 0;
     if (sized && head.content_length > cap) throw UpdateError("the package is larger than the updater accepts");
     if (listener) {
-      (*listener)({DownloadEvent::Kind::started, sized ? std::optional<uint64_t>(head.content_length) : std::nullopt, 0});
+      (*listener)(
+          {DownloadEvent::Kind::started, sized ? std::optional<uint64_t>(head.content_length) : std::nullopt, 0});
     }
     std::string body;
     if (sized) {
@@ -97,7 +99,7 @@ VerifiedPackage download_release(const ReleaseSource& source, const Release& rel
   require_release_host(url, source);
   // Checked before the download too, so a build without a key fetches nothing.
   if (source.public_key.empty()) {
-    throw UpdateError("updates are not configured in this build: it has no update public key");
+    throw UpdateError("updates are not configured in this build: it carries no key to check packages with");
   }
   std::string bytes = https_get(url, kPackageCap, &listener);
   if (!signature_matches(source.public_key, bytes, release.signature)) {

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "update/signing_key.h"
 #include "update/manifest.h"
 #include "update/release_source.h"
 #include "update/signature.h"
+#include "update/signing_key.h"
 #include "update/update_error.h"
 #include "update/version.h"
 
@@ -25,10 +25,10 @@ TEST(UpdateVersion, NewerTable) {
     const char* running;
     bool newer;
   };
-  for (const Case& c : {Case{"1.2", "1.1.22", true}, Case{"1.1.22.1", "1.1.22", true}, Case{"v1.1.22", "1.1.22", false},
-                        Case{"1.1.22-beta", "1.1.22", false}, Case{"1.1.21", "1.1.22", false},
-                        Case{"junk", "1.1.22", false}, Case{"1.0", "junk", true}, Case{"1.+2", "1", false},
-                        Case{"99999999999999999999999", "1", false}}) {
+  for (const Case& c :
+       {Case{"1.2", "1.1.22", true}, Case{"1.1.22.1", "1.1.22", true}, Case{"v1.1.22", "1.1.22", false},
+        Case{"1.1.22-beta", "1.1.22", false}, Case{"1.1.21", "1.1.22", false}, Case{"junk", "1.1.22", false},
+        Case{"1.0", "junk", true}, Case{"1.+2", "1", false}, Case{"99999999999999999999999", "1", false}}) {
     EXPECT_EQ(is_newer_version(c.candidate, c.running), c.newer) << c.candidate << " vs " << c.running;
   }
 }
@@ -45,11 +45,10 @@ TEST(UpdateSource, OnlyHttpsOnTheUpdateHost) {
     const char* url;
     const char* refusal;
   };
-  for (const Case& c : {Case{"http://127.0.0.1:8443/pkg", "is not https"},
-                        Case{"HTTPS://127.0.0.1:8443/pkg", "is not https"},
-                        Case{"https://user@127.0.0.1:8443/pkg", "no plain host"},
-                        Case{"https://127.0.0.1:0/pkg", "bad port"},
-                        Case{"https://127.0.0.1:8443/a b", "blank or control"}}) {
+  for (const Case& c :
+       {Case{"http://127.0.0.1:8443/pkg", "is not https"}, Case{"HTTPS://127.0.0.1:8443/pkg", "is not https"},
+        Case{"https://user@127.0.0.1:8443/pkg", "no plain host"}, Case{"https://127.0.0.1:0/pkg", "bad port"},
+        Case{"https://127.0.0.1:8443/a b", "blank or control"}}) {
     EXPECT_NE(refusal([&] { parse_https_url(c.url); }).find(c.refusal), std::string::npos) << c.url;
   }
   for (const char* other : {"https://localhost:8443/pkg", "https://127.0.0.1/pkg", "https://127.0.0.2:8443/pkg"}) {
@@ -81,7 +80,8 @@ TEST(UpdateSignature, MatchesOnlyTheExactBytesUnderTheKey) {
   EXPECT_FALSE(signature_matches(other.public_key(), package, sig));
   EXPECT_FALSE(signature_matches(key.public_key(), package, "not base64"));
   EXPECT_NE(refusal([&] { signature_matches("", package, sig); }).find("not configured"), std::string::npos);
-  EXPECT_NE(refusal([&] { signature_matches("c2hvcnQ=", package, sig); }).find("not an Ed25519 key"), std::string::npos);
+  EXPECT_NE(refusal([&] { signature_matches("c2hvcnQ=", package, sig); }).find("not an Ed25519 key"),
+            std::string::npos);
 }
 
 }  // namespace

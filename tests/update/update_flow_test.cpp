@@ -37,16 +37,16 @@ std::string program_reporting(const std::string& version) {
 struct Offer {
   std::string version = "1.2.0";
   std::string package = program_reporting("1.2.0");
-  std::string signature;      // empty: signed by the test key
-  std::string url;            // empty: the package on this host
-  std::size_t served = 0;     // bytes of the package actually sent; 0: all
+  std::string signature;   // empty: signed by the test key
+  std::string url;         // empty: the package on this host
+  std::size_t served = 0;  // bytes of the package actually sent; 0: all
 };
 
 class UpdateHost {
  public:
   explicit UpdateHost(Offer offer, bool tls = true)
       : offer_(std::move(offer)),
-        server_([this](ServerPeer& peer) { answer(peer); },
+        server_([this, tls](ServerPeer& peer) { tls ? answer(peer) : answer_plain(peer); },
                 tls ? std::optional(testing::test_ca("trusted").server) : std::nullopt) {}
 
   uint16_t port() const { return server_.port(); }
@@ -78,6 +78,11 @@ class UpdateHost {
       peer.send("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n");
     }
     peer.close_notify();
+  }
+
+  // A plain HTTP server meets a TLS greeting with a 400, as real ones do.
+  static void answer_plain(ServerPeer& peer) {
+    peer.send("HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
   }
 
   Offer offer_;
@@ -267,13 +272,25 @@ TEST_F(UpdateFlow, AHostSpeakingPlainHttpOrNoKeyIsRefused) {
   UpdateHost plain(offer, /*tls=*/false);
   plain.set_manifest(manifest_for(offer, key_, plain.package_url()));
   point_at(plain, key_.public_key());
-  EXPECT_NE(run_update("1.2.0").find("network: the update host's certificate or TLS session was not accepted"),
-            std::string::npos);
+  const std::string refusal = run_update("1.2.0");
+  // The TLS greeting meets a plain answer: the session never starts and nothing is read.
+  EXPECT_EQ(refusal.rfind("network: could not talk to the update host", 0), 0u) << refusal;
+  EXPECT_NE(refusal.find("wrong version number"), std::string::npos) << refusal;
 
   UpdateHost host(offer);
   host.set_manifest(manifest_for(offer, key_, host.package_url()));
   point_at(host, "");
   EXPECT_NE(run_update("1.2.0").find("updates are not configured in this build"), std::string::npos);
+  EXPECT_EQ(host.package_requests(), 0);
+}
+
+TEST_F(UpdateFlow, AHostWhoseCertificateIsNotTrustedIsRefused) {
+  Offer offer;
+  UpdateHost host(offer);
+  host.set_manifest(manifest_for(offer, key_, host.package_url()));
+  point_at(host, key_.public_key());
+  ScopedCertFile foreign(testing::test_ca("foreign").ca_file);
+  EXPECT_EQ(run_update("1.2.0"), "network: the update host's certificate or TLS session was not accepted");
   EXPECT_EQ(host.package_requests(), 0);
 }
 

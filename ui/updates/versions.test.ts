@@ -72,6 +72,14 @@ describe('error classes', () => {
     ['Permission denied (os error 13)', 'permission'],
     ['Access is denied. (os error 5)', 'permission'],
     ['something odd', 'unknown'],
+    // The back end's updater texts.
+    ['update refused: the package signature does not match the built-in public key', 'signature'],
+    ['network: the download ended early, after 10 of 20 bytes', 'offline'],
+    ["network: the update host's certificate or TLS session was not accepted", 'offline'],
+    ['the release manifest is not a JSON object', 'endpoint'],
+    ['the update host answered HTTP/1.1 404 Not Found for /v1/releases/stable (not found)', 'endpoint'],
+    ['updates are not configured in this build: it carries no key to check packages with', 'unknown'],
+    ['update refused: the release address is not https: http://127.0.0.1/pkg', 'unknown'],
   ])('%j is %s', (text, cls) => {
     expect(updateErrorClass(text)).toBe(cls);
   });
