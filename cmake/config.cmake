@@ -5,11 +5,11 @@ set(PELMORA_WEB_ORIGIN "https://pelmora.app" CACHE STRING "The product's web hos
 set(PELMORA_RELEASE_HOSTS "https://*.pelmora.app" CACHE STRING
     "Any subdomain of the domain hosting the release endpoint (connect-src)")
 set(PELMORA_HOLIDAYS_ORIGIN "https://date.nager.at" CACHE STRING "The public-holidays service (connect-src)")
-set(PELMORA_UPDATER_ENDPOINT "https://updates.pelmora.app/v1/releases/stable" CACHE STRING
-    "Where the updater asks for the latest release")
-set(PELMORA_UPDATER_PUBKEY
-    "dW50cnVzdGVkIGNvbW1lbnQ6IG1pbmlzaWduIHB1YmxpYyBrZXkgREYzNDUyNjhDQzIyODE3RApSV1I5Z1NMTWFGSTAzM3QvNmJlQWlXblF0U0dycGN1UmpyT08wTVJkNWR4NysxYmRoZ3lsMWxKcQo="
-    CACHE STRING "Minisign public key (two-line text, base64) that update packages must be signed with")
+set(PELMORA_UPDATER_HOST "updates.pelmora.app" CACHE STRING "The update host; the manifest is https://<host>:<port>/v1/releases/stable")
+set(PELMORA_UPDATER_PORT "443" CACHE STRING "The update host's HTTPS port")
+# The release build sets the real key; without one the updater says it is not configured.
+set(PELMORA_UPDATER_ED25519_KEY "" CACHE STRING
+    "Ed25519 public key (32 bytes, base64) that update packages must be signed with")
 
 set_source_files_properties(${CMAKE_SOURCE_DIR}/src/config/build_settings.cpp PROPERTIES COMPILE_DEFINITIONS
-  "PELMORA_API_ORIGIN=\"${PELMORA_API_ORIGIN}\";PELMORA_WEB_ORIGIN=\"${PELMORA_WEB_ORIGIN}\";PELMORA_RELEASE_HOSTS=\"${PELMORA_RELEASE_HOSTS}\";PELMORA_HOLIDAYS_ORIGIN=\"${PELMORA_HOLIDAYS_ORIGIN}\";PELMORA_UPDATER_ENDPOINT=\"${PELMORA_UPDATER_ENDPOINT}\";PELMORA_UPDATER_PUBKEY=\"${PELMORA_UPDATER_PUBKEY}\"")
+  "PELMORA_API_ORIGIN=\"${PELMORA_API_ORIGIN}\";PELMORA_WEB_ORIGIN=\"${PELMORA_WEB_ORIGIN}\";PELMORA_RELEASE_HOSTS=\"${PELMORA_RELEASE_HOSTS}\";PELMORA_HOLIDAYS_ORIGIN=\"${PELMORA_HOLIDAYS_ORIGIN}\";PELMORA_UPDATER_HOST=\"${PELMORA_UPDATER_HOST}\";PELMORA_UPDATER_PORT=${PELMORA_UPDATER_PORT};PELMORA_UPDATER_ED25519_KEY=\"${PELMORA_UPDATER_ED25519_KEY}\"")

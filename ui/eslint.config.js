@@ -8,7 +8,23 @@ import globals from 'globals';
 import tseslint from 'typescript-eslint';
 
 // The folders of the screens, present and to come.
-const screens = ['app', 'views', 'letter', 'compose', 'attachments', 'organise', 'settings', 'data', 'notices', 'calendar', 'contacts', 'weather', 'tour'];
+const screens = [
+  'app',
+  'views',
+  'letter',
+  'compose',
+  'attachments',
+  'organise',
+  'settings',
+  'data',
+  'notices',
+  'calendar',
+  'contacts',
+  'weather',
+  'tour',
+  'lock',
+  'updates',
+];
 // A path that leaves its folder and enters one of these top-level folders.
 const into = (folders) => `^(\\.\\./)+(${folders.join('|')})(/.*)?$`;
 

@@ -21,6 +21,7 @@
 #include "commands/pgp.h"
 #include "commands/presence.h"
 #include "commands/scan.h"
+#include "commands/updates.h"
 #include "commands/windows.h"
 
 namespace pelmora {
@@ -39,7 +40,7 @@ std::vector<mail::ExportMessage> messages(const Args& a) {
 }
 
 // Arguments are read one statement at a time: the first bad one names itself.
-constexpr std::array<CommandSpec, 70> kCommands{{
+constexpr std::array<CommandSpec, 74> kCommands{{
     // Window shell, tray and lock
     {"app_close_behavior_set", K::Sync, false,
      [](App& app, const Args& a) { auto behavior = a.text("behavior"); return app_close_behavior_set(app, behavior); }},
@@ -60,6 +61,14 @@ constexpr std::array<CommandSpec, 70> kCommands{{
     {"lock_read", K::Sync, false, [](App& app, const Args&) { return lock_read(app); }},
     {"lock_write", K::Sync, false,
      [](App& app, const Args& a) { auto record = a.optional_text("record"); return lock_write(app, record); }},
+
+    // Updates
+    {"update_check", K::Async, false, [](App& app, const Args&) { return update_check(app); }},
+    {"update_download", K::Async, false,
+     [](App& app, const Args& a) { auto version = a.text("version"); return update_download(app, version); }},
+    {"update_install", K::Async, false,
+     [](App& app, const Args& a) { auto version = a.text("version"); return update_install(app, version); }},
+    {"update_close", K::Sync, false, [](App& app, const Args&) { return update_close(app); }},
 
     // Attachment cache and backups
     {"attachment_cache_write", K::Sync, false,

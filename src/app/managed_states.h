@@ -1,7 +1,8 @@
 #pragma once
-// The four states that outlive a command, registered once at start-up.
+// The five states that outlive a command, registered once at start-up.
 #include "commands/event_notices.h"
 #include "commands/notices.h"
+#include "commands/updates.h"
 #include "commands/windows.h"
 #include "mail/imap/idle.h"
 
@@ -12,6 +13,7 @@ struct ManagedStates {
   ShellState shell;
   NotifyState notify;
   EventNotifyState event_notify;
+  UpdateState updates;
 };
 
 }  // namespace pelmora

@@ -142,7 +142,7 @@ int run() {
 #endif
   SystemClock clock;
 
-  // 3. The managed states, in order: Watchers, ShellState, NotifyState, EventNotifyState.
+  // 3. The managed states, in order: Watchers, ShellState, NotifyState, EventNotifyState, UpdateState.
   ManagedStates states;
 
   // 5. The compiled-in context, built on its own large stack.

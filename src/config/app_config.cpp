@@ -54,8 +54,13 @@ std::string content_security_policy() {
 }
 
 const UpdaterConfig& updater() {
-  static const UpdaterConfig config{true, std::string(build::updater_endpoint()), std::string(build::updater_pubkey()),
-                                    "passive"};
+  static const UpdaterConfig config = [] {
+    const std::string host(build::updater_host());
+    const uint16_t port = build::updater_port();
+    const std::string authority = port == 443 ? host : host + ":" + std::to_string(port);
+    const std::string key(build::updater_pubkey());
+    return UpdaterConfig{!key.empty(), host, port, "https://" + authority + "/v1/releases/stable", key, "passive"};
+  }();
   return config;
 }
 

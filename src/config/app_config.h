@@ -1,6 +1,7 @@
 #pragma once
 // The compiled-in configuration: the application, its main window, the content
 // security policy and the updater. Nothing of it changes at run time.
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,9 +28,11 @@ const std::vector<CspDirective>& csp_directives();
 std::string content_security_policy();
 
 struct UpdaterConfig {
-  bool active;
+  bool active;  // false when the build has no public key
+  std::string host;
+  uint16_t port;
   std::string endpoint;  // https, ends "/v1/releases/stable"
-  std::string pubkey;    // minisign public key, two-line text form, base64-encoded
+  std::string pubkey;    // Ed25519 public key, 32 bytes in base64
   std::string windows_install_mode;
 };
 const UpdaterConfig& updater();

@@ -65,6 +65,8 @@ class Shell {
   virtual void tray_set_labels(const std::string& show, const std::string& compose, const std::string& quit) = 0;
   virtual void tray_set_status(const std::string& tooltip, const std::string& status) = 0;
   virtual void exit(int code) = 0;
+  // The program a later relaunch starts instead of this one (an installed update).
+  virtual void set_relaunch_program(const std::filesystem::path& program) { (void)program; }
 };
 
 struct FileFilter {

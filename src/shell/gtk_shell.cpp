@@ -153,6 +153,11 @@ int GtkShell::run() {
   return exiting_ ? exit_code_ : status;
 }
 
+void GtkShell::set_relaunch_program(const std::filesystem::path& program) {
+  std::lock_guard lock(relaunch_mutex_);
+  relaunch_program_ = program.string();
+}
+
 void GtkShell::relaunch_self() {
   if (GDBusConnection* bus = g_application_get_dbus_connection(G_APPLICATION(app_))) {
     g_dbus_connection_close_sync(bus, nullptr, nullptr);  // gives up the name now
@@ -162,8 +167,13 @@ void GtkShell::relaunch_self() {
     fallback_lock_fd_ = -1;
   }
   std::fflush(nullptr);
-  char* argv[] = {const_cast<char*>("/proc/self/exe"), nullptr};
-  ::execv("/proc/self/exe", argv);
+  std::string program;
+  {
+    std::lock_guard lock(relaunch_mutex_);
+    program = relaunch_program_.empty() ? "/proc/self/exe" : relaunch_program_;
+  }
+  char* argv[] = {program.data(), nullptr};
+  ::execv(program.c_str(), argv);
   std::cerr << "No se pudo volver a abrir Pelmora: " << std::strerror(errno) << std::endl;
 }
 

@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -95,6 +96,7 @@ class GtkShell final : public Shell {
   void tray_set_labels(const std::string& show, const std::string& compose, const std::string& quit) override;
   void tray_set_status(const std::string& tooltip, const std::string& status) override;
   void exit(int code) override;
+  void set_relaunch_program(const std::filesystem::path& program) override;
 
   // Everything below runs on the main thread.
   void handle_message(WebWindow& window, const Json& message, std::function<void(std::string)> reply);
@@ -142,6 +144,8 @@ class GtkShell final : public Shell {
   bool started_ = false;
   bool exiting_ = false;
   bool relaunch_ = false;
+  std::string relaunch_program_;  // guarded by relaunch_mutex_
+  std::mutex relaunch_mutex_;
   int exit_code_ = 0;
   int fallback_lock_fd_ = -1;
   void* fallback_service_ = nullptr;

@@ -22,13 +22,14 @@ namespace {
 using testing::FakeApp;
 using testing::TempDir;
 
-TEST(CommandTable, HoldsExactlyTheSeventyNamesAndTwentyTwoAsync) {
+// The seventy of the page's table and the updater's four.
+TEST(CommandTable, HoldsExactlyTheSeventyFourNamesAndTwentyFiveAsync) {
   std::set<std::string> names, async;
   for (const auto& spec : command_table()) {
     names.insert(std::string(spec.name));
     if (spec.kind == CommandKind::Async) async.insert(std::string(spec.name));
   }
-  EXPECT_EQ(names.size(), 70u);
+  EXPECT_EQ(names.size(), 74u);
   std::set<std::string> expected_async = {"mail_imap_folders",    "mail_imap_sync",   "mail_imap_older",
                                           "mail_imap_store",      "mail_imap_move",   "mail_imap_archive",
                                           "mail_imap_remove",     "mail_imap_append", "mail_imap_append_message",
@@ -36,7 +37,8 @@ TEST(CommandTable, HoldsExactlyTheSeventyNamesAndTwentyTwoAsync) {
                                           "mail_pop3_forget",     "mail_send",        "mail_account_check",
                                           "mail_account_test",    "mail_oauth_start", "mail_oauth_revoke",
                                           "mail_import_pick",     "weather_forecast", "notify_show",
-                                          "event_notify_show"};
+                                          "event_notify_show",    "update_check",     "update_download",
+                                          "update_install"};
   EXPECT_EQ(async, expected_async);
 }
 

@@ -148,10 +148,11 @@ TEST(AppConfig, MainWindowAndPolicy) {
   EXPECT_EQ(csp.find("script-src"), std::string::npos);
 
   const UpdaterConfig& u = updater();
-  EXPECT_TRUE(u.active);
-  EXPECT_EQ(u.endpoint.rfind("https://", 0), 0u);
+  // A build carries a 32-byte Ed25519 key, or none and the updater stays off.
+  EXPECT_EQ(u.active, !u.pubkey.empty());
+  EXPECT_TRUE(u.pubkey.empty() || u.pubkey.size() == 44u) << u.pubkey;
+  EXPECT_EQ(u.endpoint.rfind("https://" + u.host, 0), 0u);
   EXPECT_TRUE(u.endpoint.ends_with("/v1/releases/stable"));
-  EXPECT_EQ(u.pubkey.size(), 152u);
   EXPECT_EQ(u.windows_install_mode, "passive");
 }
 

@@ -61,6 +61,8 @@ class FakeShell : public Shell {
     tray_status = {tooltip, status};
   }
   void exit(int code) override { exit_code = code; }
+  void set_relaunch_program(const std::filesystem::path& program) override { relaunch_program = program; }
+  std::filesystem::path relaunch_program;
 
   std::vector<EmittedEvent> events() {
     std::lock_guard lock(mutex_);

@@ -26,6 +26,9 @@ import { LetterSheet } from '../letter/LetterSheet';
 import { ComposeHost } from '../compose/ComposeHost';
 import { ComposeStoreContext, type ComposeStoreApi } from '../compose/port';
 import { WritingSettings } from '../compose/settings/WritingSettings';
+import { UpdateNotice } from '../updates/UpdateNotice';
+import { FirstRunWelcome } from '../tour/FirstRunWelcome';
+import { TourHost } from '../tour/TourHost';
 
 function useFrameListeners() {
   useEffect(() => {
@@ -135,6 +138,9 @@ export function MainApp() {
           </MailShell>
           <ComposeHost />
           <Toasts offset={24} />
+          <UpdateNotice />
+          <TourHost />
+          <FirstRunWelcome />
         </ComposeStoreContext.Provider>
       </SettingsStoreContext.Provider>
     </ViewStoreContext.Provider>

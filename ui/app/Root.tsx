@@ -7,6 +7,9 @@ import { ComposeSurface, LetterSurface } from './Surfaces';
 import { MainApp } from './MainApp';
 import { letterParam, parseComposeRoute, surfaceParam } from './routes';
 import { StartupScreen } from './StartupScreen';
+import { LockScreen } from '../lock/LockScreen';
+import { lockStore, useLock } from '../lock/lockStore';
+import { updateStore } from '../updates/updateStore';
 
 export function Root() {
   const search = window.location.search;
@@ -15,19 +18,26 @@ export function Root() {
   const compose = parseComposeRoute(search);
   const ready = useMailStore((s) => s.ready);
   const language = useMailStore((s) => s.mailbox?.settings.language ?? 'es');
+  const lock = useLock((s) => s.status);
 
   useEffect(() => {
     void mailStore
       .getState()
       .init()
       .catch(() => undefined);
+    void lockStore.getState().check();
+    // Every window but letters and the mail notice looks for updates by itself.
+    if (!letterParam(window.location.search) && surfaceParam(window.location.search) !== 'notify') void updateStore.getState().init();
   }, []);
 
   if (surface) return <div data-surface={surface} />;
   let body;
-  if (compose && isDesktop()) body = <ComposeSurface route={compose} />;
+  const windowed = (compose || letter) && isDesktop();
+  if (lock === 'locked') body = <LockScreen />;
+  else if (windowed && lock === 'checking') body = null;
+  else if (compose && isDesktop()) body = <ComposeSurface route={compose} />;
   else if (letter && isDesktop()) body = <LetterSurface messageId={letter} />;
-  else if (!ready) body = <StartupScreen />;
+  else if (!ready || lock === 'checking') body = <StartupScreen />;
   else if (letter) body = <LetterSurface messageId={letter} />;
   else if (compose) body = <ComposeSurface route={compose} />;
   else body = <MainApp />;

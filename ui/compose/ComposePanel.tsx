@@ -234,6 +234,7 @@ export function ComposePanel(props: ComposePanelProps) {
       className={`compose compose--${mode}${sealing !== 'idle' ? ` is-${sealing}` : ''}`}
       style={style}
       data-testid="compose-panel"
+      data-compose-sheet
       aria-label={t('compose.title')}
       onDragOver={(e) => e.preventDefault()}
       onDrop={onDrop}
@@ -390,7 +391,7 @@ export function ComposePanel(props: ComposePanelProps) {
             : ''}
         </span>
         <SchedulePopover sendAt={draft.sendAt} onChange={(at) => api.getState().updateDraft({ sendAt: at })} />
-        <button type="button" className="compose-send" data-testid="compose-send" disabled={sendDisabled} onClick={() => void send()}>
+        <button type="button" className="compose-send" data-testid="compose-send" data-compose-send disabled={sendDisabled} onClick={() => void send()}>
           <Send size={15} />
           {sealing === 'sealing' ? t('compose.sending') : sendAt ? t('compose.schedule') : t('compose.send')}
         </button>

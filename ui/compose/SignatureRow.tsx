@@ -47,7 +47,7 @@ export function SignatureRow({ draft, signatures }: { draft: Draft; signatures: 
     setOpen(false);
   };
   return (
-    <div className="compose-signature" data-testid="compose-signature">
+    <div className="compose-signature" data-testid="compose-signature" data-compose-signature>
       <span className="compose-row-label">{t('compose.signature')}</span>
       <PopoverRoot open={open} onOpenChange={setOpen}>
         <PopoverTrigger className="compose-chip">{label}</PopoverTrigger>

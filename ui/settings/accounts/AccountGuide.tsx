@@ -10,10 +10,10 @@ const steps = [
 ] as const;
 
 /** What connecting an account asks for, step by step, with the way to start. */
-export function AccountGuide(props: { onAdd?: () => void }) {
+export function AccountGuide(props: { onAdd?: () => void; className?: string }) {
   const { t } = useTexts();
   return (
-    <div className="acct-guide" data-account-guide>
+    <div className={props.className ? `acct-guide ${props.className}` : 'acct-guide'} data-account-guide>
       <ol className="acct-guide__steps">
         {steps.map(({ icon: Icon, title, body }, i) => (
           <li key={title}>

@@ -8,10 +8,16 @@ export function GettingStarted(props: { onAdd(): void }) {
   const { t } = useTexts();
   return (
     <section className="acct-start" data-getting-started>
-      <Mail size={28} aria-hidden="true" />
-      <h2>{t('guide.title')}</h2>
-      <p className="acct-note">{t('settings.accountsNone')}</p>
-      <AccountGuide onAdd={props.onAdd} />
+      <header>
+        <Mail size={28} aria-hidden="true" />
+        <p className="acct-note">{t('welcome.eyebrow')}</p>
+        <h2>{t('welcome.title')}</h2>
+        <p className="acct-note">{t('welcome.bodyReal')}</p>
+      </header>
+      <div className="acct-start__card">
+        <h3>{t('guide.title')}</h3>
+        <AccountGuide onAdd={props.onAdd} />
+      </div>
     </section>
   );
 }

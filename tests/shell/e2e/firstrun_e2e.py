@@ -1,0 +1,149 @@
+#!/usr/bin/python3
+"""The first run, the guided tour and the PIN lock in the real program on a private desktop
+(see desktop_e2e.py): an empty profile greets with the welcome card, the tour is walked to its
+end with its own buttons, and once a PIN is stored the next start shows only the lock screen
+until the right PIN is typed. Run me inside dbus-run-session.
+
+usage: firstrun_e2e.py PROGRAM OUTDIR
+"""
+import json
+import os
+import sys
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+
+import desktop_e2e as rig  # noqa: E402
+from desktop_e2e import Desktop, Program, check, settle  # noqa: E402
+
+PIN = "2580"
+
+# The record the page stores for a PIN, made here with the page's own web cryptography.
+MAKE_RECORD = """const pin = %s, enc = new TextEncoder();
+const salt = btoa(String.fromCharCode(...crypto.getRandomValues(new Uint8Array(16))));
+const key = await crypto.subtle.importKey('raw', enc.encode(pin), 'PBKDF2', false, ['deriveBits']);
+const bits = await crypto.subtle.deriveBits({name: 'PBKDF2', hash: 'SHA-256', salt: enc.encode(salt), iterations: 120000}, key, 256);
+const hash = btoa(String.fromCharCode(...new Uint8Array(bits)));
+return JSON.stringify({version: 1, algorithm: 'PBKDF2-SHA256', iterations: 120000, salt, hash});"""
+
+# React takes typed text from the input event; the native setter makes the value its own.
+TYPE_PIN = """const el = document.querySelector('[data-lock-input]');
+if (!el) return false;
+Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set.call(el, %s);
+el.dispatchEvent(new Event('input', {bubbles: true}));
+await new Promise((r) => setTimeout(r, 80));
+document.querySelector('[data-lock-submit]').click();
+return true;"""
+
+
+def present(app, selector):
+    return app.eval("main", "return !!document.querySelector(%s);" % json.dumps(selector))
+
+
+def click(app, selector):
+    return app.eval("main", "const el = document.querySelector(%s); if (!el) return false; el.click(); return true;"
+                    % json.dumps(selector))
+
+
+def current_step(app):
+    return app.eval("main", "return document.querySelector('[data-tour]')?.dataset.tourStep ?? null;")
+
+
+
+
+def tour_open(app):
+    return app.eval("main", "return !!document.querySelector('[data-tour], [data-tour-looking]');")
+
+
+def walk_tour(app, limit=120):
+    """Presses the card's primary button until the tour closes; answers the steps shown."""
+    seen = []
+    end = time.time() + limit
+    while time.time() < end and tour_open(app):
+        step = current_step(app)
+        if step is None:
+            time.sleep(0.1)  # looking for the step's element, or skipping it after 600 ms
+            continue
+        if not seen or seen[-1] != step:
+            seen.append(step)
+        click(app, "[data-tour-next]")
+        settle(lambda: current_step(app) != step, timeout=10)
+    return seen
+
+
+def quit_program(app, proc):
+    try:
+        app.post("main", "process:exit", {"code": 0})
+    except Exception:
+        pass  # the program may end before the script's answer comes back
+    return proc.wait(30)
+
+
+def scenario(desktop, program_path):
+    desktop.start_services(host=True)
+    proc = desktop.start_program(program_path, "first")
+    app = Program(desktop)
+    app.wait_loaded("main")
+
+    welcome = settle(lambda: present(app, "[data-first-run]"))
+    check("first start with an empty profile shows the welcome", welcome)
+    focused = app.eval("main", "return document.activeElement?.hasAttribute('data-first-run-tour') ?? false;")
+    check("the welcome's focus starts on the tour button", focused)
+    desktop.screenshot("firstrun-welcome.png")
+
+    click(app, "[data-first-run-tour]")
+    first = settle(lambda: current_step(app))
+    check("the tour opens at its first card", first == "accounts.bar", first)
+    steps = walk_tour(app)
+    check("the tour runs to its end", not tour_open(app) and "writing.send" in steps
+          and steps[0] == "accounts.bar", steps)
+    check("the compose sheet the tour opened is closed again untouched", not present(app, "[data-compose-sheet]"))
+    check("the welcome stays gone", not present(app, "[data-first-run]"))
+
+    record = app.eval("main", MAKE_RECORD % json.dumps(PIN))
+    answer = app.call("main", "lock_write", {"record": record})
+    check("a PIN record is stored through lock_write", answer == {"ok": True, "value": None}, answer)
+    time.sleep(1.0)  # the settings (welcomeSeen, tourDone) reach pelmora.db 250 ms after the last change
+    check("the program quits", quit_program(app, proc) == 0)
+
+    proc = desktop.start_program(program_path, "second")
+    app = Program(desktop)
+    app.wait_loaded("main")
+    locked = settle(lambda: present(app, "[data-lock-screen]"))
+    check("with a PIN set, a restart shows the lock screen", locked)
+    check("the desk is not mounted behind the lock", not present(app, "[data-top-bar]"))
+    desktop.screenshot("firstrun-locked.png")
+
+    app.eval("main", TYPE_PIN % json.dumps("1111"))
+    wrong = settle(lambda: present(app, "[data-lock-error]"))
+    check("a wrong PIN is refused and the lock stays", wrong and present(app, "[data-lock-screen]"))
+    app.eval("main", TYPE_PIN % json.dumps(PIN))
+    opened = settle(lambda: present(app, "[data-top-bar]") and not present(app, "[data-lock-screen]"))
+    check("the right PIN opens the desk", opened)
+    check("the welcome does not come back once seen", not present(app, "[data-first-run]"))
+    desktop.screenshot("firstrun-unlocked.png")
+    quit_program(app, proc)
+
+
+def main():
+    program_path, out = sys.argv[1], sys.argv[2]
+    os.makedirs(out, exist_ok=True)
+    desktop = Desktop(out)
+    try:
+        scenario(desktop, program_path)
+    except Exception as e:
+        check("rig ran to the end", False, repr(e))
+        try:
+            desktop.screenshot("firstrun-failure.png")
+        except Exception:
+            pass
+    finally:
+        desktop.close()
+    failed = sum(1 for _, ok in rig.results if not ok)
+    print("%d passed, %d failed" % (len(rig.results) - failed, failed))
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

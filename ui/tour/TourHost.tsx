@@ -1,0 +1,199 @@
+// The tour over the main window: puts the interface where the step needs it, finds the
+// element, cuts a hole around it and places the card beside it.
+import { useEffect, useLayoutEffect, useRef, useState } from 'react';
+import { isDesktop } from '../bridge/bridge';
+import { Button } from '../components/controls';
+import { useI18n } from '../i18n';
+import { mailStore, useMailStore } from '../store/port';
+import { chapterOf, isFirstStep, nextMove, normalizeTourDone, progressOf, stepOf, type StepPlace, type TourState } from './chapters';
+import { cardWidth, holeOf, movedEnough, placeCard, type Box } from './placement';
+import { tourStore, useTour } from './tourStore';
+import './tour.css';
+
+const anchorWait = 600;
+const tourSwitch = () => (window as { __pelmoraTour?: unknown }).__pelmoraTour === 'auto';
+
+/** Changes only what differs from the step's place, in a fixed order. */
+function placeInterface(place: StepPlace) {
+  const s = mailStore.getState();
+  if (s.page !== place.page) s.setPage(place.page as typeof s.page);
+  if (place.section && mailStore.getState().settingsSection !== place.section) s.setSettingsSection(place.section);
+  if (place.folder && mailStore.getState().folder !== place.folder) s.setFolder(place.folder);
+  if (place.view && mailStore.getState().view !== place.view) s.setView(place.view as typeof s.view);
+  const setMode = (s as unknown as { setCalendarMode?: (mode: string) => void }).setCalendarMode;
+  if (place.mode && setMode && mailStore.getState().calendarMode !== place.mode) setMode(place.mode);
+}
+
+/** The start-up offer, once per window, the first time the store is ready. */
+function useStartupOffer() {
+  const ready = useMailStore((s) => s.ready);
+  const offered = useRef(false);
+  useEffect(() => {
+    if (!ready || offered.current) return;
+    offered.current = true;
+    const settings = mailStore.getState().mailbox?.settings;
+    if (!tourSwitch() && settings?.welcomeSeen !== true) return;
+    if (isDesktop() || tourSwitch()) tourStore.getState().open();
+  }, [ready]);
+}
+
+/** Opens the compose sheet for steps on it, and closes it afterwards only if nothing was typed. */
+function useComposeForStep(needs: boolean) {
+  const opened = useRef<string | null>(null);
+  useEffect(() => {
+    const s = mailStore.getState();
+    if (needs) {
+      if (!s.composeOpen) {
+        s.openCompose();
+        opened.current = JSON.stringify(mailStore.getState().draft);
+      }
+      return;
+    }
+    if (opened.current !== null) {
+      if (mailStore.getState().composeOpen && JSON.stringify(mailStore.getState().draft) === opened.current) mailStore.getState().dismissCompose();
+      opened.current = null;
+    }
+  }, [needs]);
+}
+
+function useWindowSize() {
+  const [size, setSize] = useState({ width: window.innerWidth, height: window.innerHeight });
+  useEffect(() => {
+    const onResize = () => setSize({ width: window.innerWidth, height: window.innerHeight });
+    window.addEventListener('resize', onResize);
+    return () => window.removeEventListener('resize', onResize);
+  }, []);
+  return size;
+}
+
+/** The anchor's rectangle, followed every frame; null until found. Missing after 600 ms: the step is unavailable. */
+function useAnchor(state: TourState) {
+  const [rect, setRect] = useState<Box | null>(null);
+  const step = stepOf(state);
+  const key = state ? `${state.chapter}/${state.index}` : '';
+  useEffect(() => {
+    setRect(null);
+    if (!step) return;
+    const started = performance.now();
+    let last: Box | null = null;
+    let scrolled = false;
+    let frame = requestAnimationFrame(function look() {
+      const element = document.querySelector(step.anchor);
+      if (!element) {
+        if (performance.now() - started > anchorWait) {
+          tourStore.getState().unavailable();
+          return;
+        }
+      } else {
+        if (!scrolled) {
+          scrolled = true;
+          element.scrollIntoView?.({ block: 'nearest', inline: 'nearest' });
+        }
+        const r = element.getBoundingClientRect();
+        const now = { top: r.top, left: r.left, width: r.width, height: r.height };
+        if (movedEnough(last, now)) {
+          last = now;
+          setRect(now);
+        }
+      }
+      frame = requestAnimationFrame(look);
+    });
+    return () => cancelAnimationFrame(frame);
+    // The step's identity is its chapter and index.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [key]);
+  return rect;
+}
+
+function useTourKeys(open: boolean) {
+  useEffect(() => {
+    if (!open) return;
+    const onKey = (event: KeyboardEvent) => {
+      const t = tourStore.getState();
+      if (event.key === 'Escape') t.close();
+      else if (event.key === 'ArrowRight') t.next();
+      else if (event.key === 'ArrowLeft') t.previous();
+      else return;
+      event.preventDefault();
+      event.stopImmediatePropagation();
+    };
+    window.addEventListener('keydown', onKey, true);
+    return () => window.removeEventListener('keydown', onKey, true);
+  }, [open]);
+}
+
+export function TourHost() {
+  const { t } = useI18n();
+  const state = useTour((s) => s.state);
+  const step = stepOf(state);
+  const win = useWindowSize();
+  useStartupOffer();
+  useComposeForStep(!!step?.place.compose);
+  useTourKeys(!!state);
+
+  useEffect(() => {
+    if (step) placeInterface(step.place);
+  }, [step]);
+
+  const rect = useAnchor(state);
+  const card = useRef<HTMLDivElement>(null);
+  const primary = useRef<HTMLButtonElement>(null);
+  const [cardHeight, setCardHeight] = useState(190);
+  // Measured after each render of a step, so the placement knows the card's real height.
+  useLayoutEffect(() => {
+    if (card.current) setCardHeight(card.current.offsetHeight || 190);
+  }, [state, rect, win.width]);
+  useEffect(() => {
+    if (rect) primary.current?.focus();
+  }, [rect, state]);
+
+  if (!state || !step) return null;
+  // Nothing is drawn while the step's element is looked for; the marker says the tour is still open.
+  if (!rect) return <div hidden data-tour-looking={step.id} />;
+  const hole = holeOf(rect, win);
+  const width = cardWidth(win.width);
+  const at = placeCard(hole, { width, height: cardHeight }, win);
+  const chapter = chapterOf(state.chapter);
+  const progress = progressOf(state);
+  const done = normalizeTourDone(mailStore.getState().mailbox?.settings.tourDone);
+  const last = nextMove(state, done).state === null;
+  const tour = tourStore.getState();
+
+  return (
+    <div className="tour" data-tour data-tour-step={step.id}>
+      <div className="tour__catcher" />
+      <div className="tour__hole" style={{ top: hole.top, left: hole.left, width: hole.width, height: hole.height }} data-tour-hole />
+      <div
+        ref={card}
+        className={`tour__card tour__card--${at.side}`}
+        style={{ top: at.top, left: at.left, width }}
+        role="dialog"
+        aria-labelledby="tour-title"
+        data-tour-card
+      >
+        <p className="tour__chapter">
+          {t(chapter.title)}
+          <span className="tour__progress" data-tour-progress>
+            {progress.chapterStep}/{progress.chapterTotal} · {progress.chapterPosition}/{progress.chapterCount}
+          </span>
+        </p>
+        <h2 id="tour-title">{t(step.title)}</h2>
+        <p>{t(step.body)}</p>
+        <div className="tour__buttons">
+          <button type="button" className="tour__omit" onClick={() => tour.omit()}>
+            {t('tour.omit')}
+          </button>
+          <Button variant="ghost" size="sm" onClick={() => tour.close()}>
+            {t('tour.skip')}
+          </Button>
+          <Button variant="outline" size="sm" disabled={isFirstStep(state)} onClick={() => tour.previous()}>
+            {t('tour.back')}
+          </Button>
+          <Button ref={primary} variant="primary" size="sm" onClick={() => tour.next()} data-tour-next>
+            {t(last ? 'tour.finish' : 'tour.next')}
+          </Button>
+        </div>
+      </div>
+    </div>
+  );
+}

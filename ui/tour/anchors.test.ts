@@ -1,0 +1,63 @@
+// Every step's anchor must be drawn by the screen it points at. Some screens come with
+// other work; they are listed here and must leave the list as their anchors land.
+import { readdirSync, readFileSync, statSync } from 'node:fs';
+import { join, relative } from 'node:path';
+import { tourSteps } from './chapters';
+
+const root = join(__dirname, '..');
+const skipped = new Set(['node_modules', 'dist', 'e2e', 'tour']);
+
+function sources(dir: string): string[] {
+  return readdirSync(dir).flatMap((name) => {
+    const path = join(dir, name);
+    if (skipped.has(name)) return [];
+    if (statSync(path).isDirectory()) return sources(path);
+    return /\.tsx$/.test(name) && !/\.test\.tsx$/.test(name) ? [path] : [];
+  });
+}
+
+const texts = sources(root).map((path) => ({ path: relative(root, path), text: readFileSync(path, 'utf8') }));
+
+/** Whether some screen writes the anchor's attribute (with its value, when it has one). */
+function drawn(anchor: string): boolean {
+  const [, name, value] = /^\[([a-z-]+)(?:="([^"]+)")?\]$/.exec(anchor) ?? [];
+  if (!name) throw new Error(`unexpected anchor ${anchor}`);
+  if (!value) return texts.some(({ text }) => new RegExp(`\\s${name}(?=[\\s=/>])`).test(text));
+  return texts.some(({ text }) => text.includes(`${name}="${value}"`) || (text.includes(`${name}={`) && text.includes(`'${value}'`)));
+}
+
+// Anchors of screens still being built beside this work: contacts, the calendar page and
+// its settings, the notices settings, the import group and the settings frame.
+const drawnElsewhere = [
+  '[data-contact-area]',
+  '[data-contact-rail]',
+  '[data-contact-categories]',
+  '[data-calendar-view]',
+  '[data-calendar-new]',
+  '[data-calendar-country]',
+  '[data-calendar-holidays]',
+  '[data-weather-toggle]',
+  '[data-icon-folder-pick]',
+  '[data-notify-style]',
+  '[data-notify-sound]',
+  '[data-calendar-lead]',
+  '[data-import-target]',
+  '[data-import-run]',
+  '[data-settings-nav]',
+  '[data-welcome-card]',
+  '[data-settings-section="appearance"]',
+  '[data-settings-section="data"]',
+];
+
+it('finds every anchor of the 31 steps drawn, or on the list of those still to come', () => {
+  const anchors = [...new Set(tourSteps.map((s) => s.anchor))];
+  const missing = anchors.filter((a) => !drawn(a));
+  // A drawn anchor that is still listed must leave the list, so the list stays true.
+  expect(missing).toEqual(drawnElsewhere);
+});
+
+it('knows an anchor that nobody draws', () => {
+  expect(drawn('[data-nobody-draws-this]')).toBe(false);
+  expect(drawn('[data-top-bar]')).toBe(true);
+  expect(drawn('[data-settings-section="accounts"]')).toBe(true);
+});
