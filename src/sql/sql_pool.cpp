@@ -48,7 +48,7 @@ Connection::Connection(const std::filesystem::path& file) {
     sqlite3_extended_result_codes(db_, 1);
     sqlite3_db_config(db_, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, nullptr);
     sqlite3_busy_timeout(db_, kBusyTimeoutMs);
-    exec_or_throw(db_, "PRAGMA foreign_keys = ON; PRAGMA journal_mode = WAL;");
+    exec_or_throw(db_, "PRAGMA foreign_keys = ON; PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL;");
     sqlite3_set_authorizer(db_, authorize, this);
   } catch (...) {
     sqlite3_close_v2(db_);
@@ -58,6 +58,7 @@ Connection::Connection(const std::filesystem::path& file) {
 }
 
 Connection::~Connection() {
+  statements_.clear();
   if (db_) sqlite3_close_v2(db_);
 }
 

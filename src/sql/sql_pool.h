@@ -1,7 +1,8 @@
 #pragma once
 // A pool of SQLite connections to one database file. Every connection is opened the
 // same way: foreign keys on, WAL journal, a busy timeout, ATTACH/DETACH and extension
-// loading refused. A connection is used by one thread at a time, through a Lease.
+// loading refused, synchronous NORMAL (WAL keeps every commit whole; only a power cut can
+// drop the last ones). A connection is used by one thread at a time, through a Lease.
 #include <sqlite3.h>
 
 #include <condition_variable>
@@ -11,6 +12,8 @@
 #include <mutex>
 #include <optional>
 #include <vector>
+
+#include "sql/statement_cache.h"
 
 namespace pelmora::sql {
 
@@ -29,8 +32,11 @@ class Connection {
   void set_transaction_held(bool held) { transaction_held_ = held; }
   bool transaction_held() const { return transaction_held_; }
 
+  StatementCache& statements() { return statements_; }
+
  private:
   sqlite3* db_ = nullptr;
+  StatementCache statements_;
   bool transaction_held_ = false;
 };
 

@@ -90,14 +90,14 @@ Json SqlService::execute(const Json& args) {
   auto pool = loaded_pool(args);
   const std::string query = text_arg(args, "query");
   auto lease = pool->acquire();
-  return exec_json(sql::execute(lease.handle(), query, values_arg(args)));
+  return exec_json(sql::execute(lease.connection(), query, values_arg(args)));
 }
 
 Json SqlService::select(const Json& args) {
   auto pool = loaded_pool(args);
   const std::string query = text_arg(args, "query");
   auto lease = pool->acquire();
-  return sql::select(lease.handle(), query, values_arg(args));
+  return sql::select(lease.connection(), query, values_arg(args));
 }
 
 Json SqlService::batch(const Json& args) {
@@ -122,7 +122,8 @@ Json SqlService::batch(const Json& args) {
   lease.connection().set_transaction_held(true);
   try {
     for (const Json& s : statements) {
-      results.push_back(exec_json(sql::execute(db, s["query"].get<std::string>(), values_arg(s))));
+      results.push_back(
+          exec_json(sql::execute(lease.connection(), s["query"].get_ref<const std::string&>(), values_arg(s))));
     }
     lease.connection().set_transaction_held(false);
     if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) throw SqlError(sqlite3_errmsg(db));

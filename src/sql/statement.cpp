@@ -11,14 +11,32 @@ namespace {
 
 [[noreturn]] void fail(sqlite3* db) { throw SqlError(sqlite3_errmsg(db)); }
 
+bool blank(std::string_view text) { return text.find_first_not_of(" \t\r\n;") == std::string_view::npos; }
+
 class Statement {
  public:
-  Statement(sqlite3* db, std::string_view& rest) : db_(db) {
+  Statement(sqlite3* db, std::string_view& rest, unsigned flags = 0) : db_(db) {
     const char* tail = nullptr;
-    if (sqlite3_prepare_v2(db, rest.data(), static_cast<int>(rest.size()), &stmt_, &tail) != SQLITE_OK) fail(db);
+    if (sqlite3_prepare_v3(db, rest.data(), static_cast<int>(rest.size()), flags, &stmt_, &tail) != SQLITE_OK) {
+      fail(db);
+    }
     rest.remove_prefix(static_cast<std::size_t>(tail - rest.data()));
   }
-  ~Statement() { sqlite3_finalize(stmt_); }
+  // A cached statement: borrowed, and reset for its next use instead of finalized.
+  Statement(sqlite3* db, sqlite3_stmt* cached) : db_(db), stmt_(cached), owned_(false) {}
+  ~Statement() {
+    if (owned_) {
+      sqlite3_finalize(stmt_);
+    } else {
+      sqlite3_reset(stmt_);
+      sqlite3_clear_bindings(stmt_);
+    }
+  }
+  // Hands the statement to a cache; this object then only resets it.
+  sqlite3_stmt* lend() {
+    owned_ = false;
+    return stmt_;
+  }
   Statement(const Statement&) = delete;
   Statement& operator=(const Statement&) = delete;
 
@@ -101,6 +119,7 @@ class Statement {
 
   sqlite3* db_;
   sqlite3_stmt* stmt_ = nullptr;
+  bool owned_ = true;
 };
 
 Json column_value(sqlite3_stmt* stmt, int column) {
@@ -148,11 +167,31 @@ void for_each_statement(sqlite3* db, std::string_view query, const Json& values,
   }
 }
 
-}  // namespace
+// A text of one statement is prepared once per connection and kept; scripts run as above.
+template <typename OnStatement>
+void for_each_statement(Connection& connection, std::string_view query, const Json& values, OnStatement on_statement) {
+  sqlite3* db = connection.handle();
+  const bool held = connection.transaction_held();
+  const Json& list = checked_values(values);
+  sqlite3_stmt* cached = connection.statements().find(query, held);
+  if (!cached) {
+    std::string_view rest = query;
+    {
+      Statement first(db, rest, SQLITE_PREPARE_PERSISTENT);
+      if (!first.empty() && blank(rest)) cached = first.lend();
+    }
+    if (!cached) return for_each_statement(db, query, values, on_statement);
+    connection.statements().keep(query, held, cached);
+  }
+  Statement stmt(db, cached);
+  stmt.bind(list);
+  on_statement(stmt);
+}
 
-ExecResult execute(sqlite3* db, std::string_view query, const Json& values) {
+template <typename Each>
+ExecResult execute_each(sqlite3* db, Each each) {
   ExecResult result;
-  for_each_statement(db, query, values, [&](Statement& stmt) {
+  each([&](Statement& stmt) {
     const sqlite3_int64 total_before = sqlite3_total_changes64(db);
     while (stmt.step() == SQLITE_ROW) {
     }
@@ -163,11 +202,13 @@ ExecResult execute(sqlite3* db, std::string_view query, const Json& values) {
   return result;
 }
 
-Json select(sqlite3* db, std::string_view query, const Json& values) {
+template <typename Each>
+Json select_each(Each each) {
   Json rows = Json::array();
-  for_each_statement(db, query, values, [&](Statement& stmt) {
-    const int columns = sqlite3_column_count(stmt.get());
+  each([&](Statement& stmt) {
     while (stmt.step() == SQLITE_ROW) {
+      // Counted after the step: a kept statement is prepared again there when the schema moved.
+      const int columns = sqlite3_column_count(stmt.get());
       Json row = Json::object();
       for (int c = 0; c < columns; ++c) {
         const char* name = sqlite3_column_name(stmt.get(), c);
@@ -177,6 +218,24 @@ Json select(sqlite3* db, std::string_view query, const Json& values) {
     }
   });
   return rows;
+}
+
+}  // namespace
+
+ExecResult execute(sqlite3* db, std::string_view query, const Json& values) {
+  return execute_each(db, [&](auto on) { for_each_statement(db, query, values, on); });
+}
+
+Json select(sqlite3* db, std::string_view query, const Json& values) {
+  return select_each([&](auto on) { for_each_statement(db, query, values, on); });
+}
+
+ExecResult execute(Connection& connection, std::string_view query, const Json& values) {
+  return execute_each(connection.handle(), [&](auto on) { for_each_statement(connection, query, values, on); });
+}
+
+Json select(Connection& connection, std::string_view query, const Json& values) {
+  return select_each([&](auto on) { for_each_statement(connection, query, values, on); });
 }
 
 }  // namespace pelmora::sql

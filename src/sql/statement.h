@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "sql/sql_pool.h"
 #include "support/json.h"
 
 namespace pelmora::sql {
@@ -20,5 +21,10 @@ ExecResult execute(sqlite3* db, std::string_view query, const Json& values);
 
 // The rows of every statement in the text, each an object keyed by column name.
 Json select(sqlite3* db, std::string_view query, const Json& values);
+
+// The same on a pooled connection, whose prepared statements are kept for texts that
+// hold a single statement.
+ExecResult execute(Connection& connection, std::string_view query, const Json& values);
+Json select(Connection& connection, std::string_view query, const Json& values);
 
 }  // namespace pelmora::sql

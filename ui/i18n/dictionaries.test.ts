@@ -65,9 +65,14 @@ describe('the two dictionaries', () => {
     expect({ empty, keyAsText, same }).toEqual({ empty: [], keyAsText: [], same: [] });
   });
 
+  // A "One" key pairs with its "Many" key, or with the plain key that holds the plural.
   it('pair every counted "One" key with a "Many" key', () => {
     const lonely = Object.keys(es).filter(
-      (k) => k.endsWith('One') && es[k.replace(/One$/, 'Many')] === undefined && !['calendar.eventOne', 'mail.attachmentOne'].includes(k),
+      (k) =>
+        k.endsWith('One') &&
+        es[k.replace(/One$/, 'Many')] === undefined &&
+        es[k.replace(/One$/, '')] === undefined &&
+        !['calendar.eventOne', 'mail.attachmentOne'].includes(k),
     );
     expect(lonely).toEqual([]);
   });

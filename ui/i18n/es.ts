@@ -298,7 +298,7 @@ export const es: Readonly<Record<string, string>> = {
   "alert.failed": "No se pudo volver a conectar",
   "alert.unavailable": "Hace falta la aplicación de escritorio",
   "board.pending": "Pendiente",
-  "board.toReply": "Para responder",
+  "board.toReply": "Por responder",
   "board.archived": "Archivado",
   "board.dropHere": "Soltá el sobre acá",
   "date.pick": "Elegir una fecha",

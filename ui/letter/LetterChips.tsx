@@ -25,7 +25,7 @@ export function LetterChips({ message, threadSize }: { message: Message; threadS
       )}
       {tracking && (
         <span className="letter__chip" data-chip="tracking">
-          {t('mail.trackingBlocked', { n: message.trackingBlocked })}
+          {t(message.trackingBlocked === 1 ? 'mail.trackingBlockedOne' : 'mail.trackingBlocked', { n: message.trackingBlocked })}
         </span>
       )}
     </div>

@@ -330,7 +330,7 @@ describe('the HTML body', () => {
     expect(picture('logo')).toBe(gif);
     expect(picture('pixel')).not.toMatch(/shop\.example/);
     expect(banner().dataset.state).toBe('blocked');
-    expect(screen.getByText('Se bloquearon 1 rastreadores')).toBeTruthy();
+    expect(screen.getByText('Se bloqueó 1 rastreador')).toBeTruthy();
 
     fireEvent.click(within(banner()).getByText('Mostrar contenido'));
     expect(picture('pixel')).toBe('https://shop.example/p.gif');

@@ -65,6 +65,38 @@ describe.skipIf(!program)('the store on the real SQL service', () => {
     expect(loaded.messages[2].attachments.map((a) => a.id)).toEqual(['att-shared']);
   });
 
+  it('leaves the last saved mailbox or the new one whole when the program is killed mid-save', async () => {
+    const base = richMailbox();
+    const many = (tag: string, count: number) =>
+      Array.from({ length: count }, (_, i) => message(`k-${i}`, { subject: `${tag} ${i}`, body: [`${tag} `.repeat(50)], labels: i % 2 ? ['lab-urgent'] : [] }));
+    const first = { ...base, messages: [...many('antes', 600), ...base.messages] };
+    await open().save(first);
+    const second = { ...base, messages: [...many('despues', 2000), ...base.messages] };
+    const outcomes: string[] = [];
+    for (const delay of [0, 5, 20, 60]) {
+      const saving = open()
+        .save(second)
+        .then(
+          () => 'saved',
+          () => 'killed',
+        );
+      await new Promise((resolve) => setTimeout(resolve, delay));
+      await bridge.kill();
+      outcomes.push(await saving);
+      bridge = stdioBridgeService(program!, home);
+      service = recording(bridge);
+      const loaded = (await open().load())!;
+      const subjects = new Set(loaded.messages.filter((m) => m.id.startsWith('k-')).map((m) => m.subject.split(' ')[0]));
+      expect(subjects.size, `after ${delay} ms`).toBe(1);
+      expect(loaded, `after ${delay} ms`).toEqual(subjects.has('antes') ? first : second);
+      expect(await open().searchMessages(subjects.has('antes') ? 'despues' : 'antes')).toEqual([]);
+      if (subjects.has('despues')) break;
+      await open().save(first);
+    }
+    // At least one kill landed before the save was through.
+    expect(outcomes).toContain('killed');
+  }, 120_000);
+
   it('searches with FTS5 and leaves the file as it was when a save fails', async () => {
     const store = open();
     const mailbox = richMailbox();

@@ -37,13 +37,49 @@ export const messageColumns = [
   'position',
 ] as const;
 
+/** Paragraphs that come back unchanged from the body column (joined by blank lines, split at them). */
+function bodyRoundTrips(body: readonly string[] | undefined): boolean {
+  if (!Array.isArray(body) || body.length === 0) return false;
+  if (body.length === 1 && body[0] === '') return true;
+  return body.every((p) => typeof p === 'string' && p !== '' && !p.startsWith('\n') && !p.endsWith('\n') && !p.includes('\n\n'));
+}
+
 /**
- * The message's columns. The payload holds every field without a column
- * except the attachments, which live whole in their own rows (a message's
- * data URLs are not stored twice).
+ * The fields without a column of their own. Columns that read back exactly are
+ * left out, so a letter's text is not stored twice; labels and attachments
+ * live in their own rows.
  */
+export function messagePayload(message: Message): Omit<Partial<Message>, 'attachments' | 'labels'> {
+  const {
+    attachments: _attachments,
+    labels: _labels,
+    id: _id,
+    accountId: _accountId,
+    threadId: _threadId,
+    subject,
+    preview,
+    date,
+    unread,
+    starred,
+    isNewsletter,
+    body,
+    ...rest
+  } = message;
+  const out: Omit<Partial<Message>, 'attachments' | 'labels'> = rest;
+  // Kept where the column would not give the same value back.
+  if (typeof subject !== 'string') out.subject = subject;
+  if (typeof preview !== 'string') out.preview = preview;
+  if (typeof date !== 'string') out.date = date;
+  if (typeof unread !== 'boolean') out.unread = unread;
+  if (typeof starred !== 'boolean') out.starred = starred;
+  if (typeof isNewsletter !== 'boolean') out.isNewsletter = isNewsletter;
+  if (!bodyRoundTrips(body)) out.body = body;
+  return out;
+}
+
+/** The message's columns; `messagePayload` holds what has no column. */
 export function messageRow(message: Message, position: number): SqlValue[] {
-  const { attachments: _attachments, ...rest } = message;
+  const rest = messagePayload(message);
   return [
     message.id,
     message.accountId,
@@ -91,15 +127,19 @@ export function labelRows(message: Message): string[] {
   return [...new Set(message.labels ?? [])];
 }
 
+/** The names of a message's attachments and inline parts, as the search indexes them. */
+export function searchNames(message: Message): string {
+  return [...(message.attachments ?? []), ...(message.inline ?? [])].map((part) => part.name).join(' ');
+}
+
 export function searchRow(message: Message): SqlValue[] {
-  const names = [...(message.attachments ?? []), ...(message.inline ?? [])].map((part) => part.name);
   return [
     message.subject ?? '',
     message.preview ?? '',
     (message.body ?? []).join('\n\n'),
     message.from?.name ?? '',
     message.from?.email ?? '',
-    names.join(' '),
+    searchNames(message),
   ];
 }
 

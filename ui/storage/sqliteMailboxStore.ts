@@ -16,6 +16,7 @@ import {
   messageRow,
   metaOf,
   parseJsonOr,
+  searchNames,
   searchRow,
   type MetaRecord,
 } from './rows';
@@ -142,6 +143,121 @@ function writeMessageParts(message: Message, parts: { labels: boolean; search: b
   return out;
 }
 
+interface PendingWrite {
+  message: Message;
+  /** The row to upsert, or null when only other parts changed. */
+  row: SqlValue[] | null;
+  labels: boolean;
+  search: boolean;
+  attachments: boolean;
+}
+
+interface MessagePlan {
+  /** Indices of the list to look at, with their order keys. */
+  indices: number[];
+  keys: number[];
+  removed: string[];
+}
+
+// Below this many changed messages each gets its own statements; above, a few
+// statements carry many rows at once (one text, prepared once, per chunk).
+const BULK_FROM = 16;
+const CHUNK = 500;
+
+const bulkUpsertMessages =
+  `INSERT INTO messages (${messageColumns.join(', ')}) SELECT ${messageColumns.map((_, i) => `value ->> ${i}`).join(', ')} ` +
+  `FROM json_each(?1) WHERE true ON CONFLICT(id) DO UPDATE SET ${messageColumns
+    .slice(1)
+    .map((c) => `${c} = excluded.${c}`)
+    .join(', ')}`;
+
+const searchColumns = 'message_id, account_id, subject, preview, body, from_name, from_email, attachments';
+
+function chunks<T>(items: readonly T[]): T[][] {
+  const out: T[][] = [];
+  for (let i = 0; i < items.length; i += CHUNK) out.push(items.slice(i, i + CHUNK));
+  return out;
+}
+
+/** The statements that bring many messages' rows up to date, a chunk of messages per statement. */
+function bulkWriteStatements(writes: readonly PendingWrite[]): SqlStatement[] {
+  const out: SqlStatement[] = [];
+  // Rows first: the other parts find their message (and its rowid) by id.
+  for (const part of chunks(writes.filter((w) => w.row))) {
+    out.push({ query: bulkUpsertMessages, values: [JSON.stringify(part.map((w) => w.row))] });
+  }
+  for (const part of chunks(writes.filter((w) => w.labels))) {
+    const ids = JSON.stringify(part.map((w) => w.message.id));
+    out.push(
+      { query: 'DELETE FROM message_labels WHERE message_id IN (SELECT value FROM json_each(?1))', values: [ids] },
+      {
+        query:
+          "INSERT OR IGNORE INTO message_labels (message_id, label_id) SELECT m.value ->> 0, l.value FROM json_each(?1) AS m, json_each(m.value, '$[1]') AS l " +
+          'ORDER BY m.key, l.key',
+        values: [JSON.stringify(part.map((w) => [w.message.id, labelRows(w.message)]))],
+      },
+    );
+  }
+  for (const part of chunks(writes.filter((w) => w.search))) {
+    out.push(
+      {
+        query: 'DELETE FROM message_search WHERE rowid IN (SELECT rowid FROM messages WHERE id IN (SELECT value FROM json_each(?1)))',
+        values: [JSON.stringify(part.map((w) => w.message.id))],
+      },
+      // The texts come from the message rows just written (the same values), so
+      // a letter's body crosses over once; only attachment names travel here.
+      {
+        query:
+          `INSERT INTO message_search (rowid, ${searchColumns}) ` +
+          'SELECT m.rowid, m.id, m.account_id, m.subject, m.preview, m.body, m.from_name, m.from_email, j.value ->> 1 ' +
+          'FROM json_each(?1) AS j JOIN messages AS m ON m.id = j.value ->> 0',
+        values: [JSON.stringify(part.map((w) => [w.message.id, searchNames(w.message)]))],
+      },
+    );
+  }
+  for (const part of chunks(writes.filter((w) => w.attachments))) {
+    const rows = JSON.stringify(part.map((w) => [w.message.id, attachmentRows(w.message)]));
+    out.push(
+      {
+        query:
+          'DELETE FROM attachments WHERE rowid IN (SELECT a.rowid FROM json_each(?1) AS j JOIN attachments AS a ON a.message_id = j.value ->> 0 ' +
+          "WHERE a.id NOT IN (SELECT value ->> 'id' FROM json_each(j.value, '$[1]')))",
+        values: [rows],
+      },
+      {
+        query:
+          'INSERT INTO attachments (id, message_id, name, mime, size, kind, cached_path, payload, position) ' +
+          "SELECT a.value ->> 'id', j.value ->> 0, a.value ->> 'name', a.value ->> 'mime', a.value ->> 'size', a.value ->> 'kind', NULL, " +
+          "a.value ->> 'payload', a.key FROM json_each(?1) AS j, json_each(j.value, '$[1]') AS a WHERE true " +
+          'ON CONFLICT(message_id, id) DO UPDATE SET name = excluded.name, mime = excluded.mime, size = excluded.size, ' +
+          'kind = excluded.kind, payload = excluded.payload, position = excluded.position',
+        values: [rows],
+      },
+    );
+  }
+  return out;
+}
+
+/** The last write of each message: a list holding one id twice stores it once, as row by row did. */
+function lastOfEach(writes: readonly PendingWrite[]): PendingWrite[] {
+  const byId = new Map<string, PendingWrite>();
+  for (const write of writes) {
+    byId.delete(write.message.id);
+    byId.set(write.message.id, write);
+  }
+  return byId.size === writes.length ? [...writes] : [...byId.values()];
+}
+
+function messageWriteStatements(writes: readonly PendingWrite[]): SqlStatement[] {
+  if (writes.length >= BULK_FROM) return bulkWriteStatements(lastOfEach(writes));
+  const out: SqlStatement[] = [];
+  for (const write of writes) {
+    if (write.row) out.push({ query: upsertMessage, values: write.row });
+    out.push(...writeMessageParts(write.message, write));
+  }
+  return out;
+}
+
 function groupBy<T>(rows: SqlRow[], build: (row: SqlRow) => T): Map<string, T[]> {
   const out = new Map<string, T[]>();
   for (const row of rows) {
@@ -181,6 +297,8 @@ export class SqliteMailboxStore implements MailboxStore {
   private readonly events = new Map<string, { key: string; accountId: string }>();
   private meta: string | null = null;
   private provenance: Provenance | null = null;
+  // The message list as last written or read, while the cache holds exactly its records.
+  private lastList: readonly Message[] | null = null;
   private ensured: Promise<void> | null = null;
   private readonly serial = new SerialQueue();
 
@@ -196,6 +314,7 @@ export class SqliteMailboxStore implements MailboxStore {
   }
 
   private forget(): void {
+    this.lastList = null;
     this.messages.clear();
     this.accounts.clear();
     this.events.clear();
@@ -216,6 +335,7 @@ export class SqliteMailboxStore implements MailboxStore {
       const unique = [...new Set(ids)].filter(Boolean);
       await this.db.batch(unique.flatMap(deleteMessageStatements));
       for (const id of unique) this.messages.delete(id);
+      this.lastList = null;
     });
   }
 
@@ -296,6 +416,7 @@ export class SqliteMailboxStore implements MailboxStore {
     events.forEach((event, i) => this.events.set(event.id, { key: JSON.stringify(eventRow(event, i)), accountId: event.accountId }));
     this.provenance = meta.migratedFrom ? { from: meta.migratedFrom, at: meta.migratedAt ?? '' } : null;
     this.meta = metaRows[0].payload;
+    this.lastList = messages;
     return assembleMailbox(meta, accounts, messages, events);
   }
 
@@ -352,44 +473,45 @@ export class SqliteMailboxStore implements MailboxStore {
     // Messages: the very same record at the same place is skipped unseen;
     // a record that only moved gets its position alone.
     const list = mailbox.messages;
-    const known: (CachedMessage | undefined)[] = new Array(list.length);
-    let hits = 0;
-    for (let i = 0; i < list.length; i++) {
-      known[i] = this.messages.get(list[i].id);
-      if (known[i]) hits++;
-    }
-    const order = orderKeys(known);
+    const plan = this.narrowPlan(list, prune) ?? this.fullPlan(list, prune);
     const moved: Record<string, number> = {};
     let movedAny = false;
-    list.forEach((message, i) => {
-      const position = order[i];
-      const cached = known[i];
+    const writes: PendingWrite[] = [];
+    for (let k = 0; k < plan.indices.length; k++) {
+      const message = list[plan.indices[k]];
+      const position = plan.keys[k];
+      const cached = this.messages.get(message.id);
       if (cached && cached.record === message) {
-        if (cached.position === position) return;
+        if (cached.position === position) continue;
         moved[message.id] = position;
         movedAny = true;
         staged.push(() => {
           cached.position = position;
         });
-        return;
+        continue;
+      }
+      if (!cached) {
+        // A message not stored yet: every part is written; its keys wait until it changes.
+        writes.push({ message, row: messageRow(message, position), labels: true, search: true, attachments: true });
+        staged.push(() => this.messages.set(message.id, { record: message, position, accountId: message.accountId }));
+        continue;
       }
       const keys = messageKeys(message);
-      const before = cached ? fill(cached) : undefined;
-      const rowChanged = !before || before.row !== keys.rowKey;
+      const before = fill(cached);
+      const rowChanged = before.row !== keys.rowKey;
       if (rowChanged) {
         keys.row[keys.row.length - 1] = position;
-        statements.push({ query: upsertMessage, values: keys.row });
       } else if (before.position !== position) {
         moved[message.id] = position;
         movedAny = true;
       }
-      statements.push(
-        ...writeMessageParts(message, {
-          labels: !before || before.labels !== keys.labels,
-          search: !before || before.search !== keys.search,
-          attachments: !before || before.attachments !== keys.attachments,
-        }),
-      );
+      writes.push({
+        message,
+        row: rowChanged ? keys.row : null,
+        labels: before.labels !== keys.labels,
+        search: before.search !== keys.search,
+        attachments: before.attachments !== keys.attachments,
+      });
       const entry: CachedMessage = {
         record: message,
         position,
@@ -400,15 +522,11 @@ export class SqliteMailboxStore implements MailboxStore {
         attachments: keys.attachments,
       };
       staged.push(() => this.messages.set(message.id, entry));
-    });
-    // Messages that vanished (only looked for when some known one is missing).
-    if (prune && hits < this.messages.size) {
-      const present = new Set(list.map((m) => m.id));
-      for (const id of this.messages.keys()) {
-        if (present.has(id)) continue;
-        statements.push(...deleteMessageStatements(id));
-        staged.push(() => this.messages.delete(id));
-      }
+    }
+    statements.push(...messageWriteStatements(writes));
+    for (const id of plan.removed) {
+      statements.push(...deleteMessageStatements(id));
+      staged.push(() => this.messages.delete(id));
     }
     if (movedAny) {
       statements.push({
@@ -416,6 +534,8 @@ export class SqliteMailboxStore implements MailboxStore {
         values: [JSON.stringify(moved)],
       });
     }
+    // The next save compares against this list, unless the cache may now hold more than it.
+    let accountGone = false;
 
     // Events.
     const eventIds = new Set<string>();
@@ -446,6 +566,7 @@ export class SqliteMailboxStore implements MailboxStore {
         { query: 'DELETE FROM events WHERE account_id = ?1', values: [id] },
         { query: 'DELETE FROM accounts WHERE id = ?1', values: [id] },
       );
+      accountGone = true;
       staged.push(() => {
         this.accounts.delete(id);
         for (const [messageId, cached] of this.messages) if (cached.accountId === id) this.messages.delete(messageId);
@@ -465,9 +586,79 @@ export class SqliteMailboxStore implements MailboxStore {
       });
     }
 
-    if (!statements.length) return;
+    const next = prune && !accountGone ? list : null;
+    if (!statements.length) {
+      this.lastList = next;
+      return;
+    }
     // One transaction: a failure leaves the file, and so the cache, as they were.
     await this.db.batch(statements);
     for (const apply of staged) apply();
+    this.lastList = next;
+  }
+
+  /** Every message of the list, numbered as `orderKeys` says; the stored ones it lacks are removed. */
+  private fullPlan(list: readonly Message[], prune: boolean): MessagePlan {
+    const known: (CachedMessage | undefined)[] = new Array(list.length);
+    let hits = 0;
+    for (let i = 0; i < list.length; i++) {
+      known[i] = this.messages.get(list[i].id);
+      if (known[i]) hits++;
+    }
+    const removed: string[] = [];
+    // Messages that vanished (only looked for when some known one is missing).
+    if (prune && hits < this.messages.size) {
+      const present = new Set(list.map((m) => m.id));
+      for (const id of this.messages.keys()) if (!present.has(id)) removed.push(id);
+    }
+    return { indices: list.map((_, i) => i), keys: orderKeys(known), removed };
+  }
+
+  /**
+   * Only the stretch of the list that differs from the last one written: the
+   * records before and after it are the very same objects in the same places,
+   * so their rows and positions stand. Null when the stretch cannot keep the
+   * stored order without renumbering (the full plan does that).
+   */
+  private narrowPlan(list: readonly Message[], prune: boolean): MessagePlan | null {
+    const last = this.lastList;
+    if (!last || !prune) return null;
+    const limit = Math.min(list.length, last.length);
+    let head = 0;
+    while (head < limit && list[head] === last[head]) head++;
+    let tail = 0;
+    while (tail < limit - head && list[list.length - 1 - tail] === last[last.length - 1 - tail]) tail++;
+    const to = list.length - tail;
+    const low = head > 0 ? this.messages.get(list[head - 1].id)?.position : -Infinity;
+    const high = tail > 0 ? this.messages.get(list[to].id)?.position : Infinity;
+    if (low === undefined || high === undefined) return null;
+
+    const indices: number[] = [];
+    const known: (CachedMessage | undefined)[] = [];
+    for (let i = head; i < to; i++) {
+      indices.push(i);
+      known.push(this.messages.get(list[i].id));
+    }
+    const first = known.findIndex((entry) => entry !== undefined);
+    // New records may only come in front of the whole list; elsewhere the list is renumbered.
+    if (first !== 0 && indices.length > 0 && head > 0) return null;
+    const keys: number[] = new Array(indices.length);
+    let previous = low;
+    for (let k = first < 0 ? known.length : first; k < known.length; k++) {
+      const entry = known[k];
+      if (!entry || entry.position <= previous || entry.position >= high) return null;
+      keys[k] = previous = entry.position;
+    }
+    const base = first >= 0 ? known[first]!.position : Number.isFinite(high) ? high : indices.length;
+    const fresh = first >= 0 ? first : indices.length;
+    for (let k = 0; k < fresh; k++) keys[k] = base - (fresh - k);
+
+    const removed: string[] = [];
+    if (last.length - tail > head) {
+      const present = new Set<string>();
+      for (let i = head; i < to; i++) present.add(list[i].id);
+      for (let j = head; j < last.length - tail; j++) if (!present.has(last[j].id) && this.messages.has(last[j].id)) removed.push(last[j].id);
+    }
+    return { indices, keys, removed };
   }
 }

@@ -1,3 +1,16 @@
 // Texts added with this area's screens; kept apart so areas grow without touching one another.
-export const es: Readonly<Record<string, string>> = {};
-export const en: Readonly<Record<string, string>> = {};
+export const es: Readonly<Record<string, string>> = {
+  // Singular forms of counted texts that were shown as "1 anteriores".
+  'mail.threadEarlierOne': 'anterior',
+  'mail.trackingBlockedOne': 'Se bloqueó 1 rastreador',
+  'account.removeMessagesOne': '1 correo',
+  'account.removeEventsOne': '1 evento',
+  'account.removeSignaturesOne': '1 firma',
+};
+export const en: Readonly<Record<string, string>> = {
+  'mail.threadEarlierOne': 'earlier',
+  'mail.trackingBlockedOne': '1 tracker was blocked',
+  'account.removeMessagesOne': '1 message',
+  'account.removeEventsOne': '1 event',
+  'account.removeSignaturesOne': '1 signature',
+};

@@ -104,7 +104,9 @@ describe('removal texts', () => {
   });
 
   it('counts what goes and says what was left behind', () => {
-    expect(removalCountsLine({ messages: 3, events: 0, signatures: 1 }, t)).toBe('Qué se va con el buzón: 3 correos · 0 eventos · 1 firmas');
+    expect(removalCountsLine({ messages: 3, events: 0, signatures: 1 }, t)).toBe('Qué se va con el buzón: 3 correos · 0 eventos · 1 firma');
+    expect(removalCountsLine({ messages: 1, events: 1, signatures: 2 }, t)).toBe('Qué se va con el buzón: 1 correo · 1 evento · 2 firmas');
+    expect(removedDescription({ removed: { messages: 1 }, credentialForgotten: true }, 'Casa', t)).toBe('1 correo · «Casa» ya no está en Pelmora');
     expect(removedDescription({ removed: { messages: 3 }, credentialForgotten: false }, 'Casa', t)).toBe(
       '3 correos · «Casa» ya no está en Pelmora · La clave quedó en el llavero',
     );

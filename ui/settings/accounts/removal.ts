@@ -13,9 +13,9 @@ export const removalCounts = (mailbox: Mailbox, accountId: string) => dropAccoun
 
 export function removalCountsLine(counts: { messages: number; events: number; signatures: number }, t: Translate): string {
   return `${t('account.removeWhat')}: ${[
-    t('account.removeMessages', { n: counts.messages }),
-    t('account.removeEvents', { n: counts.events }),
-    t('account.removeSignatures', { n: counts.signatures }),
+    t(counts.messages === 1 ? 'account.removeMessagesOne' : 'account.removeMessages', { n: counts.messages }),
+    t(counts.events === 1 ? 'account.removeEventsOne' : 'account.removeEvents', { n: counts.events }),
+    t(counts.signatures === 1 ? 'account.removeSignaturesOne' : 'account.removeSignatures', { n: counts.signatures }),
   ].join(' · ')}`;
 }
 
@@ -35,7 +35,7 @@ export function removalExportName(now: Date, accountName: string): { shown: stri
 
 export function removedDescription(result: { removed: { messages: number }; credentialForgotten: boolean }, name: string, t: Translate): string {
   return [
-    t('account.removeMessages', { n: result.removed.messages }),
+    t(result.removed.messages === 1 ? 'account.removeMessagesOne' : 'account.removeMessages', { n: result.removed.messages }),
     t('account.removedDetail', { name }),
     ...(result.credentialForgotten ? [] : [t('account.credentialLeft')]),
   ].join(' · ');

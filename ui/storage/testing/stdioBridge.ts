@@ -9,6 +9,8 @@ import type { SqlResult, SqlRow, SqlService, SqlStatement, SqlValue } from '../s
 
 export interface BridgeService extends SqlService {
   close(): Promise<void>;
+  /** Ends the program at once (SIGKILL), as a crash would; resolves when it is gone. */
+  kill(): Promise<void>;
 }
 
 /** Starts the bridge on the folder that holds pelmora.db. */
@@ -23,6 +25,8 @@ export function stdioBridgeService(program: string, folder: string): BridgeServi
   child.stderr.on('data', (chunk) => {
     stderr += String(chunk);
   });
+  // A write to a program that already ended fails here; its callers are answered by 'exit'.
+  child.stdin.on('error', () => undefined);
   const lines = createInterface({ input: child.stdout });
   lines.on('line', (line) => {
     let reply: { id?: number; ok?: boolean; value?: unknown; error?: unknown };
@@ -55,6 +59,12 @@ export function stdioBridgeService(program: string, folder: string): BridgeServi
     execute: (db, query, values: SqlValue[]) => call<SqlResult>('execute', { db, query, values }),
     select: (db, query, values: SqlValue[]) => call<SqlRow[]>('select', { db, query, values }),
     batch: (db, statements: SqlStatement[]) => call<SqlResult[]>('batch', { db, statements }),
+    kill: () =>
+      new Promise<void>((resolve) => {
+        if (child.exitCode !== null || child.signalCode !== null) return resolve();
+        child.once('exit', () => resolve());
+        child.kill('SIGKILL');
+      }),
     close: () =>
       new Promise<void>((resolve) => {
         if (child.exitCode !== null) return resolve();

@@ -76,7 +76,7 @@ const ThreadCard = memo(function ThreadCard({ thread, index, now }: { thread: Th
             onClick={() => setUnfolded((u) => !u)}
           >
             {unfolded ? <ChevronUp size={13} /> : <ChevronDown size={13} />}
-            {thread.previous.length} {t('mail.threadEarlier')}
+            {thread.previous.length} {t(thread.previous.length === 1 ? 'mail.threadEarlierOne' : 'mail.threadEarlier')}
           </button>
           {unfolded && (
             <ol className="tcard__earlier">
