@@ -23,6 +23,7 @@ import { LetterSheet } from '../letter/LetterSheet';
 import { ComposeHost } from '../compose/ComposeHost';
 import { ComposeStoreContext, type ComposeStoreApi } from '../compose/port';
 import { WritingSettings } from '../compose/settings/WritingSettings';
+import { InAppNotices } from '../notices/InAppNotices';
 
 function useFrameListeners() {
   useEffect(() => {
@@ -118,6 +119,7 @@ export function MainApp() {
             <LetterPanels />
           </MailShell>
           <ComposeHost />
+          <InAppNotices />
           <Toasts offset={24} />
         </ComposeStoreContext.Provider>
       </SettingsStoreContext.Provider>

@@ -7,6 +7,8 @@ import { ComposeSurface, LetterSurface } from './Surfaces';
 import { MainApp } from './MainApp';
 import { letterParam, parseComposeRoute, surfaceParam } from './routes';
 import { StartupScreen } from './StartupScreen';
+import { NotifySurface } from '../notices/NotifySurface';
+import { EventNoticeSurface } from '../notices/EventNoticeSurface';
 
 export function Root() {
   const search = window.location.search;
@@ -23,7 +25,8 @@ export function Root() {
       .catch(() => undefined);
   }, []);
 
-  if (surface) return <div data-surface={surface} />;
+  if (surface === 'notify') return <NotifySurface />;
+  if (surface === 'event-notice') return <EventNoticeSurface />;
   let body;
   if (compose && isDesktop()) body = <ComposeSurface route={compose} />;
   else if (letter && isDesktop()) body = <LetterSurface messageId={letter} />;
