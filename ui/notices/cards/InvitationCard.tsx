@@ -198,10 +198,10 @@ function InvitationSlot({
         labels={props.labels}
         language={props.language}
         weekStart={props.weekStart}
-        onOpen={() => props.onOpen(item)}
-        onSnooze={() => props.onSnooze(item)}
-        onDiscard={() => props.onDiscard(item)}
-        onClose={() => props.onClose(item, false)}
+        onOpen={() => !closing && props.onOpen(item)}
+        onSnooze={() => !closing && props.onSnooze(item)}
+        onDiscard={() => !closing && props.onDiscard(item)}
+        onClose={() => !closing && props.onClose(item, false)}
       />
     </div>
   );

@@ -45,16 +45,16 @@ function Slot({ notice, index, closing, labels, nowLabel, onOpen, onDismiss, onE
   const isEvent = notice.content.kind === 'event';
   const style: CSSProperties = { opacity: look.opacity, transform: `translateY(${look.drop}px) scale(${look.scale})`, zIndex: look.layer };
   return (
-    <div className="notice-stack__slot" data-closing={closing} style={style} {...handlers}>
+    <div className="notice-stack__slot" data-closing={closing} inert={closing} style={style} {...handlers}>
       <NoticeCard
         notice={notice.notice}
         content={notice.content}
         labels={labels}
         nowLabel={nowLabel}
         onOpen={closing ? undefined : () => onOpen(notice)}
-        onDismiss={() => onDismiss(notice)}
-        onSnooze={isEvent && onSnooze ? () => onSnooze(notice) : undefined}
-        onDiscard={isEvent && onDiscard ? () => onDiscard(notice) : undefined}
+        onDismiss={() => !closing && onDismiss(notice)}
+        onSnooze={isEvent && onSnooze ? () => !closing && onSnooze(notice) : undefined}
+        onDiscard={isEvent && onDiscard ? () => !closing && onDiscard(notice) : undefined}
       />
     </div>
   );
