@@ -37,6 +37,7 @@ export function EventNoticeSurface({ calls = shellCalls }: { calls?: EventSurfac
   const [language, setLanguage] = useState('es');
   const [weekStart, setWeekStart] = useState(1);
   const surface = useRef<HTMLDivElement>(null);
+  const shown = useRef(false);
   useNoticeWindowPage();
 
   const receiver = useMemo(
@@ -63,8 +64,14 @@ export function EventNoticeSurface({ calls = shellCalls }: { calls?: EventSurfac
 
   useWindowFit(surface, items.length > 0, calls.fit);
   useEffect(() => {
-    if (items.length) return;
+    // Only when the last card went: a page that has shown nothing yet keeps its window.
+    if (items.length) {
+      shown.current = true;
+      return;
+    }
+    if (!shown.current) return;
     const timer = setTimeout(() => {
+      shown.current = false;
       receiver.reset();
       calls.hide();
     }, 320);

@@ -34,6 +34,7 @@ export function NotifySurface({ calls = shellCalls }: { calls?: NotifySurfaceCal
   const [cards, setCards] = useState<Notice[]>([]);
   const [language, setLanguage] = useState('es');
   const surface = useRef<HTMLDivElement>(null);
+  const shown = useRef(false);
   useNoticeWindowPage();
 
   const receiver = useMemo(
@@ -55,8 +56,14 @@ export function NotifySurface({ calls = shellCalls }: { calls?: NotifySurfaceCal
 
   useWindowFit(surface, cards.length > 0, calls.fit);
   useLayoutEffect(() => {
-    if (cards.length) return;
+    // Only when the last card went: a page that has shown nothing yet keeps its window.
+    if (cards.length) {
+      shown.current = true;
+      return;
+    }
+    if (!shown.current) return;
     const timer = setTimeout(() => {
+      shown.current = false;
       receiver.reset();
       calls.hide();
     }, 320);

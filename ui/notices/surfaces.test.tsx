@@ -123,6 +123,13 @@ describe('the notify surface', () => {
     expect(calls.click).toHaveBeenLastCalledWith('a');
   });
 
+  it('keeps its window while it has shown nothing yet (a late pending card still finds it)', async () => {
+    const calls = notifyCalls();
+    render(<NotifySurface calls={calls} />);
+    await settle(1_000);
+    expect(calls.hide).not.toHaveBeenCalled();
+  });
+
   it('plays each card its own sound', async () => {
     const calls = notifyCalls();
     render(<NotifySurface calls={calls} />);
