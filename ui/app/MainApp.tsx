@@ -29,6 +29,7 @@ import { WritingSettings } from '../compose/settings/WritingSettings';
 import { UpdateNotice } from '../updates/UpdateNotice';
 import { FirstRunWelcome } from '../tour/FirstRunWelcome';
 import { TourHost } from '../tour/TourHost';
+import { InAppNotices } from '../notices/InAppNotices';
 
 function useFrameListeners() {
   useEffect(() => {
@@ -137,6 +138,7 @@ export function MainApp() {
             <LetterPanels />
           </MailShell>
           <ComposeHost />
+          <InAppNotices />
           <Toasts offset={24} />
           <UpdateNotice />
           <TourHost />

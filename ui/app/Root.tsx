@@ -10,6 +10,8 @@ import { StartupScreen } from './StartupScreen';
 import { LockScreen } from '../lock/LockScreen';
 import { lockStore, useLock } from '../lock/lockStore';
 import { updateStore } from '../updates/updateStore';
+import { NotifySurface } from '../notices/NotifySurface';
+import { EventNoticeSurface } from '../notices/EventNoticeSurface';
 
 export function Root() {
   const search = window.location.search;
@@ -30,7 +32,8 @@ export function Root() {
     if (!letterParam(window.location.search) && surfaceParam(window.location.search) !== 'notify') void updateStore.getState().init();
   }, []);
 
-  if (surface) return <div data-surface={surface} />;
+  if (surface === 'notify') return <NotifySurface />;
+  if (surface === 'event-notice') return <EventNoticeSurface />;
   let body;
   const windowed = (compose || letter) && isDesktop();
   if (lock === 'locked') body = <LockScreen />;

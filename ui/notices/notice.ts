@@ -2,8 +2,7 @@
 import { lookupText, type Language } from '../i18n/lookup';
 import { paperOfEnvelope } from '../model/mailbox';
 import type { Message, Settings } from '../model/types';
-import { safeColour } from '../shared/safe';
-import { resolvePalette } from '../theme/colors';
+import { waxColor } from '../theme/palette';
 
 export interface NoticeStyle {
   style: 'system' | 'envelope' | 'mailbox' | 'ball' | 'folded' | 'stamp' | 'minimal';
@@ -32,6 +31,17 @@ export interface NoticeContent {
   returning?: true;
   count?: number;
   when?: string;
+  eventId?: string;
+  eventIcon?: string;
+  occurrenceStart?: string;
+  occurrenceEnd?: string;
+  eventStart?: string;
+  eventEnd?: string;
+  eventAllDay?: boolean;
+  eventPlace?: string;
+  eventDetail?: string;
+  eventArt?: string;
+  reminderKey?: string;
 }
 
 export interface Notice {
@@ -55,7 +65,7 @@ export function noticeStyleOf(settings: Settings, message?: Pick<Message, 'id' |
     placement: settings.notifyPlacement,
     width: widths[settings.notifyScale] ?? widths.md,
     paper,
-    wax: safeColour(settings.notifyWax) ?? resolvePalette(settings.palette).house.wax,
+    wax: waxColor(settings.notifyWax, settings.palette),
     mailbox: settings.notifyMailbox === 'grey' ? 'grey' : 'brass',
     duration: Math.round(clamp(settings.notifyDuration, 0, 8, 5) * 1000),
     sound: settings.notifySound,
@@ -118,6 +128,10 @@ export function buildNoticePayload({ notice, content }: Notice, language: Langua
     kind: content.kind,
     count: content.count,
     returning: content.returning,
+    eventId: content.eventId,
+    occurrenceStart: content.occurrenceStart,
+    occurrenceEnd: content.occurrenceEnd,
+    reminderKey: content.reminderKey,
     whenText: content.when,
     snoozeLabel: lookupText(language, 'notify.snooze5'),
     discardLabel: lookupText(language, 'notify.discard'),
@@ -135,6 +149,39 @@ export function buildNoticePayload({ notice, content }: Notice, language: Langua
     volume: notice.volume,
     language,
   };
+  return withoutAbsent(payload);
+}
+
+function withoutAbsent(payload: Record<string, unknown>): Record<string, unknown> {
   for (const key of Object.keys(payload)) if (payload[key] === undefined) delete payload[key];
   return payload;
+}
+
+/** The payload of the event-notice window; null without the event's start and end. */
+export function buildEventNoticePayload(
+  content: NoticeContent,
+  settings: Pick<Settings, 'calendarWeekStart' | 'notifyVolume' | 'language'>,
+  duration: number,
+  sound: string,
+): Record<string, unknown> | null {
+  if (!content.eventStart || !content.eventEnd) return null;
+  return withoutAbsent({
+    key: content.key,
+    reminderKey: content.reminderKey,
+    title: content.subject,
+    start: content.eventStart,
+    end: content.eventEnd,
+    allDay: !!content.eventAllDay,
+    place: content.eventPlace,
+    detail: content.eventDetail,
+    icon: content.eventIcon,
+    art: content.eventArt ?? 'event',
+    whenText: content.when,
+    weekStart: settings.calendarWeekStart ?? 1,
+    language: languageOfSettings(settings),
+    duration,
+    sound,
+    volume: settings.notifyVolume,
+    width: 560,
+  });
 }

@@ -116,13 +116,13 @@ describe('notices', () => {
         notifyWax: 'url(x)',
       }),
     );
-    expect(style).toMatchObject({ style: 'ball', width: 400, duration: 8000, stack: 1, volume: 0.6, wax: '#c7362f' });
+    expect(style).toMatchObject({ style: 'ball', width: 400, duration: 8000, stack: 1, volume: 0.6, wax: 'var(--wax)' });
   });
 
   it('words a returning message for the system and leaves absent fields out of the window payload', () => {
     const m = message('a', { subject: '  ', preview: ' Hola\n  mundo ', from: person('ana@x.test', '') });
     const notice = messageNotice(m, settings(), true);
-    expect(systemNoticeOf(notice, settings())).toEqual({ title: '(sin asunto)', body: 'Mientras no estabas · ana@x.test · Hola mundo' });
+    expect(systemNoticeOf(notice, settings())).toEqual({ title: '(sin asunto)', body: 'Vuelve · ana@x.test · Hola mundo' });
     expect(buildNoticePayload(notice)).toBeNull();
     const payload = buildNoticePayload(messageNotice(m, settings({ notifyStyle: 'envelope' })), 'en')!;
     expect(payload).toMatchObject({ id: 'a', key: 'msg-a', subject: '…', preview: 'Hola mundo', style: 'envelope', language: 'en' });
@@ -138,6 +138,8 @@ describe('routing', () => {
     const s: NoticeServices = {
       desktop: () => true,
       notifyShow: async (payload) => (shown.push(`window:${payload.key}`), true),
+      eventNotifyShow: async (payload) => (shown.push(`event-window:${payload.key}`), true),
+      sessionLocked: async () => false,
       showSystem: async (n) => (shown.push(`system:${n.id}`), 'sent'),
       presence: () => null,
       refreshPresence: vi.fn(),

@@ -37,3 +37,24 @@ export async function refreshPresence(now = () => Date.now()): Promise<Presence>
 export function forgetPresence(): void {
   cached = null;
 }
+
+/** Reads now and then every `interval` plus up to 600 ms; the answer stops it. */
+export function pollPresence(callback: (presence: Presence) => void, interval = 3_000, read: () => Promise<Presence> = () => refreshPresence()): () => void {
+  let stopped = false;
+  let timer: ReturnType<typeof setTimeout> | null = null;
+  const tick = () => {
+    timer = null;
+    void read().then((presence) => {
+      if (stopped) return;
+      callback(presence);
+      timer = setTimeout(tick, interval + Math.round(Math.random() * 600));
+    });
+  };
+  tick();
+  return () => {
+    stopped = true;
+    if (timer) clearTimeout(timer);
+  };
+}
+
+export const isQuietPresence = (presence: Presence | null): boolean => !!presence && ['fullscreen', 'busy', 'presentation'].includes(presence.state);

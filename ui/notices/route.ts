@@ -1,10 +1,11 @@
 // Where a notice goes: the notice window, a system notification, or the in-app stack.
-import { invokeOk, isDesktop, showSystemNotification, type NotificationOutcome } from '../bridge/bridge';
+import { isDesktop, showSystemNotification, type NotificationOutcome } from '../bridge/bridge';
 import type { Message, Rule, Settings } from '../model/types';
-import { buildNoticePayload, languageOfSettings, messageNotice, systemNoticeOf, type Notice } from './notice';
+import { buildEventNoticePayload, buildNoticePayload, languageOfSettings, messageNotice, systemNoticeOf, type Notice } from './notice';
 import { noticeStore as defaultStack, type NoticeStack } from './noticeStore';
 import { arrivalDecision, arrivalsToAnnounce, returningDecision, unknownPresence, type DecisionInput, type DeliveryDecision, type Presence } from './policy';
 import { cachedPresence, refreshPresence } from './presence';
+import { eventNotifyShow, notifyShow } from './windowBridge';
 import { quietQueue as defaultQueue, type QuietQueue } from './quietQueue';
 
 export type RouteAnswer = 'desktop' | 'failed' | 'app';
@@ -13,6 +14,9 @@ export type RouteAnswer = 'desktop' | 'failed' | 'app';
 export interface NoticeServices {
   desktop(): boolean;
   notifyShow(payload: Record<string, unknown>): Promise<boolean>;
+  eventNotifyShow(payload: Record<string, unknown>): Promise<boolean>;
+  /** Whether the desktop session is locked (or the desktop asks for quiet) right now. */
+  sessionLocked(): Promise<boolean>;
   showSystem(notice: { id: string; title: string; body: string }): Promise<NotificationOutcome>;
   presence(): Presence | null;
   refreshPresence(): void;
@@ -28,7 +32,9 @@ export function isWindowFocused(): boolean {
 
 export const shellNoticeServices: NoticeServices = {
   desktop: isDesktop,
-  notifyShow: (payload) => invokeOk('notify_show', { payload }),
+  notifyShow,
+  eventNotifyShow,
+  sessionLocked: () => refreshPresence().then((presence) => presence.state === 'quiet'),
   showSystem: showSystemNotification,
   presence: () => cachedPresence(),
   refreshPresence: () => void refreshPresence(),
@@ -40,21 +46,37 @@ export const shellNoticeServices: NoticeServices = {
 
 export async function routeNotice(notice: Notice, settings: Settings, services: NoticeServices = shellNoticeServices): Promise<RouteAnswer> {
   if (!services.desktop()) return 'app';
+  const { content } = notice;
   const text = systemNoticeOf(notice, settings);
-  const id = notice.content.messageId ?? `summary-${services.now()}`;
+  const id =
+    content.kind === 'event' ? (content.reminderKey ?? content.eventId ?? `event-${services.now()}`) : (content.messageId ?? `summary-${services.now()}`);
   const system = async (): Promise<RouteAnswer> =>
     (await services.showSystem({ id, ...text }).catch(() => 'unsupported' as const)) === 'sent' ? 'desktop' : 'failed';
+  // The own windows float above everything, the lock screen included; the system knows what may show there.
+  if (await services.sessionLocked().catch(() => false)) return system();
+  if (content.kind === 'event') {
+    const ownWindow = settings.calendarUseNotifyStyle !== false && (settings.calendarNotifySurface ?? 'window') === 'window';
+    const payload = ownWindow ? buildEventNoticePayload(content, settings, notice.notice.duration, notice.notice.sound) : null;
+    if (payload && (await services.eventNotifyShow(payload).catch(() => false))) return 'desktop';
+    return system();
+  }
   if (notice.notice.style === 'system') return system();
   const payload = buildNoticePayload(notice, languageOfSettings(settings));
   if (payload && (await services.notifyShow(payload).catch(() => false))) return 'desktop';
   return system();
 }
 
+/** Routes a notice and puts it on the in-app stack when nothing outside the page showed it. */
+export function routeOrStack(notice: Notice, settings: Settings, limit: number, services: NoticeServices = shellNoticeServices): Promise<RouteAnswer> {
+  return routeNotice(notice, settings, services).then((answer) => {
+    if (answer !== 'desktop') services.stack.push(notice, limit);
+    return answer;
+  });
+}
+
 export function deliverArrivalNotice(message: Message, settings: Settings, returning: boolean, services: NoticeServices = shellNoticeServices): void {
   const notice = messageNotice(message, settings, returning);
-  void routeNotice(notice, settings, services).then((answer) => {
-    if (answer !== 'desktop') services.stack.push(notice, notice.notice.stack);
-  });
+  void routeOrStack(notice, settings, notice.notice.stack, services);
 }
 
 type Decide = (input: DecisionInput) => DeliveryDecision;

@@ -2,9 +2,15 @@ import { useSettings, useSettingsApi, useTexts } from './port';
 import './frame/frame.css';
 import { AccountsSection } from './accounts/AccountsSection';
 import './accounts/accounts.css';
+import { NotificationsSection } from '../notices/settings/NotificationsSection';
+import { InboxSection } from '../notices/settings/InboxSection';
 
 // Sections other than the accounts come with their own pages; an unknown one shows the accounts.
-const sections = [{ id: 'accounts', key: 'settings.accounts', Body: AccountsSection }] as const;
+const sections = [
+  { id: 'accounts', key: 'settings.accounts', Body: AccountsSection },
+  { id: 'inbox', key: 'settings.inbox', Body: InboxSection },
+  { id: 'notifications', key: 'settings.notifications', Body: NotificationsSection },
+] as const;
 
 /** The settings page: its sections beside the one open. */
 export function SettingsPage() {

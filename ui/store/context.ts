@@ -12,6 +12,8 @@ import type { ToastTone } from './toasts';
 
 export interface CoreActions {
   init(): Promise<void>;
+  /** What a notice's "snooze" or "dismiss" does (reminders); other actions are ignored. */
+  actOnNotice(key: string, action: string): void;
   mutate(operation: (mailbox: Mailbox) => Mailbox): Mailbox | null;
   scheduleSave(mailbox: Mailbox): void;
   persistMailbox(mailbox: Mailbox): Promise<void>;

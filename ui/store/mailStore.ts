@@ -229,8 +229,7 @@ export function createMailStore(env: StoreEnv): StoreApi<MailState> {
       });
       env.listen('notice:action', (payload) => {
         const { key, action } = (payload ?? {}) as { key?: unknown; action?: unknown };
-        if (typeof key !== 'string') return;
-        if (action === 'snooze' || action === 'dismiss') env.reminders?.act(key, action);
+        if (typeof key === 'string' && typeof action === 'string') core.actOnNotice(key, action);
       });
       installTestHook(
         transport,
@@ -296,6 +295,10 @@ export function createMailStore(env: StoreEnv): StoreApi<MailState> {
     }
 
     const core: CoreActions = {
+      actOnNotice(key, action) {
+        if (action === 'snooze' || action === 'dismiss') env.reminders?.act(key, action);
+      },
+
       init() {
         if (initRun) return initRun;
         initRun = runInit().finally(() => {

@@ -1,0 +1,227 @@
+#!/usr/bin/python3
+"""Arrival notices in the real program on a private desktop (run me inside dbus-run-session):
+letters delivered to a loopback Dovecot become cards in the notice window, a click opens the
+letter in main; with a full-screen window in front arrivals are held and summarised when it
+goes; with the system style the freedesktop notification arrives and its click opens the
+letter; "Probar aviso" in the settings shows the sample card.
+
+usage: notices_e2e.py PROGRAM OUTDIR SQL-BRIDGE
+"""
+import json
+import os
+import subprocess
+import sys
+import time
+
+import dbus
+
+from desktop_e2e import APP, STATE_WAIT, UI, Desktop, Program, check, results, settle, start_keyring
+from plain_dovecot import Dovecot
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+SEED = os.path.join(HERE, "seed_notices.ts")
+
+# A window that asks the window manager for full screen, as a video player or a game does.
+FULLSCREEN_WINDOW = """
+import gi
+gi.require_version("Gtk", "3.0")
+from gi.repository import Gtk
+w = Gtk.Window(title="pantalla completa")
+w.connect("destroy", Gtk.main_quit)
+w.show_all()
+w.fullscreen()
+w.present()
+Gtk.main()
+"""
+
+
+def letter(n, subject, sender="Lucía Ferrer <lucia@equipo.test>"):
+    return "\r\n".join([
+        "From: %s" % sender, "To: pelmora@dovecot.test", "Subject: %s" % subject,
+        "Date: Tue, 15 Dec 2026 09:%02d:00 +0000" % n, "Message-ID: <aviso-%d@equipo.test>" % n,
+        "MIME-Version: 1.0", "Content-Type: text/plain; charset=utf-8", "",
+        "Hola,\r\nCerré los pendientes del sprint. Quedan tres puntos para el jueves.", ""]).encode()
+
+
+def seed(desktop, bridge_path, config_home, port):
+    folder = os.path.join(config_home, APP)
+    os.makedirs(folder, mode=0o700)
+    done = subprocess.run(["npx", "--no-install", "vite-node", SEED, "--", bridge_path, folder, str(port)],
+                          cwd=UI, env=dict(desktop.env, XDG_CONFIG_HOME=config_home), capture_output=True,
+                          text=True, timeout=120)
+    if done.returncode != 0:
+        raise RuntimeError("seeding pelmora.db failed: " + done.stderr[-800:])
+
+
+def message_id(app, subject):
+    return app.eval("main", "const e = [...document.querySelectorAll('[data-message-drag]')]"
+                            ".find(e => e.textContent.includes(%s)); return e ? e.dataset.messageDrag : null;"
+                    % json.dumps(subject))
+
+
+def fetch(app):
+    """The refresh button, pressed from a script so that main keeps out of the way."""
+    return settle(lambda: app.eval("main", "const b = document.querySelector('[data-testid=\"refresh\"]');"
+                                           "if (b && !b.disabled) b.click(); return !!b && !b.disabled;"))
+
+
+def notify_cards(app):
+    if not app.windows().get("notify", {}).get("visible"):
+        return []
+    return app.eval("notify", "return [...document.querySelectorAll('.notice-card')].map(c => ({"
+                              "kind: c.dataset.noticeKind, style: c.dataset.noticeStyle,"
+                              "subject: c.querySelector('.notice-card__subject').textContent,"
+                              "sender: (c.querySelector('.notice-card__sender') || {}).textContent}));")
+
+
+def open_letter_in_main(app, mid):
+    return app.eval("main", "return !!document.querySelector('[data-testid=\"letter\"][data-letter=\"%s\"]');" % mid)
+
+
+def step_aside(app):
+    """Minimises main: a notice is for when the user is not looking at the program."""
+    app.call("main", "window:minimize")
+    settle(lambda: app.windows()["main"]["iconified"] and not app.eval("main", "return document.hasFocus();"))
+
+
+def run(desktop, program_path, bridge_path):
+    dovecot = Dovecot()
+    keyring = None
+    fullscreen = None
+    config_home = os.path.join(desktop.root, "notices-config")
+    env = dict(desktop.env, XDG_CONFIG_HOME=config_home)
+    try:
+        dovecot.seed(letter(0, "Bienvenida al equipo"))
+        seed(desktop, bridge_path, config_home, dovecot.port)
+        keyring = start_keyring(desktop)
+        desktop.start_services(host=True)
+        proc = desktop.start_program(program_path, "notices", env=env)
+        app = Program(desktop)
+        app.wait_loaded("main")
+        saved = app.call("main", "mail_credential_save", {"reference": "account:pelmora@dovecot.test",
+                                                          "secret": "clave de prueba"})
+        check("the account's password goes to the keyring", saved.get("ok") is True, saved)
+        fetch(app)
+        first = settle(lambda: message_id(app, "Bienvenida al equipo"), timeout=90)
+        check("the first letter arrives while main has the focus, without a notice",
+              first and not app.windows().get("notify", {}).get("visible"), app.windows().get("notify"))
+
+        # 1. A letter arrives while the user looks elsewhere: a card in the notice window.
+        step_aside(app)
+        dovecot.seed(letter(1, "Revisión del sprint"))
+        fetch(app)
+        cards = settle(lambda: [c for c in notify_cards(app) if c["subject"] == "Revisión del sprint"], timeout=90)
+        shot = desktop.screenshot("notice-card.png")
+        check("a letter delivered to Dovecot shows an envelope card in the notice window",
+              cards and cards[0]["style"] == "envelope" and cards[0]["kind"] == "message"
+              and cards[0]["sender"] == "Lucía Ferrer", (cards, shot))
+        notice = app.windows().get("notify", {})
+        check("the notice window sits at the bottom right, out of the way of main",
+              notice.get("visible") and notice.get("x", 0) > 1000 and notice.get("y", 0) > 500, notice)
+        mid = message_id(app, "Revisión del sprint")
+        app.eval("notify", "document.querySelector('.notice-card__open').click(); return true;")
+        opened = settle(lambda: open_letter_in_main(app, mid) and app.windows()["main"]["visible"]
+                        and not app.windows()["main"]["iconified"], timeout=STATE_WAIT)
+        check("clicking the card brings main forward with the letter open", opened,
+              (app.windows()["main"], mid))
+        check("and the notice window goes away", settle(lambda: not app.windows()["notify"]["visible"]),
+              app.windows()["notify"])
+
+        # 2. Full screen in front: arrivals are held, then summarised once it goes.
+        step_aside(app)
+        before = len(json.loads(desktop.test.Notifications()))
+        fullscreen = subprocess.Popen(["/usr/bin/python3", "-c", FULLSCREEN_WINDOW], env=env,
+                                      stderr=subprocess.DEVNULL)
+        quiet = settle(lambda: app.eval("main", "const r = await window.webkit.messageHandlers.pelmora.postMessage("
+                                                "{cmd: 'shell_presence', args: {}, key: window.__PELMORA__.key});"
+                                                "return JSON.parse(r).value.state === 'fullscreen';"), timeout=30)
+        check("the program sees the full-screen window", quiet)
+        time.sleep(4)  # the page's own reading of the presence
+        dovecot.seed(letter(2, "Notas de la retro", "Bruno Díaz <bruno@equipo.test>"))
+        dovecot.seed(letter(3, "Turnos de guardia", "Carla Gómez <carla@equipo.test>"))
+        fetch(app)
+        arrived = settle(lambda: message_id(app, "Turnos de guardia") and message_id(app, "Notas de la retro"),
+                         timeout=90)
+        time.sleep(3)
+        check("in full screen the arrivals are held: no card, no system notification",
+              arrived and not notify_cards(app) and len(json.loads(desktop.test.Notifications())) == before,
+              (arrived, notify_cards(app)))
+        fullscreen.terminate()
+        fullscreen.wait(10)
+        fullscreen = None
+        summary = settle(lambda: [c for c in notify_cards(app) if c["kind"] == "summary"], timeout=40)
+        desktop.screenshot("notice-summary.png")
+        check("after full screen one summary card names the held arrivals",
+              summary and summary[0]["subject"] == "Llegaron 2 correos"
+              and summary[0]["sender"] == "Bruno Díaz · Carla Gómez", summary)
+        app.eval("notify", "document.querySelector('.notice-card__open').click(); return true;")
+        desk = settle(lambda: app.windows()["main"]["visible"] and not app.windows()["notify"]["visible"])
+        check("clicking the summary shows main", desk, app.windows())
+
+        # 3. "Probar aviso" in the notification settings shows the sample card.
+        app.eval("main", "document.querySelector('[aria-label=\"%s\"]').click(); return true;" % "Ajustes")
+        settle(lambda: app.eval("main", "const b = [...document.querySelectorAll('.settings-page__link')]"
+                                        ".find(b => b.textContent === 'Notificaciones'); if (b) b.click(); return !!b;"))
+        pressed = settle(lambda: app.eval("main", "const b = document.querySelector('[data-testid=\"notify-test\"]');"
+                                                  "if (b) b.click(); return !!b;"))
+        sample = settle(lambda: [c for c in notify_cards(app) if c["subject"] == "Revisión del sprint"
+                                 and c["kind"] == "summary"], timeout=STATE_WAIT)
+        desktop.screenshot("notice-test.png")
+        check("\"Probar aviso\" shows the sample card in the notice window", pressed and sample, notify_cards(app))
+        app.eval("notify", "document.querySelector('.notice-card__close').click(); return true;")
+        settle(lambda: not app.windows()["notify"]["visible"])
+
+        # 4. The system style: a freedesktop notification whose click opens the letter.
+        chosen = app.eval("main", "const b = document.querySelector('.notify-settings__style[data-style=\"system\"]');"
+                                  "if (b) b.click(); return !!b;")
+        check("the system style is chosen in the settings", chosen)
+        step_aside(app)
+        before = len(json.loads(desktop.test.Notifications()))
+        dovecot.seed(letter(4, "Presupuesto 2027", "Dana Ruiz <dana@equipo.test>"))
+        fetch(app)
+        shown = settle(lambda: [n for n in json.loads(desktop.test.Notifications())[before:]
+                                if n["summary"] == "Presupuesto 2027"], timeout=90)
+        check("with the system style the notification server gets the letter",
+              shown and shown[0]["body"].startswith("Dana Ruiz · Hola,") and "default" in shown[0]["actions"]
+              and not notify_cards(app), shown)
+        if shown:
+            mid = message_id(app, "Presupuesto 2027")
+            desktop.test.InvokeAction(shown[0]["id"], "default")
+            opened = settle(lambda: open_letter_in_main(app, mid), timeout=STATE_WAIT)
+            check("clicking the system notification opens the letter in main", opened, mid)
+
+        try:
+            app.post("main", "process:exit", {"code": 0})
+        except dbus.exceptions.DBusException:
+            pass
+        try:
+            proc.wait(20)
+        except subprocess.TimeoutExpired:
+            proc.terminate()
+        desktop.stop_services()
+    finally:
+        if fullscreen:
+            fullscreen.terminate()
+        if keyring:
+            keyring.terminate()
+            keyring.wait(10)
+        dovecot.close()
+
+
+def main():
+    program_path, out, bridge_path = sys.argv[1], sys.argv[2], sys.argv[3]
+    os.makedirs(out, exist_ok=True)
+    desktop = Desktop(out)
+    try:
+        run(desktop, program_path, bridge_path)
+    except Exception as e:
+        check("rig ran to the end", False, repr(e))
+    finally:
+        desktop.close()
+    failed = sum(1 for _, ok in results if not ok)
+    print("%d passed, %d failed" % (len(results) - failed, failed))
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
