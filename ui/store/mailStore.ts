@@ -15,6 +15,7 @@ import { installTestHook } from '../sync/testHook';
 import { announcedList } from '../notices/announced';
 import { OutboxHolds } from '../compose/outboxHolds';
 import { accountActions } from './actions/accounts';
+import { contactActions } from './actions/contacts';
 import { messageActions } from './actions/messages';
 import { sendingActions } from './actions/sending';
 import { viewActions } from './actions/view';
@@ -33,7 +34,8 @@ export type MailState = ViewState &
   ReturnType<typeof messageActions> &
   ReturnType<typeof sendingActions> &
   ReturnType<typeof accountActions> &
-  ReturnType<typeof viewActions>;
+  ReturnType<typeof viewActions> &
+  ReturnType<typeof contactActions>;
 
 /** A copy that holds the very same parts (an operation that changed nothing) counts as unchanged. */
 function sameContent(a: Mailbox, b: Mailbox): boolean {
@@ -461,6 +463,7 @@ export function createMailStore(env: StoreEnv): StoreApi<MailState> {
       ...sendingActions(ctx),
       ...accountActions(ctx),
       ...viewActions(ctx),
+      ...contactActions(ctx),
     };
   });
 }
