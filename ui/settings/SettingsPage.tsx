@@ -1,10 +1,14 @@
 import { useSettings, useSettingsApi, useTexts } from './port';
 import './frame/frame.css';
 import { AccountsSection } from './accounts/AccountsSection';
+import { DataSection } from './data/DataSection';
 import './accounts/accounts.css';
 
 // Sections other than the accounts come with their own pages; an unknown one shows the accounts.
-const sections = [{ id: 'accounts', key: 'settings.accounts', Body: AccountsSection }] as const;
+const sections = [
+  { id: 'accounts', key: 'settings.accounts', Body: AccountsSection },
+  { id: 'data', key: 'settings.data', Body: () => <DataSection /> },
+] as const;
 
 /** The settings page: its sections beside the one open. */
 export function SettingsPage() {
