@@ -15,6 +15,7 @@ import { MailShell } from './chrome/MailShell';
 import { ContrastSync, PaletteSync, ThemeSync } from '../theme/ThemeProvider';
 import { SettingsStoreContext, type SettingsStoreApi } from '../settings/port';
 import { SettingsPage } from '../settings/SettingsPage';
+import { ContactsPage } from '../contacts/ContactsPage';
 import { GettingStarted } from '../settings/accounts/GettingStarted';
 import { AttachmentsShelf } from '../attachments/AttachmentsShelf';
 import { ThreatsPage } from '../attachments/ThreatsPage';
@@ -115,6 +116,7 @@ function pageBody(page: string, section: string) {
         <CalendarPage />
       </CalendarStoreContext.Provider>
     );
+  if (page === 'contacts') return <ContactsPage />;
   return null;
 }
 

@@ -64,6 +64,9 @@ export function ComposePanel(props: ComposePanelProps) {
   const position = useCompose((s) => s.composeWindow);
   const accounts = useCompose((s) => s.mailbox?.accounts ?? emptyList);
   const contacts = useCompose((s) => s.mailbox?.contacts ?? emptyList);
+  const saveTypedContact = (contact: { name: string; email: string }) => {
+    if (api.getState().saveContact(contact)) showToast({ tone: 'success', title: t('contacts.created'), description: contact.email });
+  };
   const messages = useCompose((s) => s.mailbox?.messages ?? emptyList);
   const signatures = useCompose((s) => s.mailbox?.signatures ?? emptyList);
   const templates = useCompose((s) => s.mailbox?.templates ?? emptyList);
@@ -290,7 +293,7 @@ export function ComposePanel(props: ComposePanelProps) {
           frequency={frequency}
           exclude={exclude}
           onChange={(to) => api.getState().updateDraft({ to })}
-          onSaveContact={(c) => api.getState().saveContact(c)}
+          onSaveContact={saveTypedContact}
           autoFocus={!draft.to}
         />
         {copies ? (
@@ -303,7 +306,7 @@ export function ComposePanel(props: ComposePanelProps) {
               frequency={frequency}
               exclude={exclude}
               onChange={(cc) => api.getState().updateDraft({ cc })}
-              onSaveContact={(c) => api.getState().saveContact(c)}
+              onSaveContact={saveTypedContact}
             />
             <AddressField
               label={t('compose.bcc')}
@@ -313,7 +316,7 @@ export function ComposePanel(props: ComposePanelProps) {
               frequency={frequency}
               exclude={exclude}
               onChange={(bcc) => api.getState().updateDraft({ bcc })}
-              onSaveContact={(c) => api.getState().saveContact(c)}
+              onSaveContact={saveTypedContact}
             />
           </>
         ) : (

@@ -37,7 +37,8 @@ export interface ComposeState {
   setDefaultSignature(id: string | undefined): void;
   saveTemplate(template: Template): void;
   deleteTemplate(id: string): void;
-  saveContact(contact: { name: string; email: string }): void;
+  /** The saved contact, or null when nothing was saved. */
+  saveContact(contact: { name: string; email: string }): { contact: { name: string } } | null;
   setSettings(patch: Record<string, unknown>): void;
 }
 

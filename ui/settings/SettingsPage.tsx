@@ -1,6 +1,7 @@
 import { useSettings, useSettingsApi, useTexts } from './port';
 import './frame/frame.css';
 import { AccountsSection } from './accounts/AccountsSection';
+import { DataSection } from './data/DataSection';
 import './accounts/accounts.css';
 import { NotificationsSection } from '../notices/settings/NotificationsSection';
 import { InboxSection } from '../notices/settings/InboxSection';
@@ -10,6 +11,7 @@ const sections = [
   { id: 'accounts', key: 'settings.accounts', Body: AccountsSection },
   { id: 'inbox', key: 'settings.inbox', Body: InboxSection },
   { id: 'notifications', key: 'settings.notifications', Body: NotificationsSection },
+  { id: 'data', key: 'settings.data', Body: () => <DataSection /> },
 ] as const;
 
 /** The settings page: its sections beside the one open. */

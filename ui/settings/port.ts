@@ -3,6 +3,7 @@
 import { createContext, useContext } from 'react';
 import { useStore, type StoreApi } from 'zustand';
 import type { AccountForm, ProbeOutcome, Protocol } from '../accounts/providers';
+import type { ImportResult } from '../import/types';
 import type { Account, Mailbox, Settings } from '../model/types';
 
 export interface SaveAccountResult {
@@ -31,6 +32,12 @@ export interface SettingsState {
   removeAccount(accountId: string): Promise<RemoveAccountResult>;
   checkAccount(accountId: string): Promise<ProbeOutcome[]>;
   probeAccount(form: AccountForm, protocol: Protocol): Promise<ProbeOutcome | null>;
+  importMail(accountId: string): Promise<ImportResult | null>;
+  restoreBackup(
+    backup: { mailbox: Mailbox; attachments?: Record<string, string> },
+    writeCache?: (id: string, name: string, bytes: string) => Promise<boolean>,
+  ): Promise<{ messages: number; accounts: number; cached: number }>;
+  reset(): Promise<void>;
 }
 
 export type SettingsStoreApi = Pick<StoreApi<SettingsState>, 'getState' | 'getInitialState' | 'subscribe'>;

@@ -111,3 +111,78 @@ export function withoutContact(contacts: readonly Contact[], idOrAddress: string
 export function appendContactIfNew(contacts: readonly Contact[], contact: Contact): Contact[] {
   return findContact(contacts, contact.email) ? [...contacts] : [...contacts, contact];
 }
+
+const timeOf = (contact: Contact) => {
+  const t = contact.updatedAt ? Date.parse(contact.updatedAt) : 0;
+  return Number.isFinite(t) ? t : 0;
+};
+
+/** Incoming contacts join by folded address; a known one is replaced when it is at least as new. */
+export function mergeContacts(contacts: readonly Contact[], incoming: readonly Contact[]): Contact[] {
+  const out = [...contacts];
+  const index = new Map<string, number>(out.map((c, i) => [foldText(c.email.trim()), i]));
+  for (const contact of incoming) {
+    if (!contact.email?.trim()) continue;
+    const key = foldText(contact.email.trim());
+    const at = index.get(key);
+    if (at === undefined) {
+      index.set(key, out.length);
+      out.push(contact);
+    } else if (timeOf(contact) >= timeOf(out[at])) {
+      out[at] = contact;
+    }
+  }
+  return out;
+}
+
+function sameRecord(a: Contact, b: Contact): boolean {
+  const sorted = (c: Contact) =>
+    JSON.stringify(
+      Object.keys(c)
+        .sort()
+        .map((k) => [k, c[k as keyof Contact]]),
+    );
+  return sorted(a) === sorted(b);
+}
+
+/** The address book with a file's contacts joined, and how many were new or changed. */
+export function mergeImportedContacts(contacts: readonly Contact[], incoming: readonly Contact[]): { contacts: Contact[]; added: number; updated: number } {
+  const known = new Map<string, Contact>();
+  for (const c of contacts) if (!known.has(c.email.trim().toLowerCase())) known.set(c.email.trim().toLowerCase(), c);
+  let added = 0;
+  let updated = 0;
+  for (const contact of incoming) {
+    if (!contact.email?.trim()) continue;
+    const existing = known.get(contact.email.trim().toLowerCase());
+    if (!existing) added++;
+    else if (existing.name !== contact.name || !sameRecord(existing, contact)) updated++;
+  }
+  return { contacts: mergeContacts(contacts, incoming), added, updated };
+}
+
+function searchText(contact: Contact): string {
+  const parts = [
+    contact.name,
+    contact.email,
+    contact.nickname,
+    contact.company,
+    contact.jobTitle,
+    contact.department,
+    contact.notes,
+    contact.website,
+    ...(contact.emails ?? []).map((e) => e.email),
+    ...(contact.phones ?? []).map((p) => p.number),
+    ...(contact.categories ?? []),
+    ...(contact.addresses ?? []).flatMap((a) => [a.street, a.city, a.region, a.country]),
+  ];
+  return foldText(parts.filter((p): p is string => !!p).join(' '));
+}
+
+export function contactMatches(contact: Contact, query: string): boolean {
+  const folded = foldText(query.trim());
+  return !folded || searchText(contact).includes(folded);
+}
+
+export function filterContacts(contacts: readonly Contact[], query: string): Contact[] {
+  return contacts.filter((c) => contactMatches(c, query));
+}

@@ -16,6 +16,7 @@ import { announcedList } from '../notices/announced';
 import { OutboxHolds } from '../compose/outboxHolds';
 import { accountActions } from './actions/accounts';
 import { calendarActions } from './actions/calendar';
+import { contactActions } from './actions/contacts';
 import { messageActions } from './actions/messages';
 import { sendingActions } from './actions/sending';
 import { viewActions } from './actions/view';
@@ -35,7 +36,8 @@ export type MailState = ViewState &
   ReturnType<typeof sendingActions> &
   ReturnType<typeof accountActions> &
   ReturnType<typeof viewActions> &
-  ReturnType<typeof calendarActions>;
+  ReturnType<typeof calendarActions> &
+  ReturnType<typeof contactActions>;
 
 /** A copy that holds the very same parts (an operation that changed nothing) counts as unchanged. */
 function sameContent(a: Mailbox, b: Mailbox): boolean {
@@ -467,6 +469,7 @@ export function createMailStore(env: StoreEnv): StoreApi<MailState> {
       ...accountActions(ctx),
       ...viewActions(ctx),
       ...calendarActions(ctx),
+      ...contactActions(ctx),
     };
   });
 }

@@ -27,6 +27,9 @@ function settingsStore(over: Partial<Settings> = {}) {
     removeAccount: async () => ({ ok: true, removed: { messages: 0, events: 0, signatures: 0, boxes: 0 }, credentialForgotten: false }),
     checkAccount: async () => [],
     probeAccount: async () => null,
+    importMail: async () => null,
+    restoreBackup: async () => ({ messages: 0, accounts: 0, cached: 0 }),
+    reset: async () => undefined,
   }));
 }
 

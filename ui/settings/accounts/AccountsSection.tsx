@@ -4,6 +4,8 @@ import { Button } from '../../components/controls';
 import type { Account } from '../../model/types';
 import { showToast } from '../../store/port';
 import { useSettings, useSettingsApi, useTexts } from '../port';
+import { isDesktop } from '../../bridge/bridge';
+import { ImportMailGroup } from '../data/ImportMailGroup';
 import { AccountDialog } from './AccountDialog';
 import { AccountEditForm } from './AccountEditForm';
 import { AccountGuide } from './AccountGuide';
@@ -73,6 +75,7 @@ export function AccountsSection() {
           ))}
         </ul>
       )}
+      <ImportMailGroup desktop={isDesktop()} />
 
       <AccountDialog open={open.kind === 'add'} title={t('account.add')} description={t('account.addHint')} onClose={close} wide>
         <AddAccountWizard

@@ -14,6 +14,7 @@ import {
   type ProbeOutcome,
   type Protocol,
 } from '../../accounts/providers';
+import { credentialsToAskAgain } from '../../accounts/restoredCredentials';
 import { forgetSecret, isOAuthReference, passwordReference, storeSecret } from '../../accounts/secrets';
 import { setDateFormat } from '../../i18n/dates';
 import { normalizeMailbox } from '../../model/mailbox';
@@ -153,6 +154,8 @@ export function accountActions(ctx: StoreContext) {
           if (await writeCache(attachment.id, attachment.name, data).catch(() => false)) cached++;
         }
       }
+      // A secret kept here for an account that now names another server is asked for again.
+      for (const reference of credentialsToAskAgain(get().mailbox?.accounts ?? [], backup.mailbox.accounts, referenceOf)) await forgetSecret(reference);
       ctx.cancelSaveTimer();
       const mailbox = await coordinator.restore(backup.mailbox);
       setDateFormat(mailbox.settings.dateFormat);

@@ -5,7 +5,6 @@ import { draftCloseAction } from '../../compose/draftChange';
 import { attachmentsWithoutBytes, missingQuotedCids, type SentOptions } from '../../model/outgoing';
 import {
   bodyWithSignature,
-  putContact,
   putDraft,
   putSignature,
   putTemplate,
@@ -263,11 +262,6 @@ export function sendingActions(ctx: StoreContext) {
     },
     deleteTemplate(id: string) {
       mutate((m) => removeTemplate(m, id));
-    },
-    /** A contact from an address typed in compose. */
-    saveContact(contact: { name: string; email: string }) {
-      mutate((m) => putContact(m, contact, new Date()));
-      ctx.toast('success', 'contacts.created', { description: contact.email });
     },
     cancelScheduled(ids: string[]) {
       // A message being sent right now is left alone: its answer decides where it goes.

@@ -1,0 +1,42 @@
+// The shell calls the data screens make; tests hand in their own.
+import { invokeOrNull, invokeStrict, isDesktop, openFolder } from '../../bridge/bridge';
+import type { ExportMessage } from '../../model/outgoing';
+import { backupReadPicked, writeBackup } from '../../data/backupCalls';
+
+export interface CacheStats {
+  files: number;
+  bytes: number;
+}
+
+export interface DataCalls {
+  desktop(): boolean;
+  cacheRead(id: string, name: string): Promise<string | null>;
+  cacheWrite(id: string, name: string, data: string): Promise<boolean>;
+  cacheStats(): Promise<CacheStats | null>;
+  cacheClear(): Promise<unknown>;
+  cacheDir(): Promise<string | null>;
+  openFolder(path: string): Promise<boolean>;
+  /** The written path, null when the folder dialog was cancelled; a failure throws. */
+  exportWriteTo(format: 'mbox' | 'eml', name: string, messages: ExportMessage[], title: string): Promise<string | null>;
+  readPicked: typeof backupReadPicked;
+  writeBackup: typeof writeBackup;
+}
+
+export const shellDataCalls: DataCalls = {
+  desktop: isDesktop,
+  async cacheRead(id, name) {
+    const data = await invokeOrNull<string>('attachment_cache_read', { id, name });
+    return typeof data === 'string' && data ? data : null;
+  },
+  async cacheWrite(id, name, data) {
+    const path = await invokeOrNull<string>('attachment_cache_write', { id, name, data });
+    return typeof path === 'string' && path !== '';
+  },
+  cacheStats: () => invokeOrNull<CacheStats>('attachment_cache_stats'),
+  cacheClear: () => invokeOrNull('attachment_cache_clear'),
+  cacheDir: () => invokeOrNull<string>('attachment_cache_dir'),
+  openFolder,
+  exportWriteTo: (format, name, messages, title) => invokeStrict<string>('mail_export_write_to', { name, format, messages, title }),
+  readPicked: backupReadPicked,
+  writeBackup,
+};

@@ -1,0 +1,39 @@
+// What the data screens tell the user after an import, a restore or an export.
+import type { Translate } from '../../i18n';
+import { importProblemKey, importProblemText } from '../../import/texts';
+import type { ImportResult } from '../../import/types';
+import type { Toast } from '../../store/port';
+import type { BackupProblem } from '../../data/backupFile';
+
+type ToastSpec = Omit<Toast, 'id'>;
+
+/** The toast after an import; null when the dialog was cancelled. */
+export function importOutcome(result: ImportResult | null, accountName: string | undefined, t: Translate): ToastSpec | null {
+  if (!result) return { tone: 'error', title: t('settings.importDesktop') };
+  if (result.files === 0) return null;
+  if (result.problems.length) {
+    return {
+      tone: 'warning',
+      title: t('settings.importProblems'),
+      description: result.problems.map((p) => importProblemText(p, t(importProblemKey(p.code)))).join(' · '),
+    };
+  }
+  let description = t('settings.importAdded', { n: result.added });
+  if (result.skipped > 0) description += ` · ${t('settings.importSkipped', { n: result.skipped })}`;
+  if (result.boxes > 0) description += ` · ${t('settings.importBoxes', { n: result.boxes })}`;
+  if (accountName) description += ` — ${accountName}`;
+  return result.added > 0
+    ? { tone: 'success', title: t('settings.importDone'), description }
+    : { tone: 'warning', title: t('settings.importNothing'), description };
+}
+
+export function restoreProblemToast(problem: BackupProblem, fileName: string, t: Translate): ToastSpec {
+  return { tone: 'error', title: t(problem === 'newer-version' ? 'settings.restoreNewer' : 'settings.restoreNotBackup'), description: fileName };
+}
+
+export function restoredToast(counts: { messages: number; accounts: number; cached: number }, t: Translate): ToastSpec {
+  const description =
+    t('settings.restoreCounts', { messages: counts.messages, accounts: counts.accounts }) +
+    (counts.cached > 0 ? ` · ${t('settings.restoreCached', { n: counts.cached })}` : '');
+  return { tone: 'success', title: t('settings.restoreDone'), description };
+}
