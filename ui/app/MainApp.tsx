@@ -22,7 +22,10 @@ import { LetterPanels } from '../letter/LetterPanels';
 import { LetterSheet } from '../letter/LetterSheet';
 import { ComposeHost } from '../compose/ComposeHost';
 import { ComposeStoreContext, type ComposeStoreApi } from '../compose/port';
-import { WritingSettings } from '../compose/settings/WritingSettings';
+import { OrganiseStoreContext, type OrganiseStoreApi } from '../organise/port';
+import { RulesPage } from '../organise/rules/RulesPage';
+import { BoxesAdmin } from '../organise/boxes/BoxesAdmin';
+import { BoxWindow } from '../organise/boxes/BoxWindow';
 
 function useFrameListeners() {
   useEffect(() => {
@@ -82,17 +85,25 @@ function useShortcuts() {
 const viewStore: ViewStoreApi = mailStore;
 const settingsStore: SettingsStoreApi = mailStore;
 const composeStore: ComposeStoreApi = mailStore;
+const organiseStore: OrganiseStoreApi = mailStore;
 
 /** The mail page, or the way to connect a first account while there is none. */
 function MailPage() {
   const noAccounts = useMailStore((s) => s.ready && !!s.mailbox && s.mailbox.accounts.length === 0);
   if (noAccounts) return <GettingStarted onAdd={() => mailStore.getState().requestAddAccount()} />;
-  return <MailViews />;
+  return (
+    <>
+      <MailViews />
+      <BoxWindow />
+    </>
+  );
 }
 
-function pageBody(page: string, section: string) {
+function pageBody(page: string) {
   if (page === 'mail') return <MailPage />;
-  if (page === 'settings') return section === 'writing' ? <WritingSettings /> : <SettingsPage />;
+  if (page === 'settings') return <SettingsPage />;
+  if (page === 'rules') return <RulesPage />;
+  if (page === 'boxes') return <BoxesAdmin />;
   if (page === 'threats') return <ThreatsPage />;
   if (page === 'attachments') return <AttachmentsShelf />;
   return null;
@@ -100,7 +111,6 @@ function pageBody(page: string, section: string) {
 
 export function MainApp() {
   const page = useMailStore((s) => s.page);
-  const section = useMailStore((s) => s.settingsSection);
   useFrameListeners();
   useOpenParamOnce();
   useShortcuts();
@@ -109,16 +119,18 @@ export function MainApp() {
     <ViewStoreContext.Provider value={viewStore}>
       <SettingsStoreContext.Provider value={settingsStore}>
         <ComposeStoreContext.Provider value={composeStore}>
-          <ThemeSync />
-          <ContrastSync />
-          <PaletteSync />
-          <MailShell>
-            {pageBody(page, section)}
-            {page === 'mail' && <LetterSheet />}
-            <LetterPanels />
-          </MailShell>
-          <ComposeHost />
-          <Toasts offset={24} />
+          <OrganiseStoreContext.Provider value={organiseStore}>
+            <ThemeSync />
+            <ContrastSync />
+            <PaletteSync />
+            <MailShell>
+              {pageBody(page)}
+              {page === 'mail' && <LetterSheet />}
+              <LetterPanels />
+            </MailShell>
+            <ComposeHost />
+            <Toasts offset={24} />
+          </OrganiseStoreContext.Provider>
         </ComposeStoreContext.Provider>
       </SettingsStoreContext.Provider>
     </ViewStoreContext.Provider>

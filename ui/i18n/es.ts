@@ -1127,7 +1127,7 @@ export const es: Readonly<Record<string, string>> = {
   "settings.closeBehaviorHint": "Salir del todo o quedar junto al reloj",
   "settings.closeBehaviorDesktop": "Sólo en la aplicación de escritorio",
   "settings.closeBehavior.quit": "Salir",
-  "settings.closeBehavior.tray": "Quedar en la bandeja del sistema",
+  "settings.closeBehavior.tray": "Ir a la barra",
   "settings.chromeFollows": "El marco sigue a la cuenta",
   "settings.chromeFollowsHint": "Toma el color del buzón en uso",
   "settings.dateFormat.locale": "Según el idioma",

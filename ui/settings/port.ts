@@ -3,7 +3,7 @@
 import { createContext, useContext } from 'react';
 import { useStore, type StoreApi } from 'zustand';
 import type { AccountForm, ProbeOutcome, Protocol } from '../accounts/providers';
-import type { Account, Mailbox } from '../model/types';
+import type { Account, Mailbox, Settings } from '../model/types';
 
 export interface SaveAccountResult {
   ok: boolean;
@@ -24,6 +24,8 @@ export interface SettingsState {
   addAccountRequest: number;
 
   setSettingsSection(section: string): void;
+  setSettings(patch: Partial<Settings>): void;
+  setPage(page: 'mail' | 'rules' | 'boxes'): void;
   setAccount(id: string): void;
   addAccount(account: Account, secret?: string): Promise<SaveAccountResult>;
   updateAccount(account: Account, secret?: string, previousReference?: string): Promise<SaveAccountResult>;

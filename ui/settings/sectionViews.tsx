@@ -1,0 +1,62 @@
+// Which view each settings section shows: the one place where the sections of every
+// area are plugged in. A section without a view shows nothing below its header.
+import type { ComponentType } from 'react';
+import { Bell, Building2, CalendarDays, Database, Inbox, Lock, Mail, Palette, PenLine, Sparkles, SunMoon, Users } from 'lucide-react';
+import { WritingSettings } from '../compose/settings/WritingSettings';
+import { OrganizationSection } from '../organise/OrganizationSection';
+import { AccountsSection } from './accounts/AccountsSection';
+import { AppearanceSection } from './appearance/AppearanceSection';
+import { ColorsSection } from './colors/ColorsSection';
+import { EnvelopesSection } from './envelopes/EnvelopesSection';
+import { PrivacySection } from './privacy/PrivacySection';
+import type { SectionId } from './sectionTable';
+import { WelcomeSection } from './welcome/WelcomeSection';
+import './accounts/accounts.css';
+
+// The updates group of the welcome section comes with the updater.
+const WelcomeUpdates: ComponentType | undefined = undefined;
+// The scanning and key groups of the privacy section come with their areas.
+const PrivacyExtras: ComponentType | undefined = undefined;
+
+function Welcome() {
+  return <WelcomeSection Updates={WelcomeUpdates} />;
+}
+
+function Privacy() {
+  return (
+    <>
+      <PrivacySection />
+      {PrivacyExtras && <PrivacyExtras />}
+    </>
+  );
+}
+
+export const sectionViews: Readonly<Record<SectionId, ComponentType | undefined>> = {
+  welcome: Welcome,
+  accounts: AccountsSection,
+  appearance: AppearanceSection,
+  colors: ColorsSection,
+  envelopes: EnvelopesSection,
+  notifications: undefined,
+  inbox: undefined,
+  calendar: undefined,
+  writing: WritingSettings,
+  organization: OrganizationSection,
+  privacy: Privacy,
+  data: undefined,
+};
+
+export const sectionIcons: Readonly<Record<SectionId, ComponentType<{ size?: number }>>> = {
+  welcome: Sparkles,
+  accounts: Users,
+  appearance: SunMoon,
+  colors: Palette,
+  envelopes: Mail,
+  notifications: Bell,
+  inbox: Inbox,
+  calendar: CalendarDays,
+  writing: PenLine,
+  organization: Building2,
+  privacy: Lock,
+  data: Database,
+};
