@@ -48,7 +48,10 @@ export function BoxCard({ box, count }: { box: Box; count: number }) {
             className="org-box__name"
             aria-label={t('box.name')}
             value={name}
-            onChange={(e) => setName(e.target.value)}
+            onChange={(e) => {
+              cancelled.current = false;
+              setName(e.target.value);
+            }}
             onBlur={commit}
             onKeyDown={(e) => {
               if (e.key === 'Enter') e.currentTarget.blur();
