@@ -154,3 +154,37 @@ describe('RulesPage', () => {
     expect((screen.getByRole('button', { name: 'Exportar' }) as HTMLButtonElement).disabled).toBe(true);
   });
 });
+
+describe('RuleEditor', () => {
+  it('edits a copy: a label field takes the first label, a move lists the boxes, nothing is kept on cancel', async () => {
+    polyfillDom();
+    const base = mailbox([{ id: 'r1', name: 'Vieja', enabled: true, conditions: [{ field: 'subject', op: 'is', value: 'x' }], actions: [{ kind: 'star' }] }]);
+    const t = testEnv({ ...base, boxes: [{ id: 'box-1', name: 'Facturas', tone: 'kraft', labelStyle: 'clasica', at: { x: 0, y: 0 }, seenAt: 'x' }] });
+    await t.mail.getState().init();
+    render(
+      <I18nProvider language="en">
+        <OrganiseStoreContext.Provider value={t.mail}>
+          <RulesPage />
+        </OrganiseStoreContext.Provider>
+      </I18nProvider>,
+    );
+    fireEvent.click(screen.getByRole('button', { name: 'Edit' }));
+    const editor = screen.getByRole('dialog', { name: 'Vieja' });
+    const [field, op] = within(editor).getAllByRole('combobox');
+    fireEvent.change(field, { target: { value: 'label' } });
+    expect((op as HTMLSelectElement).value).toBe('contains');
+    const kind = within(editor).getAllByRole('combobox').at(-1)!;
+    fireEvent.change(kind, { target: { value: 'move' } });
+    const target = within(editor).getAllByRole('combobox').at(-1) as HTMLSelectElement;
+    expect(target.value).toBe('archive');
+    expect([...target.querySelectorAll('optgroup option')].map((o) => o.textContent)).toEqual(['Facturas']);
+    fireEvent.click(within(editor).getByRole('button', { name: 'Cancel' }));
+    expect(t.mail.getState().mailbox!.rules[0].conditions[0].field).toBe('subject');
+
+    fireEvent.click(screen.getByRole('button', { name: 'Edit' }));
+    const again = screen.getByRole('dialog', { name: 'Vieja' });
+    fireEvent.change(within(again).getAllByRole('combobox')[0], { target: { value: 'label' } });
+    fireEvent.click(within(again).getByRole('button', { name: 'Save rule' }));
+    expect(t.mail.getState().mailbox!.rules[0].conditions[0]).toEqual({ field: 'label', op: 'contains', value: 'lab-invoices' });
+  });
+});
