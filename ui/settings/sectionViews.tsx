@@ -3,6 +3,10 @@
 import type { ComponentType } from 'react';
 import { Bell, Building2, CalendarDays, Database, Inbox, Lock, Mail, Palette, PenLine, Sparkles, SunMoon, Users } from 'lucide-react';
 import { WritingSettings } from '../compose/settings/WritingSettings';
+import { PgpKeysSection } from '../data/PgpKeysSection';
+import { formatDate, useI18n } from '../i18n';
+import { showToast } from '../store/port';
+import { SettingsGroup, SettingsRow } from './frame/layout';
 import { OrganizationSection } from '../organise/OrganizationSection';
 import { AccountsSection } from './accounts/AccountsSection';
 import { AppearanceSection } from './appearance/AppearanceSection';
@@ -15,8 +19,21 @@ import './accounts/accounts.css';
 
 // The updates group of the welcome section comes with the updater.
 const WelcomeUpdates: ComponentType | undefined = undefined;
-// The scanning and key groups of the privacy section come with their areas.
-const PrivacyExtras: ComponentType | undefined = undefined;
+// The scanning group of the privacy section comes with its area.
+const PrivacyScan: ComponentType | undefined = undefined;
+
+function PrivacyKeys() {
+  const { t, language } = useI18n();
+  return (
+    <PgpKeysSection
+      t={t}
+      notify={(title) => showToast({ tone: 'success', title })}
+      formatDate={(ms) => formatDate(new Date(ms), language)}
+      Group={SettingsGroup}
+      Row={SettingsRow}
+    />
+  );
+}
 
 function Welcome() {
   return <WelcomeSection Updates={WelcomeUpdates} />;
@@ -26,7 +43,8 @@ function Privacy() {
   return (
     <>
       <PrivacySection />
-      {PrivacyExtras && <PrivacyExtras />}
+      {PrivacyScan && <PrivacyScan />}
+      <PrivacyKeys />
     </>
   );
 }
