@@ -2,6 +2,7 @@
 // back defensively, and merging it into a mailbox by rule name.
 import { newBox } from '../model/boxes';
 import { boxTones } from '../model/catalog';
+import { FALLBACK_COLOUR, safeColour } from '../model/safeColour';
 import type { Box, BoxToneId, Label, Mailbox, Rule, RuleAction, RuleCondition } from '../model/types';
 import { moveFolders, ruleActionKinds, ruleFields, ruleOps } from './match';
 
@@ -29,23 +30,11 @@ export interface RulesImportReport {
   dropped: number;
 }
 
+export { safeColour };
+
 export const emptyImportReport: Readonly<RulesImportReport> = Object.freeze({ added: 0, replaced: 0, labels: 0, boxes: 0, skipped: 0, dropped: 0 });
 
 const folderIds: ReadonlySet<string> = new Set(moveFolders);
-const FALLBACK_COLOUR = 'var(--airmail)';
-
-/**
- * A colour that came from a file: "#" and 3, 4, 6 or 8 hex digits, or one CSS
- * variable; anything else (which could smuggle CSS) becomes the airmail blue.
- */
-export function safeColour(value: unknown): string {
-  if (typeof value !== 'string') return FALLBACK_COLOUR;
-  const text = value.trim();
-  if (/^#(?:[0-9a-fA-F]{3,4}|[0-9a-fA-F]{6}|[0-9a-fA-F]{8})$/.test(text)) return text;
-  if (/^var\(--[a-zA-Z0-9_-]+\)$/.test(text)) return text;
-  return FALLBACK_COLOUR;
-}
-
 export function prettyJson(value: unknown): string {
   return `${JSON.stringify(value, null, 2)}\n`;
 }
