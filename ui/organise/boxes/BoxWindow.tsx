@@ -3,6 +3,7 @@
 import { useEffect, useMemo, useRef, type CSSProperties } from 'react';
 import { Button, Segmented } from '../../components/controls';
 import { boxMessages } from '../../model/boxes';
+import { boxOrder } from '../../model/boxOrder';
 import { boxTones } from '../../model/catalog';
 import type { EnvelopeSize, Message } from '../../model/types';
 import { resolvePalette } from '../../theme/colors';
@@ -27,7 +28,8 @@ export function BoxWindow() {
   const openId = useOrganise((s) => s.openId);
   const back = useRef<HTMLButtonElement>(null);
   const box = openBoxId ? mailbox?.boxes?.find((b) => b.id === openBoxId) : undefined;
-  const messages = useMemo(() => (mailbox && box ? boxMessages(mailbox, box.id) : []), [mailbox, box]);
+  const pile = useOrganise((s) => s.mailbox?.settings.pileThreads !== false);
+  const messages = useMemo(() => (mailbox && box ? boxOrder(boxMessages(mailbox, box.id), pile) : []), [mailbox, box, pile]);
   const threadCounts = useMemo(() => {
     const counts = new Map<string, number>();
     for (const m of mailbox?.messages ?? []) counts.set(m.threadId, (counts.get(m.threadId) ?? 0) + 1);
