@@ -26,11 +26,14 @@ import { LetterPanels } from '../letter/LetterPanels';
 import { LetterSheet } from '../letter/LetterSheet';
 import { ComposeHost } from '../compose/ComposeHost';
 import { ComposeStoreContext, type ComposeStoreApi } from '../compose/port';
-import { WritingSettings } from '../compose/settings/WritingSettings';
 import { UpdateNotice } from '../updates/UpdateNotice';
 import { FirstRunWelcome } from '../tour/FirstRunWelcome';
 import { TourHost } from '../tour/TourHost';
 import { InAppNotices } from '../notices/InAppNotices';
+import { OrganiseStoreContext, type OrganiseStoreApi } from '../organise/port';
+import { RulesPage } from '../organise/rules/RulesPage';
+import { BoxesAdmin } from '../organise/boxes/BoxesAdmin';
+import { BoxWindow } from '../organise/boxes/BoxWindow';
 
 function useFrameListeners() {
   useEffect(() => {
@@ -97,17 +100,25 @@ function MainIcons({ children }: { children: ReactNode }) {
   const folder = useMailStore((s) => s.mailbox?.settings.calendarIconFolder ?? '');
   return <IconProvider folderPath={folder}>{children}</IconProvider>;
 }
+const organiseStore: OrganiseStoreApi = mailStore;
 
 /** The mail page, or the way to connect a first account while there is none. */
 function MailPage() {
   const noAccounts = useMailStore((s) => s.ready && !!s.mailbox && s.mailbox.accounts.length === 0);
   if (noAccounts) return <GettingStarted onAdd={() => mailStore.getState().requestAddAccount()} />;
-  return <MailViews />;
+  return (
+    <>
+      <MailViews />
+      <BoxWindow />
+    </>
+  );
 }
 
-function pageBody(page: string, section: string) {
+function pageBody(page: string) {
   if (page === 'mail') return <MailPage />;
-  if (page === 'settings') return section === 'writing' ? <WritingSettings /> : <SettingsPage />;
+  if (page === 'settings') return <SettingsPage />;
+  if (page === 'rules') return <RulesPage />;
+  if (page === 'boxes') return <BoxesAdmin />;
   if (page === 'threats') return <ThreatsPage />;
   if (page === 'attachments') return <AttachmentsShelf />;
   if (page === 'calendar')
@@ -122,7 +133,6 @@ function pageBody(page: string, section: string) {
 
 export function MainApp() {
   const page = useMailStore((s) => s.page);
-  const section = useMailStore((s) => s.settingsSection);
   useFrameListeners();
   useOpenParamOnce();
   useShortcuts();
@@ -131,20 +141,22 @@ export function MainApp() {
     <ViewStoreContext.Provider value={viewStore}>
       <SettingsStoreContext.Provider value={settingsStore}>
         <ComposeStoreContext.Provider value={composeStore}>
-          <ThemeSync />
-          <ContrastSync />
-          <PaletteSync />
-          <MailShell>
-            <MainIcons>{pageBody(page, section)}</MainIcons>
-            {page === 'mail' && <LetterSheet />}
-            <LetterPanels />
-          </MailShell>
-          <ComposeHost />
-          <InAppNotices />
-          <Toasts offset={24} />
-          <UpdateNotice />
-          <TourHost />
-          <FirstRunWelcome />
+          <OrganiseStoreContext.Provider value={organiseStore}>
+            <ThemeSync />
+            <ContrastSync />
+            <PaletteSync />
+            <MailShell>
+              <MainIcons>{pageBody(page)}</MainIcons>
+              {page === 'mail' && <LetterSheet />}
+              <LetterPanels />
+            </MailShell>
+            <ComposeHost />
+            <InAppNotices />
+            <Toasts offset={24} />
+            <UpdateNotice />
+            <TourHost />
+            <FirstRunWelcome />
+          </OrganiseStoreContext.Provider>
         </ComposeStoreContext.Provider>
       </SettingsStoreContext.Provider>
     </ViewStoreContext.Provider>

@@ -1,46 +1,75 @@
+// The settings page: the bar of sections in their groups, and the open section below.
+import { Fragment, useEffect, useRef } from 'react';
+import { useTheme } from '../theme/ThemeProvider';
+import { SectionHeader } from './frame/layout';
 import { useSettings, useSettingsApi, useTexts } from './port';
+import { usePinLock } from './privacy/pinLock';
+import { openSection, settingsSections, type SectionGroup } from './sectionTable';
+import { sectionIcons, sectionViews } from './sectionViews';
 import './frame/frame.css';
-import { AccountsSection } from './accounts/AccountsSection';
-import { DataSection } from './data/DataSection';
-import './accounts/accounts.css';
-import { NotificationsSection } from '../notices/settings/NotificationsSection';
-import { InboxSection } from '../notices/settings/InboxSection';
+import './settingsPage.css';
 
-// Sections other than the accounts come with their own pages; an unknown one shows the accounts.
-const sections = [
-  { id: 'accounts', key: 'settings.accounts', Body: AccountsSection },
-  { id: 'inbox', key: 'settings.inbox', Body: InboxSection },
-  { id: 'notifications', key: 'settings.notifications', Body: NotificationsSection },
-  { id: 'data', key: 'settings.data', Body: () => <DataSection /> },
-] as const;
+const groups: readonly SectionGroup[] = ['desk', 'mail', 'app'];
 
-/** The settings page: its sections beside the one open. */
 export function SettingsPage() {
   const api = useSettingsApi();
   const { t } = useTexts();
+  const mailbox = useSettings((s) => s.mailbox);
+  const accountId = useSettings((s) => s.accountId);
   const current = useSettings((s) => s.settingsSection);
-  const section = sections.find((s) => s.id === current) ?? sections[0];
+  const pinSet = usePinLock((s) => s.pinSet);
+  const { theme } = useTheme();
+  const sections = settingsSections({ mailbox, accountId, theme, pinSet }, t);
+  const open = openSection(sections, current);
+  const pane = useRef<HTMLDivElement>(null);
+  useEffect(() => {
+    pane.current?.scrollTo?.({ top: 0 });
+  }, [current]);
+  const View = sectionViews[open.id];
+  const Icon = sectionIcons[open.id];
   return (
     <main className="settings-page" data-settings-page>
-      <header className="settings-page__head">
-        <h1>{t('settings.title')}</h1>
-        <p className="acct-note">{t('settings.subtitle')}</p>
-      </header>
-      <div className="settings-page__body">
-        <nav className="settings-page__nav" aria-label={t('settings.sections')}>
-          {sections.map((s) => (
-            <button
-              key={s.id}
-              type="button"
-              aria-current={s.id === section.id ? 'page' : undefined}
-              className="settings-page__link"
-              onClick={() => api.getState().setSettingsSection(s.id)}
-            >
-              {t(s.key)}
-            </button>
-          ))}
-        </nav>
-        <section.Body />
+      <nav className="settings-page__bar" data-settings-nav aria-labelledby="settings-title">
+        <div className="sr-only">
+          <h1 id="settings-title">{t('settings.title')}</h1>
+          <p>{t('settings.subtitle')}</p>
+        </div>
+        {groups.map((group, gi) => (
+          <Fragment key={group}>
+            {gi > 0 && <span className="settings-page__rule" aria-hidden="true" />}
+            <div className="settings-page__group" role="group" aria-labelledby={`settings-group-${group}`}>
+              <h2 className="sr-only" id={`settings-group-${group}`}>
+                {t(`settings.group.${group}`)}
+              </h2>
+              {sections
+                .filter((s) => s.group === group)
+                .map((s) => {
+                  const SectionIcon = sectionIcons[s.id];
+                  return (
+                    <button
+                      key={s.id}
+                      type="button"
+                      className="settings-page__link"
+                      data-settings-section={s.id}
+                      aria-current={s.id === open.id ? 'page' : undefined}
+                      aria-description={s.summary}
+                      title={`${s.label} · ${s.summary}`}
+                      onClick={() => api.getState().setSettingsSection(s.id)}
+                    >
+                      <SectionIcon size={15} />
+                      <span>{s.label}</span>
+                    </button>
+                  );
+                })}
+            </div>
+          </Fragment>
+        ))}
+      </nav>
+      <div className="settings-page__pane" ref={pane}>
+        <div className="settings-page__column" key={open.id} data-section-view={open.id}>
+          <SectionHeader icon={<Icon size={20} />} title={open.label} description={open.hint} />
+          {View && <View />}
+        </div>
       </div>
     </main>
   );

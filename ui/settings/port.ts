@@ -26,6 +26,7 @@ export interface SettingsState {
 
   setSettingsSection(section: string): void;
   setSettings(patch: Partial<Settings>): void;
+  setPage(page: 'mail' | 'rules' | 'boxes'): void;
   setAccount(id: string): void;
   addAccount(account: Account, secret?: string): Promise<SaveAccountResult>;
   updateAccount(account: Account, secret?: string, previousReference?: string): Promise<SaveAccountResult>;

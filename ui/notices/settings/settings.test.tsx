@@ -30,6 +30,7 @@ function settingsStore(over: Partial<Settings> = {}) {
     importMail: async () => null,
     restoreBackup: async () => ({ messages: 0, accounts: 0, cached: 0 }),
     reset: async () => undefined,
+    setPage: () => undefined,
   }));
 }
 

@@ -15,6 +15,7 @@ import {
   withDefaultSignature,
 } from '../../model/operations';
 import type { Mailbox, Motif, Rule, Settings, Signature, Stamp, Template } from '../../model/types';
+import { emptyImportReport, mergeRulesFile, type RulesFile, type RulesImportReport } from '../../rules/file';
 import type { StoreContext } from '../context';
 import type { Page, Rect } from '../state';
 
@@ -198,6 +199,13 @@ export function viewActions(ctx: StoreContext) {
         duration: 10000,
       });
       return previous.length;
+    },
+    importRules(file: RulesFile): RulesImportReport {
+      const mailbox = get().mailbox;
+      if (!mailbox) return { ...emptyImportReport };
+      const { mailbox: next, report } = mergeRulesFile(mailbox, file, new Date());
+      if (next !== mailbox) mutate(() => next);
+      return report;
     },
     undoRuleApply() {
       const last = get().lastRuleApply;
