@@ -70,7 +70,7 @@ describe('the section table', () => {
     const with_ = (patch: Partial<Mailbox['settings']>) => ({ ...box, settings: { ...box.settings, ...patch } });
     expect(summary('envelopes', with_({ envelopeSize: 'lg', envelopePaper: 'kraft' }))).toBe('Grande · Madera');
     expect(summary('envelopes', with_({ envelopeAging: true, envelopeAgingDays: 30 }))).toBe('Envejecen · 30 días');
-    expect(summary('inbox', with_({ trashAutoPurgeDays: 7 }))).toBe('Papelera · A los 7 días');
+    expect(summary('inbox', with_({ trashAutoPurgeDays: 7 }))).toBe('Papelera · 1 semana');
     expect(summary('inbox', with_({ trashAutoPurgeDays: 0 }))).toBe('Papelera · Nunca');
     // A malformed colour still counts as an entry a reset clears.
     expect(summary('colors', with_({ palette: { chrome: ['#ab', null], house: { wax: '#123456' } } }))).toBe('2 colores cambiados');
@@ -102,9 +102,9 @@ describe('SettingsPage', () => {
   });
 
   it('shows only the header of a section whose view is not plugged in', async () => {
-    await draw(mailboxWith([]), { section: 'notifications' });
-    const column = document.querySelector('[data-section-view="notifications"]')!;
-    expect(heading()).toBe('Notificaciones');
+    await draw(mailboxWith([]), { section: 'calendar' });
+    const column = document.querySelector('[data-section-view="calendar"]')!;
+    expect(heading()).toBe('Calendario');
     expect(column.children.length).toBe(1);
   });
 

@@ -32,21 +32,13 @@ const drawnElsewhere = [
   '[data-contact-area]',
   '[data-contact-rail]',
   '[data-contact-categories]',
-  '[data-calendar-view]',
-  '[data-calendar-new]',
   '[data-calendar-country]',
-  '[data-calendar-holidays]',
   '[data-weather-toggle]',
   '[data-icon-folder-pick]',
   '[data-notify-style]',
   '[data-notify-sound]',
   '[data-calendar-lead]',
-  '[data-import-target]',
-  '[data-import-run]',
-  '[data-settings-nav]',
-  '[data-welcome-card]',
   '[data-settings-section="appearance"]',
-  '[data-settings-section="data"]',
 ];
 
 it('finds every anchor of the 31 steps drawn, or on the list of those still to come', () => {
