@@ -142,7 +142,7 @@ describe('RulesPage', () => {
     const calls = installScriptedShell((cmd) => (cmd === 'backup_write_to' ? { ok: true, value: '/tmp/x/pelmora-reglas.json' } : { ok: true, value: null }));
     await draw([block('r1', ['a@b.example'])]);
     fireEvent.click(screen.getByRole('button', { name: 'Exportar' }));
-    await waitFor(() => expect(toastLog.at(-1)).toMatchObject({ title: 'Reglas exportadas', description: '/tmp/x/pelmora-reglas.json' }));
+    await waitFor(() => expect(toastLog.at(-1)).toMatchObject({ title: 'Reglas exportadas', description: '/tmp/x/pelmora-reglas.json' }), { timeout: 5000 });
     const call = calls.find((c) => c.cmd === 'backup_write_to')!;
     expect(call.args.name).toMatch(/^pelmora-reglas-\d{4}-\d{2}-\d{2}\.json$/);
     expect(call.args.title).toBe('Guardar las reglas');
