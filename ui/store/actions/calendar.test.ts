@@ -246,6 +246,22 @@ describe('reminders in the store', () => {
     expect(letter.state().snoozeOccurrence('a', local(2026, 1, 5, 9, 1), local(2026, 1, 5, 10))).toBeNull();
   });
 
+  it('keeps events and the calendar view state', async () => {
+    const t = await rig(baseMailbox([], { accounts: [me], events: [event()] }));
+    t.state().upsertEvent(event({ title: 'Cambiada' }));
+    t.state().upsertEvent(event({ id: 'ev-2' }));
+    expect(t.state().mailbox!.events.map((e) => [e.id, e.title])).toEqual([
+      ['ev-1', 'Cambiada'],
+      ['ev-2', 'Reunión'],
+    ]);
+    t.state().deleteEvent('ev-1');
+    expect(t.state().mailbox!.events.map((e) => e.id)).toEqual(['ev-2']);
+    t.state().setCalendarAnchor('2026-03-01');
+    t.state().setCalendarMode('week');
+    t.state().setCalendarRail('snoozed');
+    expect([t.state().calendarAnchor, t.state().calendarMode, t.state().calendarRail]).toEqual(['2026-03-01', 'week', 'snoozed']);
+  });
+
   it('focusing an event twice reveals it twice', async () => {
     const t = await rig(baseMailbox([], { accounts: [me] }));
     t.state().focusCalendarEvent('ev-1', 'x');
