@@ -113,6 +113,15 @@ describe('taking invitations', () => {
     expect(await t.state().addEventFromMessage('from-stranger', { replace: true })).toBe('replaced');
     expect(t.state().mailbox!.events).toHaveLength(1);
   });
+
+  it('taking the same letter again replaces its event without asking', async () => {
+    const sample = message('s1', { invite: { title: 'Café', start: local(2026, 2, 1, 10), end: local(2026, 2, 1, 11), location: '' } });
+    const t = await rig(baseMailbox([sample], { accounts: [me] }));
+    expect(await t.state().addEventFromMessage('s1')).toBe('added');
+    t.state().upsertEvent({ ...t.state().mailbox!.events[0], status: 'declined' });
+    expect(await t.state().addEventFromMessage('s1')).toBe('replaced');
+    expect(t.state().mailbox!.events.map((e) => [e.id, e.status])).toEqual([['ev-from-s1', 'invited']]);
+  });
 });
 
 describe('sending invitations and answers', () => {
