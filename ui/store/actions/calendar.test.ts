@@ -113,6 +113,15 @@ describe('taking invitations', () => {
     expect(await t.state().addEventFromMessage('from-stranger', { replace: true })).toBe('replaced');
     expect(t.state().mailbox!.events).toHaveLength(1);
   });
+
+  it('taking the same letter again replaces its event without asking', async () => {
+    const sample = message('s1', { invite: { title: 'Café', start: local(2026, 2, 1, 10), end: local(2026, 2, 1, 11), location: '' } });
+    const t = await rig(baseMailbox([sample], { accounts: [me] }));
+    expect(await t.state().addEventFromMessage('s1')).toBe('added');
+    t.state().upsertEvent({ ...t.state().mailbox!.events[0], status: 'declined' });
+    expect(await t.state().addEventFromMessage('s1')).toBe('replaced');
+    expect(t.state().mailbox!.events.map((e) => [e.id, e.status])).toEqual([['ev-from-s1', 'invited']]);
+  });
 });
 
 describe('sending invitations and answers', () => {
@@ -246,6 +255,22 @@ describe('reminders in the store', () => {
     const letter = await rig(baseMailbox([], { accounts: [me], events: [soon('a', 1)] }), { noticeServices: route, search: '?letter=x' });
     letter.state().tickReminders();
     expect(letter.state().snoozeOccurrence('a', local(2026, 1, 5, 9, 1), local(2026, 1, 5, 10))).toBeNull();
+  });
+
+  it('keeps events and the calendar view state', async () => {
+    const t = await rig(baseMailbox([], { accounts: [me], events: [event()] }));
+    t.state().upsertEvent(event({ title: 'Cambiada' }));
+    t.state().upsertEvent(event({ id: 'ev-2' }));
+    expect(t.state().mailbox!.events.map((e) => [e.id, e.title])).toEqual([
+      ['ev-1', 'Cambiada'],
+      ['ev-2', 'Reunión'],
+    ]);
+    t.state().deleteEvent('ev-1');
+    expect(t.state().mailbox!.events.map((e) => e.id)).toEqual(['ev-2']);
+    t.state().setCalendarAnchor('2026-03-01');
+    t.state().setCalendarMode('week');
+    t.state().setCalendarRail('snoozed');
+    expect([t.state().calendarAnchor, t.state().calendarMode, t.state().calendarRail]).toEqual(['2026-03-01', 'week', 'snoozed']);
   });
 
   it('focusing an event twice reveals it twice', async () => {

@@ -61,7 +61,8 @@ export function calendarActions(ctx: StoreContext) {
       const taken = eventFromMessage(message, account?.color ?? 'var(--calendar)', account?.email ?? '', ics);
       if (!taken || !get().mailbox) return 'none';
       const old = findEvent(taken.id);
-      if (old && !options.replace && foldText(old.organizer?.email ?? '') !== foldText(message.from.email)) return 'ask';
+      const sameLetter = old?.linkedMessageId === message.id;
+      if (old && !sameLetter && !options.replace && foldText(old.organizer?.email ?? '') !== foldText(message.from.email)) return 'ask';
       const meeting = taken.meeting ?? old?.meeting;
       const event: Event = {
         ...taken,
