@@ -33,7 +33,7 @@ function letter(style) {
 }
 
 /** Pretends to be the desktop shell: the pending card is the one given, every other call succeeds. */
-function shellAnswering(command, payload, theme) {
+function shellAnswering() {
   return ({ command, payload, theme }) => {
     localStorage.setItem('pelmora.theme', theme);
     window.__PELMORA__ = { key: 'k'.repeat(20), label: 'notify' };
