@@ -185,10 +185,12 @@ def run(desktop, program_path, bridge_path):
               shown and shown[0]["body"].startswith("Dana Ruiz · Hola,") and "default" in shown[0]["actions"]
               and not notify_cards(app), shown)
         if shown:
-            mid = message_id(app, "Presupuesto 2027")
             desktop.test.InvokeAction(shown[0]["id"], "default")
-            opened = settle(lambda: open_letter_in_main(app, mid), timeout=STATE_WAIT)
-            check("clicking the system notification opens the letter in main", opened, mid)
+            opened = settle(lambda: app.eval("main", "const l = document.querySelector('[data-testid=\"letter\"]');"
+                                                     "return !!l && l.textContent.includes('Presupuesto 2027');"),
+                            timeout=STATE_WAIT)
+            check("clicking the system notification opens the letter in main", opened,
+                  app.eval("main", "return document.body.innerText.slice(0, 200);"))
 
         try:
             app.post("main", "process:exit", {"code": 0})
