@@ -171,6 +171,22 @@ def run(desktop, program_path, bridge_path):
         app.eval("notify", "document.querySelector('.notice-card__close').click(); return true;")
         settle(lambda: not app.windows()["notify"]["visible"])
 
+        # The calendar test: an invitation card in the event-notice window, near the top.
+        app.eval("main", "document.querySelector('[data-testid=\"calendar-test\"]').click(); return true;")
+        invitation = settle(lambda: app.windows().get("event-notice", {}).get("visible") and app.eval(
+            "event-notice", "const c = document.querySelector('.invitation'); return c ? "
+                            "[c.querySelector('.invitation__title').textContent, "
+                            "c.querySelector('.invitation__place').textContent] : null;"), timeout=STATE_WAIT)
+        time.sleep(1.0)  # the card fades in
+        desktop.screenshot("notice-invitation.png")
+        window = app.windows().get("event-notice", {})
+        check("\"Probar el aviso de calendario\" shows the invitation card near the top of the screen",
+              invitation == ["Revisión del sprint", "Sala grande"] and window.get("y", 999) < 100, (invitation, window))
+        app.eval("event-notice", "[...document.querySelectorAll('.invitation button')]"
+                                 ".find(b => b.textContent === 'Descartar').click(); return true;")
+        check("discarding it hides the event-notice window",
+              settle(lambda: not app.windows()["event-notice"]["visible"]), app.windows()["event-notice"])
+
         # 4. The system style: a freedesktop notification whose click opens the letter.
         chosen = app.eval("main", "const b = document.querySelector('.notify-settings__style[data-style=\"system\"]');"
                                   "if (b) b.click(); return !!b;")
@@ -185,10 +201,12 @@ def run(desktop, program_path, bridge_path):
               shown and shown[0]["body"].startswith("Dana Ruiz · Hola,") and "default" in shown[0]["actions"]
               and not notify_cards(app), shown)
         if shown:
-            mid = message_id(app, "Presupuesto 2027")
             desktop.test.InvokeAction(shown[0]["id"], "default")
-            opened = settle(lambda: open_letter_in_main(app, mid), timeout=STATE_WAIT)
-            check("clicking the system notification opens the letter in main", opened, mid)
+            opened = settle(lambda: app.eval("main", "const l = document.querySelector('[data-testid=\"letter\"]');"
+                                                     "return !!l && l.textContent.includes('Presupuesto 2027');"),
+                            timeout=STATE_WAIT)
+            check("clicking the system notification opens the letter in main", opened,
+                  app.eval("main", "return document.body.innerText.slice(0, 200);"))
 
         try:
             app.post("main", "process:exit", {"code": 0})
