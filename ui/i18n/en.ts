@@ -687,7 +687,7 @@ export const en: Readonly<Record<string, string>> = {
   "settings.lockRepeat": "Repeat the PIN",
   "settings.lockCurrent": "Current PIN",
   "settings.lockWrong": "The PINs do not match",
-  "settings.lockRemoved": "PIN removed",
+  "settings.lockRemoved": "Lock turned off",
   "settings.welcome": "Welcome",
   "settings.welcomeHint": "The first-run screen",
   "settings.welcomeText": "Show the welcome when opening",

@@ -687,7 +687,7 @@ export const es: Readonly<Record<string, string>> = {
   "settings.lockRepeat": "Repetí el PIN",
   "settings.lockCurrent": "PIN actual",
   "settings.lockWrong": "Los PIN no coinciden",
-  "settings.lockRemoved": "PIN quitado",
+  "settings.lockRemoved": "Bloqueo desactivado",
   "settings.welcome": "Bienvenido",
   "settings.welcomeHint": "La pantalla del primer arranque",
   "settings.welcomeText": "Mostrar la bienvenida al abrir",

@@ -168,7 +168,7 @@ describe('privacy: the PIN dialogs', () => {
     typeIn('PIN actual', '4321');
     await act(async () => fireEvent.click(button('Quitar el PIN', dialog)));
     expect(lock.getState().pinSet).toBe(false);
-    expect(toastLog.at(-1)?.title).toBe('PIN quitado');
+    expect(toastLog.at(-1)?.title).toBe('Bloqueo desactivado');
   });
 });
 

@@ -73,6 +73,11 @@ def click(app, selector, text=None):
                     % (json.dumps(selector), json.dumps(text), json.dumps(text), json.dumps(text)))
 
 
+def press(app, selector, text=None):
+    """Clicks once the element is there and enabled."""
+    return wait_for("%s %s" % (selector, text or ""), lambda: click(app, selector, text), timeout=60, step=0.2)
+
+
 def text_of(app, selector):
     return app.eval("main", "const e = document.querySelector(%s); return e ? e.textContent : null;" % json.dumps(selector))
 
@@ -98,8 +103,9 @@ def run_box(desktop, app, dovecot, db_file, docs):
     wait_for("refresh button", lambda: click(app, '[data-testid="refresh"]'), timeout=60, step=0.3)
     badge = settle(lambda: text_of(app, '[data-box="box-1"] .box__news'), 90)
     check("the letter filed by the rule makes the box's badge read 1", badge == "1", badge)
+    filed = settle(lambda: (lambda m: m if m and m[0] == "box" else None)(stored(db_file)[0].get(FILED)), 30)
+    filed = filed or stored(db_file)[0].get(FILED)
     messages, _ = stored(db_file)
-    filed = messages.get(FILED)
     check("the rule filed the supplier's letter into the box, with its label",
           filed is not None and filed[0] == "box" and filed[1].get("boxId") == "box-1"
           and "lab-invoices" in filed[1].get("labels", []), filed)
@@ -118,33 +124,44 @@ def run_box(desktop, app, dovecot, db_file, docs):
 
 
 def run_rules_file(desktop, app, db_file, root):
-    click(app, ".spine__btn", "Reglas")
+    press(app, ".spine__btn", "Reglas")
     wait_for("rules page", lambda: app.eval("main", "return !!document.querySelector('[data-rules-page]');"))
-    folder = os.path.join(root, "reglas-exportadas")
+    folder = os.path.join(desktop.root, "reglas-exportadas")
     os.makedirs(folder)
+    # The shell's answers to the folder write are kept in the page for the report of a failure.
+    app.eval("main", """const h = window.webkit.messageHandlers.pelmora, post = h.postMessage.bind(h);
+      window.__writes = []; window.__wrappedHandler = h;
+      h.postMessage = async (m) => { const r = await post(m); if (m.cmd === 'backup_write_to') window.__writes.push(r); return r; };
+      return true;""")
     check("export starts", click(app, "[data-rules-page] button", "Exportar"))
     dialog = settle(lambda: xdo(desktop, "search", "--onlyvisible", "--name", "Guardar las reglas").stdout.split(), 30)
     check("the export asks for a folder in the system's dialog titled \"Guardar las reglas\"", bool(dialog))
     if not dialog:
         return
     xdo(desktop, "windowactivate", "--sync", dialog[0])
-    xdo(desktop, "key", "--clearmodifiers", "ctrl+l")
-    xdo(desktop, "type", "--delay", "20", folder + "/")
-    for _ in range(3):
-        xdo(desktop, "key", "Return")
-        if settle(lambda: not xdo(desktop, "search", "--onlyvisible", "--name", "Guardar las reglas").stdout.split(), 3):
+    # A "/" opens the chooser's location field; the whole path is typed once it is there.
+    xdo(desktop, "type", "/")
+    time.sleep(1)
+    xdo(desktop, "key", "--clearmodifiers", "ctrl+a")
+    xdo(desktop, "type", "--delay", "30", folder + "/")
+    time.sleep(1)
+    for keys in (["Return"], ["Return"], ["alt+o"]):
+        xdo(desktop, "key", "--clearmodifiers", *keys)
+        time.sleep(1.5)
+        if not xdo(desktop, "search", "--onlyvisible", "--name", "Guardar las reglas").stdout.split():
             break
     name = "pelmora-reglas-%s.json" % datetime.date.today().isoformat()
     path = os.path.join(folder, name)
     written = settle(lambda: os.path.isfile(path), 20)
-    check("the rules file is written in the chosen folder as " + name, written, os.listdir(folder))
+    check("the rules file is written in the chosen folder as " + name, written,
+          app.eval("main", "return window.__writes;"))
     if not written:
         return
     text = open(path, encoding="utf-8").read()
     data = json.loads(text)
     check("the file starts with its format, version and time and ends with one newline",
           text.startswith('{\n  "format": "pelmora.rules",\n  "version": 1,\n  "exportedAt": "')
-          and text.endswith("\n  ]\n}\n"), text[:80] + " … " + text[-40:])
+          and text.endswith('\n  "stamps": []\n}\n'), text[:80] + " … " + text[-40:])
     check("the file carries the rule, its box and its label",
           [r["name"] for r in data["rules"]] == ["Facturas del proveedor"]
           and data["boxes"] == [{"id": "box-1", "name": "Facturas", "tone": "ocre"}]
@@ -171,7 +188,7 @@ def run_rules_file(desktop, app, db_file, root):
 
 
 def run_settings(desktop, app, docs):
-    click(app, ".spine__btn", "Ajustes")
+    press(app, ".spine__btn", "Ajustes")
     wait_for("settings page", lambda: app.eval("main", "return !!document.querySelector('[data-settings-nav]');"))
     for language in ("es", "en"):
         if language == "en":
@@ -183,7 +200,9 @@ def run_settings(desktop, app, docs):
             click(app, '[data-settings-section="%s"]' % section)
             want = LABELS[language][SECTIONS.index(section)]
             titles.append(settle(lambda: (lambda t: t if t == want else None)(text_of(app, ".settings-section__title")), 10))
-            time.sleep(0.35)  # the section has risen into place
+            settle(lambda: app.eval("main", "const c = document.querySelector('.settings-page__column');"
+                                            "return !!c && c.getAnimations().length === 0;"), 10)
+            time.sleep(0.5)  # the underline has slid under it
             shrink_into(desktop, "settings-%s-%s.png" % (language, section),
                         os.path.join(docs, "settings", "%s-%s.png" % (language, section)))
         check("every settings section opens with its title in %s" % language, titles == LABELS[language], titles)

@@ -1,6 +1,6 @@
 // The open box over the mail area: its mail as envelopes, a selection bar, and the
 // way back to the desk (button or Escape).
-import { useEffect, useMemo, useRef, type CSSProperties } from 'react';
+import { useEffect, useLayoutEffect, useMemo, useRef, useState, type CSSProperties } from 'react';
 import { Button, Segmented } from '../../components/controls';
 import { boxMessages } from '../../model/boxes';
 import { boxOrder } from '../../model/boxOrder';
@@ -8,6 +8,7 @@ import { boxTones } from '../../model/catalog';
 import type { EnvelopeSize, Message } from '../../model/types';
 import { resolvePalette } from '../../theme/colors';
 import { EnvelopeTile } from '../../views/envelope/EnvelopeTile';
+import { flyFrom } from '../../views/envelope/geometry';
 import { envelopeWeight } from '../../views/envelope/weight';
 import { useOrganise, useOrganiseApi, useTexts } from '../port';
 import './boxes.css';
@@ -27,6 +28,9 @@ export function BoxWindow() {
   const selection = useOrganise((s) => s.selection);
   const openId = useOrganise((s) => s.openId);
   const back = useRef<HTMLButtonElement>(null);
+  const frame = useRef<HTMLElement>(null);
+  const origin = useOrganise((s) => s.boxOrigin);
+  const [fly, setFly] = useState<{ x: number; y: number; scale: number } | null>(null);
   const box = openBoxId ? mailbox?.boxes?.find((b) => b.id === openBoxId) : undefined;
   const pile = useOrganise((s) => s.mailbox?.settings.pileThreads !== false);
   const messages = useMemo(() => (mailbox && box ? boxOrder(boxMessages(mailbox, box.id), pile) : []), [mailbox, box, pile]);
@@ -35,6 +39,13 @@ export function BoxWindow() {
     for (const m of mailbox?.messages ?? []) counts.set(m.threadId, (counts.get(m.threadId) ?? 0) + 1);
     return counts;
   }, [mailbox?.messages]);
+
+  // The window grows out of the box it was opened from.
+  useLayoutEffect(() => {
+    const rect = frame.current?.getBoundingClientRect();
+    const target = rect && rect.width ? rect : { x: 0, y: 0, width: 1440, height: 900 };
+    setFly(origin ? flyFrom(origin, { x: target.x, y: target.y, width: target.width, height: target.height }) : null);
+  }, [openBoxId, origin]);
 
   useEffect(() => {
     if (!box) return;
@@ -62,10 +73,17 @@ export function BoxWindow() {
     '--box-lid': lid,
     '--box-ink': tone.tagInk,
     '--box-tag': tone.tag,
+    ...(fly ? { '--fly-x': `${fly.x}px`, '--fly-y': `${fly.y}px`, '--fly-scale': fly.scale } : {}),
   } as CSSProperties;
   const s = () => api.getState();
   return (
-    <section className={tinted ? 'box-window box-window--tinted' : 'box-window'} style={style} data-box-window={box.id} aria-label={box.name}>
+    <section
+      ref={frame}
+      className={[tinted ? 'box-window box-window--tinted' : 'box-window', fly ? 'box-window--flying' : ''].join(' ')}
+      style={style}
+      data-box-window={box.id}
+      aria-label={box.name}
+    >
       <div className="box-window__lid" aria-hidden="true" />
       <div className="box-window__tab">{box.name}</div>
       <header className="box-window__head">
