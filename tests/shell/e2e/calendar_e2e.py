@@ -125,8 +125,11 @@ def set_value(app, selector, value):
 
 def run_calendar(desktop, app, holidays):
     today = datetime.date.today()
-    check("the main window opens the calendar", click(app, 'button[aria-label="Calendario"]') and settle(
-        lambda: app.eval("main", "return !!document.querySelector('[data-testid=calendar-page]')")))
+    opened = settle(lambda: click(app, 'button[aria-label="Calendario"]') and app.eval(
+        "main", "return !!document.querySelector('[data-testid=calendar-page]')"))
+    check("the main window opens the calendar", opened)
+    if not opened:
+        return
     drawn = {}
     for mode, selector in (("month", ".cal-chip"), ("week", ".cal-block"), ("day", ".cal-block"),
                            ("year", ".cal-year__day"), ("agenda", ".cal-agenda__row")):
