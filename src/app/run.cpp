@@ -16,8 +16,10 @@
 #include "app/dispatcher.h"
 #include "app/managed_states.h"
 #include "app/task_pool.h"
+#include "calendar/weather.h"
 #include "commands/windows.h"
 #include "config/app_config.h"
+#include "config/build_settings.h"
 #include "config/permissions.h"
 #include "mime/parser.h"
 #include "page/page_files.h"
@@ -124,6 +126,12 @@ int run() {
   options.app_id = std::string(config::kIdentifier);
   options.product = std::string(config::kProductName);
   options.version = std::string(config::kVersion);
+  options.holidays_origin = std::string(config::build::holidays_origin());
+#ifdef PELMORA_TESTING
+  // The real-window scenarios ask a loopback forecast server instead of MET Norway.
+  if (const char* port = std::getenv("PELMORA_TEST_FORECAST_PORT"); port && *port)
+    set_forecast_endpoint_for_tests({"127.0.0.1", static_cast<uint16_t>(std::strtoul(port, nullptr, 10)), "none"});
+#endif
 
   // 2. The shell's services: single instance, opener, SQL, notifications, dialogs,
   //    process. Single instance, notifications and process live in the GTK shell

@@ -35,6 +35,7 @@ struct ShellOptions {
   std::string product = "Pelmora";
   std::string version;
   std::string channel_key;
+  std::string holidays_origin;  // handed to our pages: they ask the holiday service themselves
   WindowSpec main_window;
   PageSource pages;
   // The per-window grant of a service call such as "sql:execute".

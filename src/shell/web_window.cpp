@@ -11,8 +11,8 @@ namespace pelmora::shell {
 namespace {
 
 // The bridge marker, only in top-level documents of our origin.
-std::string marker_script(const std::string& key, const std::string& label) {
-  Json marker{{"key", key}, {"label", label}};
+std::string marker_script(const std::string& key, const std::string& label, const std::string& holidays) {
+  Json marker{{"key", key}, {"label", label}, {"holidays", holidays}};
   return "(function(){if(window.top!==window||location.protocol!=='pelmora:')return;"
          "Object.defineProperty(window,'__PELMORA__',{value:Object.freeze(" +
          marker.dump(-1, ' ', true) + "),writable:false,configurable:false});})();";
@@ -174,7 +174,8 @@ std::string page_uri(const std::string& url) {
 void build_web_window(WebWindow& w, const WindowSpec& spec, double scale, bool automation) {
   GtkShell& shell = *w.shell;
   w.content = webkit_user_content_manager_new();
-  add_top_frame_script(w.content, marker_script(shell.options().channel_key, spec.label));
+  add_top_frame_script(w.content,
+                       marker_script(shell.options().channel_key, spec.label, shell.options().holidays_origin));
   add_top_frame_script(w.content, link_script(shell.options().channel_key));
   webkit_user_content_manager_register_script_message_handler_with_reply(w.content, "pelmora", nullptr);
   g_signal_connect(w.content, "script-message-with-reply-received::pelmora", G_CALLBACK(on_script_message), &w);

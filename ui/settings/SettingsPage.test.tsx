@@ -101,11 +101,10 @@ describe('SettingsPage', () => {
     expect(document.querySelector('[data-welcome-card]')).toBeTruthy();
   });
 
-  it('shows only the header of a section whose view is not plugged in', async () => {
+  it('shows the calendar section with its places', async () => {
     await draw(mailboxWith([]), { section: 'calendar' });
-    const column = document.querySelector('[data-section-view="calendar"]')!;
     expect(heading()).toBe('Calendario');
-    expect(column.children.length).toBe(1);
+    expect(document.querySelector('[data-calendar-country]')).toBeTruthy();
   });
 
   it('speaks English when the language is English', async () => {

@@ -7,6 +7,7 @@ import { PgpKeysSection } from '../data/PgpKeysSection';
 import { formatDate, useI18n } from '../i18n';
 import { showToast } from '../store/port';
 import { SettingsGroup, SettingsRow } from './frame/layout';
+import { useSettings, useSettingsApi } from './port';
 import { OrganizationSection } from '../organise/OrganizationSection';
 import { AccountsSection } from './accounts/AccountsSection';
 import { AppearanceSection } from './appearance/AppearanceSection';
@@ -16,6 +17,7 @@ import { PrivacySection } from './privacy/PrivacySection';
 import { DataSection } from './data/DataSection';
 import { NotificationsSection } from '../notices/settings/NotificationsSection';
 import { InboxSection } from '../notices/settings/InboxSection';
+import { CalendarPlacesSettings } from '../calendar/settings/CalendarPlacesSettings';
 import type { SectionId } from './sectionTable';
 import { WelcomeSection } from './welcome/WelcomeSection';
 import './accounts/accounts.css';
@@ -36,6 +38,13 @@ function PrivacyKeys() {
       Row={SettingsRow}
     />
   );
+}
+
+function Calendar() {
+  const api = useSettingsApi();
+  const settings = useSettings((s) => s.mailbox?.settings);
+  if (!settings) return null;
+  return <CalendarPlacesSettings settings={settings} onChange={(patch) => api.getState().setSettings(patch)} />;
 }
 
 function Welcome() {
@@ -60,7 +69,7 @@ export const sectionViews: Readonly<Record<SectionId, ComponentType | undefined>
   envelopes: EnvelopesSection,
   notifications: NotificationsSection,
   inbox: InboxSection,
-  calendar: undefined,
+  calendar: Calendar,
   writing: WritingSettings,
   organization: OrganizationSection,
   privacy: Privacy,

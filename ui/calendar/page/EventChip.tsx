@@ -1,12 +1,13 @@
 import { Repeat, Video } from 'lucide-react';
 import type { OccurrenceItem } from '../../model/calendarLayout';
+import { timeText } from '../../model/eventDraft';
 import type { Settings } from '../../model/settings';
-import { EventMenu } from '../../views/menus/EventMenu';
 import { importanceColor } from '../model/importance';
 import type { DragBind } from './drag';
+import { EventMenu } from '../../views/menus/EventMenu';
 import type { PageActions } from './pageActions';
 
-const hhmm = (iso: string) => new Date(iso).toLocaleTimeString('es', { hour: '2-digit', minute: '2-digit', hour12: false });
+const hhmm = (iso: string) => timeText(new Date(iso));
 
 export function EventChip({ item, settings, actions, drag }: { item: OccurrenceItem; settings: Settings; actions: PageActions; drag?: DragBind }) {
   const { event, occurrence } = item;

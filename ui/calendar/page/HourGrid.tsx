@@ -8,10 +8,10 @@ import { holidayName } from '../../model/holidays';
 import type { Settings } from '../../model/settings';
 import type { Contact } from '../../model/types';
 import { DayMenu } from '../../views/menus/DayMenu';
-import { EventMenu } from '../../views/menus/EventMenu';
 import { IconImage } from '../icons/IconProvider';
 import { importanceColor } from '../model/importance';
 import { EventChip } from './EventChip';
+import { EventMenu } from '../../views/menus/EventMenu';
 import type { PageActions } from './pageActions';
 import type { Decor } from './useDayDecor';
 import { WeatherMark } from './WeatherMark';
@@ -62,12 +62,13 @@ export function HourGrid({ days, kind, items, settings, decor, contacts, actions
         return {
           day,
           key: dayKey(day),
+          longDay: day.toLocaleDateString(language, { weekday: 'long', day: 'numeric', month: 'long' }),
           timed: touching,
           places: layoutColumns(touching),
           allDay: items.filter((i) => i.event.allDay && dayKey(new Date(i.occurrence.start)) <= dayKey(day) && Date.parse(i.occurrence.end) > day.getTime()),
         };
       }),
-    [days, items],
+    [days, items, language],
   );
 
   const slotId = (key: string, slot: string) => (kind === 'week' ? `slot-${key}-${slot}` : `slot-${slot}`);
@@ -121,7 +122,7 @@ export function HourGrid({ days, kind, items, settings, decor, contacts, actions
               </span>
             ))}
           </div>
-          {columns.map(({ day, key, timed, places }) => (
+          {columns.map(({ day, key, timed, places, longDay }) => (
             <DayMenu
               key={key}
               date={day}
@@ -138,10 +139,7 @@ export function HourGrid({ days, kind, items, settings, decor, contacts, actions
                     data-drop={slotId(key, slot)}
                     data-swept={sweep?.day === key && i >= Math.min(sweep.from, sweep.to) && i <= Math.max(sweep.from, sweep.to) ? '' : undefined}
                     role="button"
-                    aria-label={t('calendar.slotLabel', {
-                      day: day.toLocaleDateString(language, { weekday: 'long', day: 'numeric', month: 'long' }),
-                      time: slot,
-                    })}
+                    aria-label={t('calendar.slotLabel', { day: longDay, time: slot })}
                     style={{ top: i * (HOUR_HEIGHT / 2), height: HOUR_HEIGHT / 2 }}
                     onPointerDown={(e) => {
                       if (e.button !== 0) return;

@@ -2,6 +2,7 @@ import { Maximize2 } from 'lucide-react';
 import { useMemo } from 'react';
 import { useI18n } from '../../i18n';
 import { dayKey, groupByDay, monthGridDays, type OccurrenceItem } from '../../model/calendarLayout';
+import { timeText } from '../../model/eventDraft';
 import { holidayCountryLabel, holidayName } from '../../model/holidays';
 import type { Contact } from '../../model/types';
 import type { Settings } from '../../model/settings';
@@ -153,7 +154,10 @@ function MonthList({
           <span className="cal-month__n">{new Set(r.items.map((i) => i.occurrence.id)).size}</span>
           <div className="cal-month__items">
             {r.items.map((item) => (
-              <EventChip key={item.occurrence.id} item={item} settings={settings} actions={actions} />
+              <button key={item.occurrence.id} type="button" className="cal-month__row" onClick={() => actions.edit(item.event, item.occurrence)}>
+                <span className="cal-chip__time">{item.event.allDay ? t('calendar.allDay') : timeText(new Date(item.occurrence.start))}</span>{' '}
+                {item.event.title}
+              </button>
             ))}
           </div>
         </li>

@@ -6,7 +6,13 @@ import { expandOccurrences } from '../model/recurrence';
 /** The occurrences of the shown events inside a window, sorted by start. */
 export function occurrencesIn(events: readonly Event[], accountId: string, from: Date, to: Date): OccurrenceItem[] {
   const items: OccurrenceItem[] = [];
-  for (const event of visibleEvents(events, accountId)) for (const occurrence of expandOccurrences(event, from, to)) items.push({ event, occurrence });
+  const f = from.getTime();
+  const t = to.getTime();
+  for (const event of visibleEvents(events, accountId)) {
+    // a single event outside the window needs no expansion
+    if (!event.recurrence && (Date.parse(event.start) >= t || Date.parse(event.end) <= f)) continue;
+    for (const occurrence of expandOccurrences(event, from, to)) items.push({ event, occurrence });
+  }
   return items.sort((a, b) => Date.parse(a.occurrence.start) - Date.parse(b.occurrence.start));
 }
 

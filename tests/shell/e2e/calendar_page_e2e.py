@@ -1,0 +1,247 @@
+#!/usr/bin/python3
+"""The calendar in the real program on a private desktop: every view over seeded events, an
+event swept on the week view with the real mouse and then edited, the public holidays asked
+by the page itself from a loopback stand-in through the pelmora: scheme and its CSP, the
+weather panel from a loopback forecast server, and the icons of the user's folder.
+
+usage: calendar_page_e2e.py PROGRAM OUTDIR SQL-BRIDGE HOLIDAYS-ORIGIN
+"""
+import datetime
+import http.server
+import json
+import os
+import subprocess
+import sys
+import tempfile
+import threading
+import urllib.parse
+
+from desktop_e2e import APP, UI, Desktop, Program, check, results, settle, wait_for
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+SEED = os.path.join(HERE, "seed_calendar.ts")
+SVG = '<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 10 10"><circle cx="5" cy="5" r="4" fill="#c7362f"/></svg>'
+
+
+class Stand_in:
+    """A loopback HTTP server answering by path; it writes down each request path."""
+
+    def __init__(self, port, answer):
+        asked = self.asked = []
+
+        class Handler(http.server.BaseHTTPRequestHandler):
+            def do_GET(self):
+                asked.append(self.path)
+                status, body = answer(self.path)
+                data = body.encode()
+                self.send_response(status)
+                self.send_header("Content-Type", "application/json")
+                self.send_header("Access-Control-Allow-Origin", "*")
+                self.send_header("Content-Length", str(len(data)))
+                self.end_headers()
+                self.wfile.write(data)
+
+            def log_message(self, *args):
+                pass
+
+        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", port), Handler)
+        self.port = self.server.server_address[1]
+        threading.Thread(target=self.server.serve_forever, daemon=True).start()
+
+    def stop(self):
+        self.server.shutdown()
+        self.server.server_close()
+
+
+def holidays_answer(year):
+    def answer(path):
+        if path == "/api/v3/PublicHolidays/%d/ES" % year:
+            return 200, json.dumps([{"date": "%d-12-25" % year, "localName": "Navidad", "name": "Christmas Day",
+                                     "countryCode": "ES"}, {"date": "%d-12-16" % year, "localName": "Fiesta de prueba",
+                                                            "name": "Test Day", "countryCode": "ES"}])
+        return 404, ""
+    return answer
+
+
+def forecast_answer(path):
+    now = datetime.datetime.now(datetime.timezone.utc).replace(minute=0, second=0, microsecond=0)
+    steps = []
+    for h in range(0, 72):
+        t = now + datetime.timedelta(hours=h)
+        steps.append({"time": t.strftime("%Y-%m-%dT%H:%M:%SZ"), "data": {
+            "instant": {"details": {"air_temperature": 10 + (h % 24) / 4, "relative_humidity": 64.0,
+                                    "air_pressure_at_sea_level": 1018.0, "ultraviolet_index_clear_sky": 2.5,
+                                    "fog_area_fraction": 0.0, "wind_speed": 3.0, "wind_from_direction": 180.0}},
+            "next_1_hours": {"summary": {"symbol_code": "rainshowers_day"}}}})
+    return 200, json.dumps({"type": "Feature", "properties": {"timeseries": steps}})
+
+
+def seed(desktop, bridge_path, icons):
+    folder = os.path.join(desktop.env["XDG_CONFIG_HOME"], APP)
+    os.makedirs(folder, mode=0o700, exist_ok=True)
+    done = subprocess.run(["npx", "--no-install", "vite-node", SEED, "--", bridge_path, folder, icons], cwd=UI,
+                          env=desktop.env, capture_output=True, text=True, timeout=120)
+    if done.returncode != 0:
+        raise RuntimeError("seeding pelmora.db failed: " + done.stderr[-800:])
+
+
+def main_window(desktop):
+    ids = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Pelmora$"], env=desktop.env,
+                         capture_output=True, text=True).stdout.split()
+    for xid in ids:
+        shape = subprocess.run(["xdotool", "getwindowgeometry", "--shell", xid], env=desktop.env,
+                               capture_output=True, text=True).stdout
+        values = dict(line.split("=", 1) for line in shape.split() if "=" in line)
+        if int(values.get("WIDTH", 0)) >= 1000:
+            return xid, int(values["X"]), int(values["Y"])
+    return None
+
+
+def mouse(desktop, *args):
+    subprocess.run(["xdotool"] + [str(a) for a in args], env=desktop.env, capture_output=True, timeout=20)
+
+
+def centre(app, selector):
+    return app.eval("main", "const r = document.querySelector(%s)?.getBoundingClientRect();"
+                            "return r ? [r.x + r.width / 2, r.y + r.height / 2] : null;" % json.dumps(selector))
+
+
+def click(app, selector):
+    return app.eval("main", "const e = document.querySelector(%s); if (e) e.click(); return !!e;" % json.dumps(selector))
+
+
+def text_of(app, selector):
+    return app.eval("main", "const e = document.querySelector(%s); return e ? e.innerText : null;" % json.dumps(selector))
+
+
+def set_value(app, selector, value):
+    return app.eval("main", """
+      const el = document.querySelector(%s);
+      if (!el) return false;
+      Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set.call(el, %s);
+      el.dispatchEvent(new Event('input', { bubbles: true }));
+      return true;""" % (json.dumps(selector), json.dumps(value)))
+
+
+def run_calendar(desktop, app, holidays):
+    today = datetime.date.today()
+    opened = settle(lambda: click(app, 'button[aria-label="Calendario"]') and app.eval(
+        "main", "return !!document.querySelector('[data-testid=calendar-page]')"))
+    check("the main window opens the calendar", opened)
+    if not opened:
+        return
+    drawn = {}
+    for mode, selector in (("month", ".cal-chip"), ("week", ".cal-block"), ("day", ".cal-block"),
+                           ("year", ".cal-year__day"), ("agenda", ".cal-agenda__row")):
+        click(app, '[data-calendar-view="%s"]' % mode)
+        drawn[mode] = settle(lambda: app.eval("main", "return document.querySelectorAll('[data-calendar-grid=%s] %s')"
+                                                      ".length" % (mode, selector)))
+        desktop.screenshot("calendar-%s.png" % mode)
+    check("each view draws the seeded events", all(drawn.values()), drawn)
+    agenda = text_of(app, "[data-calendar-grid=agenda]") or ""
+    check("the declined invitation shows nowhere", "Invitación rechazada" not in agenda and "Dentista" in agenda, agenda[:200])
+
+    # Holidays: asked by the page itself, once, through the scheme's CSP to the loopback origin.
+    click(app, '[data-calendar-view="month"]')
+    if today.month == 12:
+        cell = '[data-day="%d-12-16"]' % today.year
+        named = settle(lambda: text_of(app, cell + " .cal-cell__holiday"))
+        check("the public holiday reaches the month cell", named == "Fiesta de prueba", (named, holidays.asked))
+    check("the holiday service is asked for Spain and the year only",
+          settle(lambda: "/api/v3/PublicHolidays/%d/ES" % today.year in holidays.asked)
+          and all(p.startswith("/api/v3/PublicHolidays/") and p.endswith("/ES") for p in holidays.asked), holidays.asked)
+
+    # Weather: the forecast command on a loopback server; the panel of tomorrow.
+    tomorrow = (today + datetime.timedelta(days=1)).isoformat()
+    mark = '[data-weather-day="%s"]' % tomorrow
+    shown = settle(lambda: text_of(app, mark), 60)
+    check("the day carries the forecast's high", bool(shown) and "°" in shown, shown)
+    click(app, mark)
+    panel = settle(lambda: text_of(app, "[data-weather-panel]"))
+    check("the weather panel shows the readings", bool(panel) and "1018 hPa" in panel and "España · Madrid" in panel
+          and "64 %" in panel, panel)
+    app.eval("main", "document.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape', bubbles: true }));"
+                     "window.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape' })); return true;")
+
+    # The user's icon folder: scanned by the back end, drawn as an image on the event's day.
+    icon = settle(lambda: app.eval("main", "const i = document.querySelector('img[data-icon-id=\"folder:torta.svg\"]');"
+                                           "return i ? i.src.slice(0, 26) : null;"), 60)
+    check("the folder's icon is drawn as an image from a data URL", icon == "data:image/svg+xml;base64,", icon)
+
+    # An event swept on the week view with the real mouse, then edited.
+    click(app, '[data-calendar-view="week"]')
+    day = today.isoformat()
+    place = main_window(desktop)
+    a = settle(lambda: centre(app, '[data-drop="slot-%s-16:00"]' % day))
+    app.eval("main", "document.querySelector('[data-drop=\"slot-%s-16:00\"]').scrollIntoView({block: 'center'});"
+                     "return true;" % day)
+    a = centre(app, '[data-drop="slot-%s-16:00"]' % day)
+    b = centre(app, '[data-drop="slot-%s-17:00"]' % day)
+    if place and a and b:
+        _, wx, wy = place
+        mouse(desktop, "mousemove", "--sync", int(wx + a[0]), int(wy + a[1]))
+        mouse(desktop, "mousedown", 1)
+        for k in range(1, 6):
+            mouse(desktop, "mousemove", "--sync", int(wx + a[0]), int(wy + a[1] + (b[1] - a[1]) * k / 5))
+        mouse(desktop, "mouseup", 1)
+    opened = settle(lambda: app.eval("main", "return !!document.querySelector('[data-event-editor]')"))
+    times = app.eval("main", "return [...document.querySelectorAll('[data-event-editor] input[type=time]')]"
+                             ".map((i) => i.value)") if opened else None
+    check("sweeping 16:00 to 17:00 with the mouse opens a draft of 16:00 to 17:30", times == ["16:00", "17:30"],
+          (place, a, b, times))
+    if opened:
+        set_value(app, "[data-event-editor] input[name=title]", "Revisión del plan")
+        click(app, "[data-event-save]")
+        block = settle(lambda: app.eval("main", "return [...document.querySelectorAll('.cal-block')]"
+                                                ".some((b) => b.innerText.includes('Revisión del plan'))"))
+        check("the new event is drawn on the week", block)
+        app.eval("main", "[...document.querySelectorAll('.cal-block')].find((b) => b.innerText.includes('Revisión del"
+                         " plan')).click(); return true;")
+        settle(lambda: app.eval("main", "return !!document.querySelector('[data-event-editor]')"))
+        set_value(app, "[data-event-editor] input[name=title]", "Revisión final")
+        click(app, "[data-event-save]")
+        edited = settle(lambda: app.eval("main", "return [...document.querySelectorAll('.cal-block')]"
+                                                 ".some((b) => b.innerText.includes('Revisión final'))"))
+        check("editing it changes the drawn title", edited)
+    desktop.screenshot("calendar-week-after.png")
+
+
+def main():
+    program_path, out, bridge_path, origin = sys.argv[1:5]
+    os.makedirs(out, exist_ok=True)
+    parsed = urllib.parse.urlparse(origin)
+    if parsed.hostname != "127.0.0.1":
+        check("the test build asks a loopback holiday service (configure with -DPELMORA_TESTING=ON)", False, origin)
+        return 1
+    holidays = Stand_in(parsed.port, holidays_answer(datetime.date.today().year))
+    forecast = Stand_in(0, forecast_answer)
+    icons = tempfile.mkdtemp(prefix="pelmora-icons-")
+    with open(os.path.join(icons, "torta.svg"), "w") as f:
+        f.write(SVG)
+    with open(os.path.join(icons, "notas.txt"), "w") as f:
+        f.write("no es un icono")
+    desktop = None
+    try:
+        desktop = Desktop(out)
+        seed(desktop, bridge_path, icons)
+        desktop.start_services(host=True)
+        desktop.start_program(program_path, "calendar", dict(desktop.env, PELMORA_TEST_FORECAST_PORT=str(forecast.port)))
+        app = Program(desktop)
+        app.wait_loaded("main")
+        run_calendar(desktop, app, holidays)
+        check("the forecast was asked of the loopback server", any(p.startswith("/weatherapi/locationforecast/2.0/")
+                                                                    for p in forecast.asked), forecast.asked)
+    except Exception as e:
+        check("rig ran to the end", False, repr(e))
+    finally:
+        if desktop:
+            desktop.close()
+        holidays.stop()
+        forecast.stop()
+    failed = sum(1 for _, ok in results if not ok)
+    print("%d passed, %d failed" % (len(results) - failed, failed))
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,147 @@
+// The calendar benchmark's page: the real month and week views over 5,000 events (200 of them
+// repeating series) beside a floor that draws the same occurrences as a plain list.
+import { flushSync } from 'react-dom';
+import { createRoot, type Root } from 'react-dom/client';
+import { createStore } from 'zustand/vanilla';
+import '../../theme';
+import { I18nProvider } from '../../i18n';
+import { addDays, viewWindow, type CalendarMode } from '../../model/calendarLayout';
+import { emptyMailbox } from '../../model/mailbox';
+import type { Event, Mailbox } from '../../model/types';
+import { ThemeProvider } from '../../theme/ThemeProvider';
+import { benchStore } from '../../views/bench/benchStore';
+import { ViewStoreContext } from '../../views/port';
+import { IconProvider } from '../icons/IconProvider';
+import { CalendarPage } from '../page/CalendarPage';
+import { CalendarStoreContext, type CalendarState } from '../page/port';
+import { occurrencesIn } from '../page/useOccurrences';
+
+const NOW = new Date(2026, 2, 18, 10, 30);
+const frames = () => new Promise<void>((r) => requestAnimationFrame(() => requestAnimationFrame(() => r())));
+
+/** 5,000 events over the year around now: 4,800 single ones and 200 weekly or daily series. */
+export function benchEvents(count = 5000, series = 200): Event[] {
+  const out: Event[] = [];
+  for (let i = 0; i < count; i++) {
+    const day = addDays(NOW, (i % 365) - 180);
+    const start = new Date(day.getFullYear(), day.getMonth(), day.getDate(), 7 + (i % 12), (i % 4) * 15);
+    const end = new Date(start.getTime() + (30 + (i % 5) * 30) * 60_000);
+    const repeating = i < series;
+    out.push({
+      id: `ev-${i}`,
+      accountId: 'acc-1',
+      title: `Evento ${i}`,
+      start: start.toISOString(),
+      end: end.toISOString(),
+      allDay: i % 50 === 7,
+      attendees: [],
+      tint: ['#1f9e8f', '#2e5bff', '#b8862b'][i % 3],
+      importance: (['low', 'normal', 'high', 'urgent'] as const)[i % 4],
+      status: 'accepted',
+      ...(repeating ? { recurrence: i % 2 ? { freq: 'weekly' as const, interval: 1, byWeekday: [1, 3] } : { freq: 'daily' as const, interval: 2 } } : {}),
+    });
+  }
+  return out;
+}
+
+function benchMailbox(): Mailbox {
+  const m = emptyMailbox();
+  return {
+    ...m,
+    accounts: [{ id: 'acc-1', name: 'Uno', email: 'uno@pelmora.test', provider: 'local', color: 'var(--calendar)', fromName: 'Uno' }],
+    events: benchEvents(),
+  };
+}
+
+function calendarStore(mailbox: Mailbox, mode: CalendarMode) {
+  const record = () => {};
+  return createStore<CalendarState>()((set) => ({
+    mailbox,
+    ready: true,
+    accountId: '',
+    calendarMode: mode,
+    calendarAnchor: NOW.toISOString(),
+    calendarRail: 'contacts',
+    calendarFocus: null,
+    setCalendarMode: (calendarMode) => set({ calendarMode }),
+    setCalendarAnchor: (calendarAnchor) => set({ calendarAnchor }),
+    setCalendarRail: (calendarRail) => set({ calendarRail }),
+    clearCalendarFocus: () => set({ calendarFocus: null }),
+    upsertEvent: (e) => set((s) => ({ mailbox: s.mailbox && { ...s.mailbox, events: s.mailbox.events.map((x) => (x.id === e.id ? e : x)) } })),
+    deleteEvent: record,
+    inviteEvent: async () => {},
+    respondToEvent: async () => {},
+    snooze: record,
+    setSettings: record,
+    setPage: record,
+    open: record,
+  }));
+}
+
+function FloorList({ mailbox, mode }: { mailbox: Mailbox; mode: CalendarMode }) {
+  const w = viewWindow(mode, NOW, NOW, 1, NOW);
+  const items = occurrencesIn(mailbox.events, '', w.from, w.to);
+  return (
+    <ol>
+      {items.map((i) => (
+        <li key={i.occurrence.id}>
+          {i.occurrence.start.slice(0, 16)} {i.event.title}
+        </li>
+      ))}
+    </ol>
+  );
+}
+
+let root: Root | null = null;
+
+async function mount(kind: 'page' | 'floor', mode: CalendarMode) {
+  const mailbox = benchMailbox();
+  root?.unmount();
+  root = createRoot(document.getElementById('root')!);
+  const t0 = performance.now();
+  flushSync(() =>
+    root!.render(
+      <I18nProvider language="es">
+        <ThemeProvider>
+          {kind === 'floor' ? (
+            <FloorList mailbox={mailbox} mode={mode} />
+          ) : (
+            <ViewStoreContext.Provider value={benchStore(mailbox)}>
+              <CalendarStoreContext.Provider value={calendarStore(mailbox, mode)}>
+                <IconProvider folderPath="" scan={false}>
+                  <div style={{ height: '100vh' }}>
+                    <CalendarPage />
+                  </div>
+                </IconProvider>
+              </CalendarStoreContext.Provider>
+            </ViewStoreContext.Provider>
+          )}
+        </ThemeProvider>
+      </I18nProvider>,
+    ),
+  );
+  const committed = performance.now() - t0;
+  await frames();
+  return { total: performance.now() - t0, committed, elements: document.querySelectorAll('#root *').length };
+}
+
+/** One pointer move of a chip drag (past the threshold), to the frame that shows it. */
+async function dragFrames(n = 20) {
+  const chip = document.querySelector('.cal-chip:not([disabled])') as HTMLElement | null;
+  const cells = [...document.querySelectorAll('[data-drop^="day-"]')] as HTMLElement[];
+  if (!chip || cells.length === 0) return [];
+  const box = chip.getBoundingClientRect();
+  chip.dispatchEvent(new PointerEvent('pointerdown', { bubbles: true, button: 0, clientX: box.x + 4, clientY: box.y + 4, pointerId: 1 }));
+  const out: number[] = [];
+  for (let i = 0; i < n; i++) {
+    const cell = cells[(i * 7) % cells.length].getBoundingClientRect();
+    const t0 = performance.now();
+    window.dispatchEvent(new PointerEvent('pointermove', { clientX: cell.x + 10, clientY: cell.y + 10, pointerId: 1 }));
+    await new Promise<void>((r) => requestAnimationFrame(() => r()));
+    out.push(performance.now() - t0);
+  }
+  window.dispatchEvent(new PointerEvent('pointerup', { clientX: -10, clientY: -10, pointerId: 1 }));
+  return out;
+}
+
+(window as unknown as { __bench: unknown }).__bench = { mount, dragFrames };
