@@ -21,6 +21,8 @@ namespace pelmora::update {
 namespace {
 
 constexpr std::size_t kChunk = 64 * 1024;
+constexpr const char* kNotConfigured =
+    "updates are not configured in this build: it carries no key to check packages with";
 
 std::string authority(const HttpsUrl& url) {
   return url.port == 443 ? url.host : url.host + ":" + std::to_string(url.port);
@@ -84,6 +86,8 @@ HttpsUrl manifest_url(const ReleaseSource& source) {
 }  // namespace
 
 std::optional<Release> check_for_release(const ReleaseSource& source, std::string_view running) {
+  // Without a key no package could ever be accepted: ask no one.
+  if (source.public_key.empty()) throw UpdateError(kNotConfigured);
   Release release = parse_manifest(https_get(manifest_url(source), kManifestCap, nullptr));
   if (!is_newer_version(release.version, running)) return std::nullopt;
   return release;
@@ -99,7 +103,7 @@ VerifiedPackage download_release(const ReleaseSource& source, const Release& rel
   require_release_host(url, source);
   // Checked before the download too, so a build without a key fetches nothing.
   if (source.public_key.empty()) {
-    throw UpdateError("updates are not configured in this build: it carries no key to check packages with");
+    throw UpdateError(kNotConfigured);
   }
   std::string bytes = https_get(url, kPackageCap, &listener);
   if (!signature_matches(source.public_key, bytes, release.signature)) {

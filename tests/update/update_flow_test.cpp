@@ -52,6 +52,7 @@ class UpdateHost {
   uint16_t port() const { return server_.port(); }
   std::string package_url() const { return "https://127.0.0.1:" + std::to_string(port()) + "/pkg/pelmora"; }
   int package_requests() const { return package_requests_.load(); }
+  int connections() const { return server_.accepted(); }
   void set_manifest(std::string manifest) {
     std::lock_guard lock(mutex_);
     manifest_ = std::move(manifest);
@@ -280,8 +281,8 @@ TEST_F(UpdateFlow, AHostSpeakingPlainHttpOrNoKeyIsRefused) {
   UpdateHost host(offer);
   host.set_manifest(manifest_for(offer, key_, host.package_url()));
   point_at(host, "");
-  EXPECT_NE(run_update("1.2.0").find("updates are not configured in this build"), std::string::npos);
-  EXPECT_EQ(host.package_requests(), 0);
+  EXPECT_EQ(run_update("1.2.0"), "updates are not configured in this build: it carries no key to check packages with");
+  EXPECT_EQ(host.connections(), 0);
 }
 
 TEST_F(UpdateFlow, AHostWhoseCertificateIsNotTrustedIsRefused) {

@@ -90,6 +90,7 @@ def scenario(desktop, program_path):
     check("first start with an empty profile shows the welcome", welcome)
     focused = app.eval("main", "return document.activeElement?.hasAttribute('data-first-run-tour') ?? false;")
     check("the welcome's focus starts on the tour button", focused)
+    time.sleep(0.6)  # past the card's entrance, for the picture
     desktop.screenshot("firstrun-welcome.png")
 
     click(app, "[data-first-run-tour]")
@@ -113,6 +114,7 @@ def scenario(desktop, program_path):
     locked = settle(lambda: present(app, "[data-lock-screen]"))
     check("with a PIN set, a restart shows the lock screen", locked)
     check("the desk is not mounted behind the lock", not present(app, "[data-top-bar]"))
+    time.sleep(0.6)
     desktop.screenshot("firstrun-locked.png")
 
     app.eval("main", TYPE_PIN % json.dumps("1111"))
