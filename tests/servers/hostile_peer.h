@@ -1,5 +1,5 @@
 #pragma once
-// What hostile servers do to a client, as pieces of a LoopbackServer script: drip
+// What hostile servers do to a client, as steps of a LoopbackServer script: drip
 // bytes slowly without end, flood lines without end. Each stops when the client
 // closes or the server is stopped.
 #include <chrono>
