@@ -178,7 +178,7 @@ describe('AccountRemoveDialog', () => {
   it('keeps the account when the export folder question is cancelled', async () => {
     const calls = answers({ ok: true, value: null });
     const { mail, dialog } = await openRemoval(mailboxWith([message('m1', { accountId: 'acc-1' })], { accounts: [home] }));
-    expect(within(dialog).getByText('Qué se va con el buzón: 1 correos · 0 eventos · 0 firmas')).toBeTruthy();
+    expect(within(dialog).getByText('Qué se va con el buzón: 1 correo · 0 eventos · 0 firmas')).toBeTruthy();
     fireEvent.click(within(dialog).getByRole('tab', { name: 'Elegir otra carpeta' }));
     fireEvent.click(within(dialog).getByRole('button', { name: 'Exportar y quitar' }));
     await waitFor(() => expect(calls.some((c) => c.cmd === 'mail_export_write_to')).toBe(true));
@@ -192,7 +192,7 @@ describe('AccountRemoveDialog', () => {
     const { mail, dialog } = await openRemoval(mailboxWith([message('m1', { accountId: 'acc-1' })], { accounts: [home] }));
     fireEvent.click(within(dialog).getByRole('button', { name: 'Quitar igual' }));
     await waitFor(() => expect(mail.getState().mailbox!.accounts).toEqual([]));
-    expect(toastLog.at(-1)).toMatchObject({ tone: 'success', title: 'Buzón quitado', description: '1 correos · «Casa» ya no está en Pelmora' });
+    expect(toastLog.at(-1)).toMatchObject({ tone: 'success', title: 'Buzón quitado', description: '1 correo · «Casa» ya no está en Pelmora' });
   });
 });
 
