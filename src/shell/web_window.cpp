@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "shell/context_menu.h"
 #include "shell/gtk_shell.h"
 #include "shell/ipc_policy.h"
 
@@ -220,6 +221,7 @@ void build_web_window(WebWindow& w, const WindowSpec& spec, double scale, bool a
   g_signal_connect(w.view, "load-changed", G_CALLBACK(on_load_changed), &w);
   g_signal_connect(w.view, "notify::uri", G_CALLBACK(on_uri_changed), &w);
   g_signal_connect(w.view, "web-process-terminated", G_CALLBACK(on_web_process_gone), &w);
+  g_signal_connect(w.view, "context-menu", G_CALLBACK(on_context_menu), nullptr);
 
   w.window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   GtkWindow* win = GTK_WINDOW(w.window);

@@ -142,7 +142,9 @@ test('views: timeline headings and folds', async ({ open, page }) => {
   expect(headings[0]).toContain('Hoy');
   expect(headings[1]).toContain('Ayer');
   const fold = page.locator('.tcard__fold').first();
-  expect(await fold.innerText()).toContain('anteriores');
+  // The count with its word: "1 anterior", "2 anteriores".
+  const [count, word] = (await fold.innerText()).trim().split(/\s+/);
+  expect(word).toBe(Number(count) === 1 ? 'anterior' : 'anteriores');
   const folded = await fold.getAttribute('aria-label');
   expect(folded).toBe('Ver la conversación');
   await fold.click();

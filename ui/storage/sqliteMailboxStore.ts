@@ -164,9 +164,12 @@ interface MessagePlan {
 const BULK_FROM = 16;
 const CHUNK = 500;
 
-const bulkUpsertMessages =
-  `INSERT INTO messages (${messageColumns.join(', ')}) SELECT ${messageColumns.map((_, i) => `value ->> ${i}`).join(', ')} ` +
-  `FROM json_each(?1) WHERE true ON CONFLICT(id) DO UPDATE SET ${messageColumns
+// Rows travel as plain values (one group per message): reading them back out of
+// a JSON text would parse each row once per column.
+const rowGroup = `(${messageColumns.map(() => '?').join(', ')})`;
+const bulkUpsertMessages = (rows: number) =>
+  `INSERT INTO messages (${messageColumns.join(', ')}) VALUES ${Array.from({ length: rows }, () => rowGroup).join(', ')} ` +
+  `ON CONFLICT(id) DO UPDATE SET ${messageColumns
     .slice(1)
     .map((c) => `${c} = excluded.${c}`)
     .join(', ')}`;
@@ -184,7 +187,7 @@ function bulkWriteStatements(writes: readonly PendingWrite[]): SqlStatement[] {
   const out: SqlStatement[] = [];
   // Rows first: the other parts find their message (and its rowid) by id.
   for (const part of chunks(writes.filter((w) => w.row))) {
-    out.push({ query: bulkUpsertMessages, values: [JSON.stringify(part.map((w) => w.row))] });
+    out.push({ query: bulkUpsertMessages(part.length), values: part.flatMap((w) => w.row!) });
   }
   for (const part of chunks(writes.filter((w) => w.labels))) {
     const ids = JSON.stringify(part.map((w) => w.message.id));
@@ -200,15 +203,12 @@ function bulkWriteStatements(writes: readonly PendingWrite[]): SqlStatement[] {
   }
   for (const part of chunks(writes.filter((w) => w.search))) {
     out.push(
-      {
-        query: 'DELETE FROM message_search WHERE rowid IN (SELECT rowid FROM messages WHERE id IN (SELECT value FROM json_each(?1)))',
-        values: [JSON.stringify(part.map((w) => w.message.id))],
-      },
       // The texts come from the message rows just written (the same values), so
       // a letter's body crosses over once; only attachment names travel here.
+      // A row already indexed under that rowid is replaced.
       {
         query:
-          `INSERT INTO message_search (rowid, ${searchColumns}) ` +
+          `INSERT OR REPLACE INTO message_search (rowid, ${searchColumns}) ` +
           'SELECT m.rowid, m.id, m.account_id, m.subject, m.preview, m.body, m.from_name, m.from_email, j.value ->> 1 ' +
           'FROM json_each(?1) AS j JOIN messages AS m ON m.id = j.value ->> 0',
         values: [JSON.stringify(part.map((w) => [w.message.id, searchNames(w.message)]))],

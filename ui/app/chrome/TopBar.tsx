@@ -1,6 +1,6 @@
-import { Focus, Minus, Moon, PenSquare, RefreshCw, Search, Square, Sun, X } from 'lucide-react';
+import { Focus, Minus, Moon, PenSquare, RefreshCw, Square, Sun, X } from 'lucide-react';
 import { useMemo, useState } from 'react';
-import { Button, Kbd, Tooltip } from '../../components/controls';
+import { Button, Tooltip } from '../../components/controls';
 import { folderMessages, type FolderView } from '../../model/operations';
 import { useTheme } from '../../theme/ThemeProvider';
 import { cx } from '../../theme/colors';
@@ -9,6 +9,7 @@ import { useMail, useMailApi, useTexts } from '../../views/port';
 import { WeatherChip } from '../../weather/WeatherChip';
 import { useChromeStyle } from './Spine';
 import { pageTitleKey } from './texts';
+import { TopSearch } from './TopSearch';
 import { closeWindow, isMaximized, minimizeWindow, startDragging, toggleMaximize } from './windowCalls';
 
 const OWN_HEADING = new Set(['attachments', 'boxes', 'contacts', 'rules', 'threats', 'settings']);
@@ -103,14 +104,7 @@ export function TopBar() {
           {pendingOps > 0 && <span> {pendingOps}</span>}
         </button>
       )}
-      <button type="button" className="topbar__search" onClick={() => s().setCommandOpen(true)}>
-        <Search size={14} />
-        <span>{t('search.placeholder')}</span>
-        <span className="topbar__keys">
-          <Kbd>Ctrl</Kbd>
-          <Kbd>K</Kbd>
-        </span>
-      </button>
+      <TopSearch />
       <div className="topbar__right">
         <WeatherChip />
         {page === 'mail' && (

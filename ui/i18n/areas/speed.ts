@@ -6,6 +6,7 @@ export const es: Readonly<Record<string, string>> = {
   'account.removeMessagesOne': '1 correo',
   'account.removeEventsOne': '1 evento',
   'account.removeSignaturesOne': '1 firma',
+  'search.clear': 'Quitar el filtro',
 };
 export const en: Readonly<Record<string, string>> = {
   'mail.threadEarlierOne': 'earlier',
@@ -13,4 +14,5 @@ export const en: Readonly<Record<string, string>> = {
   'account.removeMessagesOne': '1 message',
   'account.removeEventsOne': '1 event',
   'account.removeSignaturesOne': '1 signature',
+  'search.clear': 'Clear the filter',
 };

@@ -62,6 +62,7 @@ export function CommandPalette() {
   const query = useMail((s) => s.query);
   const mailbox = useMail((s) => s.mailbox);
   const accountId = useMail((s) => s.accountId);
+  const demonstration = useMail((s) => s.origin.simulated);
   const [scope, setScope] = useState<'account' | 'all'>('account');
   const [highlight, setHighlight] = useState(0);
   const [result, setResult] = useState<SearchResultShape>(EMPTY);
@@ -113,9 +114,10 @@ export function CommandPalette() {
       theme === 'dark'
         ? { id: 'act-theme', label: t('settings.theme.light'), icon: Sun, run: () => setTheme('light') }
         : { id: 'act-theme', label: t('settings.theme.dark'), icon: Moon, run: () => setTheme('dark') },
-      { id: 'act-reset', label: t('settings.reset'), icon: RefreshCw, run: () => s().reset() },
+      // Starting the sample mailbox again only makes sense against the demonstration server.
+      ...(demonstration ? [{ id: 'act-reset', label: t('settings.reset'), icon: RefreshCw, run: () => s().reset() }] : []),
     ];
-  }, [api, t, theme, setTheme]);
+  }, [api, t, theme, setTheme, demonstration]);
 
   const matched = matchCommands(commands, query);
   const entries: Entry[] = paletteEntries(matched, result);

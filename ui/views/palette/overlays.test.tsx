@@ -89,6 +89,15 @@ describe('CommandPalette', () => {
     expect(open).toHaveBeenCalledWith('m2');
   });
 
+  it.each([
+    ['the demonstration server', true, ['Regenerar buzón de ejemplo']],
+    ['a real mail source', false, []],
+  ])('offers to regenerate the sample mailbox only with %s', async (_source, simulated, found) => {
+    const { store } = renderViews(<CommandPalette />, inbox, { commandOpen: true, origin: { kind: simulated ? 'fake' : 'imap', label: 'x', simulated } });
+    await act(async () => store.getState().setQuery('regenerar'));
+    expect(screen.queryAllByRole('option').map((o) => o.textContent?.trim())).toEqual(found);
+  });
+
   it('Ctrl+K toggles it and Escape closes it', () => {
     const { store } = renderViews(<CommandPalette />, inbox);
     fireEvent.keyDown(window, { key: 'K', ctrlKey: true });

@@ -1,0 +1,159 @@
+"""Start-up of the real program with an empty profile under Xvfb: first window, first
+painted page, when the CPU settles, the CPU it uses while nothing happens, and the PSS
+of its process tree at 15 s. Run through bench/startup/run (inside a private D-Bus
+session); prints medians of BENCH_RUNS starts."""
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+PROGRAM = sys.argv[1]
+RUNS = int(os.environ.get("BENCH_RUNS", "3"))
+SPAN = 15.0  # seconds each start is watched
+TICK = os.sysconf("SC_CLK_TCK")
+
+
+def start_xvfb():
+    read_fd, write_fd = os.pipe()
+    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1600x1000x24", "-nolisten", "tcp"],
+                            pass_fds=(write_fd,), stderr=subprocess.DEVNULL)
+    os.close(write_fd)
+    display = b""
+    while not display.endswith(b"\n"):
+        chunk = os.read(read_fd, 16)
+        if not chunk:
+            break
+        display += chunk
+    os.close(read_fd)
+    return xvfb, ":" + display.decode().strip()
+
+
+def tree(root):
+    """The program and every process below it (WebKit's web and network processes)."""
+    children = {}
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open(f"/proc/{entry}/stat") as f:
+                fields = f.read().rsplit(")", 1)[1].split()
+        except OSError:
+            continue
+        children.setdefault(int(fields[1]), []).append(int(entry))
+    out, todo = [], [root]
+    while todo:
+        pid = todo.pop()
+        out.append(pid)
+        todo.extend(children.get(pid, []))
+    return out
+
+
+def cpu_seconds(pids):
+    total = 0
+    for pid in pids:
+        try:
+            with open(f"/proc/{pid}/stat") as f:
+                fields = f.read().rsplit(")", 1)[1].split()
+            total += int(fields[11]) + int(fields[12])  # utime, stime
+        except OSError:
+            pass
+    return total / TICK
+
+
+def pss_mib(pids):
+    total = 0
+    for pid in pids:
+        try:
+            with open(f"/proc/{pid}/smaps_rollup") as f:
+                for line in f:
+                    if line.startswith("Pss:"):
+                        total += int(line.split()[1])
+        except OSError:
+            pass
+    return total / 1024
+
+
+def window_of(env):
+    found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "."], env=env, capture_output=True, text=True)
+    ids = found.stdout.split()
+    return ids[0] if ids else None
+
+
+def painted(env, window):
+    """True once the window shows more than one flat colour (the page, not an empty surface)."""
+    shot = subprocess.run(["import", "-silent", "-window", window, "-resize", "48x30!", "-depth", "8", "gray:-"], env=env,
+                          capture_output=True)
+    pixels = shot.stdout
+    return len(pixels) > 0 and len(set(pixels)) > 8
+
+
+def one_start(display):
+    home = tempfile.mkdtemp(prefix="pelmora-startup-")
+    env = dict(os.environ, DISPLAY=display, HOME=home, XDG_CONFIG_HOME=f"{home}/config", XDG_DATA_HOME=f"{home}/data",
+               XDG_CACHE_HOME=f"{home}/cache", XDG_STATE_HOME=f"{home}/state", GDK_BACKEND="x11", NO_AT_BRIDGE="1",
+               # Under Xvfb WebKit's accelerated compositing never shows the page (the test rigs set the same).
+               WEBKIT_DISABLE_COMPOSITING_MODE="1")
+    for key in ("XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"):
+        os.makedirs(env[key])
+    begin = time.monotonic()
+    proc = subprocess.Popen([PROGRAM], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    first_window = first_paint = None
+    samples = []  # (seconds since start, CPU seconds of the tree)
+    window = None
+    try:
+        while (now := time.monotonic() - begin) < SPAN:
+            pids = tree(proc.pid)
+            samples.append((now, cpu_seconds(pids)))
+            if window is None:
+                window = window_of(env)
+                if window is not None:
+                    first_window = time.monotonic() - begin
+            elif first_paint is None and painted(env, window):
+                first_paint = time.monotonic() - begin
+            time.sleep(0.02 if first_paint is None else 0.1)
+        pss = pss_mib(tree(proc.pid))
+    finally:
+        proc.terminate()
+        try:
+            proc.wait(10)
+        except subprocess.TimeoutExpired:
+            proc.kill()
+        shutil.rmtree(home, ignore_errors=True)
+    # Settled: from then on no second of wall time holds more than 20 ms of CPU.
+    settled = 0.0
+    for i, (t, cpu) in enumerate(samples):
+        later = [c for (u, c) in samples[i:] if u <= t + 1.0]
+        if later and later[-1] - cpu > 0.02:
+            settled = samples[min(i + 1, len(samples) - 1)][0]
+    idle = [c for (t, c) in samples if t >= SPAN - 5.0]
+    idle_ms = (idle[-1] - idle[0]) * 1000 if len(idle) > 1 else float("nan")
+    return {"first window": first_window, "first painted page": first_paint, "CPU settled": settled,
+            "CPU ms in the last 5 s": idle_ms, "PSS at 15 s (MiB)": pss}
+
+
+def median(values):
+    values = sorted(v for v in values if v is not None)
+    return values[len(values) // 2] if values else None
+
+
+def main():
+    xvfb, display = start_xvfb()
+    try:
+        runs = [one_start(display) for _ in range(RUNS)]
+    finally:
+        xvfb.terminate()
+    aims = {"first window": None, "first painted page": 0.8, "CPU settled": 1.0, "CPU ms in the last 5 s": 0.0,
+            "PSS at 15 s (MiB)": 180}
+    print(f"{PROGRAM}, empty profile, {RUNS} starts (medians); no other mail client is installed to run beside it")
+    print("| measure | median | runs | aim |")
+    print("|---|---:|---|---:|")
+    for key, aim in aims.items():
+        values = [r[key] for r in runs]
+        shown = ", ".join("-" if v is None else f"{v:.2f}" for v in values)
+        m = median(values)
+        print(f"| {key} | {'-' if m is None else f'{m:.2f}'} | {shown} | {'' if aim is None else aim} |")
+
+
+main()
