@@ -30,6 +30,8 @@ import { UpdateNotice } from '../updates/UpdateNotice';
 import { FirstRunWelcome } from '../tour/FirstRunWelcome';
 import { TourHost } from '../tour/TourHost';
 import { InAppNotices } from '../notices/InAppNotices';
+import { PinLockContext } from '../settings/privacy/pinLock';
+import { lockStore } from '../lock/lockStore';
 import { OrganiseStoreContext, type OrganiseStoreApi } from '../organise/port';
 import { RulesPage } from '../organise/rules/RulesPage';
 import { BoxesAdmin } from '../organise/boxes/BoxesAdmin';
@@ -142,20 +144,22 @@ export function MainApp() {
       <SettingsStoreContext.Provider value={settingsStore}>
         <ComposeStoreContext.Provider value={composeStore}>
           <OrganiseStoreContext.Provider value={organiseStore}>
-            <ThemeSync />
-            <ContrastSync />
-            <PaletteSync />
-            <MailShell>
-              <MainIcons>{pageBody(page)}</MainIcons>
-              {page === 'mail' && <LetterSheet />}
-              <LetterPanels />
-            </MailShell>
-            <ComposeHost />
-            <InAppNotices />
-            <Toasts offset={24} />
-            <UpdateNotice />
-            <TourHost />
-            <FirstRunWelcome />
+            <PinLockContext.Provider value={lockStore}>
+              <ThemeSync />
+              <ContrastSync />
+              <PaletteSync />
+              <MailShell>
+                <MainIcons>{pageBody(page)}</MainIcons>
+                {page === 'mail' && <LetterSheet />}
+                <LetterPanels />
+              </MailShell>
+              <ComposeHost />
+              <InAppNotices />
+              <Toasts offset={24} />
+              <UpdateNotice />
+              <TourHost />
+              <FirstRunWelcome />
+            </PinLockContext.Provider>
           </OrganiseStoreContext.Provider>
         </ComposeStoreContext.Provider>
       </SettingsStoreContext.Provider>

@@ -20,10 +20,11 @@ import { InboxSection } from '../notices/settings/InboxSection';
 import { CalendarPlacesSettings } from '../calendar/settings/CalendarPlacesSettings';
 import type { SectionId } from './sectionTable';
 import { WelcomeSection } from './welcome/WelcomeSection';
+import { UpdatesGroup } from '../updates/UpdatesGroup';
 import './accounts/accounts.css';
 
 // The updates group of the welcome section comes with the updater.
-const WelcomeUpdates: ComponentType | undefined = undefined;
+const WelcomeUpdates: ComponentType | undefined = UpdatesGroup;
 // The scanning group of the privacy section comes with its area.
 const PrivacyScan: ComponentType | undefined = undefined;
 

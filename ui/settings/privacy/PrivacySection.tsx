@@ -13,7 +13,7 @@ export function PrivacySection() {
   const [dialog, setDialog] = useState<'none' | 'set' | 'remove'>('none');
   return (
     <>
-      <SettingsGroup label={t('settings.privacyLock')}>
+      <SettingsGroup label={t('settings.privacyLock')} hint={t('lock.curtain')}>
         <SettingsRow label={t('settings.lock')} hint={t('settings.lockHint')}>
           <div className="settings-inline">
             <span data-lock-state>{t(pinSet ? 'settings.lockOn' : 'settings.lockOff')}</span>
