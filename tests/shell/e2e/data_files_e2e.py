@@ -22,7 +22,8 @@ sys.path.insert(0, HERE)
 import desktop_e2e as rig  # noqa: E402
 from desktop_e2e import STATE_WAIT, Desktop, Program, check, seed_database, settle, wait_for  # noqa: E402
 
-MESSAGES = 1000
+# PELMORA_E2E_MBOX_MESSAGES makes a smaller file for a quick look; the scenario means 1000 (about 50 MB).
+MESSAGES = int(os.environ.get("PELMORA_E2E_MBOX_MESSAGES", "1000"))
 BODY_LINE = "Linea de relleno del buzon grande, para que el archivo pese lo que pesa uno de verdad.\n"
 IMPORT_WAIT = 300
 
@@ -55,15 +56,15 @@ def asked(root):
 
 
 def press(app, selector):
+    """Clicks after answering: a synchronous command the click starts holds the main loop."""
     return app.eval("main", "const el = document.querySelector(%s); if (!el || el.disabled) return false;"
-                            "el.click(); await new Promise((r) => setTimeout(r, 60)); return true;"
-                    % json.dumps(selector))
+                            "setTimeout(() => el.click(), 0); return true;" % json.dumps(selector))
 
 
 def press_text(app, text):
     """Clicks the first button whose text is exactly `text`."""
     return app.eval("main", "const b = [...document.querySelectorAll('button')].find((e) => e.textContent.trim() === %s"
-                            " && !e.disabled); if (b) b.click(); return !!b;" % json.dumps(text))
+                            " && !e.disabled); if (b) setTimeout(() => b.click(), 0); return !!b;" % json.dumps(text))
 
 
 def toasts(app):
@@ -93,7 +94,7 @@ def scenario(desktop, program_path, bridge_path):
     db_file, ids = seed_database(desktop, bridge_path, config_home)
     mbox = os.path.join(root, "grande.mbox")
     size = write_mbox(mbox)
-    check("the generated mbox weighs about 50 MB", 48_000_000 < size < 56_000_000, size)
+    check("the generated mbox weighs about 52 KB a letter", 48_000 * MESSAGES < size < 56_000 * MESSAGES, size)
 
     env = dict(desktop.env, XDG_CONFIG_HOME=config_home, PELMORA_TEST_DIALOGS=os.path.join(root, "dialog.json"))
     desktop.start_services(host=True)
@@ -129,7 +130,7 @@ def scenario(desktop, program_path, bridge_path):
     check("the import dialog was asked with its title", asked(root)[-2:] == ["Importar correo"] * 2, asked(root))
     check("the import drew its progress while reading", len(progress) >= 2 and all(p.startswith("Leyendo grande.mbox: ")
                                                                                    for p in progress), progress)
-    check("the import toast counts every letter of the file", re.search(r"\b1\.?000 correos entraron", done[0]), done)
+    check("the import toast counts every letter of the file", re.search(r"\b%s correos entraron" % "{:,}".format(MESSAGES).replace(",", r"\.?"), done[0]), done)
     desktop.screenshot("data-import.png")
     wait_for("the import saved", lambda: stored_count(db_file) == MESSAGES + 3, timeout=IMPORT_WAIT, step=0.5)
     check("pelmora.db holds the imported letters", stored_count(db_file) == MESSAGES + 3, stored_count(db_file))
@@ -187,7 +188,7 @@ def scenario(desktop, program_path, bridge_path):
     wait_for("restore confirm", lambda: press(app, "[data-restore-confirm]"))
     restored = wait_toast(app, "Respaldo restaurado", timeout=IMPORT_WAIT)
     check("the restore toast counts the letters and the account",
-          re.search(r"\b1\.?003 correos · 1 cuentas", restored[0]), restored)
+          re.search(r"\b%s correos · 1 cuentas" % "{:,}".format(MESSAGES + 3).replace(",", r"\.?"), restored[0]), restored)
     wait_for("the restore saved", lambda: stored_count(db_file) == MESSAGES + 3, timeout=IMPORT_WAIT, step=0.5)
     check("pelmora.db holds the backup's letters again", stored_count(db_file) == MESSAGES + 3, stored_count(db_file))
     check("the restore asked for the file with its title", asked(root)[-1:] == ["¿Qué respaldo restauro?"], asked(root))
