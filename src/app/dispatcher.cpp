@@ -40,7 +40,7 @@ std::vector<mail::ExportMessage> messages(const Args& a) {
 }
 
 // Arguments are read one statement at a time: the first bad one names itself.
-constexpr std::array<CommandSpec, 74> kCommands{{
+constexpr std::array<CommandSpec, 75> kCommands{{
     // Window shell, tray and lock
     {"app_close_behavior_set", K::Sync, false,
      [](App& app, const Args& a) { auto behavior = a.text("behavior"); return app_close_behavior_set(app, behavior); }},
@@ -148,6 +148,7 @@ constexpr std::array<CommandSpec, 74> kCommands{{
      }},
     {"mail_export_dir_path", K::Sync, false, [](App& app, const Args&) { return mail_export_dir_path(app); }},
     {"mail_import_pick", K::Async, false, [](App& app, const Args&) { return mail::mail_import_pick(app); }},
+    {"mail_import_cancel", K::Sync, false, [](App&, const Args&) { return mail::mail_import_cancel(); }},
 
     // Scanning and PGP
     {"scan_engines", K::Sync, false, [](App& app, const Args&) { return scan_engines(app); }},

@@ -43,8 +43,7 @@ Json mail_export_emls_to(App& app, const std::vector<mail::ExportMessage>& messa
   if (messages.empty()) throw CommandError(kNothingToExport);
   std::optional<fs::path> folder = pick_export_folder(app, title);
   if (!folder) return nullptr;
-  for (std::size_t i = 0; i < messages.size(); ++i)
-    write_eml_file(*folder, numbered_eml_name(i + 1, messages[i].subject), messages[i]);
+  write_emls_staged(*folder, messages);
   return path_text(*folder);
 }
 

@@ -83,15 +83,39 @@ std::string numbered_eml_name(std::size_t number, const std::string& subject) {
   return std::string(digits) + "-" + cleaned;
 }
 
+// The numbered files go to a hidden sibling folder first and move in only when all of
+// them were written: a failure halfway leaves no part of the export behind.
+void write_emls_staged(const fs::path& target, const std::vector<mail::ExportMessage>& messages) {
+  fs::path staging = target.parent_path() / ("." + target.filename().string() + ".partial");
+  std::error_code ec;
+  fs::remove_all(staging, ec);
+  create_export_folder(staging);
+  try {
+    for (std::size_t i = 0; i < messages.size(); ++i)
+      write_eml_file(staging, numbered_eml_name(i + 1, messages[i].subject), messages[i]);
+    if (!fs::exists(target)) {
+      fs::rename(staging, target);
+      return;
+    }
+    for (const fs::directory_entry& entry : fs::directory_iterator(staging))
+      fs::rename(entry.path(), target / entry.path().filename());
+    fs::remove(staging);
+  } catch (const fs::filesystem_error& e) {
+    fs::remove_all(staging, ec);
+    throw FileError(e.code().message());
+  } catch (...) {
+    fs::remove_all(staging, ec);
+    throw;
+  }
+}
+
 fs::path write_export_file(const fs::path& folder, const std::string& name, const std::string& format,
                            const std::vector<mail::ExportMessage>& messages) {
   if (messages.empty()) throw FileError(kNothingToExport);
   std::string safe = safe_file_name(name);
   if (format == "eml") {
     fs::path target = folder / safe;
-    create_export_folder(target);
-    for (std::size_t i = 0; i < messages.size(); ++i)
-      write_eml_file(target, numbered_eml_name(i + 1, messages[i].subject), messages[i]);
+    write_emls_staged(target, messages);
     return target;
   }
   if (format == "mbox") {

@@ -27,5 +27,7 @@ void create_export_folder(const std::filesystem::path& folder);
 // One message as "<safe name>.eml" in the folder, written atomically.
 std::filesystem::path write_eml_file(const std::filesystem::path& folder, const std::string& name,
                                      const mail::ExportMessage& message);
+// The numbered EML files of the messages into the folder, all of them or none.
+void write_emls_staged(const std::filesystem::path& target, const std::vector<mail::ExportMessage>& messages);
 
 }  // namespace pelmora

@@ -256,7 +256,11 @@ void write_file_import(const fs::path& path, const ProgressFn& progress, JsonTex
   out.raw("}");
 }
 
-JsonText import_paths(const std::vector<fs::path>& paths, const std::function<void(const Json&)>& tell) {
+JsonText import_paths(const std::vector<fs::path>& paths, const std::function<void(const Json&)>& tell,
+                      const std::function<bool()>& stop) {
+  const auto check_stop = [&] {
+    if (stop && stop()) throw ImportStopped{};
+  };
   JsonText reply;
   JsonTextWriter out(reply.text);
   out.raw("[");
@@ -264,6 +268,7 @@ JsonText import_paths(const std::vector<fs::path>& paths, const std::function<vo
   for (std::size_t i = 0; i < files; ++i) {
     const std::string file = path_text(paths[i].filename());
     ProgressFn progress = [&](std::size_t read, std::optional<std::size_t> total) {
+      check_stop();
       Json payload = Json::object();
       payload["file"] = json_text(file);
       payload["read"] = read;
@@ -276,6 +281,7 @@ JsonText import_paths(const std::vector<fs::path>& paths, const std::function<vo
         // A window that cannot take the event does not stop the import.
       }
     };
+    check_stop();
     if (i > 0) out.raw(",");
     write_file_import(paths[i], progress, out);
   }

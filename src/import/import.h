@@ -61,6 +61,9 @@ void write_file_import(const std::filesystem::path& path, const ProgressFn& prog
 
 // The whole job over picked paths: one FileImport per path, each progress payload to `tell`
 // (whose failures are ignored).
-JsonText import_paths(const std::vector<std::filesystem::path>& paths, const std::function<void(const Json&)>& tell);
+// Thrown out of import_paths when `stop` answers true at a progress point or between files.
+struct ImportStopped {};
+JsonText import_paths(const std::vector<std::filesystem::path>& paths, const std::function<void(const Json&)>& tell,
+                      const std::function<bool()>& stop = {});
 
 }  // namespace pelmora::mail

@@ -6,6 +6,7 @@
 #include "app/command_error.h"
 #include "shell/ipc_policy.h"
 #include "shell/main_thread.h"
+#include "shell/scripted_dialogs.h"
 #include "support/gobject_ptr.h"
 
 namespace pelmora::shell {
@@ -27,6 +28,9 @@ std::vector<std::filesystem::path> run_chooser(const std::string& title, GtkFile
                                                const std::vector<FileFilter>& filters, bool multiple,
                                                const std::string& suggested) {
   std::vector<std::filesystem::path> chosen;
+#ifdef PELMORA_TESTING
+  if (auto answer = scripted_dialog_answer(title)) return *answer;
+#endif
   run_on_main([&] {
     GObjectPtr<GtkFileChooserNative> dialog(
         gtk_file_chooser_native_new(title.c_str(), nullptr, action, nullptr, nullptr));

@@ -22,14 +22,14 @@ namespace {
 using testing::FakeApp;
 using testing::TempDir;
 
-// The seventy of the page's table and the updater's four.
-TEST(CommandTable, HoldsExactlyTheSeventyFourNamesAndTwentyFiveAsync) {
+// The seventy of the page's table, the import's cancel and the updater's four.
+TEST(CommandTable, HoldsExactlyTheSeventyFiveNamesAndTwentyFiveAsync) {
   std::set<std::string> names, async;
   for (const auto& spec : command_table()) {
     names.insert(std::string(spec.name));
     if (spec.kind == CommandKind::Async) async.insert(std::string(spec.name));
   }
-  EXPECT_EQ(names.size(), 74u);
+  EXPECT_EQ(names.size(), 75u);
   std::set<std::string> expected_async = {"mail_imap_folders",    "mail_imap_sync",   "mail_imap_older",
                                           "mail_imap_store",      "mail_imap_move",   "mail_imap_archive",
                                           "mail_imap_remove",     "mail_imap_append", "mail_imap_append_message",

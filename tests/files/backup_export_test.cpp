@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include "commands/backups.h"
@@ -126,6 +127,32 @@ TEST_F(FilesTest, ExportEmlNumbersTheFiles) {
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"001-Hola.eml", "002-.eml", "003-Re_ _Vamos_.eml"}));
   EXPECT_EQ(read_all(folder / "001-Hola.eml"), mail::build_message(message("Hola")));
+}
+
+TEST_F(FilesTest, ExportEmlMovesInWholeOrLeavesNothingBehind) {
+  fs::path exports = fs::path(mail_export_dir_path(app).get<std::string>());
+  auto names = [](const fs::path& folder) {
+    std::vector<std::string> out;
+    for (const auto& e : fs::directory_iterator(folder)) out.push_back(e.path().filename().string());
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  // A file in the way of the folder: the export fails and its written files go too.
+  std::ofstream(exports / "parcial") << "de antes";
+  EXPECT_NE(failure_of([&] {
+              mail_export_write(app, "parcial", "eml", {message("uno"), message("dos")});
+            }),
+            "<no failure>");
+  EXPECT_EQ(names(exports), (std::vector<std::string>{"parcial"}));
+  EXPECT_EQ(read_all(exports / "parcial"), "de antes");
+
+  // Into a folder that holds other files: they stay, the numbered ones join them, no staging is left.
+  fake.dialogs.next_folder = tmp.path() / "elegida";
+  fs::create_directories(tmp.path() / "elegida");
+  std::ofstream(tmp.path() / "elegida" / "mio.txt") << "de antes";
+  EXPECT_EQ(mail_export_emls_to(app, {message("uno"), message("dos")}, "Carpeta"), (tmp.path() / "elegida").string());
+  EXPECT_EQ(names(tmp.path() / "elegida"), (std::vector<std::string>{"001-uno.eml", "002-dos.eml", "mio.txt"}));
+  for (const auto& n : names(tmp.path())) EXPECT_EQ(n.find(".partial"), std::string::npos) << n;
 }
 
 TEST(NumberedEmlName, KeepsTheNumberPastThreeDigitsAndPastSlashes) {

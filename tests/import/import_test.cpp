@@ -147,6 +147,28 @@ TEST(ImportMbox, ProgressEvery200) {
   EXPECT_EQ(progress.events[1].first, 400u);
 }
 
+TEST(ImportPaths, StopsAtAProgressPointWhenAsked) {
+  testing::TempDir tmp;
+  std::string file;
+  for (int i = 0; i < 450; ++i) file += "From x\n" + simple("m" + std::to_string(i), "cuerpo\n");
+  write(tmp.path() / "big.mbox", file);
+  std::vector<Json> told;
+  bool stop = false;
+  auto tell = [&](const Json& payload) {
+    told.push_back(payload);
+    stop = true;  // the user presses cancel once the first progress shows
+  };
+  EXPECT_THROW(import_paths({tmp.path() / "big.mbox", tmp.path() / "big.mbox"}, tell, [&] { return stop; }),
+               ImportStopped);
+  EXPECT_EQ(told.size(), 1u);
+  stop = false;
+  told.clear();
+  JsonText whole = import_paths(
+      {tmp.path() / "big.mbox"}, [&](const Json& p) { told.push_back(p); }, [&] { return stop; });
+  EXPECT_EQ(Json::parse(whole.text)[0]["messages"].size(), 450u);
+  EXPECT_EQ(told.size(), 3u);
+}
+
 TEST(ImportEml, Problems) {
   EXPECT_EQ(import_eml(simple("Hola", "cuerpo\n")).messages.size(), 1u);
   FileMessages nothing = import_eml("\n\n\n");

@@ -1,7 +1,7 @@
 import { Loader2 } from 'lucide-react';
 import { useEffect, useState } from 'react';
 import { Button } from '../../components/controls';
-import { onImportProgress } from '../../import/commands';
+import { mailImportCancel, onImportProgress } from '../../import/commands';
 import { importProgressText } from '../../import/texts';
 import type { ImportProgress } from '../../import/types';
 import { showToast } from '../../store/port';
@@ -63,9 +63,12 @@ export function ImportMailGroup({ desktop }: { desktop: boolean }) {
         </Button>
       </SettingsRow>
       {running && progress ? (
-        <p className="data-progress" data-import-progress>
-          {importProgressText(progress, language)}
-        </p>
+        <div className="data-progress">
+          <span data-import-progress>{importProgressText(progress, language)}</span>
+          <Button variant="ghost" size="sm" data-import-cancel onClick={() => void mailImportCancel()}>
+            {t('common.cancel')}
+          </Button>
+        </div>
       ) : null}
     </SettingsGroup>
   );

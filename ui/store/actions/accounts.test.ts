@@ -174,10 +174,10 @@ describe('importMail', () => {
     expect(mail.getState().mailbox).toBe(before);
   });
 
-  it('answers null and changes nothing when the user cancels', async () => {
-    const { mail, transport } = await started(baseMailbox(), { pickMailFiles: async () => null });
+  it('answers no files and changes nothing when the user cancels', async () => {
+    const { mail, transport } = await started(baseMailbox(), { pickMailFiles: async () => [] });
     const before = mail.getState().mailbox;
-    expect(await mail.getState().importMail('acc-1')).toBeNull();
+    expect(await mail.getState().importMail('acc-1')).toEqual({ added: 0, skipped: 0, files: 0, boxes: 0, problems: [] });
     await vi.advanceTimersByTimeAsync(1000);
     expect(mail.getState().mailbox).toBe(before);
     expect(transport.pushed).toEqual([]);

@@ -295,6 +295,7 @@ export function accountActions(ctx: StoreContext) {
       if (!files) return null;
       const mailbox = get().mailbox;
       if (!mailbox) return null;
+      if (!files.length) return { added: 0, skipped: 0, files: 0, boxes: 0, problems: [] };
       const now = new Date();
       const problems: ImportResult['problems'] = [];
       const items: ImportItem[] = [];

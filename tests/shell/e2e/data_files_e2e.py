@@ -1,0 +1,237 @@
+#!/usr/bin/python3
+"""Mail files end to end in the real program on a private desktop (see desktop_e2e.py):
+a 50 MB mbox imported through the settings screen with its progress drawn and the letters
+on the desk, the mailbox exported as mbox and as EML files, and a backup written, the
+mailbox changed and the backup restored. The native file dialogs are answered through
+the test build's dialog seam (PELMORA_TEST_DIALOGS).
+
+usage: data_files_e2e.py PROGRAM OUTDIR BRIDGE
+"""
+import glob
+import json
+import os
+import re
+import sqlite3
+import subprocess
+import sys
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+
+import desktop_e2e as rig  # noqa: E402
+from desktop_e2e import STATE_WAIT, Desktop, Program, check, seed_database, settle, wait_for  # noqa: E402
+
+# PELMORA_E2E_MBOX_MESSAGES makes a smaller file for a quick look; the scenario means 1000 (about 50 MB).
+MESSAGES = int(os.environ.get("PELMORA_E2E_MBOX_MESSAGES", "1000"))
+BODY_LINE = "Linea de relleno del buzon grande, para que el archivo pese lo que pesa uno de verdad.\n"
+IMPORT_WAIT = 300
+
+
+def write_mbox(path):
+    """About 50 MB: MESSAGES letters of ~52 KB, newer than the seeded ones, one "From " line inside a body."""
+    body = BODY_LINE * 590
+    with open(path, "w") as f:
+        for i in range(MESSAGES):
+            f.write("From carta%d@lejos.test Mon Dec 14 10:%02d:00 2026\n" % (i, i % 60))
+            f.write("Message-ID: <grande-%d@lejos.test>\nDate: Mon, 14 Dec 2026 %02d:%02d:%02d +0000\n"
+                    "From: Remitente %d <carta%d@lejos.test>\nTo: yo@pelmora.test\nSubject: Carta grande %d\n"
+                    "MIME-Version: 1.0\nContent-Type: text/plain; charset=utf-8\n\n"
+                    % (i, 12 + i // 3600 % 10, i // 60 % 60, i % 60, i, i, i))
+            f.write(body)
+            if i == 7:
+                f.write(">From the old days, a quoted line\n")
+            f.write("\n")
+    return os.path.getsize(path)
+
+
+def answer_dialog(root, *paths):
+    with open(os.path.join(root, "dialog.json"), "w") as f:
+        json.dump({"paths": list(paths)}, f)
+
+
+def asked(root):
+    name = os.path.join(root, "dialog.json.asked")
+    return open(name).read().splitlines() if os.path.exists(name) else []
+
+
+def press(app, selector):
+    """Clicks after answering: a synchronous command the click starts holds the main loop."""
+    return app.eval("main", "const el = document.querySelector(%s); if (!el || el.disabled) return false;"
+                            "setTimeout(() => el.click(), 0); return true;" % json.dumps(selector))
+
+
+def press_text(app, text):
+    """Clicks the first button whose text is exactly `text`."""
+    return app.eval("main", "const b = [...document.querySelectorAll('button')].find((e) => e.textContent.trim() === %s"
+                            " && !e.disabled); if (b) setTimeout(() => b.click(), 0); return !!b;" % json.dumps(text))
+
+
+def toasts(app):
+    return app.eval("main", "return [...document.querySelectorAll('[data-sonner-toast]')].map((t) => t.innerText);")
+
+
+def wait_toast(app, text, timeout=STATE_WAIT):
+    return wait_for("toast " + text, lambda: [t for t in toasts(app) if text in t], timeout=timeout, step=0.3)
+
+
+def stored_count(db_file):
+    db = sqlite3.connect("file:%s?mode=ro" % db_file, uri=True, timeout=10)
+    try:
+        return db.execute("SELECT COUNT(*) FROM messages").fetchone()[0]
+    finally:
+        db.close()
+
+
+def open_section(app, name):
+    wait_for("settings", lambda: press(app, '[aria-label="Ajustes"]'), timeout=STATE_WAIT, step=0.3)
+    wait_for("section " + name, lambda: press_text(app, name), timeout=STATE_WAIT, step=0.3)
+
+
+def scenario(desktop, program_path, bridge_path):
+    root = desktop.root
+    config_home = os.path.join(root, "data-config")
+    db_file, ids = seed_database(desktop, bridge_path, config_home)
+    mbox = os.path.join(root, "grande.mbox")
+    size = write_mbox(mbox)
+    check("the generated mbox weighs about 52 KB a letter", 48_000 * MESSAGES < size < 56_000 * MESSAGES, size)
+
+    env = dict(desktop.env, XDG_CONFIG_HOME=config_home, PELMORA_TEST_DIALOGS=os.path.join(root, "dialog.json"))
+    desktop.start_services(host=True)
+    proc = desktop.start_program(program_path, "data-files", env=env)
+    app = Program(desktop)
+    app.wait_loaded("main")
+    settle(lambda: app.eval("main", "return document.querySelectorAll('[data-message-drag]').length;") >= 3)
+
+    # Import: the accounts section's group, the dialog answered with the big file.
+    open_section(app, "Cuentas")
+    wait_for("import button", lambda: app.eval("main", "return !!document.querySelector('[data-import-run]:not([disabled])');"))
+    app.eval("main", """window.__progress = [];
+      new MutationObserver(() => { const p = document.querySelector('[data-import-progress]');
+        if (p && window.__progress.at(-1) !== p.textContent) window.__progress.push(p.textContent); })
+        .observe(document.body, {subtree: true, childList: true, characterData: true}); return true;""")
+    # First the user changes their mind while the file is being read: nothing comes in.
+    answer_dialog(root, mbox)
+    press(app, "[data-import-run]")
+    wait_for("the cancel button", lambda: press(app, "[data-import-cancel]"), timeout=IMPORT_WAIT, step=0.05)
+    wait_for("the import to stop", lambda: app.eval(
+        "main", "const b = document.querySelector('[data-import-run]'); return !!b && !b.disabled;"), timeout=IMPORT_WAIT)
+    time.sleep(1)
+    check("a cancelled import brings nothing in and says nothing", stored_count(db_file) == 3
+          and not [t for t in toasts(app) if "Importación" in t or "No había" in t], (stored_count(db_file), toasts(app)))
+
+    app.eval("main", "window.__progress = []; return true;")
+    answer_dialog(root, mbox)
+    started = time.time()
+    press(app, "[data-import-run]")
+    done = wait_toast(app, "Importación lista", timeout=IMPORT_WAIT)
+    progress = app.eval("main", "return window.__progress;")
+    print("import took %.1f s; progress lines: %s" % (time.time() - started, progress[:3]), flush=True)
+    check("the import dialog was asked with its title", asked(root)[-2:] == ["Importar correo"] * 2, asked(root))
+    check("the import drew its progress while reading", len(progress) >= 2 and all(p.startswith("Leyendo grande.mbox: ")
+                                                                                   for p in progress), progress)
+    check("the import toast counts every letter of the file", re.search(r"\b%s correos entraron" % "{:,}".format(MESSAGES).replace(",", r"\.?"), done[0]), done)
+    desktop.screenshot("data-import.png")
+    wait_for("the import saved", lambda: stored_count(db_file) == MESSAGES + 3, timeout=IMPORT_WAIT, step=0.5)
+    check("pelmora.db holds the imported letters", stored_count(db_file) == MESSAGES + 3, stored_count(db_file))
+    press(app, '[data-spine="folder-inbox"]')
+    shown = settle(lambda: [s for s in app.eval("main", "return document.body.innerText;").split("\n")
+                            if s.startswith("Carta grande ")])
+    check("the imported letters are on the desk", shown, app.eval("main", "return document.body.innerText.slice(0, 300);"))
+
+    # Export: as one mbox, then as one EML file per letter.
+    open_section(app, "Datos")
+    mbox_out = os.path.join(root, "export-mbox")
+    answer_dialog(root, mbox_out)
+    wait_for("mbox export button", lambda: press(app, "[data-mbox-export]"))
+    wait_toast(app, "Buzón exportado", timeout=IMPORT_WAIT)
+    written = glob.glob(os.path.join(mbox_out, "*.mbox"))
+    text = open(written[0], "rb").read() if written else b""
+    separators = text.count(b"\r\nFrom ") + (1 if text.startswith(b"From ") else 0)
+    check("the mbox export holds every letter with its From line", len(written) == 1 and separators == MESSAGES + 3,
+          (written, separators))
+    check("a body line that starts with From is quoted in the export", b"\r\n>>From the old days" in text
+          or b"\r\n>From the old days" in text)
+    check("the mbox export asked its folder with the screen's title",
+          asked(root)[-1:] == ["¿En qué carpeta exporto el correo?"], asked(root))
+    eml_out = os.path.join(root, "export-eml")
+    answer_dialog(root, eml_out)
+    wait_for("eml export button", lambda: press(app, "[data-eml-export]"))
+    wait_toast(app, "Un archivo por correo", timeout=IMPORT_WAIT)
+    emls = glob.glob(os.path.join(eml_out, "*", "*.eml"))
+    check("the EML export writes one file per letter", len(emls) == MESSAGES + 3, len(emls))
+    sample = [p for p in emls if "Carta grande 42" in p]
+    check("an exported EML is the letter", sample and b"Subject: Carta grande 42" in open(sample[0], "rb").read(), sample[:1])
+    check("no half-written file is left beside the exports",
+          not [p for p in glob.glob(os.path.join(eml_out, "*")) + glob.glob(os.path.join(mbox_out, "*"))
+               if ".partial" in p or p.endswith(".tmp")], os.listdir(eml_out))
+
+    # Backup: written, the mailbox changed (start over), then restored.
+    backups = os.path.join(root, "backups")
+    answer_dialog(root, backups)
+    press(app, "[data-backup-export]")
+    wait_toast(app, "Respaldo guardado", timeout=IMPORT_WAIT)
+    files = glob.glob(os.path.join(backups, "pelmora-*.json"))
+    backup = json.load(open(files[0])) if files else {}
+    check("the backup file holds the whole mailbox", backup.get("format") == "pelmora.backup"
+          and backup.get("counts", {}).get("messages") == MESSAGES + 3, backup.get("counts"))
+    check("the backup is private to the user", files and os.stat(files[0]).st_mode & 0o777 == 0o600)
+
+    wait_for("start over", lambda: press_text(app, "Regenerar buzón de ejemplo"))
+    wait_for("start over confirm", lambda: press_text(app, "Guardar"))
+    wait_for("the mailbox changed", lambda: stored_count(db_file) != MESSAGES + 3, timeout=STATE_WAIT, step=0.5)
+    changed = stored_count(db_file)
+    check("starting over replaced the mailbox", changed != MESSAGES + 3, changed)
+
+    answer_dialog(root, files[0] if files else "/nonexistent")
+    press(app, "[data-backup-restore]")
+    wait_for("restore confirm", lambda: press(app, "[data-restore-confirm]"))
+    restored = wait_toast(app, "Respaldo restaurado", timeout=IMPORT_WAIT)
+    check("the restore toast counts the letters and the account",
+          re.search(r"\b%s correos · 1 cuentas" % "{:,}".format(MESSAGES + 3).replace(",", r"\.?"), restored[0]), restored)
+    wait_for("the restore saved", lambda: stored_count(db_file) == MESSAGES + 3, timeout=IMPORT_WAIT, step=0.5)
+    check("pelmora.db holds the backup's letters again", stored_count(db_file) == MESSAGES + 3, stored_count(db_file))
+    check("the restore asked for the file with its title", asked(root)[-1:] == ["¿Qué respaldo restauro?"], asked(root))
+
+    # A file that is no backup changes nothing.
+    answer_dialog(root, written[0] if written else mbox)
+    press(app, "[data-backup-restore]")
+    wait_for("restore confirm", lambda: press(app, "[data-restore-confirm]"))
+    refused = wait_toast(app, "Ese archivo no es un respaldo de Pelmora", timeout=IMPORT_WAIT)
+    check("a file that is not a backup is refused and the mailbox stays", refused and stored_count(db_file) == MESSAGES + 3)
+    desktop.screenshot("data-restored.png")
+
+    try:
+        app.post("main", "process:exit", {"code": 0})
+    except Exception:
+        pass
+    try:
+        code = proc.wait(30)
+    except subprocess.TimeoutExpired:
+        proc.terminate()
+        code = "still running"
+    check("the program ends cleanly after the data scenario", code == 0, code)
+    desktop.stop_services()
+
+
+def main():
+    program_path, out, bridge_path = sys.argv[1], sys.argv[2], sys.argv[3]
+    os.makedirs(out, exist_ok=True)
+    desktop = Desktop(out)
+    try:
+        scenario(desktop, program_path, bridge_path)
+    except Exception as e:
+        check("rig ran to the end", False, repr(e))
+        try:
+            desktop.screenshot("data-failure.png")
+        except Exception:
+            pass
+    finally:
+        desktop.close()
+    failed = sum(1 for _, ok in rig.results if not ok)
+    print("%d passed, %d failed" % (len(rig.results) - failed, failed))
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
