@@ -11,6 +11,7 @@ import type { RegionTable } from './regions/region';
 import { russia } from './regions/russia';
 import { southernEurope } from './regions/southernEurope';
 import { turkiye } from './regions/turkiye';
+import { unitedKingdom } from './regions/unitedKingdom';
 import { unitedStates } from './regions/unitedStates';
 import { westernEurope } from './regions/westernEurope';
 
@@ -24,6 +25,7 @@ export const weatherRegionTable: RegionTable = {
   ...southernEurope,
   ...france,
   ...italy,
+  ...unitedKingdom,
   ...northernEurope,
   ...easternEurope,
   ...turkiye,

@@ -85,13 +85,6 @@ export const westernEurope: RegionTable = {
     r('Utrecht', 'Utrecht', 52.0907, 5.1214),
     r('Zeeland', 'Zelanda', 51.4988, 3.61),
   ],
-  GB: [
-    r('England', 'Inglaterra', 52.3555, -1.1743),
-    r('Greater London', 'Gran Londres', 51.5074, -0.1278),
-    r('Northern Ireland', 'Irlanda del Norte', 54.5973, -5.9301),
-    r('Scotland', 'Escocia', 56.4907, -4.2026),
-    r('Wales', 'Gales', 52.1307, -3.7837),
-  ],
   IE: [
     s('Carlow', 52.8365, -6.9341),
     s('Cavan', 53.9908, -7.3606),
