@@ -25,6 +25,7 @@
 #include "shell/gtk_shell.h"
 #include "shell/ipc_policy.h"
 #include "sql/sql_service.h"
+#include "support/atomic_file.h"
 #include "support/paths.h"
 
 #if __has_include("platform/secret_keyring.h")
@@ -160,6 +161,9 @@ int run() {
   // 4. The hooks: setup (the tray), window events, commands.
   gtk.set_hooks(shell::ShellHooks{
       [&] {
+        // The one instance starts: what a crash left half written goes before anything writes.
+        remove_stale_temporaries(paths::config_dir());
+        remove_stale_temporaries(paths::data_dir());
         build_tray(
             app, [&] { return gtk.create_tray(); }, std::cerr);
       },

@@ -61,12 +61,16 @@ void SyncTextWriter::message(ImapMessage&& m) {
   out.raw("}");
 }
 
-void SyncTextWriter::folder_end() {
+void SyncTextWriter::folder_end(const std::vector<uint32_t>& missing) {
   JsonTextWriter out(out_);
   out.raw("]");
   if (inbox_uids_) {
     out.field("inboxUids");
     uid_list(out, *inbox_uids_);
+  }
+  if (!missing.empty()) {
+    out.field("missingUids");
+    uid_list(out, missing);
   }
   inbox_uids_.reset();
   out.raw("}");

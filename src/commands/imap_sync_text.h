@@ -16,7 +16,7 @@ class SyncTextWriter : public SyncSink {
   explicit SyncTextWriter(std::string& out);
   void folder_begin(FolderSync&& head) override;
   void message(ImapMessage&& message) override;
-  void folder_end() override;
+  void folder_end(const std::vector<uint32_t>& missing) override;
   // Closes the answer; call once the walk has ended.
   void finish();
 

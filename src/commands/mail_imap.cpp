@@ -1,6 +1,7 @@
 #include "commands/mail_imap.h"
 
 #include "app/command_error.h"
+#include "app/managed_states.h"
 #include "commands/imap_sync_text.h"
 #include "commands/mail_session.h"
 #include "mail/imap/imap_changes.h"
@@ -46,6 +47,12 @@ Json mail_imap_folders(App& app, const MailServerArgs& m) {
 
 JsonText mail_imap_sync(App& app, const MailServerArgs& m, const std::vector<FolderCursor>& cursors,
                         const std::vector<std::string>& skip, const std::vector<std::string>& only, bool probe_inbox) {
+  // However it ends, the account's watcher may tell news heard meanwhile.
+  struct SyncedOnExit {
+    App& app;
+    const MailServerArgs& m;
+    ~SyncedOnExit() { app.states.watchers.synced(m.server, m.username); }
+  } synced{app, m};
   return framed([&] {
     // Written as the messages arrive; a failure part way throws the text away with it.
     JsonText answer;

@@ -44,10 +44,11 @@ Json mail_pop3_sync(App& app, const MailServerArgs& m, const std::vector<uint64_
         remaining.push_back(id);
         continue;
       }
-      std::string raw = pop3_read_multiline(c, "RETR " + std::to_string(entry.number));
-      ++downloaded;
       auto size =
           std::find_if(sizes.begin(), sizes.end(), [&](const SizeEntry& s) { return s.number == entry.number; });
+      std::string raw =
+          pop3_read_multiline(c, "RETR " + std::to_string(entry.number), size != sizes.end() ? size->size : 0);
+      ++downloaded;
       Json message = Json::object();
       message["uidl"] = json_text(entry.uidl);
       message["number"] = entry.number;

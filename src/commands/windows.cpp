@@ -12,6 +12,8 @@
 #include "app/command_error.h"
 #include "app/managed_states.h"
 #include "commands/notices.h"
+#include "support/atomic_file.h"
+#include "support/paths.h"
 
 namespace pelmora {
 
@@ -120,10 +122,12 @@ std::string read_close_behavior(const std::filesystem::path& file) {
 }
 
 bool write_close_behavior(const std::filesystem::path& file, const std::string& behavior) {
-  std::error_code ec;
-  std::filesystem::create_directories(file.parent_path(), ec);
-  if (ec) return false;
-  std::string temp = (file.parent_path() / ("." + file.filename().string() + ".XXXXXX")).string();
+  try {
+    paths::create_private_dirs(file.parent_path());  // ours are 0700, even when this writes first
+  } catch (const std::exception&) {
+    return false;
+  }
+  std::string temp = atomic_temp_pattern(file);
   int fd = mkstemp(temp.data());
   if (fd < 0) return false;
   size_t done = 0;

@@ -8,6 +8,8 @@
 #include "import/import_mbox.h"
 #include "mime/writer.h"
 #include "support/atomic_file.h"
+#include "support/failure.h"
+#include "support/paths.h"
 #include "support/utf8.h"
 
 namespace pelmora {
@@ -21,9 +23,11 @@ bool is_space_or_control(unsigned char c) { return c <= 0x20 || c == 0x7F; }
 }  // namespace
 
 void create_export_folder(const fs::path& folder) {
-  std::error_code ec;
-  fs::create_directories(folder, ec);
-  if (ec) throw FileError(ec.message());
+  try {
+    paths::create_private_dirs(folder);  // letters inside are 0600; their folder is ours alone too
+  } catch (const SystemFailure& e) {
+    throw FileError(e.what());
+  }
 }
 
 fs::path write_eml_file(const fs::path& folder, const std::string& name, const mail::ExportMessage& message) {

@@ -49,7 +49,10 @@ void MboxScanner::feed(std::string_view chunk) {
 
 void MboxScanner::end_line(uint64_t end) {
   if (from_ && quotes_ == 0) {
-    pieces_.push_back({end, end, {}});
+    // A separator right after a separator leaves an empty message: its entry is reused,
+    // so a file of nothing but separators holds one entry, not one per line.
+    if (open_ && pieces_.back().begin == pieces_.back().end) pieces_.back() = {end, end, {}};
+    else pieces_.push_back({end, end, {}});
     open_ = true;
   } else {
     if (!open_) {

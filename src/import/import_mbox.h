@@ -25,6 +25,8 @@ class MboxScanner {
  public:
   void feed(std::string_view chunk);
   std::vector<MboxPiece> finish();
+  // Entries held so far (the last may still be empty).
+  std::size_t held() const { return pieces_.size(); }
 
  private:
   void end_line(uint64_t end);

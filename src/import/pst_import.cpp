@@ -34,7 +34,8 @@ void write_all(int fd, std::string_view bytes) {
   }
 }
 
-// Runs in the child: one line per message ("M" and its JSON), then "D", or "E" and the reader's text.
+// Runs in the child: one line per message ("M" and its JSON), then "P" and what could not
+// be read if anything, then "D"; or "E" and why nothing could be read.
 [[noreturn]] void child_main(const std::filesystem::path& path, int out) {
 #if !defined(__SANITIZE_ADDRESS__)
   rlimit memory{kChildMemoryBytes, kChildMemoryBytes};
@@ -44,16 +45,19 @@ void write_all(int fd, std::string_view bytes) {
   if (child_fault == 2) ::pause();
   if (child_fault == 3) write_all(out, "M{\"cut\":\nM[1]\nM\"}],\"problem\":null}\nM{} {}\nMnull\n");
   std::string line;
-  std::optional<std::string> failure = read_pst_messages(path.string(), [&](const std::string& message) {
+  PstReadOutcome outcome = read_pst_messages(path.string(), [&](const std::string& message) {
     line.assign("M").append(message).push_back('\n');
     write_all(out, line);
   });
-  if (failure) {
-    std::string line = *failure;
-    for (char& c : line)
+  auto one_line = [](std::string text) {
+    for (char& c : text)
       if (c == '\n' || c == '\r') c = ' ';
-    write_all(out, "E" + line + "\n");
+    return text;
+  };
+  if (outcome.failure) {
+    write_all(out, "E" + one_line(*outcome.failure) + "\n");
   } else {
+    if (outcome.unread) write_all(out, "P" + one_line(*outcome.unread) + "\n");
     write_all(out, "D\n");
   }
   ::_exit(0);
@@ -93,7 +97,7 @@ void read_in_child(const std::filesystem::path& path, const std::string& file,
   const int in = pipe_fds[0];
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(child_time_limit_ms.load());
   std::string pending;
-  std::optional<std::string> failure;
+  std::optional<std::string> failure, unread;
   bool done = false, timed_out = false;
   std::size_t count = 0;
   char buffer[65536];
@@ -124,6 +128,8 @@ void read_in_child(const std::filesystem::path& path, const std::string& file,
       } else if (line[0] == 'E') {
         failure = std::string(line.substr(1));
         done = true;
+      } else if (line[0] == 'P') {
+        unread = std::string(line.substr(1));
       } else if (line[0] == 'D') {
         done = true;
       }
@@ -139,6 +145,7 @@ void read_in_child(const std::filesystem::path& path, const std::string& file,
   if (timed_out) out.problem = ImportProblem{"unreadable", file + ": el lector de .pst no terminó a tiempo"};
   else if (failure) out.problem = ImportProblem{"unreadable", file + ": " + *failure};
   else if (!done) out.problem = ImportProblem{"unreadable", file + ": " + child_end_text(status)};
+  else if (unread) out.problem = ImportProblem{"unreadable", file + ": " + *unread};  // the messages read stay
   else if (count == 0) out.problem = ImportProblem{"empty", ""};
 }
 

@@ -56,13 +56,15 @@ struct ErrorHolder {
     if (error) libpff_error_free(&error);
     error = nullptr;
   }
-  std::string text() {
-    if (!error) return "error desconocido";
+  // "no se pudo <step>", with the reader's own text when it gave one.
+  std::string failed(const char* step) {
+    std::string t = std::string("no se pudo ") + step;
+    if (!error) return t;
     char buffer[512] = {};
     libpff_error_sprint(error, buffer, sizeof buffer);
-    std::string t = utf8::repair(buffer);
-    while (!t.empty() && (t.back() == '\n' || t.back() == ' ')) t.pop_back();
-    return t;
+    std::string detail = utf8::repair(buffer);
+    while (!detail.empty() && (detail.back() == '\n' || detail.back() == ' ')) detail.pop_back();
+    return detail.empty() ? t : t + ": " + detail;
   }
   libpff_error_t** out() {
     reset();
@@ -300,23 +302,33 @@ std::optional<std::string> filetime_iso(uint64_t filetime) {
   return std::string(buffer);
 }
 
-std::optional<std::string> read_pst_messages(const std::string& path,
-                                             const std::function<void(const std::string&)>& message) {
+namespace {
+
+std::string counted(std::size_t n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+}  // namespace
+
+PstReadOutcome read_pst_messages(const std::string& path, const std::function<void(const std::string&)>& message) {
   std::string line;
   JsonTextWriter writer(line);
   ErrorHolder error;
   libpff_file_t* raw = nullptr;
-  if (libpff_file_initialize(&raw, error.out()) != 1) return error.text();
+  if (libpff_file_initialize(&raw, error.out()) != 1) return {error.failed("preparar el lector de .pst"), {}};
   std::unique_ptr<libpff_file_t, void (*)(libpff_file_t*)> file(raw, [](libpff_file_t* f) {
     libpff_file_close(f, nullptr);
     libpff_file_free(&f, nullptr);
   });
-  if (libpff_file_open(file.get(), path.c_str(), LIBPFF_OPEN_READ, error.out()) != 1) return error.text();
+  if (libpff_file_open(file.get(), path.c_str(), LIBPFF_OPEN_READ, error.out()) != 1)
+    return {error.failed("abrir el archivo como .pst"), {}};
   Item store;
-  if (libpff_file_get_message_store(file.get(), &store.item, error.out()) != 1) return error.text();
+  if (libpff_file_get_message_store(file.get(), &store.item, error.out()) != 1)
+    return {error.failed("leer el almacén de mensajes"), {}};
   Properties store_props(store.item, 0);
   std::optional<uint32_t> subtree = entry_id_node(store_props.get(kIpmSubtree));
-  if (!subtree) return std::string("el almacén no nombra la carpeta principal");
+  if (!subtree) return {std::string("el almacén no nombra la carpeta principal"), {}};
+  std::size_t unread_folders = 0, unread_messages = 0;
   std::optional<uint32_t> wastebasket = entry_id_node(store_props.get(kWastebasket));
 
   std::deque<std::pair<uint32_t, std::optional<std::string>>> queue{{*subtree, std::nullopt}};
@@ -332,7 +344,10 @@ std::optional<std::string> read_pst_messages(const std::string& path,
     if (seen.size() > kMaxFolders) break;
     if (wastebasket && node == *wastebasket) continue;
     Item folder;
-    if (libpff_file_get_item_by_identifier(file.get(), node, &folder.item, nullptr) != 1) continue;
+    if (libpff_file_get_item_by_identifier(file.get(), node, &folder.item, nullptr) != 1) {
+      ++unread_folders;
+      continue;
+    }
     std::optional<std::string> path_here;
     if (!is_root) {
       std::string name = trim_ascii(Properties(folder.item, 0).text(kDisplayName).value_or(""));
@@ -341,10 +356,14 @@ std::optional<std::string> read_pst_messages(const std::string& path,
       else path_here = name.empty() ? *parent_path : *parent_path + " / " + name;
     }
     int messages = 0;
-    if (libpff_folder_get_number_of_sub_messages(folder.item, &messages, nullptr) == 1) {
+    if (libpff_folder_get_number_of_sub_messages(folder.item, &messages, nullptr) != 1) ++unread_folders;
+    else {
       for (int i = 0; i < messages; ++i) {
         Item item;
-        if (libpff_folder_get_sub_message(folder.item, i, &item.item, nullptr) != 1) continue;
+        if (libpff_folder_get_sub_message(folder.item, i, &item.item, nullptr) != 1) {
+          ++unread_messages;
+          continue;
+        }
         line.clear();
         write_imported_message(writer, read_message(item.item), path_here);
         message(line);
@@ -358,10 +377,18 @@ std::optional<std::string> read_pst_messages(const std::string& path,
         if (libpff_folder_get_sub_folder(folder.item, i, &sub.item, nullptr) == 1 &&
             libpff_item_get_identifier(sub.item, &id, nullptr) == 1)
           queue.emplace_back(id, path_here ? *path_here : std::string());
+        else ++unread_folders;
       }
+    } else {
+      ++unread_folders;
     }
   }
-  return std::nullopt;
+  if (unread_folders == 0 && unread_messages == 0) return {};
+  std::string unread = "no se pudieron leer ";
+  if (unread_folders) unread += counted(unread_folders, "carpeta", "carpetas");
+  if (unread_folders && unread_messages) unread += " y ";
+  if (unread_messages) unread += counted(unread_messages, "mensaje", "mensajes");
+  return {std::nullopt, unread};
 }
 
 }  // namespace pelmora::mail

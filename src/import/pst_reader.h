@@ -10,11 +10,17 @@
 
 namespace pelmora::mail {
 
+// How a walk over a PST ended: `failure` when nothing could be read (the step that
+// failed and the reader's text), `unread` when some folders or messages could not be
+// read and the rest was ("no se pudieron leer 2 carpetas y 5 mensajes").
+struct PstReadOutcome {
+  std::optional<std::string> failure;
+  std::optional<std::string> unread;
+};
+
 // Each message read goes to `message` as its ImportedMessage JSON text (one line: every
-// control character is escaped), in walk order. Answers the PST reader's failure text
-// when the file or its store cannot be opened.
-std::optional<std::string> read_pst_messages(const std::string& path,
-                                             const std::function<void(const std::string&)>& message);
+// control character is escaped), in walk order.
+PstReadOutcome read_pst_messages(const std::string& path, const std::function<void(const std::string&)>& message);
 
 // Text of PST string properties.
 std::string pst_latin1_text(std::string_view bytes);

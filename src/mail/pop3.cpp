@@ -90,12 +90,14 @@ Connection pop3_open(const ServerSettings& server, const std::string& username, 
 }
 
 std::string pop3_command(Connection& c, const std::string& command) {
+  set_exchange_deadline(c, exchange_budget());
   write_line(c, command);
   return read_reply_line(c);
 }
 
-std::string pop3_read_multiline(Connection& c, const std::string& command) {
+std::string pop3_read_multiline(Connection& c, const std::string& command, std::uint64_t expected_bytes) {
   std::string status = pop3_command(c, command);
+  set_exchange_deadline(c, exchange_budget_for_bytes(expected_bytes));
   if (!pop3_expect_ok(status)) fail(MailErrorCode::protocol, clip_detail(status, 200));
   std::string text;
   for (;;) {

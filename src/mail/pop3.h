@@ -38,7 +38,8 @@ Connection pop3_open(const ServerSettings& server, const std::string& username, 
 std::string pop3_command(Connection& connection, const std::string& command);
 // The body of a "+OK" multi-line answer, its bytes as the server sent them, each
 // line ending in CR LF and un-stuffed of one leading ".".
-std::string pop3_read_multiline(Connection& connection, const std::string& command);
+// The answer may take the exchange budget of a message of expected_bytes.
+std::string pop3_read_multiline(Connection& connection, const std::string& command, std::uint64_t expected_bytes = 0);
 std::vector<UidlEntry> pop3_uidl(Connection& connection);
 // QUIT; true when the server answered +OK (only then did deletions take effect).
 bool pop3_quit(Connection& connection);

@@ -136,10 +136,18 @@ CommandResult transmit(SmtpSession& session, const Envelope& envelope, const Exp
   if (reply.code != 354)
     return refusal("rejected",
                    "el servidor no aceptó el cuerpo (" + std::to_string(reply.code) + "): " + quoted(reply));
+  // Only the reply to the final dot says whether the message was taken; anything the
+  // server says before it has the body is out of turn.
+  if (has_unread_bytes(c)) fail(MailErrorCode::protocol, "el servidor contestó antes de recibir el cuerpo del mensaje");
   // Bcc addresses travel only in the envelope.
   ExportMessage copy = message;
   copy.bcc.clear();
-  send_all(c, dot_stuff(build_message(copy)));
+  std::string body = dot_stuff(build_message(copy));
+  set_exchange_deadline(c, exchange_budget_for_bytes(body.size()));
+  std::string_view final_dot = ".\r\n";
+  send_all(c, std::string_view(body).substr(0, body.size() - final_dot.size()));
+  if (has_unread_bytes(c)) fail(MailErrorCode::protocol, "el servidor contestó antes de recibir el cuerpo del mensaje");
+  send_all(c, final_dot);
   reply = read_smtp_reply(c, read_reply_line(c));
   if (reply.code != 250) {
     std::string whole = reply.first_line;
@@ -188,6 +196,7 @@ SmtpReply read_smtp_reply(Connection& c, std::string first_line) {
 }
 
 SmtpReply smtp_read_reply(Connection& c, std::string_view command) {
+  set_exchange_deadline(c, exchange_budget());
   write_line(c, command);
   return read_smtp_reply(c, read_reply_line(c));
 }

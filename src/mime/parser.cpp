@@ -11,6 +11,7 @@
 #include <mutex>
 #include <set>
 
+#include "mime/header_bounds.h"
 #include "mime/mime_codec.h"
 #include "mime/parser_string_stream.h"
 #include "mime/pgp/openpgp.h"
@@ -619,6 +620,8 @@ std::string parse_error_text(ParseFailure failure) {
 std::variant<ParsedMessage, ParseFailure> parse_mime_message(std::string_view bytes) {
   if (bytes.empty()) return ParseFailure::Empty;
   init_mime();
+  std::optional<std::string> bounded = bound_header_structures(bytes);
+  if (bounded) bytes = *bounded;
   // GMime reads the caller's bytes in place: the memory stream is given a byte array that
   // only points at them and is told it does not own it, so it never frees or grows it.
   // Only reads reach it (the parser and the substreams of the parts, all released

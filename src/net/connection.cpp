@@ -38,6 +38,8 @@ std::atomic<long long> g_io_timeout_ms{std::chrono::milliseconds(kIoTimeout).cou
 
 std::chrono::milliseconds io_timeout() { return std::chrono::milliseconds(g_io_timeout_ms.load()); }
 
+std::atomic<long long> g_exchange_second_ms{1000};
+
 MailError too_large() {
   return mail_error(MailErrorCode::protocol, "el servidor mandó una respuesta demasiado grande");
 }
@@ -396,10 +398,67 @@ class ConnectionIo {
     return *c.stream_;
   }
 
+  // Before every read and write: fails once the exchange's deadline has passed, and
+  // shortens the socket's time-outs to what is left of it.
+  static void guard(Connection& c) {
+    using clock = std::chrono::steady_clock;
+    std::chrono::milliseconds wanted = c.read_timeout_.count() > 0 ? c.read_timeout_ : io_timeout();
+    if (c.deadline_ != clock::time_point::max()) {
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(c.deadline_ - clock::now());
+      if (left.count() <= 0) throw past_deadline(c);
+      wanted = std::max(std::min(wanted, left), std::chrono::milliseconds(1));  // 0 would mean no time-out
+    }
+    if (wanted != c.applied_timeout_ && c.stream_) {
+      set_socket_timeout(c.stream_->fd(), SO_RCVTIMEO, wanted);
+      set_socket_timeout(c.stream_->fd(), SO_SNDTIMEO, std::min(wanted, io_timeout()));
+      c.applied_timeout_ = wanted;
+    }
+  }
+
+  static MailError past_deadline(const Connection& c) {
+    long long unit = g_exchange_second_ms.load();  // the test seam's second, so details read as in use
+    long long seconds = (c.budget_.count() + unit - 1) / unit;
+    return mail_error(MailErrorCode::timeout,
+                      "el servidor no terminó de contestar en " + std::to_string(seconds) + " s");
+  }
+
+  static bool deadline_passed(const Connection& c) { return std::chrono::steady_clock::now() >= c.deadline_; }
+
+  // One read from the stream under the guard; a time-out after the deadline says so.
+  static std::size_t read(Connection& c, char* data, std::size_t size) {
+    guard(c);
+    try {
+      return stream(c).read(data, size);
+    } catch (const MailError& e) {
+      if (e.code == MailErrorCode::timeout && deadline_passed(c)) throw past_deadline(c);
+      throw;
+    }
+  }
+
+  static void write(Connection& c, std::string_view bytes) {
+    guard(c);
+    try {
+      stream(c).write_all(bytes);
+    } catch (const MailError& e) {
+      if (e.code == MailErrorCode::timeout && deadline_passed(c)) throw past_deadline(c);
+      throw;
+    }
+  }
+
+  static void arm(Connection& c, std::chrono::milliseconds budget) {
+    c.budget_ = budget;
+    c.deadline_ = std::chrono::steady_clock::now() + budget;
+  }
+
+  static void set_read_timeout(Connection& c, std::chrono::milliseconds timeout) {
+    c.read_timeout_ = timeout == kIoTimeout ? std::chrono::milliseconds(0) : timeout;
+    c.applied_timeout_ = std::chrono::milliseconds(0);  // the next guard sets it
+  }
+
   static bool refill(Connection& c) {
     if (c.position_ < c.fill_) return true;
     c.position_ = 0;
-    c.fill_ = stream(c).read(c.buffer_.get(), kBufferSize);
+    c.fill_ = read(c, c.buffer_.get(), kBufferSize);
     return c.fill_ > 0;
   }
 
@@ -436,7 +495,7 @@ class ConnectionIo {
       std::size_t want = std::min(n - out.size(), kChunk);
       std::size_t old = out.size();
       out.resize(old + want);  // grows with what arrives, never to n up front
-      std::size_t got = stream(c).read(out.data() + old, want);
+      std::size_t got = read(c, out.data() + old, want);
       out.resize(old + got);
       if (got == 0) throw io_failure("failed to fill whole buffer");
     }
@@ -450,7 +509,7 @@ class ConnectionIo {
     for (;;) {
       std::size_t old = out.size();
       out.resize(old + kChunk);
-      std::size_t got = stream(c).read(out.data() + old, kChunk);
+      std::size_t got = read(c, out.data() + old, kChunk);
       out.resize(old + got);
       if (got == 0) return out;
       if (out.size() > cap) throw too_large();
@@ -465,19 +524,34 @@ class ConnectionIo {
       std::size_t old = out.size();
       std::size_t want = std::min(max - old, kChunk);
       out.resize(old + want);
-      std::size_t got = stream(c).read(out.data() + old, want);
+      std::size_t got = read(c, out.data() + old, want);
       out.resize(old + got);
       if (got == 0) break;
     }
     return out;
   }
 
+  static bool has_unread(Connection& c) {
+    if (c.position_ < c.fill_) return true;
+    int fd = c.socket_fd();
+    if (fd < 0) return false;
+    pollfd p{fd, POLLIN, 0};
+    int ready;
+    do ready = ::poll(&p, 1, 0);
+    while (ready < 0 && errno == EINTR);
+    return ready > 0;
+  }
+
   static Connection upgrade(Connection old) {
     if (old.is_tls()) throw mail_error(MailErrorCode::config, "la conexión ya estaba cifrada");
     std::string host = old.host_;
     int fd = stream(old).release_fd();
-    // `old` and whatever it had read ahead are dropped here.
-    return Connection(host, tls_client(fd, host));
+    // `old` and whatever it had read ahead are dropped here; its deadline goes on.
+    Connection upgraded(host, tls_client(fd, host));
+    upgraded.deadline_ = old.deadline_;
+    upgraded.budget_ = old.budget_;
+    upgraded.read_timeout_ = old.read_timeout_;
+    return upgraded;
   }
 };
 
@@ -552,8 +626,24 @@ Connection connect_server(const ServerSettings& settings) {
   int one = 1;
   (void)setsockopt(connected, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);  // one write per line goes out at once
 
-  if (iequals_ascii(settings.security, "tls")) return Connection(host, tls_client(connected, host));
-  return Connection(host, std::make_unique<PlainStream>(connected));
+  Connection connection = iequals_ascii(settings.security, "tls")
+                              ? Connection(host, tls_client(connected, host))
+                              : Connection(host, std::make_unique<PlainStream>(connected));
+  set_exchange_deadline(connection, exchange_budget());
+  return connection;
+}
+
+std::chrono::milliseconds exchange_budget(std::size_t messages) {
+  auto seconds = kExchangeBase.count() + kExchangePerMessage.count() * static_cast<long long>(messages);
+  return std::chrono::milliseconds(seconds * g_exchange_second_ms.load());
+}
+
+std::chrono::milliseconds exchange_budget_for_bytes(std::uint64_t bytes) {
+  return exchange_budget(1 + static_cast<std::size_t>(bytes / kExchangeBytesPerShare));
+}
+
+void set_exchange_deadline(Connection& connection, std::chrono::milliseconds budget) {
+  ConnectionIo::arm(connection, budget);
 }
 
 bool is_starttls(const ServerSettings& settings) { return iequals_ascii(settings.security, "starttls"); }
@@ -578,7 +668,9 @@ std::string read_until_close(Connection& connection, std::size_t cap) {
 
 std::string read_at_most(Connection& connection, std::size_t max) { return ConnectionIo::at_most(connection, max); }
 
-void send_all(Connection& connection, std::string_view bytes) { ConnectionIo::stream(connection).write_all(bytes); }
+bool has_unread_bytes(Connection& connection) { return ConnectionIo::has_unread(connection); }
+
+void send_all(Connection& connection, std::string_view bytes) { ConnectionIo::write(connection, bytes); }
 
 void write_line(Connection& connection, std::string_view text) {
   std::string line;
@@ -589,13 +681,16 @@ void write_line(Connection& connection, std::string_view text) {
 }
 
 void set_read_timeout(Connection& connection, std::chrono::milliseconds timeout) {
-  int fd = connection.socket_fd();
-  if (fd >= 0) set_socket_timeout(fd, SO_RCVTIMEO, timeout == kIoTimeout ? io_timeout() : timeout);
+  ConnectionIo::set_read_timeout(connection, timeout);
 }
 
 #ifdef PELMORA_TESTING
 void set_io_timeout_for_tests(std::chrono::milliseconds timeout) {
   g_io_timeout_ms.store(timeout.count() > 0 ? timeout.count() : std::chrono::milliseconds(kIoTimeout).count());
+}
+
+void set_exchange_second_for_tests(std::chrono::milliseconds second) {
+  g_exchange_second_ms.store(second.count() > 0 ? second.count() : 1000);
 }
 #endif
 

@@ -15,10 +15,12 @@
 //   // the connection closes when `c` goes out of scope (no goodbye is sent)
 //
 // Time-outs: 15 s per connect attempt (every resolved address is tried in turn),
-// 15 s per read or write. A Connection belongs to one thread at a time; after a
-// failure it must not be used again. Writes never raise SIGPIPE.
+// 15 s per read or write, and a deadline on the whole exchange (see
+// set_exchange_deadline) so a server that drips bytes cannot hold a call forever. A Connection belongs to one thread at
+// a time; after a failure it must not be used again. Writes never raise SIGPIPE.
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -35,6 +37,12 @@ inline constexpr std::size_t kMaxLineBytes = 1'048'576;
 // arrive, so an announced count never allocates by itself.
 inline constexpr std::size_t kMaxReadBytes = 512u * 1024 * 1024;
 inline constexpr std::chrono::seconds kIoTimeout{15};
+// What one exchange (a greeting and sign-in, one command and its answer) may take in
+// all: a base, and a share for each message the command moves.
+inline constexpr std::chrono::seconds kExchangeBase{60};
+inline constexpr std::chrono::seconds kExchangePerMessage{10};
+// A message's share is counted again for every this many bytes it carries.
+inline constexpr std::size_t kExchangeBytesPerShare = 1024 * 1024;
 
 // A plain socket or a TLS session owning it. Protocol code never needs it directly.
 class ConnectionStream {
@@ -67,7 +75,22 @@ class Connection {
   std::unique_ptr<char[]> buffer_;  // 8,192 bytes shared by line and byte reads
   std::size_t position_ = 0;
   std::size_t fill_ = 0;
+  std::chrono::steady_clock::time_point deadline_ = std::chrono::steady_clock::time_point::max();
+  std::chrono::milliseconds budget_{0};
+  std::chrono::milliseconds read_timeout_{0};     // 0: the ordinary 15 s
+  std::chrono::milliseconds applied_timeout_{0};  // what the socket holds now; 0: unknown
 };
+
+// The budget of an exchange that moves `messages` messages: kExchangeBase plus
+// kExchangePerMessage for each.
+std::chrono::milliseconds exchange_budget(std::size_t messages = 0);
+// The budget of an exchange that moves one message of about `bytes` bytes.
+std::chrono::milliseconds exchange_budget_for_bytes(std::uint64_t bytes);
+
+// From now on, reads and writes on this connection fail with "timeout" ("el servidor
+// no terminó de contestar en N s") once `budget` has passed. connect_server arms the
+// base budget for the greeting and sign-in; each later command arms its own.
+void set_exchange_deadline(Connection& connection, std::chrono::milliseconds budget);
 
 // Resolve, connect (15 s per address), set the 15 s read/write time-outs, TLS at
 // once when security is "tls" (any letter case). Failures: "config" (no host),
@@ -104,6 +127,9 @@ std::string read_until_close(Connection& connection, std::size_t cap = kMaxReadB
 // the rest is left unread.
 std::string read_at_most(Connection& connection, std::size_t max);
 
+// True when the server has sent bytes (or closed) that no read has taken yet; never waits.
+bool has_unread_bytes(Connection& connection);
+
 void send_all(Connection& connection, std::string_view bytes);
 // text + CR LF in one write; the text is not checked for line breaks.
 void write_line(Connection& connection, std::string_view text);
@@ -124,6 +150,9 @@ std::unique_ptr<ConnectionStream> tls_client(int socket_fd, const std::string& h
 // Test seam: the 15 s connect/read/write time-outs become this (details still
 // say 15 s). Zero restores 15 s.
 void set_io_timeout_for_tests(std::chrono::milliseconds timeout);
+// Test seam: exchange budgets count this instead of one second per second. Zero
+// restores it.
+void set_exchange_second_for_tests(std::chrono::milliseconds second);
 #endif
 
 }  // namespace pelmora::mail

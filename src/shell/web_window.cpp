@@ -84,13 +84,25 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
     webkit_policy_decision_ignore(decision);
     return TRUE;
   }
+  if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
+    // Only here does WebKitGTK say which frame: the main frame's document must be ours.
+    auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
+    const char* uri = webkit_uri_request_get_uri(webkit_response_policy_decision_get_request(response));
+    if (webkit_response_policy_decision_is_main_frame_main_resource(response) &&
+        (!uri || !navigation_allowed(uri, true))) {
+      webkit_policy_decision_ignore(decision);
+      return TRUE;
+    }
+    return FALSE;
+  }
   if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
   auto* navigation = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
   WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(navigation);
   WebKitURIRequest* request = webkit_navigation_action_get_request(action);
   const char* uri = webkit_uri_request_get_uri(request);
   // The decision does not tell frames apart here: inert frame documents are let
-  // through, anything that would leave our origin is stopped.
+  // through, anything that would leave our origin is stopped. The main frame is held
+  // to our origin by the response check above and the address watch.
   if (!uri || !navigation_allowed(uri, false)) {
     webkit_policy_decision_ignore(decision);
     return TRUE;
@@ -110,6 +122,16 @@ gboolean on_delete(GtkWidget*, GdkEvent*, gpointer data) {
 void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
   auto* window = static_cast<WebWindow*>(data);
   if (event == WEBKIT_LOAD_COMMITTED) window->shell->forget_close_veto(window->label);
+}
+
+// Documents that load without a response (about:blank) are caught when the main frame's
+// address changes: the window goes back to its own page.
+void on_uri_changed(WebKitWebView* view, GParamSpec*, gpointer data) {
+  auto* window = static_cast<WebWindow*>(data);
+  const char* uri = webkit_web_view_get_uri(view);
+  if (!uri || navigation_allowed(uri, true)) return;
+  webkit_web_view_stop_loading(view);
+  webkit_web_view_load_uri(view, window->home_uri.c_str());
 }
 
 void on_web_process_gone(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer data) {
@@ -195,6 +217,7 @@ void build_web_window(WebWindow& w, const WindowSpec& spec, double scale, bool a
   g_signal_connect(w.view, "create", G_CALLBACK(on_create), &w);
   g_signal_connect(w.view, "button-press-event", G_CALLBACK(on_button_press), &w);
   g_signal_connect(w.view, "load-changed", G_CALLBACK(on_load_changed), &w);
+  g_signal_connect(w.view, "notify::uri", G_CALLBACK(on_uri_changed), &w);
   g_signal_connect(w.view, "web-process-terminated", G_CALLBACK(on_web_process_gone), &w);
 
   w.window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
@@ -234,7 +257,8 @@ void build_web_window(WebWindow& w, const WindowSpec& spec, double scale, bool a
   g_signal_connect(w.window, "window-state-event", G_CALLBACK(on_window_state), &w);
   g_signal_connect(w.window, "configure-event", G_CALLBACK(on_configure), &w);
 
-  webkit_web_view_load_uri(w.view, page_uri(spec.url).c_str());
+  w.home_uri = page_uri(spec.url);
+  webkit_web_view_load_uri(w.view, w.home_uri.c_str());
   gtk_widget_show(GTK_WIDGET(w.view));
   if (spec.visible) {
     gtk_widget_show(w.window);

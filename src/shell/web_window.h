@@ -27,6 +27,7 @@ struct WebWindow {
   bool page_drag = false;
   guint settle_timer = 0;
   std::function<void(int x, int y)> on_moved;  // physical pixels
+  std::string home_uri;                        // the page the main frame goes back to if led away
 };
 
 // Builds the window and loads its page; the caller owns the struct.

@@ -20,7 +20,7 @@ namespace {
 class TempFile {
  public:
   explicit TempFile(const std::filesystem::path& target) {
-    std::string pattern = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
+    std::string pattern = atomic_temp_pattern(target);
     fd_ = ::mkstemp(pattern.data());
     if (fd_ < 0) fail_with_errno(errno);
     path_ = pattern;
@@ -67,7 +67,41 @@ void sync_folder(const std::filesystem::path& dir) {
   ::close(fd);
 }
 
+constexpr std::string_view kTempMarker = ".pelmora-";
+
 }  // namespace
+
+std::string atomic_temp_pattern(const std::filesystem::path& target) {
+  return (target.parent_path() / ("." + target.filename().string() + std::string(kTempMarker) + "XXXXXX")).string();
+}
+
+bool is_atomic_temp_name(std::string_view name) {
+  constexpr std::size_t kRandom = 6;
+  if (name.size() < 1 + 1 + kTempMarker.size() + kRandom || name.front() != '.') return false;
+  std::string_view head = name.substr(0, name.size() - kRandom);
+  if (!head.ends_with(kTempMarker)) return false;
+  for (char c : name.substr(name.size() - kRandom))
+    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
+  return true;
+}
+
+std::size_t remove_stale_temporaries(const std::filesystem::path& folder, std::chrono::seconds min_age) {
+  namespace fs = std::filesystem;
+  std::size_t removed = 0;
+  std::error_code ec;
+  const auto now = fs::file_time_type::clock::now();
+  fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec), end;
+  for (; !ec && it != end; it.increment(ec)) {
+    const fs::directory_entry& entry = *it;
+    std::error_code entry_ec;
+    if (!entry.is_regular_file(entry_ec) || entry.is_symlink(entry_ec)) continue;
+    if (!is_atomic_temp_name(entry.path().filename().native())) continue;
+    auto changed = entry.last_write_time(entry_ec);
+    if (entry_ec || now - changed < min_age) continue;
+    if (fs::remove(entry.path(), entry_ec)) ++removed;
+  }
+  return removed;
+}
 
 void write_file_atomic(const std::filesystem::path& target, std::string_view bytes, mode_t mode) {
   TempFile temp(target);

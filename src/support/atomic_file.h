@@ -3,6 +3,8 @@
 // file in the same folder, are flushed to disk, and the file is renamed over the target.
 #include <sys/types.h>
 
+#include <chrono>
+#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -12,6 +14,17 @@ namespace pelmora {
 // Files holding mail or secrets use 0600. The folder must exist. Throws SystemFailure
 // with the system's text; the target is then unchanged and no temporary file is left.
 void write_file_atomic(const std::filesystem::path& target, std::string_view bytes, mode_t mode = 0644);
+
+// The mkstemp pattern of a temporary file for target: ".<name>.pelmora-XXXXXX" beside it.
+std::string atomic_temp_pattern(const std::filesystem::path& target);
+// A name made from that pattern.
+bool is_atomic_temp_name(std::string_view file_name);
+
+// Removes, below folder (symbolic links not followed), the temporary files a crash left
+// behind: those of atomic_temp_pattern last changed more than min_age ago. Call at start,
+// before anything writes. Failures are skipped; answers how many were removed.
+std::size_t remove_stale_temporaries(const std::filesystem::path& folder,
+                                     std::chrono::seconds min_age = std::chrono::seconds(60));
 
 // The whole file. Throws SystemFailure with the system's text (a missing file included).
 std::string read_file_bytes(const std::filesystem::path& path);

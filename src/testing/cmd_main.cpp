@@ -57,5 +57,12 @@ int main(int argc, char** argv) {
   if (const char* linger = std::getenv("PELMORA_TEST_LINGER_MS")) {
     std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(linger)));
   }
+  // Watcher threads tell this stack's shell: none may outlive it. One stuck in a long
+  // IDLE read cannot be waited for, so the process then ends without unwinding.
+  states->watchers.stop_all();
+  if (!states->watchers.wait_all_ended(std::chrono::seconds(3))) {
+    std::fflush(nullptr);
+    std::_Exit(ok ? 0 : 1);
+  }
   return ok ? 0 : 1;
 }

@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include "net/mail_error.h"
+
 namespace pelmora::mail {
 namespace {
 
-ResponseLine L(std::string text) { return {std::move(text), std::nullopt}; }
-ResponseLine Lit(std::string text, std::string bytes) { return {std::move(text) + "<literal>", std::move(bytes)}; }
+ResponseLine L(std::string text) { return {std::move(text), std::nullopt, false}; }
+ResponseLine Lit(std::string text, std::string bytes) {
+  return {std::move(text) + "<literal>", std::move(bytes), false};
+}
 
 TEST(ImapResponse, LiteralAnnouncements) {
   struct Case {
@@ -87,8 +91,10 @@ TEST(ImapResponse, ListLines) {
 }
 
 TEST(ImapResponse, SearchReadsOnlyTheFirstSearchLine) {
-  EXPECT_EQ(parse_search({L("* search 4 +5 x 6 99999999999"), L("* SEARCH 7"), L("A3 OK")}),
-            (std::vector<uint32_t>{4, 5, 6}));
+  EXPECT_EQ(parse_search({L("* search 4 +5 6"), L("* SEARCH 7"), L("A3 OK")}), (std::vector<uint32_t>{4, 5, 6}));
+  // A listing with a word that is no UID is not trusted at all (it decides what is gone).
+  for (const char* bad : {"* SEARCH 4 x 6", "* SEARCH 4 99999999999", "* SEARCH 0 4"})
+    EXPECT_THROW(parse_search({L(bad), L("A3 OK")}), MailError) << bad;
   EXPECT_TRUE(parse_search({L("* SEARCH"), L("A3 OK")}).empty());
   EXPECT_TRUE(parse_search({L("A3 OK")}).empty());
 }

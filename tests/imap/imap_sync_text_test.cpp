@@ -157,6 +157,25 @@ TEST_F(ImapSyncTextScripted, GmailInboxLabelsComeAfterTheMessages) {
   EXPECT_EQ(std::move(out).value_text(), text);
 }
 
+// UIDs the server left out of its FETCH answer come after the messages, in both forms.
+TEST_F(ImapSyncTextScripted, MissingUidsComeAfterTheMessages) {
+  server.search = "1 2 3";
+  server.rules.push_back([](ServerPeer& peer, const std::string& tag, const std::string& command) {
+    if (!command.starts_with("UID FETCH")) return false;
+    const std::string body = "Subject: solo\r\n\r\nhola\r\n";
+    FakeImapServer::reply(peer, "* 1 FETCH (UID 2 FLAGS () BODY[] {" + std::to_string(body.size()) + "}");
+    peer.send(body + ")\r\n");
+    FakeImapServer::reply(peer, tag + " OK done");
+    return true;
+  });
+  const Walk walk{{}, {}, {}, false};
+  std::string text = text_form(fake.app, args(), walk);
+  EXPECT_EQ(text, tree_form(fake.app, args(), walk));
+  Json inbox = Json::parse(text)["folders"][0];
+  EXPECT_EQ(inbox["messages"].size(), 1u);
+  EXPECT_EQ(inbox["missingUids"], (Json{1, 3}));
+}
+
 // The second folder's fetch fails after one message: the first folder was written whole
 // by then, yet the caller gets only the failure, in the words the tree form gave.
 TEST_F(ImapSyncTextScripted, FailurePartWayGivesTheErrorAndNoAnswer) {

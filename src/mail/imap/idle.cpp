@@ -19,6 +19,7 @@ struct Watcher {
   WatchTarget target;  // its credential is kept for passwords; OAuth grants are refreshed before each login
   StopFlag stop;
   WatchTiming timing;
+  std::shared_ptr<ArrivalGate> gate;
 };
 
 void emit(Watcher& w, const char* state, const std::optional<std::string>& detail = std::nullopt) {
@@ -38,6 +39,7 @@ MailError as_mail_error(const std::exception& e) {
 bool idle_cycle(ImapSession& session, const WatchTiming& timing) {
   set_read_timeout(session.connection, timing.idle_renewal);
   std::string tag = imap_send_tagged(session, "IDLE");
+  set_exchange_deadline(session.connection, timing.idle_renewal + exchange_budget());
   std::string first = read_reply_line(session.connection);
   if (first.empty() || first.front() != '+') {
     set_read_timeout(session.connection, kIoTimeout);
@@ -65,6 +67,7 @@ bool idle_cycle(ImapSession& session, const WatchTiming& timing) {
   }
   // Leaving IDLE: a failure here replaces the one met while waiting.
   set_read_timeout(session.connection, kIoTimeout);
+  set_exchange_deadline(session.connection, exchange_budget());
   write_line(session.connection, "DONE");
   if (failure) {
     try {
@@ -99,7 +102,7 @@ void watch(std::shared_ptr<Watcher> w) {
       emit(*w, "idle");
       try {
         while (!w->stop->load()) {
-          if (idle_cycle(*session, w->timing)) emit(*w, "arrived");
+          if (idle_cycle(*session, w->timing) && w->gate->arrive()) emit(*w, "arrived");
         }
         break;  // asked to stop between cycles: the session is released on the way out
       } catch (const std::exception& e) {
@@ -141,6 +144,49 @@ Json watch_event(const std::string& account_id, const std::string& state, const 
   return j;
 }
 
+bool ArrivalGate::arrive() {
+  std::lock_guard lock(mutex_);
+  if (pending_) {
+    more_ = true;
+    return false;
+  }
+  pending_ = true;
+  return true;
+}
+
+bool ArrivalGate::synced() {
+  std::lock_guard lock(mutex_);
+  pending_ = more_;
+  more_ = false;
+  return pending_;
+}
+
+bool ArrivalGate::watches(const ServerSettings& server, const std::string& username) const {
+  return server.host == server_.host && server.port == server_.port && username == username_;
+}
+
+void Watchers::keep_gate(std::shared_ptr<ArrivalGate> gate, std::function<void(const Json&)> tell) {
+  const std::string id = gate->account_id();
+  std::lock_guard lock(mutex_);
+  gates_[id] = GateEntry{std::move(gate), std::move(tell)};
+}
+
+void Watchers::synced(const ServerSettings& server, const std::string& username) {
+  std::vector<GateEntry> again;
+  {
+    std::lock_guard lock(mutex_);
+    for (auto& [id, entry] : gates_)
+      if (entry.gate->watches(server, username) && entry.gate->synced()) again.push_back(entry);
+  }
+  for (auto& entry : again) {
+    try {
+      entry.tell(watch_event(entry.gate->account_id(), "arrived", std::nullopt));
+    } catch (...) {
+      // No window to tell: the page's own polling syncs later.
+    }
+  }
+}
+
 Watchers::Watchers() : liveness_(std::make_shared<Liveness>()) {}
 
 Watchers::~Watchers() {
@@ -166,7 +212,15 @@ bool Watchers::stop(const std::string& account_id) {
   if (it == flags_.end()) return false;
   it->second->store(true);
   flags_.erase(it);
+  gates_.erase(account_id);
   return true;
+}
+
+void Watchers::stop_all() {
+  std::lock_guard lock(mutex_);
+  for (auto& [id, flag] : flags_) flag->store(true);
+  flags_.clear();
+  gates_.clear();
 }
 
 void Watchers::forget(const std::string& account_id, const StopFlag& flag) {
@@ -188,8 +242,10 @@ bool Watchers::wait_all_ended(std::chrono::milliseconds timeout) {
 
 void start_watcher(Watchers& watchers, WatchTarget target) {
   const std::string account_id = target.account_id;
-  auto w = std::make_shared<Watcher>(Watcher{std::move(target), nullptr, watchers.timing()});
+  auto w = std::make_shared<Watcher>(Watcher{std::move(target), nullptr, watchers.timing(), nullptr});
+  w->gate = std::make_shared<ArrivalGate>(account_id, w->target.server, w->target.username);
   w->stop = watchers.replace(account_id);
+  watchers.keep_gate(w->gate, w->target.tell);
   auto liveness = watchers.liveness();
   {
     std::lock_guard lock(liveness->mutex);

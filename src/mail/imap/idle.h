@@ -2,7 +2,9 @@
 // IDLE watchers: one thread per account that sits in IMAP IDLE on INBOX and tells
 // every window through "mail://watch" when it listens ("idle"), when mail arrived
 // ("arrived"), when it lost the session ("reconnecting") and when it ended
-// ("stopped"). The watcher fetches nothing; the page fetches on "arrived".
+// ("stopped"). The watcher fetches nothing; the page fetches on "arrived". One
+// "arrived" per account waits for the page's sync of that account (Watchers::synced):
+// news heard meanwhile become one more "arrived" after it, however many there were.
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -22,6 +24,29 @@
 namespace pelmora::mail {
 
 using StopFlag = std::shared_ptr<std::atomic<bool>>;
+
+// One account's "arrived" that the page has not synced yet.
+class ArrivalGate {
+ public:
+  ArrivalGate(std::string account_id, ServerSettings server, std::string username)
+      : account_id_(std::move(account_id)), server_(std::move(server)), username_(std::move(username)) {}
+  // News from the server: true when it is to be told now, false when an "arrived"
+  // already waits for the page's sync.
+  bool arrive();
+  // The page synced the account: true when news came meanwhile (to be told now, and
+  // waiting again).
+  bool synced();
+  bool watches(const ServerSettings& server, const std::string& username) const;
+  const std::string& account_id() const { return account_id_; }
+
+ private:
+  const std::string account_id_;
+  const ServerSettings server_;
+  const std::string username_;
+  std::mutex mutex_;
+  bool pending_ = false;
+  bool more_ = false;
+};
 
 // The waits of a watcher. The program uses the defaults; tests shorten them.
 struct WatchTiming {
@@ -56,8 +81,16 @@ class Watchers {
   StopFlag replace(const std::string& account_id);
   // Removes and sets the account's flag; false when none was registered.
   bool stop(const std::string& account_id);
+  // Sets every flag and forgets them all.
+  void stop_all();
   // Removes the entry only if it still holds this flag (a thread that could not start).
   void forget(const std::string& account_id, const StopFlag& flag);
+
+  // The gate of a starting watcher, with what tells its account's window.
+  void keep_gate(std::shared_ptr<ArrivalGate> gate, std::function<void(const Json&)> tell);
+  // A sync of this mailbox ended (well or not): each watcher of it may tell one more
+  // "arrived" for news heard during the sync.
+  void synced(const ServerSettings& server, const std::string& username);
 
   // Counts running watcher threads.
   struct Liveness {
@@ -80,6 +113,11 @@ class Watchers {
   WatchTiming timing_;
   std::mutex mutex_;
   std::map<std::string, StopFlag> flags_;
+  struct GateEntry {
+    std::shared_ptr<ArrivalGate> gate;
+    std::function<void(const Json&)> tell;
+  };
+  std::map<std::string, GateEntry> gates_;
   std::shared_ptr<Liveness> liveness_;
 };
 

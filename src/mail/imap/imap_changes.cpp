@@ -30,7 +30,7 @@ bool imap_expunge(ImapSession& session, const std::vector<uint32_t>& uids) {
 uint32_t imap_append(ImapSession& session, const std::string& folder, const std::vector<std::string>& flags,
                      std::string_view bytes) {
   std::string tag = imap_send_tagged(
-      session, "APPEND " + imap_quote(folder) + " " + flag_list(flags) + " {" + std::to_string(bytes.size()) + "}");
+      session, "APPEND " + imap_mailbox(folder) + " " + flag_list(flags) + " {" + std::to_string(bytes.size()) + "}");
   std::string go_ahead = read_reply_line(session.connection);
   if (go_ahead.empty() || go_ahead.front() != '+')
     throw mail_error(MailErrorCode::protocol, clip_detail(go_ahead, 200));
@@ -40,7 +40,7 @@ uint32_t imap_append(ImapSession& session, const std::string& folder, const std:
 }
 
 uint32_t imap_move_selected(ImapSession& session, const std::string& to, const std::vector<uint32_t>& uids) {
-  auto copied = imap_command(session, "UID COPY " + uid_set(uids) + " " + imap_quote(to));
+  auto copied = imap_command(session, "UID COPY " + uid_set(uids) + " " + imap_mailbox(to));
   uint32_t first = parse_copyuid(copied).value_or(0);
   imap_uid_store(session, uids, {"\\Deleted"}, true);
   imap_expunge(session, uids);

@@ -1,5 +1,7 @@
 #include "mail/imap/imap_folders.h"
 
+#include <set>
+
 #include "mail/imap/imap_syntax.h"
 #include "mime/parser.h"
 
@@ -35,6 +37,7 @@ Json to_json(const FolderSync& folder) {
   for (const auto& m : folder.messages) messages.push_back(to_json(m));
   j["messages"] = std::move(messages);
   if (folder.inbox_uids) j["inboxUids"] = *folder.inbox_uids;
+  if (!folder.missing_uids.empty()) j["missingUids"] = folder.missing_uids;
   return j;
 }
 
@@ -51,6 +54,7 @@ Json to_json(FolderSync&& folder) {
   folder.messages.clear();
   j["messages"] = std::move(messages);
   if (folder.inbox_uids) j["inboxUids"] = std::move(*folder.inbox_uids);
+  if (!folder.missing_uids.empty()) j["missingUids"] = std::move(folder.missing_uids);
   return j;
 }
 
@@ -62,15 +66,30 @@ std::vector<uint32_t> imap_search_all(ImapSession& session) {
   return parse_search(imap_command(session, "UID SEARCH ALL", kSearchLineBytes));
 }
 
-void imap_uid_fetch_each(ImapSession& session, const std::vector<uint32_t>& uids,
-                         const std::function<void(FetchItem&&)>& on_item) {
+std::vector<uint32_t> imap_uid_fetch_each(ImapSession& session, const std::vector<uint32_t>& uids,
+                                          const std::function<void(FetchItem&&)>& on_item) {
+  std::vector<uint32_t> missing;
   for (const auto& chunk : uid_chunks(uids)) {
     std::string tag = imap_send_tagged(session, "UID FETCH " + uid_set(chunk) + " (UID FLAGS RFC822.SIZE BODY.PEEK[])");
+    set_exchange_deadline(session.connection, exchange_budget(chunk.size()));
+    std::set<uint32_t> waiting(chunk.begin(), chunk.end());
     FetchItemReader reader;
-    imap_read_response_each(session, tag, [&](ResponseLine&& line) {
-      if (auto item = reader.feed(std::move(line))) on_item(std::move(*item));
-    });
+    // Bodies are handed on one by one, so the answer may carry each one's full size.
+    const std::size_t max_answer = kMaxAnswerBytes + chunk.size() * kMaxReadBytes;
+    imap_read_response_each(
+        session, tag,
+        [&](ResponseLine&& line) {
+          auto item = reader.feed(std::move(line));
+          // Unsolicited FETCH updates (flags of other messages), unreadable UIDs and
+          // repeats are not what was asked.
+          if (!item || waiting.erase(item->uid) == 0) return;
+          on_item(std::move(*item));
+        },
+        kMaxLineBytes, max_answer);
+    for (uint32_t uid : chunk)
+      if (waiting.count(uid)) missing.push_back(uid);
   }
+  return missing;
 }
 
 std::vector<FetchItem> imap_uid_fetch(ImapSession& session, const std::vector<uint32_t>& uids) {
@@ -86,10 +105,15 @@ std::optional<std::vector<uint32_t>> gmail_inbox_uids(ImapSession& session) {
   return inbox_labelled_uids(parse_fetch_items(std::move(lines)));
 }
 
-void imap_fetch_messages_each(ImapSession& session, const std::string& folder, uint32_t uid_validity,
-                              const std::vector<uint32_t>& uids, const std::function<void(ImapMessage&&)>& on_message) {
-  imap_uid_fetch_each(session, uids, [&](FetchItem&& item) {
-    if (!item.body) return;
+std::vector<uint32_t> imap_fetch_messages_each(ImapSession& session, const std::string& folder, uint32_t uid_validity,
+                                               const std::vector<uint32_t>& uids,
+                                               const std::function<void(ImapMessage&&)>& on_message) {
+  std::vector<uint32_t> bodiless;
+  std::vector<uint32_t> missing = imap_uid_fetch_each(session, uids, [&](FetchItem&& item) {
+    if (!item.body) {
+      bodiless.push_back(item.uid);
+      return;
+    }
     ImapMessage m;
     m.folder = folder;
     m.uid = item.uid;
@@ -100,13 +124,21 @@ void imap_fetch_messages_each(ImapSession& session, const std::string& folder, u
     item.body.reset();
     on_message(std::move(m));
   });
+  if (bodiless.empty()) return missing;
+  std::set<uint32_t> absent(missing.begin(), missing.end());
+  absent.insert(bodiless.begin(), bodiless.end());
+  std::vector<uint32_t> in_order;
+  for (uint32_t uid : uids)
+    if (absent.erase(uid)) in_order.push_back(uid);
+  return in_order;
 }
 
 std::vector<ImapMessage> imap_fetch_messages(ImapSession& session, const std::string& folder, uint32_t uid_validity,
-                                             const std::vector<uint32_t>& uids) {
+                                             const std::vector<uint32_t>& uids, std::vector<uint32_t>* missing) {
   std::vector<ImapMessage> messages;
-  imap_fetch_messages_each(session, folder, uid_validity, uids,
-                           [&](ImapMessage&& m) { messages.push_back(std::move(m)); });
+  auto absent = imap_fetch_messages_each(session, folder, uid_validity, uids,
+                                         [&](ImapMessage&& m) { messages.push_back(std::move(m)); });
+  if (missing) *missing = std::move(absent);
   return messages;
 }
 
@@ -126,9 +158,9 @@ void imap_sync_each(ImapSession& session, const std::vector<FolderCursor>& curso
     if (!chosen.empty() || probe_inbox) head.inbox_uids = gmail_inbox_uids(session);
     const uint32_t uid_validity = head.uid_validity;
     sink.folder_begin(std::move(head));
-    imap_fetch_messages_each(session, folder.name, uid_validity, chosen,
-                             [&](ImapMessage&& m) { sink.message(std::move(m)); });
-    sink.folder_end();
+    auto missing = imap_fetch_messages_each(session, folder.name, uid_validity, chosen,
+                                            [&](ImapMessage&& m) { sink.message(std::move(m)); });
+    sink.folder_end(missing);
   }
 }
 
@@ -137,7 +169,7 @@ class GatheringSink : public SyncSink {
  public:
   void folder_begin(FolderSync&& head) override { folders.push_back(std::move(head)); }
   void message(ImapMessage&& m) override { folders.back().messages.push_back(std::move(m)); }
-  void folder_end() override {}
+  void folder_end(const std::vector<uint32_t>& missing) override { folders.back().missing_uids = missing; }
   std::vector<FolderSync> folders;
 };
 }  // namespace
@@ -157,7 +189,7 @@ FolderSync imap_older(ImapSession& session, const std::string& folder, uint32_t 
   sync.uids = imap_search_all(session);
   std::vector<uint32_t> chosen = choose_older_uids(sync.uids, before, limit);
   sync.inbox_uids = gmail_inbox_uids(session);
-  sync.messages = imap_fetch_messages(session, folder, sync.uid_validity, chosen);
+  sync.messages = imap_fetch_messages(session, folder, sync.uid_validity, chosen, &sync.missing_uids);
   return sync;
 }
 

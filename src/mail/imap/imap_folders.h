@@ -30,6 +30,7 @@ struct FolderSync {
   std::vector<uint32_t> uids;  // every UID the server lists
   std::vector<ImapMessage> messages;
   std::optional<std::vector<uint32_t>> inbox_uids;  // only when the Gmail probe answered
+  std::vector<uint32_t> missing_uids;               // asked for and not given by the server
 };
 
 Json to_json(const ImapFolder& folder);
@@ -42,20 +43,24 @@ std::vector<ImapFolder> imap_list_folders(ImapSession& session);
 std::vector<uint32_t> imap_search_all(ImapSession& session);
 
 // UID FETCH (UID FLAGS RFC822.SIZE BODY.PEEK[]) in chunks of at most 20; each item is
-// handed on as soon as it completes, so at most one body is held at a time.
-void imap_uid_fetch_each(ImapSession& session, const std::vector<uint32_t>& uids,
-                         const std::function<void(FetchItem&&)>& on_item);
+// handed on as soon as it completes, so at most one body is held at a time. Only items
+// for a UID that was asked, once each, are handed on; answers the UIDs asked for and
+// not given, in the order asked.
+std::vector<uint32_t> imap_uid_fetch_each(ImapSession& session, const std::vector<uint32_t>& uids,
+                                          const std::function<void(FetchItem&&)>& on_item);
 std::vector<FetchItem> imap_uid_fetch(ImapSession& session, const std::vector<uint32_t>& uids);
 
 // UIDs labelled inbox, on a Gmail session whose server answered with labels.
 std::optional<std::vector<uint32_t>> gmail_inbox_uids(ImapSession& session);
 
 // Fetched and parsed messages, each handed on as soon as it is parsed; items without
-// a body are left out.
-void imap_fetch_messages_each(ImapSession& session, const std::string& folder, uint32_t uid_validity,
-                              const std::vector<uint32_t>& uids, const std::function<void(ImapMessage&&)>& on_message);
+// a body are left out. Answers the UIDs that came without a message.
+std::vector<uint32_t> imap_fetch_messages_each(ImapSession& session, const std::string& folder, uint32_t uid_validity,
+                                               const std::vector<uint32_t>& uids,
+                                               const std::function<void(ImapMessage&&)>& on_message);
 std::vector<ImapMessage> imap_fetch_messages(ImapSession& session, const std::string& folder, uint32_t uid_validity,
-                                             const std::vector<uint32_t>& uids);
+                                             const std::vector<uint32_t>& uids,
+                                             std::vector<uint32_t>* missing = nullptr);
 
 // Receives a sync as the walk goes: a folder's head (everything but its messages),
 // then each message as soon as it is parsed, then the folder's end. Nothing of a
@@ -65,7 +70,8 @@ class SyncSink {
   virtual ~SyncSink() = default;
   virtual void folder_begin(FolderSync&& head) = 0;
   virtual void message(ImapMessage&& message) = 0;
-  virtual void folder_end() = 0;
+  // `missing`: the UIDs asked for that the server did not give.
+  virtual void folder_end(const std::vector<uint32_t>& missing) = 0;
 };
 
 void imap_sync_each(ImapSession& session, const std::vector<FolderCursor>& cursors,

@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "mail/imap/imap_syntax.h"
+#include "net/mail_error.h"
 #include "support/text.h"
+#include "support/utf8.h"
 
 namespace pelmora::mail {
 
@@ -165,6 +167,9 @@ std::optional<ImapFolder> parse_list_line(const ResponseLine& line) {
   if (line.literal && raw_name.ends_with(kLiteralMarker)) {
     // A name the server sent as a literal: its bytes are the name.
     folder.name = *line.literal;
+    if (!utf8::is_valid(folder.name)) return std::nullopt;
+  } else if (line.repaired) {
+    return std::nullopt;
   } else if (raw_name.starts_with("\"")) {
     // A quoted string read as one: an escaped quote at the end stays part of the name.
     for (std::size_t i = 1; i < raw_name.size(); ++i) {
@@ -180,7 +185,7 @@ std::optional<ImapFolder> parse_list_line(const ResponseLine& line) {
   } else {
     folder.name = std::string(strip_quotes(raw_name));
   }
-  if (folder.name.empty()) return std::nullopt;
+  if (folder.name.empty() || !is_mailbox_name_sendable(folder.name)) return std::nullopt;
   folder.selectable = attributes.find("\\noselect") == std::string::npos;
   return folder;
 }
@@ -197,8 +202,13 @@ std::vector<uint32_t> parse_search(const std::vector<ResponseLine>& lines) {
   std::vector<uint32_t> uids;
   for (const auto& line : lines) {
     if (!ascii_upper(std::string_view(line.text).substr(0, 8)).starts_with("* SEARCH")) continue;
+    // The listing decides which local copies are gone: an unreadable or zero UID
+    // makes the whole answer untrustworthy.
     for (std::string_view word : words(std::string_view(line.text).substr(8))) {
-      if (auto uid = parse_u32(word)) uids.push_back(*uid);
+      auto uid = parse_u32(word);
+      if (!uid || *uid == 0)
+        throw mail_error(MailErrorCode::protocol, "el servidor listó un UID ilegible: " + clip_detail(word, 40));
+      uids.push_back(*uid);
     }
     break;
   }
@@ -212,6 +222,8 @@ std::optional<FetchItem> FetchItemReader::feed(ResponseLine&& line) {
     text_.clear();
     body_.reset();
   }
+  if (text_.size() + line.text.size() >= kMaxItemText)
+    throw mail_error(MailErrorCode::protocol, "el servidor mandó una respuesta demasiado grande");
   text_ += line.text;
   text_.push_back(' ');
   if (line.literal) body_ = std::move(line.literal);
@@ -244,7 +256,7 @@ std::vector<uint32_t> inbox_labelled_uids(const std::vector<FetchItem>& items) {
       while (!label.empty() && label.front() == '\\') label.remove_prefix(1);
       return iequals_ascii(label, "inbox");
     });
-    if (inbox) uids.push_back(item.uid);
+    if (inbox && item.uid != 0) uids.push_back(item.uid);
   }
   return uids;
 }

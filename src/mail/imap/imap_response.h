@@ -17,6 +17,7 @@ inline constexpr std::string_view kLiteralMarker = "<literal>";
 struct ResponseLine {
   std::string text;                    // the line, with "<literal>" appended when it announced one
   std::optional<std::string> literal;  // the literal's bytes
+  bool repaired = false;               // the line's bytes were not UTF-8: text is a repair, not what came
 };
 
 // The n of a line ending in "{n}" or "{n+}" (trailing white space ignored).
@@ -46,7 +47,9 @@ struct ImapFolder {
   bool selectable = true;
 };
 
-// One "* LIST" line as a folder; nothing for other lines and unreadable ones.
+// One "* LIST" line as a folder; nothing for other lines and unreadable ones. A name
+// that could not go back to the server byte for byte (CR, LF or NUL in it, or bytes
+// that are not UTF-8) is no folder either: it would name another one, or end a command.
 std::optional<ImapFolder> parse_list_line(const ResponseLine& line);
 std::vector<ImapFolder> parse_list_response(const std::vector<ResponseLine>& lines);
 
@@ -66,6 +69,8 @@ struct FetchItem {
 // item completes instead of after the whole response.
 class FetchItemReader {
  public:
+  // The text of one item (its literals aside) may not pass this: "protocol".
+  static constexpr std::size_t kMaxItemText = 16u * 1024 * 1024;
   // Takes one line (its literal is moved out); answers the item it completed, if any.
   std::optional<FetchItem> feed(ResponseLine&& line);
 

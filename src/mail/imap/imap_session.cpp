@@ -3,6 +3,7 @@
 #include "mail/imap/imap_syntax.h"
 #include "mail/sasl.h"
 #include "net/mail_error.h"
+#include "support/utf8.h"
 
 namespace pelmora::mail {
 
@@ -19,12 +20,15 @@ std::string imap_send_tagged(ImapSession& session, std::string_view command) {
   std::string line = tag;
   line.push_back(' ');
   line += command;
+  set_exchange_deadline(session.connection, exchange_budget());
   write_line(session.connection, line);
   return tag;
 }
 
 ResponseLine imap_read_line(ImapSession& session, std::size_t max_line) {
-  ResponseLine line{read_reply_line(session.connection, max_line), std::nullopt};
+  std::string raw = read_raw_line(session.connection, max_line);
+  bool repaired = !utf8::is_valid(raw);
+  ResponseLine line{repaired ? utf8::repair(raw) : std::move(raw), std::nullopt, repaired};
   if (auto n = literal_size(line.text)) {
     line.literal = read_exact_bytes(session.connection, static_cast<std::size_t>(*n));
     line.text += kLiteralMarker;
@@ -33,9 +37,14 @@ ResponseLine imap_read_line(ImapSession& session, std::size_t max_line) {
 }
 
 ResponseLine imap_read_response_each(ImapSession& session, const std::string& tag,
-                                     const std::function<void(ResponseLine&&)>& on_line, std::size_t max_line) {
+                                     const std::function<void(ResponseLine&&)>& on_line, std::size_t max_line,
+                                     std::size_t max_answer) {
+  std::size_t answered = 0;
   for (;;) {
     ResponseLine line = imap_read_line(session, max_line);
+    answered += line.text.size() + (line.literal ? line.literal->size() : 0);
+    if (answered > max_answer)
+      throw mail_error(MailErrorCode::protocol, "el servidor mandó una respuesta demasiado grande");
     if (!line.literal && is_tagged(line.text, tag)) {
       if (is_tagged_ok(line.text, tag)) return line;
       throw mail_error(MailErrorCode::protocol, clip_detail(line.text, 200));
@@ -47,7 +56,7 @@ ResponseLine imap_read_response_each(ImapSession& session, const std::string& ta
 std::vector<ResponseLine> imap_read_response(ImapSession& session, const std::string& tag, std::size_t max_line) {
   std::vector<ResponseLine> lines;
   ResponseLine done = imap_read_response_each(
-      session, tag, [&](ResponseLine&& line) { lines.push_back(std::move(line)); }, max_line);
+      session, tag, [&](ResponseLine&& line) { lines.push_back(std::move(line)); }, max_line, kMaxAnswerBytes);
   lines.push_back(std::move(done));
   return lines;
 }
@@ -58,7 +67,7 @@ std::vector<ResponseLine> imap_command(ImapSession& session, std::string_view co
 }
 
 uint32_t imap_select(ImapSession& session, const std::string& folder) {
-  return select_uid_validity(imap_command(session, "SELECT " + imap_quote(folder)));
+  return select_uid_validity(imap_command(session, "SELECT " + imap_mailbox(folder)));
 }
 
 void imap_authenticate_xoauth2(ImapSession& session, const std::string& username, const std::string& token) {

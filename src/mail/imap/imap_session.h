@@ -26,6 +26,10 @@ struct ImapCredential {
 // The `* SEARCH` answer of a large folder outgrows the ordinary line bound
 // (about 130,000 UIDs per MiB); this one holds several million.
 inline constexpr std::size_t kSearchLineBytes = 64u * 1024 * 1024;
+// All the lines and literals one command's answer may bring (a SEARCH line fits):
+// more fails with "protocol", so endless untagged lines cannot fill memory. A FETCH
+// that streams its bodies gives its own bound.
+inline constexpr std::size_t kMaxAnswerBytes = 96u * 1024 * 1024;
 
 struct ImapSession {
   explicit ImapSession(Connection c) : connection(std::move(c)) {}
@@ -48,10 +52,11 @@ std::string imap_send_tagged(ImapSession& session, std::string_view command);
 ResponseLine imap_read_line(ImapSession& session, std::size_t max_line = kMaxLineBytes);
 
 // Reads until the tagged completion of `tag`, handing every other line to `on_line`
-// as it arrives; answers the tagged line. A tagged NO or BAD fails with "protocol".
+// as it arrives; answers the tagged line. A tagged NO or BAD fails with "protocol", and
+// so does an answer past max_answer bytes.
 ResponseLine imap_read_response_each(ImapSession& session, const std::string& tag,
                                      const std::function<void(ResponseLine&&)>& on_line,
-                                     std::size_t max_line = kMaxLineBytes);
+                                     std::size_t max_line = kMaxLineBytes, std::size_t max_answer = kMaxAnswerBytes);
 
 // The whole response, tagged line last.
 std::vector<ResponseLine> imap_read_response(ImapSession& session, const std::string& tag,

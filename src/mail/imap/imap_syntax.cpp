@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <limits>
 
+#include "net/mail_error.h"
+
 namespace pelmora::mail {
 
 std::string imap_quote(std::string_view text) {
@@ -15,6 +17,16 @@ std::string imap_quote(std::string_view text) {
   }
   out.push_back('"');
   return out;
+}
+
+bool is_mailbox_name_sendable(std::string_view name) {
+  return name.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos;
+}
+
+std::string imap_mailbox(std::string_view name) {
+  if (!is_mailbox_name_sendable(name))
+    throw mail_error(MailErrorCode::protocol, "el nombre de la carpeta tiene un salto de línea o un byte nulo");
+  return imap_quote(name);
 }
 
 std::string uid_set(const std::vector<uint32_t>& uids) {

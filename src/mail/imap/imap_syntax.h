@@ -23,6 +23,12 @@ inline constexpr uint64_t kOlderDefaultPage = 100;
 // The IMAP quoted string: '"', each '"' and '\' escaped with '\', '"'. Nothing else is encoded.
 std::string imap_quote(std::string_view text);
 
+// No CR, LF or NUL: the name can go inside a command line as one quoted string.
+bool is_mailbox_name_sendable(std::string_view name);
+// A folder name as a command argument; "protocol" for a name that is not sendable,
+// so no second command can ride on it.
+std::string imap_mailbox(std::string_view name);
+
 // UIDs in decimal joined with ",", in the given order (no ranges).
 std::string uid_set(const std::vector<uint32_t>& uids);
 
