@@ -120,7 +120,14 @@ std::string b_words_as_q(std::string_view text) {
 std::string latin1_to_utf8(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size() * 2);
-  for (unsigned char c : bytes) append_utf8(out, c);
+  for (unsigned char c : bytes) {
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else {
+      out += static_cast<char>(0xC0 | (c >> 6));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
   return out;
 }
 
@@ -201,10 +208,40 @@ size_t decoded_capacity(GMimeDataWrapper* content) {
   return length;
 }
 
+// The encoded bytes of a part parsed from memory, read in place: the parser hands each part
+// a bounded view of its own memory stream, so no stream has to copy them out.
+std::optional<std::string_view> bytes_in_memory(GMimeStream* stream) {
+  if (!stream || G_OBJECT_TYPE(stream) != GMIME_TYPE_STREAM_MEM) return std::nullopt;
+  GByteArray* buffer = GMIME_STREAM_MEM(stream)->buffer;
+  if (!buffer) return std::nullopt;
+  gint64 start = stream->bound_start, end = stream->bound_end < 0 ? buffer->len : stream->bound_end;
+  if (start < 0 || end < start || end > static_cast<gint64>(buffer->len)) return std::nullopt;
+  return std::string_view(reinterpret_cast<const char*>(buffer->data) + start, static_cast<size_t>(end - start));
+}
+
+// GMime's own decoder run once over the whole part, as its stream filter would run it
+// chunk by chunk (the decoder keeps its state between chunks, so the result is the same).
+std::optional<std::string> decoded_in_place(GMimeDataWrapper* content) {
+  auto encoding = g_mime_data_wrapper_get_encoding(content);
+  bool identity = encoding == GMIME_CONTENT_ENCODING_DEFAULT || encoding == GMIME_CONTENT_ENCODING_7BIT ||
+                  encoding == GMIME_CONTENT_ENCODING_8BIT || encoding == GMIME_CONTENT_ENCODING_BINARY;
+  if (!identity && encoding != GMIME_CONTENT_ENCODING_BASE64 && encoding != GMIME_CONTENT_ENCODING_QUOTEDPRINTABLE)
+    return std::nullopt;
+  auto encoded = bytes_in_memory(g_mime_data_wrapper_get_stream(content));
+  if (!encoded) return std::nullopt;
+  if (identity) return std::string(*encoded);
+  GMimeEncoding state;
+  g_mime_encoding_init_decode(&state, encoding);
+  std::string out(g_mime_encoding_outlen(&state, encoded->size()), '\0');
+  out.resize(g_mime_encoding_step(&state, encoded->data(), encoded->size(), out.data()));
+  return out;
+}
+
 std::string transfer_decoded(GMimePart* part) {
   std::string out;
   GMimeDataWrapper* content = g_mime_part_get_content(part);
   if (!content) return out;
+  if (auto decoded = decoded_in_place(content)) return std::move(*decoded);
   out.reserve(decoded_capacity(content));
   GObjectPtr<GMimeStream> stream(string_sink_stream_new(out));
   g_mime_data_wrapper_write_to_stream(content, stream.get());
