@@ -218,7 +218,14 @@ std::optional<std::string_view> bytes_in_memory(GMimeStream* stream) {
   if (!buffer) return std::nullopt;
   gint64 start = stream->bound_start, end = stream->bound_end < 0 ? buffer->len : stream->bound_end;
   if (start < 0 || end < start || end > static_cast<gint64>(buffer->len)) return std::nullopt;
-  return std::string_view(reinterpret_cast<const char*>(buffer->data) + start, static_cast<size_t>(end - start));
+  std::string_view whole(reinterpret_cast<const char*>(buffer->data), buffer->len);
+  // GMime takes the line end before a boundary to be as long as the headers' (two bytes in a
+  // CRLF message), so a bare-LF body would lose its last byte to it: only the line end goes.
+  auto at = static_cast<size_t>(end);
+  if (at + 3 < whole.size() && whole[at] != '\r' && whole[at] != '\n' && whole[at + 1] == '\n' &&
+      whole.substr(at + 2, 2) == "--")
+    ++at;
+  return whole.substr(static_cast<size_t>(start), at - static_cast<size_t>(start));
 }
 
 // Base64 as writers send it (whole quads of the alphabet in lines, padding only in the last

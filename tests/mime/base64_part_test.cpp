@@ -54,6 +54,28 @@ TEST_P(Base64Part, AttachmentBytesComeBackExactly) {
   EXPECT_EQ(m.attachments[0].size, blob.size()) << c.what;
 }
 
+// Headers in CRLF and a body in bare LF, as some gateways pass mail on: the line end before
+// a boundary is one byte here, and no byte of the part may go with it.
+TEST(MixedLineEnds, PartsKeepTheirLastBytes) {
+  std::string blob = blob_of(1001);
+  std::string body = lines_of(base64_encode(blob), Base64Case{"", 0, 76, "\n", nullptr});
+  for (const char* text_end : {"\n", "\r\n"}) {
+    std::string message =
+        std::string("From: a@example.test\r\nMIME-Version: 1.0\r\n") +
+        "Content-Type: multipart/mixed; boundary=\"b\"\r\n\r\n--b\r\nContent-Type: text/plain\r\n\r\n" + "hola mundo" +
+        text_end + "--b\r\nContent-Type: application/octet-stream\r\n" +
+        "Content-Disposition: attachment; filename=x.bin\r\nContent-Transfer-Encoding: base64\r\n\r\n" + body +
+        "--b--\r\n";
+    auto result = parse_mime_message(message);
+    ASSERT_TRUE(std::holds_alternative<ParsedMessage>(result));
+    const auto& m = std::get<ParsedMessage>(result);
+    ASSERT_EQ(m.attachments.size(), 1u);
+    EXPECT_EQ(m.attachments[0].data, blob);
+    EXPECT_EQ(m.attachments[0].size, blob.size());
+    EXPECT_NE(m.text.value_or("").find("hola mundo"), std::string::npos) << m.text.value_or("");
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Shapes, Base64Part,
                          ::testing::Values(Base64Case{"one byte, two pads", 1, 76, "\r\n", nullptr},
                                            Base64Case{"two bytes, one pad", 2, 76, "\r\n", nullptr},
