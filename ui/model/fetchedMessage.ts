@@ -40,13 +40,14 @@ export function bodyParagraphs(text: string): string[] {
   return paragraphs.length ? paragraphs : [''];
 }
 
+/** The Message-ID as written, without angle brackets: a reply must quote it exactly, since other
+ *  programs thread on its exact bytes. Comparisons go through `remoteMessageIdOf`, which folds case. */
 export function normalizeMessageId(value: string | null | undefined): string | undefined {
   if (!value) return undefined;
   const text = value
     .replace(/^\s*<+/, '')
     .replace(/>+\s*$/, '')
-    .trim()
-    .toLowerCase();
+    .trim();
   return text || undefined;
 }
 

@@ -44,7 +44,7 @@ describe('messageFromFetched', () => {
       unread: false,
       starred: true,
       body: ['Uno', 'Dos'],
-      remoteMessageId: 'abc@x',
+      remoteMessageId: 'ABC@x',
       trackingBlocked: 1,
       date: '2026-03-01T10:00:00.000Z',
       remote: { folder: 'INBOX.Archivo', uid: 4, uidValidity: 7 },
@@ -74,6 +74,24 @@ describe('mergeImapSync', () => {
     expect(m.labels).toEqual(['imap:work']);
     expect([m.remote, ...(m.remotes ?? [])].map((r) => r?.folder)).toEqual(['INBOX', 'Work']);
     expect(out.labels.find((l) => l.id === 'imap:work')).toMatchObject({ name: 'Work', source: 'server' });
+  });
+
+  it('keeps a Message-ID as written and still joins copies whose ids differ only in case', () => {
+    // Mailboxes saved before ids kept their case hold them lower-cased.
+    const stored = mailboxWith(
+      [message('old', { accountId: acc.id, remoteMessageId: 'cahx9q@mail.example', remote: { folder: 'INBOX', uid: 1, uidValidity: 7 } })],
+      {
+        accounts: [acc],
+      },
+    );
+    const out = sync(
+      stored,
+      folder('INBOX', [fetched('INBOX', 1, { messageId: '<CAHx9Q@mail.example>' })]),
+      folder('Work', [fetched('Work', 3, { messageId: '<CAHX9Q@MAIL.EXAMPLE>' })]),
+    );
+    expect(own(out)).toHaveLength(1);
+    const fresh = sync(empty(), folder('INBOX', [fetched('INBOX', 2, { messageId: ' <CAHx9Q@mail.example> ' })]));
+    expect(own(fresh)[0].remoteMessageId).toBe('CAHx9Q@mail.example');
   });
 
   it('keeps two messages without Message-ID apart in one folder and joins them across folders', () => {

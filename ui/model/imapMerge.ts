@@ -162,7 +162,7 @@ export function mergeImapSync(mailbox: Mailbox, account: Account, result: ImapSy
         }
       }
       if (byCopy?.absorbed) byCopy = undefined;
-      const messageId = fresh.remoteMessageId;
+      const messageId = remoteMessageIdOf(fresh);
       let byId = messageId ? byMessageId.get(messageId) : undefined;
       if (byId?.absorbed) byId = undefined;
       let group: Group;
