@@ -3,12 +3,14 @@
 import { folderOfRef, folderPriority, isAllMail, labelIdForFolder, labelIdsOfRefs, serverLabelIds, syncServerLabels } from './folderMapping';
 import { identityKey, keepLocalState, messageFromFetched, placeholderMatch, refPriority, refsOf, remoteMessageIdOf } from './fetchedMessage';
 import type { FolderCursor, FolderSync, ImapSyncResult } from './serverRecords';
+import { gapCeiling, withSyncGaps } from './syncGaps';
 import type { Account, Folder, Mailbox, Message, RemoteRef } from './types';
 
 /**
  * Where each folder's last synchronisation stopped, from every copy the account's messages
  * hold. Copies made by an append or a move (UIDVALIDITY still 0) say nothing about the
- * folder's numbering and are left out.
+ * folder's numbering and are left out. A folder whose server left letters out of an answer
+ * stays below the lowest of them, so the next sync asks for them again.
  */
 export function folderCursors(mailbox: Mailbox, accountId: string): FolderCursor[] {
   const cursors = new Map<string, FolderCursor>();
@@ -21,6 +23,11 @@ export function folderCursors(mailbox: Mailbox, accountId: string): FolderCursor
       else if (cursor.uidValidity === ref.uidValidity) cursor.lastUid = Math.max(cursor.lastUid, ref.uid);
       else cursors.set(ref.folder, { name: ref.folder, uidValidity: ref.uidValidity, lastUid: 0 });
     }
+  }
+  const account = mailbox.accounts.find((a) => a.id === accountId);
+  for (const cursor of cursors.values()) {
+    const ceiling = gapCeiling(account, cursor.name, cursor.uidValidity);
+    if (ceiling !== undefined && ceiling < cursor.lastUid) cursor.lastUid = ceiling;
   }
   return [...cursors.values()];
 }
@@ -236,7 +243,7 @@ export function mergeImapSync(mailbox: Mailbox, account: Account, result: ImapSy
     if (next !== m) changed = true;
     if (next) messages.push(next);
   }
-  return changed ? { ...mailbox, messages, labels } : mailbox;
+  return withSyncGaps(changed ? { ...mailbox, messages, labels } : mailbox, account.id, folders);
 }
 
 function settle(group: Group, labelOf: (folder: string) => string, serverIds: ReadonlySet<string>): Message {

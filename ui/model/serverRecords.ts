@@ -58,6 +58,8 @@ export interface FolderSync {
   uids: number[];
   messages: ImapMessage[];
   inboxUids?: number[];
+  /** Listed by the server but left out of its answer: to be asked for again. */
+  missingUids?: number[];
 }
 
 export interface ImapSyncResult {

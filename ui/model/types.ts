@@ -31,6 +31,13 @@ export interface CheckEntry {
   detail?: string;
 }
 
+/** UIDs a folder's server listed but did not deliver: the folder's cursor stays below them. */
+export interface SyncGap {
+  folder: string;
+  uidValidity: number;
+  uids: number[];
+}
+
 export interface AccountCheck {
   at: IsoTime;
   imap?: CheckEntry;
@@ -50,6 +57,8 @@ export interface Account {
   auth?: 'oauth';
   oauth?: AccountOAuth;
   check?: AccountCheck;
+  /** Kept by the mail transport alone, like a message's server copies. */
+  syncGaps?: SyncGap[];
 }
 
 export interface Person {

@@ -6,6 +6,7 @@ import { refsOf } from '../model/fetchedMessage';
 import { foldersToSync, inboxFolder, isAllMail, localFolder, lowestUid, needsInboxProbe, serverFolderFor } from '../model/folderMapping';
 import { folderCursors, mergeImapSync } from '../model/imapMerge';
 import { mergePop3Sync, pop3KnownUids } from '../model/pop3Merge';
+import { keepSyncGaps } from '../model/syncGaps';
 import type { Account, Mailbox, Message, PendingOp, RemoteRef } from '../model/types';
 import { toExportMessage } from '../views/menus/exportEml';
 import { mailBridge, ownBytes, type MailBridge } from './mailBridge';
@@ -46,10 +47,14 @@ function withServerFields(message: Message, stored: Message | undefined): Messag
   return out;
 }
 
-/** The same operations, each put carrying the stored message's server copies. */
+/** The same operations, each put carrying the stored message's server copies and each account the gaps the transport holds. */
 function keepingServerFields(stored: Mailbox, ops: readonly PendingOp[]): PendingOp[] {
   const byId = new Map(stored.messages.map((m) => [m.id, m]));
-  return ops.map((op) => (op.kind === 'put' ? { ...op, message: withServerFields(op.message, byId.get(op.message.id)) } : op));
+  return ops.map((op) => {
+    if (op.kind === 'put') return { ...op, message: withServerFields(op.message, byId.get(op.message.id)) };
+    if (op.kind === 'meta' && op.fields.accounts) return { ...op, fields: { ...op.fields, accounts: keepSyncGaps(op.fields.accounts, stored.accounts) } };
+    return op;
+  });
 }
 
 const attachmentsWithoutBytes = (message: Message) => message.attachments.filter((a) => !ownBytes(a));
@@ -260,7 +265,7 @@ export class ImapTransport implements MailTransport {
       const stored = await this.store.load();
       const byId = new Map((stored?.messages ?? []).map((m) => [m.id, m]));
       const messages = mailbox.messages.map((m) => withServerFields(m, byId.get(m.id)));
-      await this.store.save({ ...mailbox, messages });
+      await this.store.save({ ...mailbox, accounts: stored ? keepSyncGaps(mailbox.accounts, stored.accounts) : mailbox.accounts, messages });
     });
   }
 

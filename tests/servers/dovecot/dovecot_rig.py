@@ -8,6 +8,9 @@ password, and its own test CA (SSL_CERT_FILE points clients at `ca_file`).
     rig.deliver("ana@pelmora.test", "INBOX", raw)      # doveadm save: wakes IDLE
     rig.doveadm("search", "-u", "ana@pelmora.test", "mailbox", "INBOX", "SEEN")
     rig.stop()
+
+`special_folders=("Sent", "Drafts")` has Dovecot create those folders itself, marked with their
+special use (\\Sent, \\Drafts), as a provider's server does.
 """
 import os
 import pwd
@@ -41,9 +44,10 @@ def make_certificates(folder):
 
 
 class DovecotRig:
-    def __init__(self, users, protocols=("imap",)):
+    def __init__(self, users, protocols=("imap",), special_folders=()):
         self.users = dict(users)
         self.protocols = tuple(protocols)
+        self.special_folders = tuple(special_folders)
         self.root = tempfile.mkdtemp(prefix="pelmora-dovecot-")
         os.chmod(self.root, 0o755)  # login processes run as another user when we are root
         self.imap_port, self.imaps_port = free_port(), free_port()
@@ -65,6 +69,14 @@ class DovecotRig:
     @property
     def ca_file(self):
         return os.path.join(self.root, "ca.crt")
+
+    @property
+    def cert_file(self):
+        return os.path.join(self.root, "server.crt")
+
+    @property
+    def key_file(self):
+        return os.path.join(self.root, "server.key")
 
     @property
     def config(self):
@@ -143,7 +155,9 @@ class DovecotRig:
             "disable_plaintext_auth = no", "auth_failure_delay = 0",
             "service anvil {\n  unix_listener anvil-auth-penalty {\n    mode = 0\n  }\n}",
             "auth_mechanisms = plain login", "mail_location = maildir:~/Maildir",
-            "namespace inbox {\n  inbox = yes\n  separator = /\n}",
+            "namespace inbox {\n  inbox = yes\n  separator = /\n%s}" % "".join(
+                "  mailbox %s {\n    special_use = \\%s\n    auto = create\n  }\n" % (name, name)
+                for name in self.special_folders),
             "first_valid_uid = %d" % self.uid, "first_valid_gid = %d" % self.gid,
             "passdb {\n  driver = passwd-file\n  args = scheme=PLAIN username_format=%%u %s/passwd\n}" % r,
             "userdb {\n  driver = static\n  args = uid=%d gid=%d home=%s/home/%%u\n}" % (self.uid, self.gid, r),

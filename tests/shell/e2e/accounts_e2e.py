@@ -14,19 +14,11 @@ import json
 import os
 import signal
 import sqlite3
-import subprocess
 import sys
 import time
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, HERE)
-sys.path.insert(0, os.path.join(HERE, "..", "..", "servers", "dovecot"))
-
-import desktop_e2e as rig  # noqa: E402
-from desktop_e2e import APP, STATE_WAIT, Desktop, Program, check, settle, wait_for  # noqa: E402
-from dovecot_rig import DovecotRig, free_port  # noqa: E402
-
-SMTP_SERVER = os.path.join(HERE, "..", "..", "servers", "smtp", "smtp_server.py")
+from mail_servers import DovecotRig, Smtp, stop_all
+from program_rig import APP, STATE_WAIT, check, launch, run_rig, settle, wait_for
 
 ANA = "ana@pelmora.test"
 ANA_PASSWORD = 'se"cr\\et 1'  # a quote, a backslash, a space: the secret travels intact
@@ -238,46 +230,16 @@ class Run:
         self.db_file = os.path.join(env["XDG_CONFIG_HOME"], APP, "pelmora.db")
 
     def start(self, tag):
-        self.proc = self.desktop.start_program(self.program_path, tag, env=self.env)
         self.started = time.time()
-        app = Program(self.desktop)
-        app.wait_loaded("main")
+        self.proc, app = launch(self.desktop, self.program_path, tag, env=self.env)
         return app
 
     def quit(self, app):
-        try:
-            app.post("main", "process:exit", {"code": 0})
-        except Exception:
-            pass  # the program may end before the script's answer comes back
-        try:
-            return self.proc.wait(30)
-        except subprocess.TimeoutExpired:
-            self.proc.kill()
-            return "still running"
+        return app.quit(self.proc)
 
     def kill(self):
         self.proc.send_signal(signal.SIGKILL)
         self.proc.wait(10)
-
-
-def smtp_events(run):
-    path = os.path.join(run.desktop.out, "smtp.jsonl")
-    if not os.path.exists(path):
-        return []
-    return [json.loads(line) for line in open(path) if line.strip()]
-
-
-def start_smtp(out, dovecot):
-    record = os.path.join(out, "smtp.jsonl")
-    port = free_port()
-    config = {"record": record, "port": port, "user": ANA, "password": ANA_PASSWORD, "starttls": True,
-              "cert": os.path.join(dovecot.root, "server.crt"), "key": os.path.join(dovecot.root, "server.key"),
-              "ca": dovecot.ca_file}
-    proc = subprocess.Popen(["/usr/bin/python3", SMTP_SERVER, json.dumps(config)], stdin=subprocess.PIPE,
-                            stdout=subprocess.PIPE, text=True)
-    if proc.stdout.readline().strip() != "READY":
-        raise RuntimeError("the SMTP server did not start")
-    return proc, port
 
 
 def server_mail(dovecot):
@@ -295,7 +257,7 @@ def scenario(desktop, program_path, out):
     dovecot = DovecotRig({ANA: ANA_PASSWORD, LUIS: LUIS_PASSWORD}, protocols=("imap", "pop3"))
     smtp = None
     try:
-        smtp, smtp_port = start_smtp(out, dovecot)
+        smtp = Smtp(out, dovecot, user=ANA, password=ANA_PASSWORD, starttls=True)
         dovecot.seed(ANA, "INBOX", [raw_message(i, i, s) for i, s in enumerate(INBOX_SUBJECTS)])
         for folder in ("Archive", "Sent", "Trash"):
             dovecot.create_folder(ANA, folder)
@@ -306,23 +268,20 @@ def scenario(desktop, program_path, out):
         env.pop("SSL_CERT_DIR", None)
         desktop.start_services(host=True)
         run = Run(desktop, program_path, env)
-        first_run(run, dovecot, smtp_port)
+        first_run(run, dovecot, smtp)
         idle_run(run, dovecot)
         kill_run(run, dovecot)
     finally:
-        if smtp:
-            smtp.stdin.close()
-            smtp.wait(10)
-        dovecot.stop()
+        stop_all(smtp, dovecot)
 
 
-def first_run(run, dovecot, smtp_port):
+def first_run(run, dovecot, smtp):
     app = run.start("accounts-first")
     started = settle(lambda: app.eval("main", "return !!document.querySelector('[data-getting-started]');"))
     check("a first start without accounts shows the way to add one", started)
     press_when_ready(app, "[data-getting-started] [data-guide-add]", "the guide's add button")
     gone, problems, outcomes = run_wizard(app, ANA, "Ana", ANA_PASSWORD, "imap",
-                                          {"imap": (dovecot.imaps_port, "tls"), "smtp": (smtp_port, "starttls")},
+                                          {"imap": (dovecot.imaps_port, "tls"), "smtp": (smtp.port, "starttls")},
                                           test_servers=True)
     check("the wizard's tests sign in to Dovecot over TLS and to aiosmtpd after STARTTLS",
           [o and o[0] for o in (outcomes.get("imap"), outcomes.get("smtp"))] == ["acct-outcome acct-outcome--ok"] * 2,
@@ -385,10 +344,10 @@ def first_run(run, dovecot, smtp_port):
                     ("[data-testid=\"compose-subject\"]", SENT_SUBJECT),
                     ("[data-testid=\"compose-body\"] textarea", "Hola Eva, te escribo desde Pelmora.")])
     press_when_ready(app, "[data-testid=\"compose-send\"]", "send")
-    delivered = settle(lambda: [e for e in smtp_events(run) if e["event"] == "message"], timeout=60)
+    delivered = settle(lambda: [e for e in smtp.events() if e["event"] == "message"], timeout=60)
     check("sending a letter hands it to the SMTP server, signed in as the account",
           len(delivered) == 1 and delivered[0]["rcpt_tos"] == ["eva@pelmora.test"] and delivered[0]["login"] == ANA
-          and SENT_SUBJECT.encode() in base64.b64decode(delivered[0]["data"]), smtp_events(run))
+          and SENT_SUBJECT.encode() in base64.b64decode(delivered[0]["data"]), smtp.events())
     appended = settle(lambda: dovecot.subjects(ANA, "Sent").get(SENT_SUBJECT), timeout=60)
     check("its copy is appended to Sent on the server, seen", appended and "\\Seen" in appended,
           dovecot.subjects(ANA, "Sent"))
@@ -407,7 +366,7 @@ def first_run(run, dovecot, smtp_port):
     press_when_ready(app, "[data-app-spine] button[aria-label=\"Ajustes\"]", "the settings button")
     press_when_ready(app, "[data-account-add]", "the add button")
     gone, problems = run_wizard(app, LUIS, "Luis", LUIS_PASSWORD, "pop3",
-                                {"pop3": (dovecot.pop3s_port, "tls"), "smtp": (smtp_port, "starttls")})
+                                {"pop3": (dovecot.pop3s_port, "tls"), "smtp": (smtp.port, "starttls")})
     check("the wizard adds a POP3 account", gone, problems)
     check("both passwords are in the keyring", keyring_users() == {"account:" + ANA: True, "account:" + LUIS: True},
           list(keyring_users()))
@@ -528,32 +487,16 @@ def kill_run(run, dovecot):
           "server mail changed")
     code = run.quit(app)
     check("the last run ends cleanly", code == 0, code)
-    reports = [name for name in os.listdir(run.desktop.out) if name.startswith("accounts-") and name.endswith(".err")
-               and ("AddressSanitizer" in open(os.path.join(run.desktop.out, name), errors="replace").read()
-                    or "runtime error:" in open(os.path.join(run.desktop.out, name), errors="replace").read())]
+    reports = run.desktop.sanitizer_reports("accounts-")
     check("no run of the program reported a sanitizer fault", not reports, reports)
 
 
 def main():
     program_path, out = sys.argv[1], sys.argv[2]
-    os.makedirs(out, exist_ok=True)
     if not os.environ.get("PELMORA_KEYRING_SESSION"):
         print("run me through tests/servers/with-keyring", file=sys.stderr)
         return 2
-    desktop = Desktop(out)
-    try:
-        scenario(desktop, program_path, out)
-    except Exception as e:
-        check("rig ran to the end", False, repr(e))
-        try:
-            desktop.screenshot("accounts-failure.png")
-        except Exception:
-            pass
-    finally:
-        desktop.close()
-    failed = sum(1 for _, ok in rig.results if not ok)
-    print("%d passed, %d failed" % (len(rig.results) - failed, failed))
-    return 1 if failed else 0
+    return run_rig(out, lambda desktop: scenario(desktop, program_path, out), failure_picture="accounts-failure.png")
 
 
 if __name__ == "__main__":

@@ -11,13 +11,11 @@ usage: calendar_e2e.py PROGRAM OUTDIR SQL-BRIDGE
 import base64
 import email
 import email.policy
-import os
 import sys
-import time
 
-from desktop_e2e import Desktop, Program, check, results, settle, wait_for
 from compose_e2e import ADDRESS, open_letter, seed, stored_messages
 import mail_servers
+from program_rig import check, launch, run_rig, settle
 
 ORGANIZER = "marta.gil@contoso.test"
 UID = "040000008200E00074C5B7101A82E008000000001D2F3A4B5C6DDC01000000000000000010000000"
@@ -126,41 +124,25 @@ def run(desktop, app, smtp, db_file):
     desktop.screenshot("calendar-answered.png")
 
 
-def main():
-    program_path, out, bridge_path = sys.argv[1], sys.argv[2], sys.argv[3]
-    os.makedirs(out, exist_ok=True)
-    root = mail_servers.new_root()
-    desktop = servers = None
+def scenario(desktop, program_path, bridge_path):
+    dovecot = mail_servers.dovecot()
+    smtp = None
     try:
-        ca, cert, key = mail_servers.make_ca(root)
-        dovecot = mail_servers.Dovecot(root, cert, key)
-        smtp = mail_servers.Smtp(root, ca, cert, key)
-        servers = (dovecot, smtp)
-        dovecot.deliver("INBOX", INVITATION)
-        desktop = Desktop(out)
-        desktop.env["SSL_CERT_FILE"] = ca
+        smtp = mail_servers.Smtp(desktop.out, dovecot)
+        dovecot.deliver(mail_servers.USER, "INBOX", INVITATION)
+        desktop.env["SSL_CERT_FILE"] = dovecot.ca_file
         db_file = seed(desktop, bridge_path, dovecot.imaps_port, smtp.port)
         desktop.start_services(host=True)
-        desktop.start_program(program_path, "calendar")
-        app = Program(desktop)
-        app.wait_loaded("main")
-        saved = app.call("main", "mail_credential_save", {"reference": "account:" + ADDRESS, "secret": mail_servers.PASSWORD})
-        check("the account's password goes to the keyring", saved.get("ok") is True, saved)
-        app.eval("main", "location.reload(); return true;")
-        time.sleep(0.5)
-        app.wait_loaded("main")
+        _, app = launch(desktop, program_path, "calendar")
+        app.sign_in(ADDRESS, mail_servers.PASSWORD)
         run(desktop, app, smtp, db_file)
-    except Exception as e:
-        check("rig ran to the end", False, repr(e))
     finally:
-        if desktop:
-            desktop.close()
-        for s in servers or ():
-            s.stop()
-        mail_servers.remove(root)
-    failed = sum(1 for _, ok in results if not ok)
-    print("%d passed, %d failed" % (len(results) - failed, failed))
-    return 1 if failed else 0
+        mail_servers.stop_all(smtp, dovecot)
+
+
+def main():
+    program_path, out, bridge_path = sys.argv[1], sys.argv[2], sys.argv[3]
+    return run_rig(out, lambda desktop: scenario(desktop, program_path, bridge_path))
 
 
 if __name__ == "__main__":

@@ -16,7 +16,7 @@ import tempfile
 import threading
 import urllib.parse
 
-from desktop_e2e import APP, UI, Desktop, Program, check, results, settle, wait_for
+from program_rig import check, launch, run_rig, seed_profile, settle
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SEED = os.path.join(HERE, "seed_calendar.ts")
@@ -77,12 +77,7 @@ def forecast_answer(path):
 
 
 def seed(desktop, bridge_path, icons):
-    folder = os.path.join(desktop.env["XDG_CONFIG_HOME"], APP)
-    os.makedirs(folder, mode=0o700, exist_ok=True)
-    done = subprocess.run(["npx", "--no-install", "vite-node", SEED, "--", bridge_path, folder, icons], cwd=UI,
-                          env=desktop.env, capture_output=True, text=True, timeout=120)
-    if done.returncode != 0:
-        raise RuntimeError("seeding pelmora.db failed: " + done.stderr[-800:])
+    seed_profile(desktop, SEED, bridge_path, icons)
 
 
 def main_window(desktop):
@@ -220,27 +215,19 @@ def main():
         f.write(SVG)
     with open(os.path.join(icons, "notas.txt"), "w") as f:
         f.write("no es un icono")
-    desktop = None
-    try:
-        desktop = Desktop(out)
+
+    def scenario(desktop):
         seed(desktop, bridge_path, icons)
         desktop.start_services(host=True)
-        desktop.start_program(program_path, "calendar", dict(desktop.env, PELMORA_TEST_FORECAST_PORT=str(forecast.port)))
-        app = Program(desktop)
-        app.wait_loaded("main")
+        _, app = launch(desktop, program_path, "calendar", dict(desktop.env, PELMORA_TEST_FORECAST_PORT=str(forecast.port)))
         run_calendar(desktop, app, holidays)
         check("the forecast was asked of the loopback server", any(p.startswith("/weatherapi/locationforecast/2.0/")
                                                                     for p in forecast.asked), forecast.asked)
-    except Exception as e:
-        check("rig ran to the end", False, repr(e))
+    try:
+        return run_rig(out, scenario)
     finally:
-        if desktop:
-            desktop.close()
         holidays.stop()
         forecast.stop()
-    failed = sum(1 for _, ok in results if not ok)
-    print("%d passed, %d failed" % (len(results) - failed, failed))
-    return 1 if failed else 0
 
 
 if __name__ == "__main__":

@@ -16,11 +16,10 @@ import sqlite3
 import ssl
 import subprocess
 import sys
-import time
 import urllib.parse
 
-from desktop_e2e import APP, UI, Desktop, Program, check, results, settle, wait_for, x_window_sized
 import mail_servers
+from program_rig import APP, check, launch, run_rig, seed_profile, selected, settle, wait_for, x_window_sized
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SEED = os.path.join(HERE, "seed_account.ts")
@@ -45,13 +44,8 @@ const bytes = (b64) => Uint8Array.from(atob(b64), (c) => c.charCodeAt(0));
 
 
 def seed(desktop, bridge_path, imaps_port, smtps_port):
-    folder = os.path.join(desktop.env["XDG_CONFIG_HOME"], APP)
-    os.makedirs(folder, mode=0o700, exist_ok=True)
-    done = subprocess.run(["npx", "--no-install", "vite-node", SEED, "--", bridge_path, folder, str(imaps_port),
-                           str(smtps_port)], cwd=UI, env=desktop.env, capture_output=True, text=True, timeout=120)
-    if done.returncode != 0:
-        raise RuntimeError("seeding pelmora.db failed: " + done.stderr[-800:])
-    return os.path.join(folder, "pelmora.db")
+    seed_profile(desktop, SEED, bridge_path, imaps_port, smtps_port)
+    return os.path.join(desktop.env["XDG_CONFIG_HOME"], APP, "pelmora.db")
 
 
 def stored_messages(db_file):
@@ -275,52 +269,32 @@ def run_reply(app, smtp, db_file):
           and any(c and ("cid:" + c) in html for c in cids), (cids, html[:300]))
 
 
-def main():
-    program_path, out, bridge_path = sys.argv[1], sys.argv[2], sys.argv[3]
-    os.makedirs(out, exist_ok=True)
-    root = mail_servers.new_root()
-    desktop = servers = None
+def scenarios(desktop, program_path, bridge_path):
+    dovecot = mail_servers.dovecot()
+    smtp = None
     try:
-        ca, cert, key = mail_servers.make_ca(root)
-        dovecot = mail_servers.Dovecot(root, cert, key)
-        smtp = mail_servers.Smtp(root, ca, cert, key, reject=[REJECTED])
-        servers = (dovecot, smtp)
-        dovecot.deliver("INBOX", PICTURE_LETTER)
-        desktop = Desktop(out)
-        desktop.env["SSL_CERT_FILE"] = ca
+        smtp = mail_servers.Smtp(desktop.out, dovecot, reject=[REJECTED])
+        dovecot.deliver(mail_servers.USER, "INBOX", PICTURE_LETTER)
+        desktop.env["SSL_CERT_FILE"] = dovecot.ca_file
         db_file = seed(desktop, bridge_path, dovecot.imaps_port, smtp.port)
         desktop.start_services(host=True)
-        desktop.start_program(program_path, "compose")
-        app = Program(desktop)
-        app.wait_loaded("main")
-        saved = app.call("main", "mail_credential_save", {"reference": "account:" + ADDRESS,
-                                                           "secret": mail_servers.PASSWORD})
-        check("the account's password goes to the keyring", saved.get("ok") is True, saved)
-        app.eval("main", "location.reload(); return true;")
-        time.sleep(0.5)
-        app.wait_loaded("main")
-        only = [n for n in os.environ.get("PELMORA_E2E_ONLY", "").split(",") if n]
-        scenarios = {
+        _, app = launch(desktop, program_path, "compose")
+        app.sign_in(ADDRESS, mail_servers.PASSWORD)
+        for step in selected({
             "close_veto": lambda: run_close_veto(desktop, app),
             "drag_payload": lambda: run_drag_payload(app),
-            "send": lambda: run_send(desktop, app, smtp, dovecot, ca, db_file),
+            "send": lambda: run_send(desktop, app, smtp, dovecot, dovecot.ca_file, db_file),
             "rejected": lambda: run_rejected(app, smtp, db_file),
             "reply": lambda: run_reply(app, smtp, db_file),
-        }
-        for name, scenario in scenarios.items():
-            if not only or name in only:
-                scenario()
-    except Exception as e:
-        check("rig ran to the end", False, repr(e))
+        }):
+            step()
     finally:
-        if desktop:
-            desktop.close()
-        for s in servers or ():
-            s.stop()
-        mail_servers.remove(root)
-    failed = sum(1 for _, ok in results if not ok)
-    print("%d passed, %d failed" % (len(results) - failed, failed))
-    return 1 if failed else 0
+        mail_servers.stop_all(smtp, dovecot)
+
+
+def main():
+    program_path, out, bridge_path = sys.argv[1], sys.argv[2], sys.argv[3]
+    return run_rig(out, lambda desktop: scenarios(desktop, program_path, bridge_path))
 
 
 if __name__ == "__main__":

@@ -12,15 +12,14 @@ import json
 import os
 import re
 import sqlite3
-import subprocess
 import sys
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 
-import desktop_e2e as rig  # noqa: E402
-from desktop_e2e import STATE_WAIT, Desktop, Program, check, seed_database, settle, wait_for  # noqa: E402
+from desktop_e2e import seed_database  # noqa: E402
+from program_rig import STATE_WAIT, check, launch, run_rig, settle, wait_for  # noqa: E402
 
 # PELMORA_E2E_MBOX_MESSAGES sets the size; 1000 is about 50 MB. Large answers handed to the page as
 # one string can crash inside WebKit when its shared script context is torn down.
@@ -99,9 +98,7 @@ def scenario(desktop, program_path, bridge_path):
 
     env = dict(desktop.env, XDG_CONFIG_HOME=config_home, PELMORA_TEST_DIALOGS=os.path.join(root, "dialog.json"))
     desktop.start_services(host=True)
-    proc = desktop.start_program(program_path, "data-files", env=env)
-    app = Program(desktop)
-    app.wait_loaded("main")
+    proc, app = launch(desktop, program_path, "data-files", env=env)
     settle(lambda: app.eval("main", "return document.querySelectorAll('[data-message-drag]').length;") >= 3)
 
     # Import: the accounts section's group, the dialog answered with the big file.
@@ -202,36 +199,14 @@ def scenario(desktop, program_path, bridge_path):
     check("a file that is not a backup is refused and the mailbox stays", refused and stored_count(db_file) == MESSAGES + 3)
     desktop.screenshot("data-restored.png")
 
-    try:
-        app.post("main", "process:exit", {"code": 0})
-    except Exception:
-        pass
-    try:
-        code = proc.wait(30)
-    except subprocess.TimeoutExpired:
-        proc.terminate()
-        code = "still running"
+    code = app.quit(proc, 30)
     check("the program ends cleanly after the data scenario", code == 0, code)
     desktop.stop_services()
 
 
 def main():
     program_path, out, bridge_path = sys.argv[1], sys.argv[2], sys.argv[3]
-    os.makedirs(out, exist_ok=True)
-    desktop = Desktop(out)
-    try:
-        scenario(desktop, program_path, bridge_path)
-    except Exception as e:
-        check("rig ran to the end", False, repr(e))
-        try:
-            desktop.screenshot("data-failure.png")
-        except Exception:
-            pass
-    finally:
-        desktop.close()
-    failed = sum(1 for _, ok in rig.results if not ok)
-    print("%d passed, %d failed" % (len(rig.results) - failed, failed))
-    return 1 if failed else 0
+    return run_rig(out, lambda desktop: scenario(desktop, program_path, bridge_path), failure_picture="data-failure.png")
 
 
 if __name__ == "__main__":

@@ -11,235 +11,48 @@ import json
 import os
 import socket
 import urllib.request
-import shutil
 import sqlite3
 import subprocess
 import sys
-import tempfile
 import time
 
 import dbus
 
 from clamd_rig import Clamd
-from plain_dovecot import Dovecot
 from hit_recorder import HitRecorder
+from mail_servers import dovecot as start_dovecot
+from program_rig import (APP, STATE_WAIT, Program, check, launch, picture_is_not_blank, run_rig, seed_profile,
+                         selected, settle, start_keyring, stop_keyring, wait_for, x_window_sized)
+# Scenarios written before program_rig took these from here.
+from program_rig import TESTING, UI, Desktop, results  # noqa: F401,E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-SERVICES = os.path.join(HERE, "..", "..", "servers", "desktop", "desktop_services.py")
-UI = os.path.join(HERE, "..", "..", "..", "ui")
 SEED = os.path.join(HERE, "seed_mailbox.ts")
 SEED_LETTERS = os.path.join(HERE, "seed_letters.ts")
-APP = "app.pelmora.desktop"
-TESTING = "/app/pelmora/desktop/Testing"
-
-# Generous: the rig must hold on a loaded two-core machine.
-STATE_WAIT = 45
-
-results = []
-
-
-def check(name, ok, detail=""):
-    results.append((name, bool(ok)))
-    print(("PASS " if ok else "FAIL ") + name + ("" if ok else "  -- " + str(detail)), flush=True)
-
-
-def wait_for(what, probe, timeout=30.0, step=0.1):
-    end = time.time() + timeout
-    last = None
-    while time.time() < end:
-        try:
-            last = probe()
-            if last:
-                return last
-        except Exception as e:  # the peer may not be there yet
-            last = e
-        time.sleep(step)
-    raise TimeoutError("%s: %r" % (what, last))
-
-
-def settle(probe, timeout=None):
-    """Polls until `probe` gives something true; answers the last value either way."""
-    end = time.time() + (timeout or STATE_WAIT)
-    value = probe()
-    while not value and time.time() < end:
-        time.sleep(0.1)
-        value = probe()
-    return value
-
-
-class Desktop:
-    def __init__(self, out):
-        self.out = out
-        self.root = tempfile.mkdtemp(prefix="pelmora-e2e-")
-        self.env = dict(os.environ)
-        for key, sub in (("HOME", "home"), ("XDG_CONFIG_HOME", "config"), ("XDG_DATA_HOME", "data"),
-                         ("XDG_CACHE_HOME", "cache"), ("XDG_RUNTIME_DIR", "runtime")):
-            path = os.path.join(self.root, sub)
-            os.makedirs(path, mode=0o700)
-            self.env[key] = path
-        self.env["ASAN_OPTIONS"] = "detect_leaks=0:abort_on_error=0"
-        self.env["NO_AT_BRIDGE"] = "1"
-        self.env["GDK_BACKEND"] = "x11"
-        self.env["WEBKIT_DISABLE_COMPOSITING_MODE"] = "1"
-        self.install_browser()
-        self.procs = []
-        read_fd, write_fd = os.pipe()
-        self.xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1920x1080x24",
-                                      "-nolisten", "tcp"], pass_fds=(write_fd,), stderr=subprocess.DEVNULL)
-        os.close(write_fd)
-        display = b""
-        while not display.endswith(b"\n"):
-            chunk = os.read(read_fd, 16)
-            if not chunk:
-                break
-            display += chunk
-        os.close(read_fd)
-        self.env["DISPLAY"] = ":" + display.decode().strip()
-        self.procs.append(self.xvfb)
-        self.procs.append(subprocess.Popen(["openbox", "--sm-disable"], env=self.env,
-                                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
-        wait_for("openbox", lambda: subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=self.env,
-                                                    capture_output=True, text=True).stdout.find("window id") >= 0)
-        self.bus = dbus.SessionBus()
-        self.services = None
-
-    def install_browser(self):
-        """A stand-in for the user's browser and mail program: it writes down what it is given."""
-        self.opened = os.path.join(self.root, "opened.txt")
-        recorder = os.path.join(self.root, "record-url")
-        with open(recorder, "w") as f:
-            f.write('#!/bin/sh\necho "$1" >> "%s"\n' % self.opened)
-        os.chmod(recorder, 0o755)
-        apps = os.path.join(self.env["XDG_DATA_HOME"], "applications")
-        os.makedirs(apps)
-        schemes = ["http", "https", "mailto", "tel", "ftp"]
-        with open(os.path.join(apps, "e2e-browser.desktop"), "w") as f:
-            f.write("[Desktop Entry]\nType=Application\nName=E2E browser\nNoDisplay=true\nExec=%s %%u\n"
-                    "MimeType=%s\n" % (recorder, "".join("x-scheme-handler/%s;" % x for x in schemes)))
-        with open(os.path.join(self.env["XDG_CONFIG_HOME"], "mimeapps.list"), "w") as f:
-            f.write("[Default Applications]\n" + "".join(
-                "x-scheme-handler/%s=e2e-browser.desktop\n" % x for x in schemes))
-
-    def opened_urls(self):
-        if not os.path.exists(self.opened):
-            return []
-        return open(self.opened).read().split()
-
-    def start_services(self, host=True):
-        ready = os.path.join(self.root, "services.ready")
-        if os.path.exists(ready):
-            os.unlink(ready)
-        args = ["/usr/bin/python3", SERVICES, ready] + ([] if host else ["--no-host"])
-        self.services = subprocess.Popen(args, env=self.env)
-        wait_for("desktop services", lambda: os.path.exists(ready))
-        self.test = self.bus.get_object("org.freedesktop.Notifications", "/app/pelmora/test")
-
-    def stop_services(self):
-        self.services.terminate()
-        self.services.wait(10)
-        wait_for("names released", lambda: not self.bus.name_has_owner("org.kde.StatusNotifierWatcher"))
-
-    def start_program(self, program, tag, env=None):
-        out = open(os.path.join(self.out, tag + ".out"), "w")
-        err = open(os.path.join(self.out, tag + ".err"), "w")
-        proc = subprocess.Popen([program], env=env or self.env, stdout=out, stderr=err)
-        self.procs.append(proc)
-        return proc
-
-    def screenshot(self, name):
-        path = os.path.join(self.out, name)
-        subprocess.run(["import", "-window", "root", path], env=self.env, check=True)
-        return path
-
-    def close(self):
-        for p in reversed(self.procs + ([self.services] if self.services else [])):
-            if p.poll() is None:
-                p.terminate()
-                try:
-                    p.wait(10)
-                except subprocess.TimeoutExpired:
-                    p.kill()
-        shutil.rmtree(self.root, ignore_errors=True)
-
-
-class Program:
-    def __init__(self, desktop):
-        self.bus = desktop.bus
-        self.obj = wait_for("program on the bus", lambda: self.bus.get_object(APP, TESTING), timeout=60)
-
-    def windows(self):
-        return {w["label"]: w for w in json.loads(self.obj.Windows(dbus_interface=APP + ".Testing"))}
-
-    def eval(self, label, body, timeout=30):
-        return json.loads(self.obj.Eval(label, body, dbus_interface=APP + ".Testing", timeout=timeout))
-
-    def call(self, label, cmd, args=None, key=None):
-        """One page call through the real bridge; answers the parsed envelope."""
-        body = ("const key = %s ?? window.__PELMORA__.key;"
-                "const r = await window.webkit.messageHandlers.pelmora.postMessage({cmd: %s, args: %s, key});"
-                "return JSON.parse(r);") % (json.dumps(key), json.dumps(cmd), json.dumps(args or {}))
-        return self.eval(label, body)
-
-    def post(self, label, cmd, args=None):
-        """A call whose answer may never come (the window closes): sent, not awaited."""
-        body = ("window.webkit.messageHandlers.pelmora.postMessage({cmd: %s, args: %s, key: window.__PELMORA__.key})"
-                ".catch(() => {}); return true;") % (json.dumps(cmd), json.dumps(args or {}))
-        return self.eval(label, body)
-
-    def wait_loaded(self, label):
-        wait_for(label + " loaded", lambda: self.eval(
-            label, "return document.readyState === 'complete' && !!window.__PELMORA__ && "
-                   "document.getElementById('root') !== null && document.getElementById('root').childElementCount > 0"),
-            timeout=60)
-
-    def record_events(self, label):
-        self.eval(label, "window.__seen = []; const prev = window.__pelmoraDispatch;"
-                         "window.__pelmoraDispatch = (e) => { window.__seen.push(e); if (prev) prev(e); }; return true;")
-
-    def seen(self, label):
-        return self.eval(label, "return window.__seen;")
-
-
-def picture_is_not_blank(path):
-    """The screen holds more than one flat colour where the window is."""
-    text = subprocess.run(["convert", path, "-format", "%[fx:standard_deviation]", "info:"],
-                          capture_output=True, text=True).stdout.strip()
-    return float(text or 0) > 0.01, text
+PASSWORD = "clave de prueba"  # the IMAP account's, as the letter seeds name its user
 
 
 def main():
     program_path, out, bridge_path = sys.argv[1], sys.argv[2], sys.argv[3]
-    os.makedirs(out, exist_ok=True)
-    desktop = Desktop(out)
-    scenarios = {
-        "with_tray": lambda: run_with_tray(desktop, program_path),
-        "without_tray": lambda: run_without_tray(desktop, program_path),
-        "letter_window": lambda: run_letter_window(desktop, program_path, bridge_path),
-        "letter_html": lambda: run_letter_html(desktop, program_path, bridge_path),
-        "letter_from_dovecot": lambda: run_letter_from_dovecot(desktop, program_path, bridge_path),
-        "without_session_bus": lambda: run_without_session_bus(desktop, program_path),
-        "under_webdriver": lambda: run_under_webdriver(desktop, program_path),
-    }
-    # PELMORA_E2E_ONLY=letter_window,with_tray runs only those, for work on one of them.
-    only = [n for n in os.environ.get("PELMORA_E2E_ONLY", "").split(",") if n]
-    try:
-        for name, scenario in scenarios.items():
-            if not only or name in only:
-                scenario()
-    except Exception as e:
-        check("rig ran to the end", False, repr(e))
-    finally:
-        desktop.close()
-    failed = sum(1 for _, ok in results if not ok)
-    print("%d passed, %d failed" % (len(results) - failed, failed))
-    return 1 if failed else 0
+
+    def scenarios(desktop):
+        for step in selected({
+            "with_tray": lambda: run_with_tray(desktop, program_path),
+            "without_tray": lambda: run_without_tray(desktop, program_path),
+            "main_stays_home": lambda: run_main_stays_home(desktop, program_path),
+            "letter_window": lambda: run_letter_window(desktop, program_path, bridge_path),
+            "letter_html": lambda: run_letter_html(desktop, program_path, bridge_path),
+            "letter_from_dovecot": lambda: run_letter_from_dovecot(desktop, program_path, bridge_path),
+            "without_session_bus": lambda: run_without_session_bus(desktop, program_path),
+            "under_webdriver": lambda: run_under_webdriver(desktop, program_path),
+        }):
+            step()
+    return run_rig(out, scenarios)
 
 
 def run_with_tray(desktop, program_path):
     desktop.start_services(host=True)
-    proc = desktop.start_program(program_path, "first")
-    app = Program(desktop)
-    app.wait_loaded("main")
+    proc, app = launch(desktop, program_path, "first")
     main = app.windows()["main"]
     check("main window titled Pelmora on our page", main["title"] == "Pelmora" and main["visible"]
           and main["uri"] == "pelmora://app/index.html", main)
@@ -464,9 +277,7 @@ def run_with_tray(desktop, program_path):
 
 def run_without_tray(desktop, program_path):
     desktop.start_services(host=False)
-    proc = desktop.start_program(program_path, "trayless")
-    app = Program(desktop)
-    app.wait_loaded("main")
+    proc, app = launch(desktop, program_path, "trayless")
     err = open(os.path.join(desktop.out, "trayless.err")).read()
     line = "Pelmora: no se pudo poner el icono en la barra del sistema: "
     check("without a StatusNotifier host the one line goes to stderr", line in err, err[-500:])
@@ -493,16 +304,41 @@ def run_without_tray(desktop, program_path):
     desktop.stop_services()
 
 
+def run_main_stays_home(desktop, program_path):
+    """Main's frame cannot be led off our page: a document that loads without a response
+    (about:blank) sends it back to its page, a blob: page of our own making is refused."""
+    desktop.start_services(host=True)
+    proc, app = launch(desktop, program_path, "home")
+    home = app.windows()["main"]["uri"]
+    away = {"about:blank": "'about:blank'",
+            "a blob: page": "URL.createObjectURL(new Blob(['<p id=\"away\">fuera</p>'], {type: 'text/html'}))"}
+
+    def look():
+        """(the window's address, the document's, our page with its bridge and nothing else)"""
+        try:
+            page = app.eval("main", "return [document.URL, !!window.__PELMORA__ && !document.getElementById('away'),"
+                                    " window.__left === true];")
+        except dbus.exceptions.DBusException:
+            return None  # between documents
+        return [app.windows()["main"]["uri"]] + page
+
+    for name, target in away.items():
+        app.eval("main", "window.__left = true; setTimeout(() => { location.href = %s; }, 0); return true;" % target)
+        # Whatever happens to the frame happens within this: a page of our own loads in milliseconds.
+        settle(lambda: (lambda seen: seen and not seen[3])(look()), timeout=5)
+        seen = settle(lambda: (lambda seen: seen if seen and seen[0] == home and seen[1] == home and seen[2] else None)(
+            look()), timeout=30) or look()
+        check("led to %s, main stays on or goes back to its own page" % name,
+              seen and seen[0] == home and seen[1] == home and seen[2], seen)
+        app.wait_loaded("main")
+    check("the program ends cleanly after being led away", app.quit(proc, 20) == 0)
+    desktop.stop_services()
+
+
 def seed_database(desktop, bridge_path, config_home):
     """pelmora.db written by the page's own store code through the real SQL service."""
-    folder = os.path.join(config_home, APP)
-    os.makedirs(folder, mode=0o700)
-    done = subprocess.run(["npx", "--no-install", "vite-node", SEED, "--", bridge_path, folder], cwd=UI,
-                          env=dict(desktop.env, XDG_CONFIG_HOME=config_home), capture_output=True, text=True,
-                          timeout=120)
-    if done.returncode != 0:
-        raise RuntimeError("seeding pelmora.db failed: " + done.stderr[-800:])
-    return os.path.join(folder, "pelmora.db"), json.loads(done.stdout.strip().splitlines()[-1])
+    ids = seed_profile(desktop, SEED, bridge_path, config_home=config_home)
+    return os.path.join(config_home, APP, "pelmora.db"), json.loads(ids)
 
 
 def stored_state(db_file):
@@ -514,19 +350,6 @@ def stored_state(db_file):
     finally:
         db.close()
     return flags, json.loads(meta[0])["settings"] if meta else {}
-
-
-def x_window_sized(env, width, height):
-    """The visible X window named Pelmora with that size (the letter window beside main)."""
-    ids = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Pelmora$"], env=env,
-                         capture_output=True, text=True).stdout.split()
-    for xid in ids:
-        shape = subprocess.run(["xdotool", "getwindowgeometry", "--shell", xid], env=env, capture_output=True,
-                               text=True).stdout
-        values = dict(line.split("=", 1) for line in shape.split() if "=" in line)
-        if (values.get("WIDTH"), values.get("HEIGHT")) == (str(width), str(height)):
-            return xid
-    return None
 
 
 def envelope(message_id):
@@ -560,9 +383,7 @@ def run_letter_window(desktop, program_path, bridge_path):
           ids == ["e2e-1", "e2e-2", "e2e-3"] and all(flags.get(i) == (1, 0, "inbox") for i in ids), (ids, flags))
 
     desktop.start_services(host=True)
-    proc = desktop.start_program(program_path, "letter", env=env)
-    app = Program(desktop)
-    app.wait_loaded("main")
+    proc, app = launch(desktop, program_path, "letter", env=env)
 
     def pressed(message_id):
         return app.eval("main", "return %s.getAttribute('aria-pressed');" % envelope(message_id))
@@ -652,15 +473,7 @@ def run_letter_window(desktop, program_path, bridge_path):
           events == [("letter-dock", {"id": "e2e-3"}), ("letter-closed", "e2e-3")], events)
     check("the docked letter is open on the main window's desk", settle(lambda: pressed("e2e-3") == "true"))
 
-    try:
-        app.post("main", "process:exit", {"code": 0})
-    except dbus.exceptions.DBusException:
-        pass  # the program may end before the script's answer comes back
-    try:
-        code = proc.wait(20)
-    except subprocess.TimeoutExpired:
-        proc.terminate()
-        code = "still running"
+    code = app.quit(proc, 20)
     check("the program ends cleanly after the letter scenario", code == 0, code)
     desktop.stop_services()
 
@@ -668,15 +481,8 @@ def run_letter_window(desktop, program_path, bridge_path):
 def seed_letters(desktop, bridge_path, config_home, origin, imap_port=None):
     """pelmora.db with one letter per hostile sample and a newsletter, all aimed at `origin`;
     with `imap_port`, only an IMAP account on that port instead."""
-    folder = os.path.join(config_home, APP)
-    os.makedirs(folder, mode=0o700)
-    extra = [str(imap_port)] if imap_port else []
-    done = subprocess.run(["npx", "--no-install", "vite-node", SEED_LETTERS, "--", bridge_path, folder, origin] + extra,
-                          cwd=UI, env=dict(desktop.env, XDG_CONFIG_HOME=config_home), capture_output=True, text=True,
-                          timeout=120)
-    if done.returncode != 0:
-        raise RuntimeError("seeding pelmora.db failed: " + done.stderr[-800:])
-    return json.loads(done.stdout.strip().splitlines()[-1])
+    extra = [imap_port] if imap_port else []
+    return json.loads(seed_profile(desktop, SEED_LETTERS, bridge_path, origin, *extra, config_home=config_home))
 
 
 def letter_host(message_id):
@@ -730,9 +536,7 @@ def run_letter_html(desktop, program_path, bridge_path):
         with open(os.path.join(config_home, "mimeapps.list"), "w") as f:
             f.write(defaults + "application/pdf=e2e-browser.desktop\n")
         desktop.start_services(host=True)
-        proc = desktop.start_program(program_path, "letters", env=env)
-        app = Program(desktop)
-        app.wait_loaded("main")
+        proc, app = launch(desktop, program_path, "letters", env=env)
         shown = settle(lambda: app.eval("main", "return !!%s;" % envelope("reading")))
         check("the main window shows the seeded HTML letters", shown)
         home = app.windows()["main"]["uri"]
@@ -868,15 +672,7 @@ def run_letter_html(desktop, program_path, bridge_path):
               and pictures["logo"].startswith("data:image/gif") and settle(lambda: recorder.hits[:]) ==
               ["/hit/reading.gif"], (window, pictures))
 
-        try:
-            app.post("main", "process:exit", {"code": 0})
-        except dbus.exceptions.DBusException:
-            pass
-        try:
-            code = proc.wait(20)
-        except subprocess.TimeoutExpired:
-            proc.terminate()
-            code = "still running"
+        code = app.quit(proc, 20)
         check("the program ends cleanly after the HTML letter scenario", code == 0, code)
         desktop.stop_services()
     finally:
@@ -906,44 +702,26 @@ def newsletter_mime(origin):
     return text.encode()
 
 
-def start_keyring(desktop):
-    """An unlocked gnome-keyring (secrets only) on the session bus, for the account's password. It
-    replaces one the bus may have started on an earlier scenario's asking, which has no login keyring."""
-    name = "org.freedesktop.secrets"
-    before = desktop.bus.get_name_owner(name) if desktop.bus.name_has_owner(name) else None
-    daemon = subprocess.Popen(["gnome-keyring-daemon", "--replace", "--foreground", "--unlock",
-                               "--components=secrets"],
-                              env=desktop.env, stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
-                              stderr=subprocess.DEVNULL)
-    daemon.stdin.write(b"pelmora-test")
-    daemon.stdin.close()
-    wait_for("the secrets service", lambda: daemon.poll() is None and desktop.bus.name_has_owner(
-        "org.freedesktop.secrets") and desktop.bus.get_name_owner("org.freedesktop.secrets") != before, timeout=30)
-    return daemon
-
-
 def run_letter_from_dovecot(desktop, program_path, bridge_path):
     """A letter synced from Dovecot: its cid picture and PDF come from the server, its remote picture
     waits for the reader, and it opens in a window of its own."""
     recorder = HitRecorder()
-    dovecot = Dovecot()
+    dovecot = start_dovecot(special_folders=(), users={"pelmora": PASSWORD})
     keyring = None
     config_home = os.path.join(desktop.root, "dovecot-config")
     env = dict(desktop.env, XDG_CONFIG_HOME=config_home)
     try:
-        dovecot.seed(newsletter_mime(recorder.origin))
-        seed_letters(desktop, bridge_path, config_home, recorder.origin, imap_port=dovecot.port)
+        dovecot.seed("pelmora", "INBOX", [newsletter_mime(recorder.origin)])
+        seed_letters(desktop, bridge_path, config_home, recorder.origin, imap_port=dovecot.imap_port)
         with open(os.path.join(desktop.env["XDG_CONFIG_HOME"], "mimeapps.list")) as f:
             defaults = f.read()
         with open(os.path.join(config_home, "mimeapps.list"), "w") as f:
             f.write(defaults + "application/pdf=e2e-browser.desktop\n")
         keyring = start_keyring(desktop)
         desktop.start_services(host=True)
-        proc = desktop.start_program(program_path, "dovecot", env=env)
-        app = Program(desktop)
-        app.wait_loaded("main")
+        proc, app = launch(desktop, program_path, "dovecot", env=env)
         saved = app.call("main", "mail_credential_save", {"reference": "account:pelmora@dovecot.test",
-                                                          "secret": "clave de prueba"})
+                                                          "secret": PASSWORD})
         check("the account's password goes to the keyring", saved.get("ok") is True, saved)
         refreshed = settle(lambda: app.eval("main", "const b = document.querySelector('[data-testid=\"refresh\"]');"
                                                     "if (b && !b.disabled) b.click(); return !!b && !b.disabled;"))
@@ -1021,20 +799,11 @@ def run_letter_from_dovecot(desktop, program_path, bridge_path):
             shadow_pictures(app, label, message_id))) if window else None
         check("in a window of its own the synced letter shows its body and cid picture, the remote one held back",
               own and not own.get("pixel", "").startswith("http"), (window, own))
-        try:
-            app.post("main", "process:exit", {"code": 0})
-        except dbus.exceptions.DBusException:
-            pass
-        try:
-            proc.wait(20)
-        except subprocess.TimeoutExpired:
-            proc.terminate()
+        app.quit(proc, 20)
         desktop.stop_services()
     finally:
-        if keyring:
-            keyring.terminate()
-            keyring.wait(10)
-        dovecot.close()
+        stop_keyring(keyring)
+        dovecot.stop()
         recorder.close()
 
 

@@ -7,15 +7,10 @@ until the right PIN is typed. Run me inside dbus-run-session.
 usage: firstrun_e2e.py PROGRAM OUTDIR
 """
 import json
-import os
 import sys
 import time
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, HERE)
-
-import desktop_e2e as rig  # noqa: E402
-from desktop_e2e import Desktop, Program, check, settle  # noqa: E402
+from program_rig import check, launch, run_rig, settle
 
 PIN = "2580"
 
@@ -72,19 +67,9 @@ def walk_tour(app, limit=120):
     return seen
 
 
-def quit_program(app, proc):
-    try:
-        app.post("main", "process:exit", {"code": 0})
-    except Exception:
-        pass  # the program may end before the script's answer comes back
-    return proc.wait(30)
-
-
 def scenario(desktop, program_path):
     desktop.start_services(host=True)
-    proc = desktop.start_program(program_path, "first")
-    app = Program(desktop)
-    app.wait_loaded("main")
+    proc, app = launch(desktop, program_path, "first")
 
     welcome = settle(lambda: present(app, "[data-first-run]"))
     check("first start with an empty profile shows the welcome", welcome)
@@ -106,11 +91,9 @@ def scenario(desktop, program_path):
     answer = app.call("main", "lock_write", {"record": record})
     check("a PIN record is stored through lock_write", answer == {"ok": True, "value": None}, answer)
     time.sleep(1.0)  # the settings (welcomeSeen, tourDone) reach pelmora.db 250 ms after the last change
-    check("the program quits", quit_program(app, proc) == 0)
+    check("the program quits", app.quit(proc) == 0)
 
-    proc = desktop.start_program(program_path, "second")
-    app = Program(desktop)
-    app.wait_loaded("main")
+    proc, app = launch(desktop, program_path, "second")
     locked = settle(lambda: present(app, "[data-lock-screen]"))
     check("with a PIN set, a restart shows the lock screen", locked)
     check("the desk is not mounted behind the lock", not present(app, "[data-top-bar]"))
@@ -125,26 +108,12 @@ def scenario(desktop, program_path):
     check("the right PIN opens the desk", opened)
     check("the welcome does not come back once seen", not present(app, "[data-first-run]"))
     desktop.screenshot("firstrun-unlocked.png")
-    quit_program(app, proc)
+    app.quit(proc)
 
 
 def main():
     program_path, out = sys.argv[1], sys.argv[2]
-    os.makedirs(out, exist_ok=True)
-    desktop = Desktop(out)
-    try:
-        scenario(desktop, program_path)
-    except Exception as e:
-        check("rig ran to the end", False, repr(e))
-        try:
-            desktop.screenshot("firstrun-failure.png")
-        except Exception:
-            pass
-    finally:
-        desktop.close()
-    failed = sum(1 for _, ok in rig.results if not ok)
-    print("%d passed, %d failed" % (len(rig.results) - failed, failed))
-    return 1 if failed else 0
+    return run_rig(out, lambda desktop: scenario(desktop, program_path), failure_picture="firstrun-failure.png")
 
 
 if __name__ == "__main__":

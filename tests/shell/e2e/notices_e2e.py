@@ -13,13 +13,12 @@ import subprocess
 import sys
 import time
 
-import dbus
-
-from desktop_e2e import APP, STATE_WAIT, UI, Desktop, Program, check, results, settle, start_keyring
-from plain_dovecot import Dovecot
+from mail_servers import dovecot as start_dovecot
+from program_rig import STATE_WAIT, check, launch, run_rig, seed_profile, settle, start_keyring, stop_keyring
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SEED = os.path.join(HERE, "seed_notices.ts")
+USER, PASSWORD = "pelmora", "clave de prueba"  # the IMAP account seed_notices.ts writes
 
 # A window that asks the window manager for full screen, as a video player or a game does.
 FULLSCREEN_WINDOW = """
@@ -44,13 +43,7 @@ def letter(n, subject, sender="Lucía Ferrer <lucia@equipo.test>"):
 
 
 def seed(desktop, bridge_path, config_home, port):
-    folder = os.path.join(config_home, APP)
-    os.makedirs(folder, mode=0o700)
-    done = subprocess.run(["npx", "--no-install", "vite-node", SEED, "--", bridge_path, folder, str(port)],
-                          cwd=UI, env=dict(desktop.env, XDG_CONFIG_HOME=config_home), capture_output=True,
-                          text=True, timeout=120)
-    if done.returncode != 0:
-        raise RuntimeError("seeding pelmora.db failed: " + done.stderr[-800:])
+    seed_profile(desktop, SEED, bridge_path, port, config_home=config_home)
 
 
 def message_id(app, subject):
@@ -85,21 +78,19 @@ def step_aside(app):
 
 
 def run(desktop, program_path, bridge_path):
-    dovecot = Dovecot()
+    dovecot = start_dovecot(special_folders=(), users={USER: PASSWORD})
     keyring = None
     fullscreen = None
     config_home = os.path.join(desktop.root, "notices-config")
     env = dict(desktop.env, XDG_CONFIG_HOME=config_home)
     try:
-        dovecot.seed(letter(0, "Bienvenida al equipo"))
-        seed(desktop, bridge_path, config_home, dovecot.port)
+        dovecot.seed(USER, "INBOX", [letter(0, "Bienvenida al equipo")])
+        seed(desktop, bridge_path, config_home, dovecot.imap_port)
         keyring = start_keyring(desktop)
         desktop.start_services(host=True)
-        proc = desktop.start_program(program_path, "notices", env=env)
-        app = Program(desktop)
-        app.wait_loaded("main")
+        proc, app = launch(desktop, program_path, "notices", env=env)
         saved = app.call("main", "mail_credential_save", {"reference": "account:pelmora@dovecot.test",
-                                                          "secret": "clave de prueba"})
+                                                          "secret": PASSWORD})
         check("the account's password goes to the keyring", saved.get("ok") is True, saved)
         fetch(app)
         first = settle(lambda: message_id(app, "Bienvenida al equipo"), timeout=90)
@@ -108,7 +99,7 @@ def run(desktop, program_path, bridge_path):
 
         # 1. A letter arrives while the user looks elsewhere: a card in the notice window.
         step_aside(app)
-        dovecot.seed(letter(1, "Revisión del sprint"))
+        dovecot.seed(USER, "INBOX", [letter(1, "Revisión del sprint")])
         fetch(app)
         cards = settle(lambda: [c for c in notify_cards(app) if c["subject"] == "Revisión del sprint"], timeout=90)
         shot = desktop.screenshot("notice-card.png")
@@ -137,8 +128,8 @@ def run(desktop, program_path, bridge_path):
                                                 "return JSON.parse(r).value.state === 'fullscreen';"), timeout=30)
         check("the program sees the full-screen window", quiet)
         time.sleep(4)  # the page's own reading of the presence
-        dovecot.seed(letter(2, "Notas de la retro", "Bruno Díaz <bruno@equipo.test>"))
-        dovecot.seed(letter(3, "Turnos de guardia", "Carla Gómez <carla@equipo.test>"))
+        dovecot.seed(USER, "INBOX", [letter(2, "Notas de la retro", "Bruno Díaz <bruno@equipo.test>")])
+        dovecot.seed(USER, "INBOX", [letter(3, "Turnos de guardia", "Carla Gómez <carla@equipo.test>")])
         fetch(app)
         arrived = settle(lambda: message_id(app, "Turnos de guardia") and message_id(app, "Notas de la retro"),
                          timeout=90)
@@ -193,7 +184,7 @@ def run(desktop, program_path, bridge_path):
         check("the system style is chosen in the settings", chosen)
         step_aside(app)
         before = len(json.loads(desktop.test.Notifications()))
-        dovecot.seed(letter(4, "Presupuesto 2027", "Dana Ruiz <dana@equipo.test>"))
+        dovecot.seed(USER, "INBOX", [letter(4, "Presupuesto 2027", "Dana Ruiz <dana@equipo.test>")])
         fetch(app)
         shown = settle(lambda: [n for n in json.loads(desktop.test.Notifications())[before:]
                                 if n["summary"] == "Presupuesto 2027"], timeout=90)
@@ -208,37 +199,18 @@ def run(desktop, program_path, bridge_path):
             check("clicking the system notification opens the letter in main", opened,
                   app.eval("main", "return document.body.innerText.slice(0, 200);"))
 
-        try:
-            app.post("main", "process:exit", {"code": 0})
-        except dbus.exceptions.DBusException:
-            pass
-        try:
-            proc.wait(20)
-        except subprocess.TimeoutExpired:
-            proc.terminate()
+        app.quit(proc, 20)
         desktop.stop_services()
     finally:
         if fullscreen:
             fullscreen.terminate()
-        if keyring:
-            keyring.terminate()
-            keyring.wait(10)
-        dovecot.close()
+        stop_keyring(keyring)
+        dovecot.stop()
 
 
 def main():
     program_path, out, bridge_path = sys.argv[1], sys.argv[2], sys.argv[3]
-    os.makedirs(out, exist_ok=True)
-    desktop = Desktop(out)
-    try:
-        run(desktop, program_path, bridge_path)
-    except Exception as e:
-        check("rig ran to the end", False, repr(e))
-    finally:
-        desktop.close()
-    failed = sum(1 for _, ok in results if not ok)
-    print("%d passed, %d failed" % (len(results) - failed, failed))
-    return 1 if failed else 0
+    return run_rig(out, lambda desktop: run(desktop, program_path, bridge_path))
 
 
 if __name__ == "__main__":

@@ -16,8 +16,8 @@ import subprocess
 import sys
 import time
 
-from desktop_e2e import APP, UI, Desktop, Program, check, results, settle, wait_for
 import mail_servers
+from program_rig import APP, check, launch, run_rig, seed_profile, selected, settle, wait_for
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SEED = os.path.join(HERE, "seed_organise.ts")
@@ -43,13 +43,8 @@ def letter(key, sender, subject):
 
 
 def seed(desktop, bridge_path, imaps_port):
-    folder = os.path.join(desktop.env["XDG_CONFIG_HOME"], APP)
-    os.makedirs(folder, mode=0o700, exist_ok=True)
-    done = subprocess.run(["npx", "--no-install", "vite-node", SEED, "--", bridge_path, folder, str(imaps_port)],
-                          cwd=UI, env=desktop.env, capture_output=True, text=True, timeout=120)
-    if done.returncode != 0:
-        raise RuntimeError("seeding pelmora.db failed: " + done.stderr[-800:])
-    return os.path.join(folder, "pelmora.db")
+    seed_profile(desktop, SEED, bridge_path, imaps_port)
+    return os.path.join(desktop.env["XDG_CONFIG_HOME"], APP, "pelmora.db")
 
 
 def stored(db_file):
@@ -104,8 +99,8 @@ def shrink_into(desktop, name, target):
 
 
 def run_box(desktop, app, dovecot, db_file, docs):
-    dovecot.deliver("INBOX", letter("factura-12", "Proveedor <facturas@proveedor.test>", FILED))
-    dovecot.deliver("INBOX", letter("cena-1", "Eva <eva@amigos.test>", KEPT))
+    dovecot.deliver(mail_servers.USER, "INBOX", letter("factura-12", "Proveedor <facturas@proveedor.test>", FILED))
+    dovecot.deliver(mail_servers.USER, "INBOX", letter("cena-1", "Eva <eva@amigos.test>", KEPT))
     wait_for("refresh button", lambda: click(app, '[data-testid="refresh"]'), timeout=60, step=0.3)
     badge = settle(lambda: text_of(app, '[data-box="box-1"] .box__news'), 90)
     check("the letter filed by the rule makes the box's badge read 1", badge == "1", badge)
@@ -129,7 +124,7 @@ def run_box(desktop, app, dovecot, db_file, docs):
           settle(lambda: app.eval("main", "return !document.querySelector('[data-box-window]');")))
 
 
-def run_rules_file(desktop, app, db_file, root):
+def run_rules_file(desktop, app, db_file):
     press(app, ".spine__btn", "Reglas")
     wait_for("rules page", lambda: app.eval("main", "return !!document.querySelector('[data-rules-page]');"))
     folder = os.path.join(desktop.root, "reglas-exportadas")
@@ -216,49 +211,28 @@ def run_settings(desktop, app, docs):
     settle(lambda: click(app, '[role="tab"]', "Español"))
 
 
-def main():
-    program_path, out, bridge_path, docs = sys.argv[1:5]
-    os.makedirs(out, exist_ok=True)
-    root = mail_servers.new_root()
-    desktop = dovecot = None
+def scenarios(desktop, program_path, bridge_path, docs):
+    dovecot = mail_servers.dovecot()
     try:
-        ca, cert, key = mail_servers.make_ca(root)
-        dovecot = mail_servers.Dovecot(root, cert, key)
-        desktop = Desktop(out)
-        desktop.env["SSL_CERT_FILE"] = ca
+        desktop.env["SSL_CERT_FILE"] = dovecot.ca_file
         db_file = seed(desktop, bridge_path, dovecot.imaps_port)
         desktop.start_services(host=True)
-        desktop.start_program(program_path, "organise")
-        app = Program(desktop)
-        app.wait_loaded("main")
-        saved = app.call("main", "mail_credential_save", {"reference": "account:" + ADDRESS,
-                                                           "secret": mail_servers.PASSWORD})
-        check("the account's password goes to the keyring", saved.get("ok") is True, saved)
-        app.eval("main", "location.reload(); return true;")
-        time.sleep(0.5)
-        app.wait_loaded("main")
-        only = [n for n in os.environ.get("PELMORA_E2E_ONLY", "").split(",") if n]
-        scenarios = {
+        _, app = launch(desktop, program_path, "organise")
+        app.sign_in(ADDRESS, mail_servers.PASSWORD)
+        for step in selected({
             "box": lambda: run_box(desktop, app, dovecot, db_file, docs),
-            "rules_file": lambda: run_rules_file(desktop, app, db_file, root),
+            "rules_file": lambda: run_rules_file(desktop, app, db_file),
             "settings": lambda: run_settings(desktop, app, docs),
-        }
-        for name, scenario in scenarios.items():
-            if not only or name in only:
-                scenario()
-    except Exception as e:
-        check("rig ran to the end", False, repr(e))
-        if desktop:
-            desktop.screenshot("organise-failure.png")
+        }):
+            step()
     finally:
-        if desktop:
-            desktop.close()
-        if dovecot:
-            dovecot.stop()
-        mail_servers.remove(root)
-    failed = sum(1 for _, ok in results if not ok)
-    print("%d passed, %d failed" % (len(results) - failed, failed))
-    return 1 if failed else 0
+        dovecot.stop()
+
+
+def main():
+    program_path, out, bridge_path, docs = sys.argv[1:5]
+    return run_rig(out, lambda desktop: scenarios(desktop, program_path, bridge_path, docs),
+                   failure_picture="organise-failure.png")
 
 
 if __name__ == "__main__":

@@ -18,6 +18,8 @@ export interface ScriptedFolder {
   next: number;
   mails: ScriptedMail[];
   selectable?: boolean;
+  /** UIDs listed but left out of every answer, as a broken server does. */
+  withheld?: number[];
 }
 
 export interface ScriptedServer {
@@ -98,16 +100,20 @@ export class ScriptedMailBackEnd {
   }
 
   private syncOf(s: ScriptedServer, f: ScriptedFolder, chosen: ScriptedMail[], probe: boolean): FolderSync {
-    const messages: ImapMessage[] = chosen.map((m) => ({
-      folder: f.name,
-      uid: m.uid,
-      uidValidity: f.uidValidity,
-      flags: [...m.flags],
-      size: 10,
-      parsed: m.parsed,
-    }));
+    const withheld = chosen.filter((m) => f.withheld?.includes(m.uid)).map((m) => m.uid);
+    const messages: ImapMessage[] = chosen
+      .filter((m) => !withheld.includes(m.uid))
+      .map((m) => ({
+        folder: f.name,
+        uid: m.uid,
+        uidValidity: f.uidValidity,
+        flags: [...m.flags],
+        size: 10,
+        parsed: m.parsed,
+      }));
     const out: FolderSync = { name: f.name, uidValidity: f.uidValidity, uids: f.mails.map((m) => m.uid), messages };
     if (s.gmail && (chosen.length > 0 || probe)) out.inboxUids = f.mails.filter((m) => m.inbox).map((m) => m.uid);
+    if (withheld.length) out.missingUids = withheld;
     return out;
   }
 

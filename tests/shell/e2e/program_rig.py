@@ -1,0 +1,322 @@
+"""What every scenario of the real program needs: a private desktop (Xvfb, openbox, our
+notification server and StatusNotifier host on the session bus), the program started and
+driven through the D-Bus object its test build exports (page scripts run in a window by
+label), pictures of the screen, seeding pelmora.db with the page's own store code, the
+keyring, quitting, and the checks' tally.
+
+A scenario file ends with
+
+    def main():
+        program_path, out = sys.argv[1], sys.argv[2]
+        return run_rig(out, lambda desktop: scenario(desktop, program_path), failure_picture="x-failure.png")
+"""
+import json
+import os
+import shutil
+import subprocess
+import tempfile
+import time
+
+import dbus
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+SERVICES = os.path.join(HERE, "..", "..", "servers", "desktop", "desktop_services.py")
+UI = os.path.join(HERE, "..", "..", "..", "ui")
+APP = "app.pelmora.desktop"
+TESTING = "/app/pelmora/desktop/Testing"
+
+# Generous: the rig must hold on a loaded two-core machine.
+STATE_WAIT = 45
+
+results = []
+
+
+def check(name, ok, detail=""):
+    results.append((name, bool(ok)))
+    print(("PASS " if ok else "FAIL ") + name + ("" if ok else "  -- " + str(detail)), flush=True)
+
+
+def wait_for(what, probe, timeout=30.0, step=0.1):
+    end = time.time() + timeout
+    last = None
+    while time.time() < end:
+        try:
+            last = probe()
+            if last:
+                return last
+        except Exception as e:  # the peer may not be there yet
+            last = e
+        time.sleep(step)
+    raise TimeoutError("%s: %r" % (what, last))
+
+
+def settle(probe, timeout=None):
+    """Polls until `probe` gives something true; answers the last value either way."""
+    end = time.time() + (timeout or STATE_WAIT)
+    value = probe()
+    while not value and time.time() < end:
+        time.sleep(0.1)
+        value = probe()
+    return value
+
+
+def selected(scenarios):
+    """The named steps to run: PELMORA_E2E_ONLY=a,b picks some of them, for work on one."""
+    only = [n for n in os.environ.get("PELMORA_E2E_ONLY", "").split(",") if n]
+    return [step for name, step in scenarios.items() if not only or name in only]
+
+
+class Desktop:
+    def __init__(self, out):
+        self.out = out
+        self.root = tempfile.mkdtemp(prefix="pelmora-e2e-")
+        self.env = dict(os.environ)
+        for key, sub in (("HOME", "home"), ("XDG_CONFIG_HOME", "config"), ("XDG_DATA_HOME", "data"),
+                         ("XDG_CACHE_HOME", "cache"), ("XDG_RUNTIME_DIR", "runtime")):
+            path = os.path.join(self.root, sub)
+            os.makedirs(path, mode=0o700)
+            self.env[key] = path
+        self.env["ASAN_OPTIONS"] = "detect_leaks=0:abort_on_error=0"
+        self.env["NO_AT_BRIDGE"] = "1"
+        self.env["GDK_BACKEND"] = "x11"
+        self.env["WEBKIT_DISABLE_COMPOSITING_MODE"] = "1"
+        self.install_browser()
+        self.procs = []
+        read_fd, write_fd = os.pipe()
+        self.xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1920x1080x24",
+                                      "-nolisten", "tcp"], pass_fds=(write_fd,), stderr=subprocess.DEVNULL)
+        os.close(write_fd)
+        display = b""
+        while not display.endswith(b"\n"):
+            chunk = os.read(read_fd, 16)
+            if not chunk:
+                break
+            display += chunk
+        os.close(read_fd)
+        self.env["DISPLAY"] = ":" + display.decode().strip()
+        self.procs.append(self.xvfb)
+        self.procs.append(subprocess.Popen(["openbox", "--sm-disable"], env=self.env,
+                                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
+        wait_for("openbox", lambda: subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=self.env,
+                                                    capture_output=True, text=True).stdout.find("window id") >= 0)
+        self.bus = dbus.SessionBus()
+        self.services = None
+
+    def install_browser(self):
+        """A stand-in for the user's browser and mail program: it writes down what it is given."""
+        self.opened = os.path.join(self.root, "opened.txt")
+        recorder = os.path.join(self.root, "record-url")
+        with open(recorder, "w") as f:
+            f.write('#!/bin/sh\necho "$1" >> "%s"\n' % self.opened)
+        os.chmod(recorder, 0o755)
+        apps = os.path.join(self.env["XDG_DATA_HOME"], "applications")
+        os.makedirs(apps)
+        schemes = ["http", "https", "mailto", "tel", "ftp"]
+        with open(os.path.join(apps, "e2e-browser.desktop"), "w") as f:
+            f.write("[Desktop Entry]\nType=Application\nName=E2E browser\nNoDisplay=true\nExec=%s %%u\n"
+                    "MimeType=%s\n" % (recorder, "".join("x-scheme-handler/%s;" % x for x in schemes)))
+        with open(os.path.join(self.env["XDG_CONFIG_HOME"], "mimeapps.list"), "w") as f:
+            f.write("[Default Applications]\n" + "".join(
+                "x-scheme-handler/%s=e2e-browser.desktop\n" % x for x in schemes))
+
+    def opened_urls(self):
+        if not os.path.exists(self.opened):
+            return []
+        return open(self.opened).read().split()
+
+    def start_services(self, host=True):
+        ready = os.path.join(self.root, "services.ready")
+        if os.path.exists(ready):
+            os.unlink(ready)
+        args = ["/usr/bin/python3", SERVICES, ready] + ([] if host else ["--no-host"])
+        self.services = subprocess.Popen(args, env=self.env)
+        wait_for("desktop services", lambda: os.path.exists(ready))
+        self.test = self.bus.get_object("org.freedesktop.Notifications", "/app/pelmora/test")
+
+    def stop_services(self):
+        self.services.terminate()
+        self.services.wait(10)
+        wait_for("names released", lambda: not self.bus.name_has_owner("org.kde.StatusNotifierWatcher"))
+
+    def start_program(self, program, tag, env=None):
+        """The program with its output in OUT/tag.out and OUT/tag.err."""
+        out = open(os.path.join(self.out, tag + ".out"), "w")
+        err = open(os.path.join(self.out, tag + ".err"), "w")
+        proc = subprocess.Popen([program], env=env or self.env, stdout=out, stderr=err)
+        self.procs.append(proc)
+        return proc
+
+    def screenshot(self, name):
+        path = os.path.join(self.out, name)
+        subprocess.run(["import", "-window", "root", path], env=self.env, check=True)
+        return path
+
+    def sanitizer_reports(self, prefix=""):
+        """The program logs (OUT/prefix*.err) in which ASan or UBSan reported a fault."""
+        found = []
+        for name in sorted(os.listdir(self.out)):
+            if name.startswith(prefix) and name.endswith(".err"):
+                text = open(os.path.join(self.out, name), errors="replace").read()
+                if "AddressSanitizer" in text or "runtime error:" in text:
+                    found.append(name)
+        return found
+
+    def close(self):
+        for p in reversed(self.procs + ([self.services] if self.services else [])):
+            if p.poll() is None:
+                p.terminate()
+                try:
+                    p.wait(10)
+                except subprocess.TimeoutExpired:
+                    p.kill()
+        shutil.rmtree(self.root, ignore_errors=True)
+
+
+class Program:
+    def __init__(self, desktop):
+        self.bus = desktop.bus
+        self.obj = wait_for("program on the bus", lambda: self.bus.get_object(APP, TESTING), timeout=60)
+
+    def windows(self):
+        return {w["label"]: w for w in json.loads(self.obj.Windows(dbus_interface=APP + ".Testing"))}
+
+    def eval(self, label, body, timeout=30):
+        return json.loads(self.obj.Eval(label, body, dbus_interface=APP + ".Testing", timeout=timeout))
+
+    def call(self, label, cmd, args=None, key=None):
+        """One page call through the real bridge; answers the parsed envelope."""
+        body = ("const key = %s ?? window.__PELMORA__.key;"
+                "const r = await window.webkit.messageHandlers.pelmora.postMessage({cmd: %s, args: %s, key});"
+                "return JSON.parse(r);") % (json.dumps(key), json.dumps(cmd), json.dumps(args or {}))
+        return self.eval(label, body)
+
+    def post(self, label, cmd, args=None):
+        """A call whose answer may never come (the window closes): sent, not awaited. False when
+        the window went before the script could answer."""
+        body = ("window.webkit.messageHandlers.pelmora.postMessage({cmd: %s, args: %s, key: window.__PELMORA__.key})"
+                ".catch(() => {}); return true;") % (json.dumps(cmd), json.dumps(args or {}))
+        try:
+            return self.eval(label, body)
+        except dbus.exceptions.DBusException:
+            return False
+
+    def wait_loaded(self, label):
+        wait_for(label + " loaded", lambda: self.eval(
+            label, "return document.readyState === 'complete' && !!window.__PELMORA__ && "
+                   "document.getElementById('root') !== null && document.getElementById('root').childElementCount > 0"),
+            timeout=60)
+
+    def reload(self, label="main"):
+        self.eval(label, "location.reload(); return true;")
+        time.sleep(0.5)  # the old document may still answer the first look
+        self.wait_loaded(label)
+
+    def sign_in(self, address, password):
+        """Stores the account's password in the keyring and reloads main so the store reads it."""
+        saved = self.call("main", "mail_credential_save", {"reference": "account:" + address, "secret": password})
+        check("the account's password goes to the keyring", saved.get("ok") is True, saved)
+        self.reload("main")
+
+    def record_events(self, label):
+        self.eval(label, "window.__seen = []; const prev = window.__pelmoraDispatch;"
+                         "window.__pelmoraDispatch = (e) => { window.__seen.push(e); if (prev) prev(e); }; return true;")
+
+    def seen(self, label):
+        return self.eval(label, "return window.__seen;")
+
+    def quit(self, proc, timeout=30):
+        """Asks the program to exit as the page does; answers its exit code or "still running"."""
+        self.post("main", "process:exit", {"code": 0})
+        try:
+            return proc.wait(timeout)
+        except subprocess.TimeoutExpired:
+            proc.terminate()
+            return "still running"
+
+
+def launch(desktop, program_path, tag, env=None):
+    """Starts the program and waits for main's page; answers (process, Program)."""
+    proc = desktop.start_program(program_path, tag, env)
+    app = Program(desktop)
+    app.wait_loaded("main")
+    return proc, app
+
+
+def seed_profile(desktop, script, bridge_path, *extra, config_home=None):
+    """Runs a seed script (vite-node, from ui/) that writes pelmora.db with the page's own store code
+    through the SQL bridge into config_home's program folder; answers its last output line."""
+    config_home = config_home or desktop.env["XDG_CONFIG_HOME"]
+    folder = os.path.join(config_home, APP)
+    os.makedirs(folder, mode=0o700, exist_ok=True)
+    done = subprocess.run(["npx", "--no-install", "vite-node", script, "--", bridge_path, folder, *map(str, extra)],
+                          cwd=UI, env=dict(desktop.env, XDG_CONFIG_HOME=config_home), capture_output=True, text=True,
+                          timeout=120)
+    if done.returncode != 0:
+        raise RuntimeError("seeding pelmora.db failed: " + done.stderr[-800:])
+    lines = done.stdout.strip().splitlines()
+    return lines[-1] if lines else ""
+
+
+def start_keyring(desktop):
+    """An unlocked gnome-keyring (secrets only) on the session bus, for the account's password. It
+    replaces one the bus may have started on an earlier scenario's asking, which has no login keyring."""
+    name = "org.freedesktop.secrets"
+    before = desktop.bus.get_name_owner(name) if desktop.bus.name_has_owner(name) else None
+    daemon = subprocess.Popen(["gnome-keyring-daemon", "--replace", "--foreground", "--unlock",
+                               "--components=secrets"],
+                              env=desktop.env, stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
+                              stderr=subprocess.DEVNULL)
+    daemon.stdin.write(b"pelmora-test")
+    daemon.stdin.close()
+    wait_for("the secrets service", lambda: daemon.poll() is None and desktop.bus.name_has_owner(
+        name) and desktop.bus.get_name_owner(name) != before, timeout=30)
+    return daemon
+
+
+def stop_keyring(daemon):
+    if daemon:
+        daemon.terminate()
+        daemon.wait(10)
+
+
+def x_window_sized(env, width, height):
+    """The visible X window named Pelmora with that size (the letter window beside main)."""
+    ids = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Pelmora$"], env=env,
+                         capture_output=True, text=True).stdout.split()
+    for xid in ids:
+        shape = subprocess.run(["xdotool", "getwindowgeometry", "--shell", xid], env=env, capture_output=True,
+                               text=True).stdout
+        values = dict(line.split("=", 1) for line in shape.split() if "=" in line)
+        if (values.get("WIDTH"), values.get("HEIGHT")) == (str(width), str(height)):
+            return xid
+    return None
+
+
+def picture_is_not_blank(path):
+    """The screen holds more than one flat colour where the window is."""
+    text = subprocess.run(["convert", path, "-format", "%[fx:standard_deviation]", "info:"],
+                          capture_output=True, text=True).stdout.strip()
+    return float(text or 0) > 0.01, text
+
+
+def run_rig(out, body, failure_picture=None):
+    """Runs body(desktop) on a fresh private desktop, counts an escaping exception as a failed check
+    (with a picture of the screen), closes the desktop and prints the tally; answers the exit code."""
+    os.makedirs(out, exist_ok=True)
+    desktop = None
+    try:
+        desktop = Desktop(out)
+        body(desktop)
+    except Exception as e:
+        check("rig ran to the end", False, repr(e))
+        if desktop and failure_picture:
+            try:
+                desktop.screenshot(failure_picture)
+            except Exception:
+                pass  # the display may be what failed
+    finally:
+        if desktop:
+            desktop.close()
+    failed = sum(1 for _, ok in results if not ok)
+    print("%d passed, %d failed" % (len(results) - failed, failed))
+    return 1 if failed else 0
