@@ -5,7 +5,7 @@ import { useI18n } from '../../i18n';
 import { countryName, sortedCountries } from '../../model/holidayCountries';
 import type { Settings } from '../../model/settings';
 import { SettingsGroup, SettingsRow } from '../../settings/frame/layout';
-import { weatherCountries, weatherRegions } from '../../weather';
+import { currentRegionName, weatherCountries, weatherRegions } from '../../weather';
 import { iconFolderPick, useIcons } from '../icons/IconProvider';
 
 export interface CalendarPlacesSettingsProps {
@@ -63,7 +63,7 @@ export function CalendarPlacesSettings({ settings: s, onChange }: CalendarPlaces
           </select>
         </SettingsRow>
         <SettingsRow label={t('settings.weatherPlace')} hint={t('settings.weatherPlaceHint')}>
-          <select value={s.weatherPlace} onChange={(e) => onChange({ weatherPlace: e.target.value })}>
+          <select value={currentRegionName(s.weatherCountry, s.weatherPlace)} onChange={(e) => onChange({ weatherPlace: e.target.value })}>
             <option value="">{t('settings.weatherPlaceAll')}</option>
             {regions.map((r) => (
               <option key={r.name} value={r.name}>
