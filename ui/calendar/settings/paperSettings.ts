@@ -1,0 +1,19 @@
+// The look of the calendar's grid: paper, first weekday and the colour of each importance.
+import type { ImportanceColours, Settings } from '../../model/settings';
+import type { Priority } from '../../model/types';
+
+export const calendarStyles: readonly Settings['calendarStyle'][] = ['clasico', 'papel', 'tinta'];
+
+/** The seven weekdays from Monday, as the week-start setting stores them (0 Sunday … 6 Saturday). */
+export function weekStartChoices(language: string): { value: number; label: string }[] {
+  // 5 January 2026 is a Monday.
+  return [1, 2, 3, 4, 5, 6, 0].map((value) => ({
+    value,
+    label: new Date(2026, 0, 4 + (value === 0 ? 7 : value), 12).toLocaleDateString(language, { weekday: 'long' }),
+  }));
+}
+
+export function importanceColoursWith(colours: ImportanceColours | undefined, level: Priority, colour: string): ImportanceColours {
+  const current = colours ?? {};
+  return current[level] === colour ? current : { ...current, [level]: colour };
+}
