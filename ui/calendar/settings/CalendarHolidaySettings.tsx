@@ -6,6 +6,7 @@ import { countryName, sortedCountries } from '../../model/holidayCountries';
 import type { Settings } from '../../model/settings';
 import { SettingsGroup, SettingsRow } from '../../settings/frame/layout';
 import { useHolidays } from '../holidays/useHolidays';
+import { colourFieldValue } from './paperSettings';
 import { addExtraCountry, extraCountryChoices, homeCountryPatch, markedDayCount, removeExtraCountry, resetHolidayCountriesPatch } from './holidaySettings';
 
 export interface CalendarHolidaySettingsProps {
@@ -71,7 +72,7 @@ export function CalendarHolidaySettings({ settings: s, onChange }: CalendarHolid
         <input
           type="color"
           aria-label={t('settings.calendarHolidayColor')}
-          value={s.calendarHolidayColor}
+          value={colourFieldValue(s.calendarHolidayColor, '#b23a48')}
           onChange={(e) => onChange({ calendarHolidayColor: e.target.value })}
         />
       </SettingsRow>

@@ -4,7 +4,7 @@ import { useI18n } from '../../i18n';
 import type { Settings } from '../../model/settings';
 import { SettingsGroup, SettingsRow } from '../../settings/frame/layout';
 import { importanceColor, importanceLevels } from '../model/importance';
-import { importanceColoursWith } from './paperSettings';
+import { colourFieldValue, importanceColoursWith } from './paperSettings';
 
 export interface CalendarImportanceSettingsProps {
   settings: Settings;
@@ -28,7 +28,7 @@ export function CalendarImportanceSettings({ settings: s, onChange }: CalendarIm
           <input
             type="color"
             aria-label={t(`settings.calendarImportance.${level}`)}
-            value={importanceColor(s, level)}
+            value={colourFieldValue(importanceColor(s, level), '#000000')}
             onChange={(e) => onChange({ calendarImportanceColors: importanceColoursWith(s.calendarImportanceColors, level, e.target.value) })}
           />
         </SettingsRow>

@@ -3,7 +3,7 @@ import { Switch } from '../../components/controls';
 import { useI18n } from '../../i18n';
 import type { Settings } from '../../model/settings';
 import { SettingsGroup, SettingsRow } from '../../settings/frame/layout';
-import { calendarStyles, weekStartChoices } from './paperSettings';
+import { calendarStyles, colourFieldValue, weekStartChoices } from './paperSettings';
 
 export interface CalendarPaperSettingsProps {
   settings: Settings;
@@ -46,7 +46,7 @@ export function CalendarPaperSettings({ settings: s, onChange }: CalendarPaperSe
           <input
             type="color"
             aria-label={t('settings.calendarSaturdayColor')}
-            value={s.calendarSaturdayColor || s.calendarWeekendColor}
+            value={colourFieldValue(s.calendarSaturdayColor || s.calendarWeekendColor, '#b8862b')}
             onChange={(e) => onChange({ calendarSaturdayColor: e.target.value })}
           />
         </SettingsRow>
@@ -55,7 +55,7 @@ export function CalendarPaperSettings({ settings: s, onChange }: CalendarPaperSe
           <input
             type="color"
             aria-label={t('settings.calendarSundayColor')}
-            value={s.calendarSundayColor || s.calendarWeekendColor}
+            value={colourFieldValue(s.calendarSundayColor || s.calendarWeekendColor, '#c2703a')}
             onChange={(e) => onChange({ calendarSundayColor: e.target.value })}
           />
         </SettingsRow>

@@ -13,7 +13,7 @@ import {
   setHolidayIcon,
   sortedManualHolidays,
 } from './holidaySettings';
-import { importanceColoursWith, weekStartChoices } from './paperSettings';
+import { colourFieldValue, importanceColoursWith, weekStartChoices } from './paperSettings';
 
 const hol = (date: string, name: string, countryCode = 'AR'): Holiday => ({ date, name, localName: name, countryCode });
 const own = (id: string, date: string, name: string, countryCode = 'AR'): ManualHoliday => ({ id, date, name, countryCode });
@@ -158,4 +158,14 @@ describe('paper and importance', () => {
     expect(importanceColoursWith(undefined, 'high', '#000000')).toEqual({ high: '#000000' });
     expect(importanceColoursWith(colours, 'urgent', '#ff0000')).toBe(colours);
   });
+
+  it.each([
+    ['#A1B2C3', '#a1b2c3'],
+    ['#abc', '#aabbcc'],
+    ['#abcd', '#aabbcc'],
+    ['#11223344', '#112233'],
+    ['red', '#c7362f'],
+    [undefined, '#c7362f'],
+    ['#12345', '#c7362f'],
+  ])('the colour field shows %j as %s', (stored, shown) => expect(colourFieldValue(stored, '#c7362f')).toBe(shown));
 });

@@ -17,3 +17,11 @@ export function importanceColoursWith(colours: ImportanceColours | undefined, le
   const current = colours ?? {};
   return current[level] === colour ? current : { ...current, [level]: colour };
 }
+
+/** A stored colour as a colour field shows it: "#rgb" spelled out, an alpha part dropped, anything else the fallback. */
+export function colourFieldValue(colour: string | undefined, fallback: string): string {
+  const c = (colour ?? '').trim().toLowerCase();
+  if (/^#[0-9a-f]{6}([0-9a-f]{2})?$/.test(c)) return c.slice(0, 7);
+  if (/^#[0-9a-f]{3,4}$/.test(c)) return `#${[...c.slice(1, 4)].map((x) => x + x).join('')}`;
+  return fallback;
+}
