@@ -48,7 +48,7 @@ test(
     });
     await openCalendarSettings(open, page);
     await page.evaluate(() => window.__pelmora.settings({ weatherEnabled: true, weatherCountry: 'ES', weatherPlace: 'Andalusia', weatherDetails: true }));
-    const place = page.getByRole('region', { name: 'Clima' }).locator('select').nth(1);
+    const place = page.getByRole('region', { name: 'Clima' }).getByRole('combobox', { name: 'Lugar' });
     expect(await place.inputValue()).toBe('Seville');
     await openCalendarPage(page);
     const mark = page.locator('[data-day="2026-03-28"] [data-weather-day]');

@@ -37,7 +37,16 @@ export function CalendarPlacesSettings({ settings: s, onChange }: CalendarPlaces
           </span>
         </SettingsRow>
         <SettingsRow label={t('settings.weatherCountry')}>
-          <select value={s.weatherCountry} onChange={(e) => onChange({ weatherCountry: e.target.value, weatherPlace: '' })}>
+          <select
+            aria-label={t('settings.weatherCountry')}
+            value={s.weatherCountry}
+            onChange={(e) => onChange({ weatherCountry: e.target.value, weatherPlace: '' })}
+          >
+            {!s.weatherCountry && (
+              <option value="" disabled>
+                {t('settings.weatherCountryPick')}
+              </option>
+            )}
             {weatherCountries()
               .sort((a, b) => countryName(a, language).localeCompare(countryName(b, language), language))
               .map((code) => (
@@ -48,7 +57,11 @@ export function CalendarPlacesSettings({ settings: s, onChange }: CalendarPlaces
           </select>
         </SettingsRow>
         <SettingsRow label={t('settings.weatherPlace')} hint={t('settings.weatherPlaceHint')}>
-          <select value={currentRegionName(s.weatherCountry, s.weatherPlace)} onChange={(e) => onChange({ weatherPlace: e.target.value })}>
+          <select
+            aria-label={t('settings.weatherPlace')}
+            value={currentRegionName(s.weatherCountry, s.weatherPlace)}
+            onChange={(e) => onChange({ weatherPlace: e.target.value })}
+          >
             <option value="">{t('settings.weatherPlaceAll')}</option>
             {regions.map((r) => (
               <option key={r.name} value={r.name}>
@@ -97,7 +110,8 @@ export function CalendarPlacesSettings({ settings: s, onChange }: CalendarPlaces
           · CC BY 4.0
         </p>
       </SettingsGroup>
-      <SettingsGroup label={t('settings.calendarIconsGroup')} hint={desktop ? undefined : t('settings.calendarIconsBrowser')}>
+      <SettingsGroup label={t('settings.calendarIconsGroup')} hint={t('settings.calendarIconsHint')}>
+        {!desktop && <p className="settings-group__hint">{t('settings.calendarIconsBrowser')}</p>}
         <SettingsRow label={t('settings.calendarIconFolder')} hint={s.calendarIconFolder || t('settings.calendarIconFolderHint')}>
           <Button
             size="sm"

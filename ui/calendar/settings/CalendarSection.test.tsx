@@ -199,3 +199,19 @@ describe('paper, week and importance', () => {
     expect((within(importance).getByLabelText('Urgente') as HTMLInputElement).value).toBe('#c7362f');
   });
 });
+
+describe('the weather place', () => {
+  it('asks for a country while none is chosen, and shows a place stored by its older name as the region it became', () => {
+    const { unmount } = render(<Harness initial={{}} />);
+    const weather = group('Clima');
+    const country = within(weather).getByRole('combobox', { name: 'País' }) as HTMLSelectElement;
+    expect(country.selectedOptions[0].textContent).toBe('Elegí un país');
+    unmount();
+    render(<Harness initial={{ weatherEnabled: true, weatherCountry: 'ES', weatherPlace: 'Catalonia' }} />);
+    const place = within(group('Clima')).getByRole('combobox', { name: 'Lugar' }) as HTMLSelectElement;
+    expect(place.value).toBe('Barcelona');
+    fireEvent.change(within(group('Clima')).getByRole('combobox', { name: 'País' }), { target: { value: 'GR' } });
+    expect(patches.at(-1)).toEqual({ weatherCountry: 'GR', weatherPlace: '' });
+    expect([...(within(group('Clima')).getByRole('combobox', { name: 'Lugar' }) as HTMLSelectElement).options]).toHaveLength(76);
+  });
+});
