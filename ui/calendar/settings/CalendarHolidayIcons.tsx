@@ -8,7 +8,7 @@ import { EmptyNote, SettingsGroup } from '../../settings/frame/layout';
 import { useHolidays } from '../holidays/useHolidays';
 import { IconPicker } from '../icons/IconPicker';
 import { IconImage } from '../icons/IconProvider';
-import { holidayIconRows, setHolidayIcon, type HolidayIconRow } from './holidaySettings';
+import { askedCountries, holidayIconRows, setHolidayIcon, type HolidayIconRow } from './holidaySettings';
 
 export interface CalendarHolidayIconsProps {
   settings: Settings;
@@ -20,7 +20,7 @@ export function CalendarHolidayIcons({ settings: s, onChange }: CalendarHolidayI
   const [picking, setPicking] = useState<HolidayIconRow | null>(null);
   const own = s.calendarCountry;
   const year = new Date().getFullYear();
-  const { byDay, pending } = useHolidays(own ? [own] : [], own ? [year] : [], s.calendarManualHolidays);
+  const { byDay, pending } = useHolidays(askedCountries(s), own ? [year] : [], s.calendarManualHolidays);
   const publicList = [...byDay.values()].flat().filter((h) => !isUserHoliday(h));
   const rows = holidayIconRows(publicList, s.calendarManualHolidays, own, year);
   const map = s.calendarHolidayIconMap;

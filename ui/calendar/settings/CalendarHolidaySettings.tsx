@@ -7,7 +7,15 @@ import type { Settings } from '../../model/settings';
 import { SettingsGroup, SettingsRow } from '../../settings/frame/layout';
 import { useHolidays } from '../holidays/useHolidays';
 import { colourFieldValue } from './paperSettings';
-import { addExtraCountry, extraCountryChoices, homeCountryPatch, markedDayCount, removeExtraCountry, resetHolidayCountriesPatch } from './holidaySettings';
+import {
+  addExtraCountry,
+  askedCountries,
+  extraCountryChoices,
+  homeCountryPatch,
+  markedDayCount,
+  removeExtraCountry,
+  resetHolidayCountriesPatch,
+} from './holidaySettings';
 
 export interface CalendarHolidaySettingsProps {
   settings: Settings;
@@ -21,7 +29,7 @@ export function CalendarHolidaySettings({ settings: s, onChange }: CalendarHolid
   const own = s.calendarCountry;
   const extra = useMemo(() => s.calendarExtraCountries.filter((c) => c !== own), [s.calendarExtraCountries, own]);
   const year = new Date().getFullYear();
-  const { byDay } = useHolidays(own ? [own] : [], own ? [year] : [], noManual);
+  const { byDay } = useHolidays(askedCountries(s), own ? [year] : [], noManual);
   const choices = extraCountryChoices(own, extra, language);
   return (
     <SettingsGroup label={t('settings.calendarHolidaysGroup')} hint={t('settings.calendarHolidaysHint')}>

@@ -79,6 +79,17 @@ describe('the holiday settings', () => {
     expect(within(holidays).getAllByText('Ninguno').length).toBeGreaterThan(0);
   });
 
+  it('asks nothing while tint and names are off: no day is marked', async () => {
+    render(<Harness initial={{ calendarCountry: 'CL', calendarHolidayTint: false, calendarHolidayNames: false }} />);
+    expect(within(group('Feriados')).getByText('0 días marcados')).toBeTruthy();
+    await act(async () => new Promise((done) => setTimeout(done, 20)));
+    expect(fetch).not.toHaveBeenCalled();
+    fireEvent.click(within(group('Feriados')).getByRole('switch', { name: 'Mostrar los nombres' }));
+    await act(async () => new Promise((done) => setTimeout(done, 20)));
+    expect(fetch).toHaveBeenCalledTimes(1);
+    expect(String(vi.mocked(fetch).mock.calls[0][0])).toMatch(new RegExp(`/api/v3/PublicHolidays/${year}/CL$`));
+  });
+
   it('stores the mark and the colour', () => {
     render(<Harness initial={{}} />);
     const holidays = group('Feriados');

@@ -3,6 +3,7 @@ import type { Holiday } from '../../model/holidays';
 import type { ManualHoliday } from '../../model/settings';
 import {
   addExtraCountry,
+  askedCountries,
   extraCountryChoices,
   holidayIconRows,
   homeCountryPatch,
@@ -54,6 +55,13 @@ describe('extra countries', () => {
 });
 
 describe('the count of marked days', () => {
+  it.each([
+    [{ calendarCountry: 'AR', calendarHolidayTint: true, calendarHolidayNames: false }, ['AR']],
+    [{ calendarCountry: 'AR', calendarHolidayTint: false, calendarHolidayNames: true }, ['AR']],
+    [{ calendarCountry: 'AR', calendarHolidayTint: false, calendarHolidayNames: false }, []],
+    [{ calendarCountry: '', calendarHolidayTint: true, calendarHolidayNames: true }, []],
+  ])('asks the service for %j: %j', (s, asked) => expect(askedCountries(s)).toEqual(asked));
+
   const byDay = new Map<string, Holiday[]>([
     ['2026-01-01', [hol('2026-01-01', 'Año Nuevo'), hol('2026-01-01', 'New Year', 'CL')]],
     ['2026-05-25', [hol('2026-05-25', 'Revolución de Mayo')]],

@@ -34,6 +34,11 @@ export const resetHolidayCountriesPatch: Pick<Settings, 'calendarCountry' | 'cal
   calendarHolidayMark: 'tinta',
 };
 
+/** The settings ask the service for the home country only while the calendar would show its holidays. */
+export function askedCountries(s: Pick<Settings, 'calendarCountry' | 'calendarHolidayTint' | 'calendarHolidayNames'>): string[] {
+  return s.calendarCountry && (s.calendarHolidayTint || s.calendarHolidayNames) ? [s.calendarCountry] : [];
+}
+
 /** Dates of the year that carry a holiday of the home country. */
 export function markedDayCount(byDay: ReadonlyMap<string, readonly Holiday[]>, year: number, own: string): number {
   if (!own) return 0;
