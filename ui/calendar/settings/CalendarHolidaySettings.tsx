@@ -23,6 +23,8 @@ export interface CalendarHolidaySettingsProps {
 }
 
 const noManual: Settings['calendarManualHolidays'] = [];
+// The holiday data's own licence, named wherever it is credited.
+const HOLIDAY_LICENCE = 'MIT';
 
 export function CalendarHolidaySettings({ settings: s, onChange }: CalendarHolidaySettingsProps) {
   const { t, language } = useI18n();
@@ -102,7 +104,9 @@ export function CalendarHolidaySettings({ settings: s, onChange }: CalendarHolid
           {t('settings.calendarHolidaysReset')}
         </Button>
       </SettingsRow>
-      <p className="settings-group__hint">{t('settings.calendarHolidaysCredit')}</p>
+      <p className="settings-group__hint">
+        {t('settings.calendarHolidaysNote')} · {t('settings.calendarSource')}: Nager.Date ({HOLIDAY_LICENCE})
+      </p>
     </SettingsGroup>
   );
 }

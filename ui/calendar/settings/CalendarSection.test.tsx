@@ -77,6 +77,7 @@ describe('the holiday settings', () => {
     fireEvent.click(within(holidays).getByRole('button', { name: 'Quitar los países' }));
     expect(patches.at(-1)).toEqual({ calendarCountry: '', calendarExtraCountries: [], calendarHolidayTint: true, calendarHolidayMark: 'tinta' });
     expect(within(holidays).getAllByText('Ninguno').length).toBeGreaterThan(0);
+    expect(within(holidays).getByText(/Fuente: Nager\.Date \(MIT\)/)).toBeTruthy();
   });
 
   it('asks nothing while tint and names are off: no day is marked', async () => {
