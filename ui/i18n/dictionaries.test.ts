@@ -26,6 +26,7 @@ const sameInBothLanguages = new Set([
   'lock.pin',
   'lock.pinPlaceholder',
   'weather.windUnit',
+  'settings.calendarSkin.clasico',
 ]);
 
 describe('the two dictionaries', () => {

@@ -17,7 +17,7 @@ import { PrivacySection } from './privacy/PrivacySection';
 import { DataSection } from './data/DataSection';
 import { NotificationsSection } from '../notices/settings/NotificationsSection';
 import { InboxSection } from '../notices/settings/InboxSection';
-import { CalendarPlacesSettings } from '../calendar/settings/CalendarPlacesSettings';
+import { CalendarSection } from '../calendar/settings/CalendarSection';
 import type { SectionId } from './sectionTable';
 import { WelcomeSection } from './welcome/WelcomeSection';
 import { UpdatesGroup } from '../updates/UpdatesGroup';
@@ -45,7 +45,7 @@ function Calendar() {
   const api = useSettingsApi();
   const settings = useSettings((s) => s.mailbox?.settings);
   if (!settings) return null;
-  return <CalendarPlacesSettings settings={settings} onChange={(patch) => api.getState().setSettings(patch)} />;
+  return <CalendarSection settings={settings} onChange={(patch) => api.getState().setSettings(patch)} />;
 }
 
 function Welcome() {

@@ -1,6 +1,7 @@
 export * from './forecast';
 export * from './place';
 export * from './regions';
+export { currentRegionName } from './regions/formerNames';
 export * from './weatherStore';
 export { useForecast } from './useForecast';
 export { WeatherChip } from './WeatherChip';

@@ -1,4 +1,5 @@
 import { weatherRegions } from './regions';
+import { currentRegionName } from './regions/formerNames';
 
 export interface WeatherPlace {
   key: string;
@@ -12,7 +13,8 @@ const round4 = (n: number) => Math.round(n * 10_000) / 10_000;
 export function resolveWeatherPlace(code: string, regionName: string, language: string): { label: string; lat: number; lon: number } | null {
   const regions = weatherRegions(code);
   if (regions.length === 0) return null;
-  const region = regions.find((r) => r.name === regionName);
+  const stored = currentRegionName(code, regionName);
+  const region = regions.find((r) => r.name === stored);
   if (region) return { label: language === 'es' ? region.es : region.name, lat: region.lat, lon: region.lon };
   const lat = round4(regions.reduce((sum, r) => sum + r.lat, 0) / regions.length);
   const lon = round4(regions.reduce((sum, r) => sum + r.lon, 0) / regions.length);

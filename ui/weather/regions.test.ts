@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { holidayCountries } from '../model/holidayCountries';
-import { weatherCountries, weatherRegions } from './regions';
+import { weatherCountries, weatherRegionTable, weatherRegions } from './regions';
 
 // Great-circle distance in kilometres.
 function km(a: { lat: number; lon: number }, b: { lat: number; lon: number }): number {
@@ -9,8 +9,10 @@ function km(a: { lat: number; lon: number }, b: { lat: number; lon: number }): n
   return 2 * 6371 * Math.asin(Math.sqrt(h));
 }
 
-// Rough boxes [south, north, west, east], wide enough for each country's islands and overseas parts in the table.
-const boxes: Record<string, [number, number, number, number]> = {
+type Box = [number, number, number, number];
+
+// Rough boxes [south, north, west, east], wide enough for each country's islands in the table.
+const boxes: Record<string, Box> = {
   AR: [-55.1, -21.7, -73.6, -53.6],
   BO: [-22.9, -9.6, -69.7, -57.4],
   BR: [-33.8, 5.3, -74, -34.7],
@@ -69,6 +71,80 @@ const boxes: Record<string, [number, number, number, number]> = {
   KE: [-4.8, 5.1, 33.9, 41.9],
 };
 
+// Parts far from the mainland, each in a box of its own.
+const outlying: Record<string, Box[]> = {
+  CL: [[-27.3, -27, -109.5, -109.2]],
+  FR: [
+    [15.8, 16.6, -61.9, -61], // Guadeloupe
+    [14.3, 14.9, -61.3, -60.8], // Martinique
+    [2.1, 5.8, -54.6, -51.6], // French Guiana
+    [-21.4, -20.8, 55.2, 55.9], // Réunion
+    [-13.1, -12.6, 45, 45.3], // Mayotte
+  ],
+};
+
+// Regions per country: provinces, states or the comparable division of each; Puerto Rico is one region.
+const regionCounts: Record<string, number> = {
+  AR: 24,
+  BO: 9,
+  BR: 27,
+  CA: 13,
+  CL: 56,
+  CO: 33,
+  CR: 7,
+  CU: 16,
+  DO: 32,
+  EC: 24,
+  SV: 14,
+  GT: 22,
+  HN: 18,
+  MX: 32,
+  NI: 17,
+  PA: 13,
+  PY: 18,
+  PE: 25,
+  PR: 1,
+  UY: 19,
+  VE: 24,
+  US: 51,
+  DE: 16,
+  AT: 9,
+  BE: 11,
+  CH: 26,
+  ES: 52,
+  FR: 101,
+  IT: 107,
+  NL: 12,
+  PT: 20,
+  GB: 109,
+  IE: 26,
+  DK: 11,
+  FI: 19,
+  NO: 15,
+  SE: 21,
+  PL: 16,
+  CZ: 14,
+  RO: 42,
+  GR: 75,
+  TR: 81,
+  UA: 27,
+  RU: 83,
+  AU: 8,
+  NZ: 16,
+  JP: 47,
+  CN: 33,
+  KR: 17,
+  IN: 36,
+  IL: 6,
+  ZA: 9,
+  EG: 27,
+  MA: 12,
+  NG: 37,
+  KE: 47,
+};
+
+const inside = ([south, north, west, east]: Box, r: { lat: number; lon: number }) => r.lat >= south && r.lat <= north && r.lon >= west && r.lon <= east;
+
 describe('the region table', () => {
   it('covers exactly the 56 countries of the holiday list, each with regions whose names are unique', () => {
     expect(weatherCountries()).toEqual(holidayCountries.map((c) => c.code).sort());
@@ -81,9 +157,20 @@ describe('the region table', () => {
     }
   });
 
-  it.each(Object.entries(boxes))('%s: every region lies inside the country', (code, [south, north, west, east]) => {
-    const outside = weatherRegions(code).filter((r) => r.lat < south || r.lat > north || r.lon < west || r.lon > east);
+  it('holds the countries in the order of the holiday list, 1,683 regions in all, split as the table above says', () => {
+    expect(Object.keys(weatherRegionTable)).toEqual(holidayCountries.map((c) => c.code));
+    const counts = Object.fromEntries(weatherCountries().map((code) => [code, weatherRegions(code).length]));
+    expect(counts).toEqual(regionCounts);
+    expect(Object.values(weatherRegionTable).reduce((sum, list) => sum + list.length, 0)).toBe(1683);
+  });
+
+  it.each(Object.entries(boxes))('%s: every region lies inside the country', (code, box) => {
+    const outside = weatherRegions(code).filter((r) => !inside(box, r) && !(outlying[code] ?? []).some((b) => inside(b, r)));
     expect(outside.map((r) => r.name)).toEqual([]);
+  });
+
+  it.each(Object.entries(outlying))('%s: each outlying box holds a region', (code, list) => {
+    for (const box of list) expect(weatherRegions(code).some((r) => inside(box, r))).toBe(true);
   });
 
   // Capital cities from independent sources, each within a region that is little more than the city.
@@ -120,6 +207,20 @@ describe('the region table', () => {
     ['PY', 'Asunción', -25.2867, -57.647, 30],
     ['VE', 'Capital District', 10.488, -66.8792, 30],
     ['DO', 'National District', 18.4719, -69.8923, 30],
+    ['GR', 'Central Athens', 37.9755, 23.7348, 5],
+    ['GR', 'Thessaloniki', 40.6403, 22.9353, 5],
+    ['GR', 'Achaea', 38.2444, 21.7344, 5],
+    ['GR', 'Heraklion', 35.3387, 25.1442, 5],
+    ['DK', 'City of Copenhagen', 55.6759, 12.5655, 5],
+    ['DK', 'North Jutland', 57.048, 9.9187, 5],
+    ['DK', 'Funen', 55.3959, 10.3883, 5],
+    ['CL', 'Santiago', -33.4372, -70.6506, 5],
+    ['CL', 'Iquique', -20.2307, -70.1357, 5],
+    ['CL', 'Magallanes', -53.1548, -70.9113, 5],
+    ['CL', 'Easter Island', -27.1407, -109.4285, 5],
+    ['FR', 'Martinique', 14.6037, -61.0594, 5],
+    ['FR', 'Réunion', -20.8789, 55.4481, 5],
+    ['FR', 'French Guiana', 4.9372, -52.326, 5],
   ])('%s %s lies near its capital', (code, name, lat, lon, within) => {
     const region = weatherRegions(code).find((r) => r.name === name);
     expect(region).toBeDefined();

@@ -1,13 +1,16 @@
-// The places the forecast can be asked for: one central point per first-level division, English and Spanish names.
+// The places the forecast can be asked for: one central point per province, state or comparable division, English and Spanish names.
 // The English name is the stored key, so a region keeps its name once shipped.
 import { africa } from './regions/africa';
 import { americas } from './regions/americas';
 import { asiaPacific } from './regions/asiaPacific';
+import { chile } from './regions/chile';
 import { easternEurope } from './regions/easternEurope';
 import { france } from './regions/france';
+import { greece } from './regions/greece';
 import { italy } from './regions/italy';
 import { northernEurope } from './regions/northernEurope';
 import type { RegionTable } from './regions/region';
+import { holidayCountries } from '../model/holidayCountries';
 import { russia } from './regions/russia';
 import { southernEurope } from './regions/southernEurope';
 import { turkiye } from './regions/turkiye';
@@ -18,8 +21,9 @@ import { westernEurope } from './regions/westernEurope';
 export type { WeatherRegion } from './regions/region';
 import type { WeatherRegion } from './regions/region';
 
-export const weatherRegionTable: RegionTable = {
+const byArea: RegionTable = {
   ...americas,
+  ...chile,
   ...unitedStates,
   ...westernEurope,
   ...southernEurope,
@@ -28,11 +32,15 @@ export const weatherRegionTable: RegionTable = {
   ...unitedKingdom,
   ...northernEurope,
   ...easternEurope,
+  ...greece,
   ...turkiye,
   ...russia,
   ...asiaPacific,
   ...africa,
 };
+
+// In the order of the holiday countries, which are the same 56.
+export const weatherRegionTable: RegionTable = Object.fromEntries(holidayCountries.map((c) => [c.code, byArea[c.code] ?? []]));
 
 export function weatherCountries(): string[] {
   return Object.keys(weatherRegionTable).sort();

@@ -1,12 +1,15 @@
-// The calendar's holiday country, weather and icon folder, as a settings section of its own.
-import { Button, Switch } from '../../components/controls';
-import { isDesktop } from '../../bridge/bridge';
+// The calendar's weather place and its icons: the folder, their size and where they are shown.
+import { Button, Segmented, Switch } from '../../components/controls';
+import { isDesktop, openExternalUrl } from '../../bridge/bridge';
 import { useI18n } from '../../i18n';
-import { countryName, sortedCountries } from '../../model/holidayCountries';
+import { countryName } from '../../model/holidayCountries';
 import type { Settings } from '../../model/settings';
 import { SettingsGroup, SettingsRow } from '../../settings/frame/layout';
-import { weatherCountries, weatherRegions } from '../../weather';
+import { currentRegionName, weatherCountries, weatherRegions } from '../../weather';
 import { iconFolderPick, useIcons } from '../icons/IconProvider';
+
+// The forecast service's own site, named by the attribution.
+const WEATHER_SITE = 'https://api.met.no/';
 
 export interface CalendarPlacesSettingsProps {
   settings: Settings;
@@ -22,24 +25,6 @@ export function CalendarPlacesSettings({ settings: s, onChange }: CalendarPlaces
   );
   return (
     <>
-      <SettingsGroup label={t('settings.calendarHolidaysGroup')}>
-        <SettingsRow label={t('settings.calendarCountry')} hint={t('settings.calendarCountryHint')}>
-          <select data-calendar-country value={s.calendarCountry} onChange={(e) => onChange({ calendarCountry: e.target.value })}>
-            <option value="">{t('settings.calendarCountry.none')}</option>
-            {sortedCountries(language).map((c) => (
-              <option key={c.code} value={c.code}>
-                {language === 'es' ? c.es : c.en}
-              </option>
-            ))}
-          </select>
-        </SettingsRow>
-        <SettingsRow label={t('settings.calendarHolidayTint')}>
-          <Switch checked={s.calendarHolidayTint} onCheckedChange={(v) => onChange({ calendarHolidayTint: v })} />
-        </SettingsRow>
-        <SettingsRow label={t('settings.calendarHolidayNames')} hint={t('settings.calendarHolidayNamesHint')}>
-          <Switch checked={s.calendarHolidayNames} onCheckedChange={(v) => onChange({ calendarHolidayNames: v })} />
-        </SettingsRow>
-      </SettingsGroup>
       <SettingsGroup label={t('settings.weatherGroup')}>
         <SettingsRow label={t('settings.weatherOn')} hint={t('settings.weatherOnHint')}>
           <span data-weather-toggle>
@@ -52,7 +37,16 @@ export function CalendarPlacesSettings({ settings: s, onChange }: CalendarPlaces
           </span>
         </SettingsRow>
         <SettingsRow label={t('settings.weatherCountry')}>
-          <select value={s.weatherCountry} onChange={(e) => onChange({ weatherCountry: e.target.value, weatherPlace: '' })}>
+          <select
+            aria-label={t('settings.weatherCountry')}
+            value={s.weatherCountry}
+            onChange={(e) => onChange({ weatherCountry: e.target.value, weatherPlace: '' })}
+          >
+            {!s.weatherCountry && (
+              <option value="" disabled>
+                {t('settings.weatherCountryPick')}
+              </option>
+            )}
             {weatherCountries()
               .sort((a, b) => countryName(a, language).localeCompare(countryName(b, language), language))
               .map((code) => (
@@ -63,7 +57,11 @@ export function CalendarPlacesSettings({ settings: s, onChange }: CalendarPlaces
           </select>
         </SettingsRow>
         <SettingsRow label={t('settings.weatherPlace')} hint={t('settings.weatherPlaceHint')}>
-          <select value={s.weatherPlace} onChange={(e) => onChange({ weatherPlace: e.target.value })}>
+          <select
+            aria-label={t('settings.weatherPlace')}
+            value={currentRegionName(s.weatherCountry, s.weatherPlace)}
+            onChange={(e) => onChange({ weatherPlace: e.target.value })}
+          >
             <option value="">{t('settings.weatherPlaceAll')}</option>
             {regions.map((r) => (
               <option key={r.name} value={r.name}>
@@ -72,8 +70,48 @@ export function CalendarPlacesSettings({ settings: s, onChange }: CalendarPlaces
             ))}
           </select>
         </SettingsRow>
+        <SettingsRow label={t('settings.weatherUnit')}>
+          <Segmented
+            label={t('settings.weatherUnit')}
+            size="sm"
+            value={s.weatherUnit}
+            choices={[
+              { value: 'c', label: '°C' },
+              { value: 'f', label: '°F' },
+            ]}
+            onChange={(v) => onChange({ weatherUnit: v })}
+          />
+        </SettingsRow>
+        <SettingsRow label={t('settings.weatherShow')}>
+          <select
+            aria-label={t('settings.weatherShow')}
+            value={s.weatherShow}
+            onChange={(e) => onChange({ weatherShow: e.target.value as Settings['weatherShow'] })}
+          >
+            <option value="both">{t('settings.weatherShowBoth')}</option>
+            <option value="temp">{t('settings.weatherShowTemp')}</option>
+            <option value="icon">{t('settings.weatherShowIcon')}</option>
+          </select>
+        </SettingsRow>
+        <SettingsRow label={t('settings.weatherDetails')} hint={t('settings.weatherDetailsHint')}>
+          <Switch checked={s.weatherDetails} onCheckedChange={(v) => onChange({ weatherDetails: v })} label={t('settings.weatherDetails')} />
+        </SettingsRow>
+        <p className="settings-group__hint">
+          {t('settings.weatherAttribution')}{' '}
+          <a
+            href={WEATHER_SITE}
+            onClick={(e) => {
+              e.preventDefault();
+              void openExternalUrl(WEATHER_SITE);
+            }}
+          >
+            MET Norway
+          </a>{' '}
+          · CC BY 4.0
+        </p>
       </SettingsGroup>
-      <SettingsGroup label={t('settings.calendarIconsGroup')} hint={desktop ? undefined : t('settings.calendarIconsBrowser')}>
+      <SettingsGroup label={t('settings.calendarIconsGroup')} hint={t('settings.calendarIconsHint')}>
+        {!desktop && <p className="settings-group__hint">{t('settings.calendarIconsBrowser')}</p>}
         <SettingsRow label={t('settings.calendarIconFolder')} hint={s.calendarIconFolder || t('settings.calendarIconFolderHint')}>
           <Button
             size="sm"
@@ -96,6 +134,26 @@ export function CalendarPlacesSettings({ settings: s, onChange }: CalendarPlaces
               </Button>
             </>
           )}
+        </SettingsRow>
+        <SettingsRow label={t('settings.calendarIconSize')} hint={t('settings.calendarIconSizeHint')}>
+          <Segmented
+            label={t('settings.calendarIconSize')}
+            size="sm"
+            value={s.calendarIconSize}
+            choices={(['sm', 'md', 'lg'] as const).map((v) => ({ value: v, label: t(`settings.calendarIconSize.${v}`) }))}
+            onChange={(v) => onChange({ calendarIconSize: v })}
+          />
+        </SettingsRow>
+        <SettingsRow label={t('settings.calendarEventIcons')} hint={t('settings.calendarEventIconsHint')}>
+          <Switch checked={s.calendarEventIcons} onCheckedChange={(v) => onChange({ calendarEventIcons: v })} label={t('settings.calendarEventIcons')} />
+        </SettingsRow>
+        <SettingsRow label={t('settings.calendarHolidayIcons')} hint={t('settings.calendarHolidayIconsHint')}>
+          <Switch
+            checked={s.calendarHolidayIcons}
+            disabled={!s.calendarCountry}
+            onCheckedChange={(v) => onChange({ calendarHolidayIcons: v })}
+            label={t('settings.calendarHolidayIcons')}
+          />
         </SettingsRow>
         {s.calendarIconFolder && (
           <p role="status">

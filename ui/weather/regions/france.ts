@@ -1,6 +1,6 @@
 import { r, s, type RegionTable } from './region';
 
-// The departments of mainland France and Corsica, each at its prefecture.
+// The departments of France, Corsica and the five overseas ones, each at its prefecture.
 export const france: RegionTable = {
   FR: [
     s('Ain', 46.2052, 5.2255),
@@ -99,5 +99,10 @@ export const france: RegionTable = {
     r('Seine-Saint-Denis', 'Sena-Saint Denis', 48.9106, 2.4397),
     r('Val-de-Marne', 'Valle del Marne', 48.7904, 2.4556),
     r("Val-d'Oise", 'Valle del Oise', 49.0364, 2.0761),
+    r('Guadeloupe', 'Guadalupe', 15.9985, -61.7261),
+    r('Martinique', 'Martinica', 14.6161, -61.0588),
+    r('French Guiana', 'Guayana Francesa', 4.9224, -52.3135),
+    r('Réunion', 'Reunión', -20.8823, 55.4504),
+    s('Mayotte', -12.7806, 45.2278),
   ],
 };

@@ -1,12 +1,19 @@
 import { r, s, type RegionTable } from './region';
 
+// Denmark by province (landsdel), the Nordic countries by county or region.
 export const northernEurope: RegionTable = {
   DK: [
-    r('Capital Region', 'Región Capital', 55.6761, 12.5683),
-    r('Central Jutland', 'Jutlandia Central', 56.1629, 10.2039),
+    r('City of Copenhagen', 'Ciudad de Copenhague', 55.6761, 12.5683),
+    r('Copenhagen Surroundings', 'Alrededores de Copenhague', 55.6667, 12.4),
+    r('North Zealand', 'Selandia del Norte', 55.9267, 12.3108),
+    s('Bornholm', 55.1, 14.7),
+    r('East Zealand', 'Selandia Oriental', 55.6415, 12.0803),
+    r('West and South Zealand', 'Selandia Occidental y Meridional', 55.2299, 11.7609),
+    r('Funen', 'Fionia', 55.4038, 10.4024),
+    r('South Jutland', 'Jutlandia Meridional', 55.4904, 9.4722),
+    r('East Jutland', 'Jutlandia Oriental', 56.1629, 10.2039),
+    r('West Jutland', 'Jutlandia Occidental', 56.1393, 8.9738),
     r('North Jutland', 'Jutlandia Septentrional', 57.0488, 9.9217),
-    r('Zealand', 'Selandia', 55.4404, 11.7893),
-    r('Southern Denmark', 'Dinamarca Meridional', 55.4038, 10.4024),
   ],
   FI: [
     r('Uusimaa', 'Uusimaa', 60.1699, 24.9384),

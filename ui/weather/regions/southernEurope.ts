@@ -1,6 +1,6 @@
 import { r, s, type RegionTable } from './region';
 
-// Spain and Italy by province, Portugal by district, Greece by region: each at its capital.
+// Spain by province, Portugal by district: each at its capital.
 export const southernEurope: RegionTable = {
   ES: [
     r('A Coruña', 'La Coruña', 43.3623, -8.4115),
@@ -77,20 +77,5 @@ export const southernEurope: RegionTable = {
     s('Viseu', 40.661, -7.9097),
     r('Azores', 'Azores', 37.7412, -25.6756),
     r('Madeira', 'Madeira', 32.6669, -16.9241),
-  ],
-  GR: [
-    r('Attica', 'Ática', 37.9838, 23.7275),
-    r('Central Greece', 'Grecia Central', 38.4636, 23.5994),
-    r('Central Macedonia', 'Macedonia Central', 40.6401, 22.9444),
-    r('Crete', 'Creta', 35.3387, 25.1442),
-    r('Eastern Macedonia and Thrace', 'Macedonia Oriental y Tracia', 41.1224, 25.4066),
-    r('Epirus', 'Epiro', 39.665, 20.8537),
-    r('Ionian Islands', 'Islas Jónicas', 39.6243, 19.9217),
-    r('North Aegean', 'Egeo Septentrional', 39.1047, 26.5547),
-    r('Peloponnese', 'Peloponeso', 37.5105, 22.3723),
-    r('South Aegean', 'Egeo Meridional', 37.4445, 24.9425),
-    r('Thessaly', 'Tesalia', 39.639, 22.4191),
-    r('Western Greece', 'Grecia Occidental', 38.2466, 21.7346),
-    r('Western Macedonia', 'Macedonia Occidental', 40.3007, 21.7887),
   ],
 };
