@@ -363,6 +363,7 @@ export function CalendarPage() {
           dropped={editor.dropped}
           contacts={contacts}
           settings={settings}
+          signatures={mailbox?.signatures ?? []}
           onClose={() => setEditor(null)}
           onSave={(draft: EventDraft, scope: SaveScope) => {
             const existing = editor.kind === 'edit' ? mailbox?.events.find((e) => e.id === editor.event.id) : undefined;
