@@ -96,6 +96,9 @@ let root: Root | null = null;
 
 async function mount(kind: 'page' | 'floor', mode: CalendarMode) {
   const mailbox = benchMailbox();
+  // The locale's date names are loaded before timing either kind: in the program they are long
+  // loaded (the mail list shows dates) before the calendar first opens.
+  new Date(0).toLocaleDateString('es', { weekday: 'long', day: 'numeric', month: 'long', year: 'numeric' });
   root?.unmount();
   root = createRoot(document.getElementById('root')!);
   const t0 = performance.now();

@@ -1,6 +1,6 @@
 // The hour grid of the week and day views: half-hour slots that know their time, blocks laid out
 // in overlap columns; pressing on a slot and dragging down makes an event of that span.
-import { memo, useCallback, useEffect, useMemo, useRef, useState, type Dispatch, type SetStateAction } from 'react';
+import { memo, useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { useI18n } from '../../i18n';
 import {
   blockGeometry,
@@ -44,13 +44,10 @@ function slotTime(day: Date, slot: string) {
   return new Date(day.getFullYear(), day.getMonth(), day.getDate(), h, m);
 }
 
-type Sweep = { day: string; from: number; to: number };
-
 export function HourGrid({ days, kind, items, settings, decor, contacts, actions }: HourGridProps) {
   const { t, language } = useI18n();
   const scroller = useRef<HTMLDivElement>(null);
   const [now, setNow] = useState(() => new Date());
-  const [sweep, setSweep] = useState<Sweep | null>(null);
   const todayKey = dayKey(now);
   const firstKey = dayKey(days[0]);
 
@@ -81,19 +78,15 @@ export function HourGrid({ days, kind, items, settings, decor, contacts, actions
     [days, items, language],
   );
 
-  // The slot released on ends the sweep: its pointerenter may not have been drawn yet.
-  const endSweep = (day: Date, key: string, released: number) => {
-    if (!sweep || sweep.day !== key) return;
-    const from = Math.min(sweep.from, released);
-    const to = Math.max(sweep.from, released);
-    setSweep(null);
-    const start = slotTime(day, SLOTS[from]);
-    if (to === from) actions.create(start, { keepTime: true });
-    else actions.create(start, { keepTime: true, end: new Date(slotTime(day, SLOTS[to]).getTime() + 30 * 60_000) });
-  };
-  const endSweepRef = useRef(endSweep);
-  endSweepRef.current = endSweep;
-  const onRelease = useCallback((day: Date, key: string, released: number) => endSweepRef.current(day, key, released), []);
+  // A sweep from one slot to another makes an event of that span (a single slot, its half hour).
+  const onSweep = useCallback(
+    (day: Date, from: number, to: number) => {
+      const start = slotTime(day, SLOTS[from]);
+      if (to === from) actions.create(start, { keepTime: true });
+      else actions.create(start, { keepTime: true, end: new Date(slotTime(day, SLOTS[to]).getTime() + 30 * 60_000) });
+    },
+    [actions],
+  );
 
   return (
     <div className={`cal-hours cal-hours--${kind}`} data-calendar-grid={kind}>
@@ -147,12 +140,10 @@ export function HourGrid({ days, kind, items, settings, decor, contacts, actions
                 kind={kind}
                 timed={timed}
                 places={places}
-                sweep={sweep?.day === key ? sweep : null}
                 nowMinutes={key === todayKey ? now.getHours() * 60 + now.getMinutes() : null}
                 settings={settings}
                 actions={actions}
-                setSweep={setSweep}
-                onRelease={onRelease}
+                onSweep={onSweep}
               />
             ))}
           </div>
@@ -169,13 +160,10 @@ interface DayColumnProps {
   kind: 'week' | 'day';
   timed: OccurrenceItem[];
   places: Map<OccurrenceItem, ColumnPlace>;
-  /** The sweep when it runs over this day, else null (the other days do not draw again). */
-  sweep: Sweep | null;
   nowMinutes: number | null;
   settings: Settings;
   actions: PageActions;
-  setSweep: Dispatch<SetStateAction<Sweep | null>>;
-  onRelease(day: Date, key: string, slot: number): void;
+  onSweep(day: Date, from: number, to: number): void;
 }
 
 const slotIndexOf = (target: EventTarget | null) => {
@@ -184,40 +172,44 @@ const slotIndexOf = (target: EventTarget | null) => {
 };
 
 // One day of the hour grid: its slots take the presses of the column (one handler each, not one per slot).
-const DayColumn = memo(function DayColumn({
-  day,
-  dayId: key,
-  longDay,
-  kind,
-  timed,
-  places,
-  sweep,
-  nowMinutes,
-  settings,
-  actions,
-  setSweep,
-  onRelease,
-}: DayColumnProps) {
+const DayColumn = memo(function DayColumn({ day, dayId: key, longDay, kind, timed, places, nowMinutes, settings, actions, onSweep }: DayColumnProps) {
   const { t } = useI18n();
+  // The sweep runs outside React: each slot it enters only marks the slots it covers.
+  const column = useRef<HTMLDivElement>(null);
+  const sweep = useRef<{ from: number; to: number } | null>(null);
+  const mark = (next: { from: number; to: number } | null) => {
+    sweep.current = next;
+    const lo = next ? Math.min(next.from, next.to) : -1;
+    const hi = next ? Math.max(next.from, next.to) : -1;
+    column.current?.querySelectorAll<HTMLElement>('.cal-slot').forEach((slot, i) => {
+      if (i >= lo && i <= hi) slot.setAttribute('data-swept', '');
+      else if (slot.hasAttribute('data-swept')) slot.removeAttribute('data-swept');
+    });
+  };
   const slotId = (slot: string) => (kind === 'week' ? `slot-${key}-${slot}` : `slot-${slot}`);
   return (
     <div
       className="cal-hours__col"
       data-day={key}
-      onPointerLeave={() => sweep && setSweep(null)}
+      ref={column}
+      onPointerLeave={() => sweep.current && mark(null)}
       onPointerDown={(e) => {
         const i = slotIndexOf(e.target);
         if (e.button !== 0 || i < 0) return;
         (e.target as Element).releasePointerCapture?.(e.pointerId);
-        setSweep({ day: key, from: i, to: i });
+        mark({ from: i, to: i });
       }}
       onPointerOver={(e) => {
         const i = slotIndexOf(e.target);
-        if (i >= 0) setSweep((s) => (s && s.day === key && s.to !== i ? { ...s, to: i } : s));
+        if (i >= 0 && sweep.current && sweep.current.to !== i) mark({ ...sweep.current, to: i });
       }}
       onPointerUp={(e) => {
+        // the slot released on ends the sweep, even before its pointerover was handled
         const i = slotIndexOf(e.target);
-        if (i >= 0) onRelease(day, key, i);
+        const started = sweep.current;
+        if (i < 0 || !started) return;
+        mark(null);
+        onSweep(day, Math.min(started.from, i), Math.max(started.from, i));
       }}
     >
       {SLOTS.map((slot, i) => (
@@ -226,7 +218,6 @@ const DayColumn = memo(function DayColumn({
           className="cal-slot"
           data-slot={i}
           data-drop={slotId(slot)}
-          data-swept={sweep && i >= Math.min(sweep.from, sweep.to) && i <= Math.max(sweep.from, sweep.to) ? '' : undefined}
           role="button"
           aria-label={t('calendar.slotLabel', { day: longDay, time: slot })}
           style={{ top: i * (HOUR_HEIGHT / 2), height: HOUR_HEIGHT / 2 }}
