@@ -15,7 +15,7 @@ export const p95 = (xs) => [...xs].sort((a, b) => a - b)[Math.min(xs.length - 1,
 // `config` adds to the Vite build (jsx mode, aliases); the page is built into root/dist.
 export async function startPageBench(root, config = {}) {
   const outDir = resolve(root, 'dist');
-  await build({ root, configFile: false, logLevel: 'error', ...config, build: { outDir, emptyOutDir: true } });
+  await build({ root, configFile: false, logLevel: 'error', ...config, build: { ...config.build, outDir, emptyOutDir: true } });
   const server = await preview({ root, configFile: false, logLevel: 'warn', build: { outDir }, preview: { host: '127.0.0.1', port: 0 } });
   const url = server.resolvedUrls.local[0];
   let browser;

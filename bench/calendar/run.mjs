@@ -1,7 +1,8 @@
 #!/usr/bin/env node
 // The calendar's month and week views over 5,000 events (200 repeating series) beside a floor
 // that lists the same occurrences, in one headless Chromium run. Prints medians of the time
-// to draw each (to two frames later), the p95 of a drag frame, and the ratios to the floor.
+// to draw each (to two frames later), the ratios to the floor, and the main thread's time per
+// frame of a chip drag (month) and of a sweep over the slots (week), median and p95.
 import { dirname } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { median, p95, startPageBench } from '../page-bench.mjs';
@@ -23,6 +24,7 @@ try {
         if (kind === 'page') {
           r.elements = figure.elements;
           if (mode === 'month') r.drag.push(...(await page.evaluate(() => window.__bench.dragFrames())));
+          if (mode === 'week') r.drag.push(...(await page.evaluate(() => window.__bench.sweepFrames())));
         }
         await page.close();
       }
@@ -38,5 +40,6 @@ for (const mode of MODES) {
   const page = median(r.page);
   const floor = median(r.floor);
   console.log(`${mode.padEnd(6)} view ${page.toFixed(1)}, floor list ${floor.toFixed(1)}, ratio ${(page / floor).toFixed(2)}; ${r.elements} elements`);
-  if (r.drag.length) console.log(`${mode.padEnd(6)} drag frame median ${median(r.drag).toFixed(1)}, p95 ${p95(r.drag).toFixed(1)} (one frame is 16.7)`);
+  const gesture = mode === 'month' ? 'drag' : 'sweep';
+  if (r.drag.length) console.log(`${mode.padEnd(6)} ${gesture} frame median ${median(r.drag).toFixed(1)}, p95 ${p95(r.drag).toFixed(1)} (one frame is 16.7)`);
 }

@@ -180,3 +180,54 @@ test(
   },
   MADRID,
 );
+
+test(
+  'calendar: one menu serves the month grid: an event chip gets the event menu, a day the day menu, from the mouse and the keyboard',
+  async ({ open, page }) => {
+    await openCalendar(open, page);
+    const chip = page.locator('[data-calendar-grid="month"] .cal-chip').first();
+    await chip.click({ button: 'right' });
+    const eventMenu = page.locator('[data-menu="event"]');
+    await eventMenu.waitFor();
+    expect(await eventMenu.locator('[data-menu-id="edit-event"]').count()).toBe(1);
+    await eventMenu.locator('[data-menu-id="edit-event"]').click();
+    const editor = page.locator('[data-event-editor]');
+    await editor.waitFor();
+    expect(await editor.locator('input[name="title"]').inputValue()).toBe(await chip.getAttribute('title'));
+    await page.keyboard.press('Escape');
+    await editor.waitFor({ state: 'detached' });
+    await page.locator('[data-day="2026-03-31"] .cal-cell__date').click({ button: 'right' });
+    const dayMenu = page.locator('[data-menu="day"]');
+    await dayMenu.waitFor();
+    expect(await dayMenu.locator('[data-menu-id="new-event"]').count()).toBe(1);
+    expect(await page.locator('[data-menu="event"]').count()).toBe(0);
+    await page.keyboard.press('Escape');
+    await dayMenu.waitFor({ state: 'detached' });
+    await chip.focus();
+    await page.keyboard.press('Shift+F10');
+    await eventMenu.waitFor();
+  },
+  MADRID,
+);
+
+test(
+  'calendar: a chip dragged to another day moves there; a cell opened with its corner control plays its opening first',
+  async ({ open, page }) => {
+    await open('transport=fake');
+    await page.getByRole('button', { name: 'Calendario' }).first().click();
+    await page.locator('[data-testid="calendar-page"]').waitFor();
+    const chip = page.locator('[data-calendar-grid="month"] [data-drag-occurrence]').first();
+    const id = await chip.getAttribute('data-event-id');
+    const from = await chip.evaluate((el) => el.closest('[data-day]').dataset.day);
+    const to = from === '2026-03-31' ? 'day-2026-03-30' : 'day-2026-03-31';
+    await dragTo(page, chip, to);
+    const moved = page.locator(`[data-day="${to.slice(4)}"] [data-event-id="${id}"]`);
+    await eventually(async () => (await moved.count()) === 1, 'the chip on its new day');
+    expect(await page.locator(`[data-day="${from}"] [data-event-id="${id}"]`).count()).toBe(0);
+    const cell = page.locator('[data-day="2026-03-27"]');
+    await cell.locator('.cal-cell__zoom').click();
+    expect(await cell.getAttribute('data-opening')).toBe('true');
+    await page.locator('[data-calendar-grid="day"]').waitFor();
+  },
+  MADRID,
+);

@@ -38,8 +38,10 @@ export const addDays = (d: Date, n: number) =>
 
 /** Events a view shows: never declined ones, and only the chosen account's when one is chosen. */
 export function visibleEvents(events: readonly Event[], accountId: string): Event[] {
-  return events.filter((e) => e.status !== 'declined' && (!accountId || e.accountId === accountId));
+  return events.filter((e) => isVisibleEvent(e, accountId));
 }
+
+export const isVisibleEvent = (e: Event, accountId: string) => e.status !== 'declined' && (!accountId || e.accountId === accountId);
 
 /** Local midnight of the first day of the week holding `date` (weekStart 0 = Sunday, 1 = Monday …). */
 export function startOfWeek(date: Date, weekStart: number): Date {

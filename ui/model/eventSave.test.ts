@@ -44,7 +44,16 @@ describe('saving', () => {
     const [series, single] = plan.put;
     expect(series.id).toBe('ev-s');
     expect(series.recurrence?.exceptions).toEqual([start]);
-    expect(single).toMatchObject({ title: 'Standup (late)', icsUid: 'uid-1', sequence: 2, linkedMessageId: 'm1', organizer: { email: 'ana@example.org' } });
+    expect(single).toMatchObject({
+      title: 'Standup (late)',
+      icsUid: 'uid-1',
+      sequence: 2,
+      recurrenceId: start,
+      linkedMessageId: 'm1',
+      organizer: { email: 'ana@example.org' },
+      createdAt: now.toISOString(),
+      updatedAt: now.toISOString(),
+    });
     expect(single.id).not.toBe('ev-s');
     expect(single.recurrence).toBeUndefined();
     expect([single.start, single.end]).toEqual([at(2026, 3, 30, 11).toISOString(), at(2026, 3, 30, 11, 30).toISOString()]);

@@ -32,6 +32,19 @@ function skip(series: Event, start: string): Event {
   return { ...series, recurrence: { ...series.recurrence, exceptions: [...exceptions, start] } };
 }
 
+/**
+ * One occurrence edited alone: the series takes it as an exception, and a single event (new id,
+ * both stamps now) carries the change. The single keeps the series' other fields, its organiser,
+ * linked mail, iCalendar UID and sequence among them, and names the occurrence it replaces, so
+ * its invitation changes that one occurrence in the guests' calendars.
+ */
+export function detachOccurrence(series: Event, occurrenceStart: string, changes: Partial<Event>, id: string, now: Date): { series: Event; single: Event } {
+  const stamp = now.toISOString();
+  const single: Event = { ...withoutRecurrence(series), ...changes, id, recurrenceId: occurrenceStart, createdAt: stamp, updatedAt: stamp };
+  delete single.recurrence;
+  return { series: { ...skip(series, occurrenceStart), updatedAt: stamp }, single };
+}
+
 const inviteOf = (draft: EventDraft, event: Event) =>
   draft.invite && (event.attendees.length > 0 || (event.optionalAttendees?.length ?? 0) > 0) ? event.id : null;
 
@@ -42,10 +55,9 @@ export function planSave({ draft, existing, occurrenceStart, scope, now, newId }
     return { put: [event], remove: [], invite: inviteOf(draft, event) };
   }
   if (scope === 'occurrence' && existing.recurrence && occurrenceStart) {
-    // The series keeps its other fields on the new event (organiser, linked mail, iCalendar uid and sequence).
-    const single = { ...eventFromDraft({ ...draft, recurrence: null }, { ...withoutRecurrence(existing), id: newId() }), createdAt: stamp, updatedAt: stamp };
-    delete single.recurrence;
-    return { put: [{ ...skip(existing, occurrenceStart), updatedAt: stamp }, single], remove: [], invite: inviteOf(draft, single) };
+    const changes = eventFromDraft({ ...draft, recurrence: null }, withoutRecurrence(existing));
+    const { series, single } = detachOccurrence(existing, occurrenceStart, changes, newId(), now);
+    return { put: [series, single], remove: [], invite: inviteOf(draft, single) };
   }
   const base = occurrenceStart && existing.recurrence ? draftToSeries(draft, existing, occurrenceStart) : draft;
   const event = { ...eventFromDraft(base, existing), updatedAt: stamp };

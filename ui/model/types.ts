@@ -351,6 +351,8 @@ export interface Event {
   linkedMessageId?: string;
   icsUid?: string;
   sequence?: number;
+  /** The start of the series occurrence this event replaces (same UID), when it was edited alone. */
+  recurrenceId?: IsoTime;
   invitedAt?: IsoTime;
   createdAt?: IsoTime;
   updatedAt?: IsoTime;

@@ -96,6 +96,9 @@ let root: Root | null = null;
 
 async function mount(kind: 'page' | 'floor', mode: CalendarMode) {
   const mailbox = benchMailbox();
+  // The locale's date names are loaded before timing either kind: in the program they are long
+  // loaded (the mail list shows dates) before the calendar first opens.
+  new Date(0).toLocaleDateString('es', { weekday: 'long', day: 'numeric', month: 'long', year: 'numeric' });
   root?.unmount();
   root = createRoot(document.getElementById('root')!);
   const t0 = performance.now();
@@ -125,9 +128,25 @@ async function mount(kind: 'page' | 'floor', mode: CalendarMode) {
   return { total: performance.now() - t0, committed, elements: document.querySelectorAll('#root *').length };
 }
 
-/** One pointer move of a chip drag (past the threshold), to the frame that shows it. */
+/**
+ * The main thread's share of one frame: `work` runs at the start of a frame, and the time runs
+ * until a message posted then is delivered, which is after that frame's style, layout and paint.
+ */
+const frameCost = (work: () => void) =>
+  new Promise<number>((resolve) =>
+    requestAnimationFrame(() => {
+      const t0 = performance.now();
+      work();
+      const channel = new MessageChannel();
+      channel.port1.onmessage = () => resolve(performance.now() - t0);
+      channel.port2.postMessage(0);
+    }),
+  );
+
+/** Each pointer move of a month chip's drag (past the threshold), with the frame that draws it. */
 async function dragFrames(n = 20) {
-  const chip = document.querySelector('.cal-chip:not([disabled])') as HTMLElement | null;
+  // a chip of a single event (repeating ones carry the repeat mark and do not move)
+  const chip = [...document.querySelectorAll<HTMLElement>('.cal-chip')].find((c) => !c.querySelector('svg'));
   const cells = [...document.querySelectorAll('[data-drop^="day-"]')] as HTMLElement[];
   if (!chip || cells.length === 0) return [];
   const box = chip.getBoundingClientRect();
@@ -135,13 +154,24 @@ async function dragFrames(n = 20) {
   const out: number[] = [];
   for (let i = 0; i < n; i++) {
     const cell = cells[(i * 7) % cells.length].getBoundingClientRect();
-    const t0 = performance.now();
-    window.dispatchEvent(new PointerEvent('pointermove', { clientX: cell.x + 10, clientY: cell.y + 10, pointerId: 1 }));
-    await new Promise<void>((r) => requestAnimationFrame(() => r()));
-    out.push(performance.now() - t0);
+    out.push(await frameCost(() => window.dispatchEvent(new PointerEvent('pointermove', { clientX: cell.x + 10, clientY: cell.y + 10, pointerId: 1 }))));
   }
   window.dispatchEvent(new PointerEvent('pointerup', { clientX: -10, clientY: -10, pointerId: 1 }));
   return out;
 }
 
-(window as unknown as { __bench: unknown }).__bench = { mount, dragFrames };
+/** Each slot a sweep on the week view runs over (pressing at 08:00 and going down), with its frame. */
+async function sweepFrames(n = 20) {
+  const slots = [...document.querySelectorAll<HTMLElement>('[data-calendar-grid="week"] .cal-hours__col')[2].querySelectorAll<HTMLElement>('.cal-slot')];
+  if (slots.length < 16 + n) return [];
+  const at = (el: HTMLElement) => {
+    const r = el.getBoundingClientRect();
+    return { clientX: r.x + 4, clientY: r.y + 4, pointerId: 1, bubbles: true };
+  };
+  slots[16].dispatchEvent(new PointerEvent('pointerdown', { ...at(slots[16]), button: 0 }));
+  const out: number[] = [];
+  for (let i = 1; i <= n; i++) out.push(await frameCost(() => slots[16 + i].dispatchEvent(new PointerEvent('pointerover', at(slots[16 + i])))));
+  return out;
+}
+
+(window as unknown as { __bench: unknown }).__bench = { mount, dragFrames, sweepFrames };

@@ -1,17 +1,17 @@
 import * as Dialog from '@radix-ui/react-dialog';
 import { X } from 'lucide-react';
-import { useEffect, useMemo, useState, type ReactNode } from 'react';
+import { useEffect, useState, type ReactNode } from 'react';
 import { Button, Switch, TextInput } from '../../components/controls';
 import { useI18n } from '../../i18n';
 import { checkEventDraft, moveDraftStart, setDraftAllDay, setRepeat, toggleWeekday, type EventDraft, type DraftProblem } from '../../model/eventDraft';
 import type { SaveScope } from '../../model/eventSave';
-import type { Contact, Event, Person, Priority } from '../../model/types';
+import type { Contact, Event, Person, Priority, Signature } from '../../model/types';
 import { parseAddressList } from '../../shared/addresses';
 import { IconImage } from '../icons/IconProvider';
 import { IconPicker } from '../icons/IconPicker';
 import { importanceColor, importanceLevels } from '../model/importance';
 import { meetingLinkOf, meetingProviderLabel, meetingProviders } from '../model/meeting';
-import { editorHtmlOf } from './descriptionHtml';
+import { DescriptionField } from './DescriptionField';
 import { HolidayWarning } from './HolidayWarning';
 import type { Settings } from '../../model/settings';
 
@@ -31,6 +31,8 @@ export interface EventEditorProps {
   event?: Event;
   contacts: readonly Contact[];
   settings: Settings;
+  /** The mailbox's signatures; the description offers those of the event's account. */
+  signatures?: readonly Signature[];
   ask?: 'delete';
   /** A contact dropped on the guest area joins the required guests. */
   dropped?: { contact: Contact; nonce: number } | null;
@@ -81,6 +83,7 @@ export function EventEditor({
   event,
   contacts,
   settings,
+  signatures = [],
   ask,
   dropped,
   onSave,
@@ -101,7 +104,6 @@ export function EventEditor({
   const [meetingInvalid, setMeetingInvalid] = useState(false);
   const [iconOpen, setIconOpen] = useState(false);
   const [reminderChoice, setReminderChoice] = useState(10);
-  const initialHtml = useMemo(() => editorHtmlOf(initial.description, initial.descriptionHtml), [initial.description, initial.descriptionHtml]);
   const change = (patch: Partial<EventDraft>) => setDraft((d) => ({ ...d, ...patch }));
   const repeating = !!event?.recurrence;
   useEffect(() => {
@@ -411,18 +413,10 @@ export function EventEditor({
               </>
             )}
 
-            <Field label={t('calendar.description')}>
-              <div
-                className="ev-editor__description"
-                contentEditable
-                suppressContentEditableWarning
-                role="textbox"
-                aria-multiline="true"
-                data-description
-                dangerouslySetInnerHTML={{ __html: initialHtml }}
-                onInput={(e) => change({ descriptionHtml: e.currentTarget.innerHTML, description: e.currentTarget.innerText })}
-              />
-            </Field>
+            <div className="ev-field">
+              <span>{t('calendar.description')}</span>
+              <DescriptionField draft={draft} setDraft={setDraft} signatures={signatures} />
+            </div>
 
             {event?.organizer && (
               <div className="ev-editor__answer">

@@ -99,6 +99,18 @@ describe('invitations', () => {
     ]);
   });
 
+  it.each([
+    ['timed', event({ recurrenceId: '2026-01-14T09:00:00.000Z' }), 'RECURRENCE-ID:20260114T090000Z'],
+    [
+      'all-day',
+      event({ allDay: true, start: local(2026, 1, 14), end: local(2026, 1, 15), recurrenceId: local(2026, 1, 14) }),
+      'RECURRENCE-ID;VALUE=DATE:20260114',
+    ],
+  ])('a %s occurrence changed alone names the occurrence it replaces', (_name, ev, line) => {
+    expect(lines(invitationIcs(ev, { organizer, now }))).toContain(line);
+    expect(lines(invitationIcs(event(), { organizer, now })).some((l) => l.startsWith('RECURRENCE-ID'))).toBe(false);
+  });
+
   it('a cancellation says so', () => {
     const text = invitationIcs(meeting, { organizer, now, cancel: true, sequence: 3 });
     expect(lines(text)).toEqual(expect.arrayContaining(['METHOD:CANCEL', 'STATUS:CANCELLED', 'SEQUENCE:3']));

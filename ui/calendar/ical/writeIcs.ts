@@ -118,6 +118,9 @@ export function veventLines(event: Event, options: { organizer: Pick<Person, 'na
   const lines = ['BEGIN:VEVENT', `UID:${eventUid(event)}`, `DTSTAMP:${icsStamp(options.now)}`, `SEQUENCE:${options.sequence}`];
   if (event.allDay) lines.push(`DTSTART;VALUE=DATE:${icsDate(event.start)}`, `DTEND;VALUE=DATE:${icsDate(event.end)}`);
   else lines.push(`DTSTART:${icsStamp(event.start)}`, `DTEND:${icsStamp(event.end)}`);
+  // One occurrence of a series changed alone: the guests' programs change that occurrence only.
+  if (event.recurrenceId)
+    lines.push(event.allDay ? `RECURRENCE-ID;VALUE=DATE:${icsDate(event.recurrenceId)}` : `RECURRENCE-ID:${icsStamp(event.recurrenceId)}`);
   lines.push(`SUMMARY:${escapeIcsText(event.title)}`);
   if (event.location?.trim()) lines.push(`LOCATION:${escapeIcsText(event.location.trim())}`);
   const description = descriptionText(event);

@@ -53,6 +53,24 @@ describe('expandOccurrences', () => {
     expect(expandOccurrences(old, local(1960, 1, 1), local(1960, 1, 4))).toHaveLength(3);
   });
 
+  it.each([
+    ['daily every 3 days', series({ freq: 'daily', interval: 3 })],
+    ['weekly every 2 weeks on Sunday and Friday', series({ freq: 'weekly', interval: 2, byWeekday: [0, 5] })],
+    ['three-day timed occurrences', series({ freq: 'daily', interval: 2 }, { end: local(2026, 1, 10, 9) })],
+    ['all-day weekly of two days', series({ freq: 'weekly' }, { allDay: true, start: local(2026, 1, 7), end: local(2026, 1, 9) })],
+    ['daily with an exception and an end day', series({ freq: 'daily', until: '2026-11-30', exceptions: [local(2026, 3, 29, 10)] })],
+  ])('a window far into a series (%s) gives what the whole series gives there', (_name, ev) => {
+    const all = expandOccurrences(ev, ...wide, 20_000);
+    for (const [from, to] of [
+      [local(2026, 3, 23), local(2026, 4, 6)],
+      [local(2026, 10, 19), local(2026, 10, 26)],
+      [local(2026, 1, 9), local(2026, 1, 10)],
+    ]) {
+      const inside = all.filter((o) => Date.parse(o.start) < Date.parse(to) && Date.parse(o.end) > Date.parse(from));
+      expect(expandOccurrences(ev, from, to)).toEqual(inside);
+    }
+  });
+
   it('stops at the limit and at the window', () => {
     const daily = series({ freq: 'daily' });
     expect(expandOccurrences(daily, ...wide, 7)).toHaveLength(7);

@@ -1,6 +1,6 @@
 // How a repeating event unfolds into occurrences, and how one occurrence leaves its series.
 import type { Event, Recurrence } from '../../model/types';
-import { addLocalDays, addLocalMonths, localDayEnd, localDaysBetween, toDate, type Moment } from './localTime';
+import { addLocalDays, addLocalMonths, DAY_MS, localDayEnd, localDaysBetween, toDate, type Moment } from './localTime';
 
 export interface Occurrence {
   id: string;
@@ -24,14 +24,19 @@ export function intervalOf(recurrence: Recurrence): number {
   return Number.isFinite(n) && n >= 1 ? n : 1;
 }
 
-/** Candidate starts in time order, at most MAX_STEPS of them. */
-function* candidates(start: Date, recurrence: Recurrence): Generator<Date> {
+/**
+ * Candidate starts in time order, at most MAX_STEPS of them counted from the series start.
+ * `skipDays` whole days from the start may be passed over (daily and weekly rules), so a window
+ * far into a series does not walk every earlier step; the steps passed over still count.
+ */
+function* candidates(start: Date, recurrence: Recurrence, skipDays = 0): Generator<Date> {
   const interval = intervalOf(recurrence);
   if (recurrence.freq === 'weekly') {
     const days = weekdays(recurrence, start);
     const sunday = addLocalDays(start, -start.getDay());
-    let steps = 0;
-    for (let week = 0; steps < MAX_STEPS; week += interval) {
+    const skipped = Math.max(0, Math.floor(skipDays / 7 / interval));
+    let steps = skipped * days.length;
+    for (let week = skipped * interval; steps < MAX_STEPS; week += interval) {
       for (const w of days) {
         if (steps++ >= MAX_STEPS) return;
         yield addLocalDays(sunday, 7 * week + w);
@@ -39,7 +44,8 @@ function* candidates(start: Date, recurrence: Recurrence): Generator<Date> {
     }
     return;
   }
-  for (let k = 0; k < MAX_STEPS; k++) {
+  const first = recurrence.freq === 'daily' ? Math.max(0, Math.floor(skipDays / interval)) : 0;
+  for (let k = first; k < MAX_STEPS; k++) {
     if (recurrence.freq === 'daily') yield addLocalDays(start, k * interval);
     else if (recurrence.freq === 'monthly') yield addLocalMonths(start, k * interval);
     else if (recurrence.freq === 'yearly') yield addLocalMonths(start, k * 12 * interval);
@@ -78,19 +84,26 @@ export function expandOccurrences(event: Event, from: Moment, to: Moment, limit 
   const untilEnd = recurrence.until ? localDayEnd(recurrence.until) : null;
   const count = recurrence.count !== undefined && recurrence.count >= 1 ? Math.round(recurrence.count) : null;
   const exceptions = new Set(recurrence.exceptions ?? []);
+  // An occurrence lasts at most this long; a candidate ending before the window is not built.
+  const spanMs = event.allDay ? (localDaysBetween(event.start, event.end) + 1) * DAY_MS : toDate(event.end).getTime() - start.getTime();
+  // With a count every earlier step must be counted, so only open-ended rules jump ahead (two days
+  // of margin for the longest day and the change of clocks).
+  const skipDays = count === null ? localDaysBetween(start, toDate(from)) - Math.ceil(Math.max(0, spanMs) / DAY_MS) - 2 : 0;
   const found: Occurrence[] = [];
   let counted = 0;
-  for (const candidate of candidates(start, recurrence)) {
-    if (candidate.getTime() < start.getTime()) continue;
-    if (untilEnd && candidate.getTime() > untilEnd.getTime()) break;
+  for (const candidate of candidates(start, recurrence, skipDays)) {
+    const at = candidate.getTime();
+    if (at < start.getTime()) continue;
+    if (untilEnd && at > untilEnd.getTime()) break;
     if (count !== null && counted >= count) break;
     counted++;
+    if (at + spanMs <= lo) continue;
     const occurrence = occurrenceOf(event, candidate, true);
     if (!exceptions.has(occurrence.start) && overlaps(occurrence, lo, hi)) {
       found.push(occurrence);
       if (found.length >= limit) break;
     }
-    if (candidate.getTime() > hi) break;
+    if (at > hi) break;
   }
   return found;
 }

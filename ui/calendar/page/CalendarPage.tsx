@@ -1,6 +1,6 @@
 // The calendar of the main window: five views of the occurrences, the rail, the editor and the dialogs.
 import { ChevronLeft, ChevronRight, Plus } from 'lucide-react';
-import { useCallback, useEffect, useMemo, useState } from 'react';
+import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { Button } from '../../components/controls';
 import { useI18n } from '../../i18n';
 import {
@@ -27,8 +27,9 @@ import { showToast } from '../../store/port';
 import { EventEditor } from '../editor/EventEditor';
 import { weekStartOf } from '../model/importance';
 import { AgendaView } from './AgendaView';
+import { CalendarMenus } from './CalendarMenus';
 import { CalendarRail } from './CalendarRail';
-import { useDragSource, type DragItem } from './drag';
+import { useDragSource, useDragStart, type DragItem } from './drag';
 import { HolidayDialog } from './HolidayDialog';
 import { HolidayRollover } from './HolidayRollover';
 import { HourGrid } from './HourGrid';
@@ -63,7 +64,8 @@ export function CalendarPage() {
   const mailbox = useCalendar((s) => s.mailbox);
   const accountId = useCalendar((s) => s.accountId);
   const mode = asMode(useCalendar((s) => s.calendarMode));
-  const anchor = new Date(useCalendar((s) => s.calendarAnchor));
+  const anchorText = useCalendar((s) => s.calendarAnchor);
+  const anchor = useMemo(() => new Date(anchorText), [anchorText]);
   const focus = useCalendar((s) => s.calendarFocus);
   const settings = mailbox?.settings ?? defaultSettings;
   const contacts = mailbox?.contacts ?? [];
@@ -78,7 +80,9 @@ export function CalendarPage() {
   const today = startOfDay(new Date());
   const win = viewWindow(mode, anchor, selected, weekStart, today);
   const items = useOccurrences(mailbox?.events, accountId, win.from, win.to);
-  const years = useMemo(() => [...new Set([win.from.getFullYear(), addDays(win.to, -1).getFullYear()])], [win.from, win.to]);
+  const firstYear = win.from.getFullYear();
+  const lastYear = addDays(win.to, -1).getFullYear();
+  const years = useMemo(() => [...new Set([firstYear, lastYear])], [firstYear, lastYear]);
   const decor = useDayDecor(settings, language, years);
 
   const setMode = useCallback(
@@ -104,7 +108,7 @@ export function CalendarPage() {
     if (plan.invite) void s.inviteEvent(plan.invite);
   };
 
-  const actions: PageActions = {
+  const pageActions: PageActions = {
     edit(event, occurrence?: OccurrenceShape) {
       setEditor({
         kind: 'edit',
@@ -116,7 +120,7 @@ export function CalendarPage() {
     },
     editAt(event, occurrenceStart) {
       const length = Date.parse(event.end) - Date.parse(event.start);
-      actions.edit(event, {
+      pageActions.edit(event, {
         id: `${event.id}@${occurrenceStart}`,
         seriesId: event.id,
         start: occurrenceStart,
@@ -170,6 +174,27 @@ export function CalendarPage() {
     openWeather: (day, el) => setWeather({ day, anchor: el }),
   };
 
+  // The views get one lasting set of actions that calls the latest ones, so their memoised
+  // cells and blocks are not drawn again on every change of the page.
+  const live = useRef(pageActions);
+  live.current = pageActions;
+  const actions = useMemo<PageActions>(
+    () => ({
+      edit: (...a) => live.current.edit(...a),
+      editAt: (...a) => live.current.editAt(...a),
+      duplicate: (...a) => live.current.duplicate(...a),
+      remove: (...a) => live.current.remove(...a),
+      create: (...a) => live.current.create(...a),
+      openDay: (...a) => live.current.openDay(...a),
+      selectDay: (...a) => live.current.selectDay(...a),
+      addHoliday: (...a) => live.current.addHoliday(...a),
+      openWeather: (...a) => live.current.openWeather(...a),
+    }),
+    [],
+  );
+  const shownWeek = useMemo(() => weekDays(anchor, weekStart), [anchor, weekStart]);
+  const shownDay = useMemo(() => [selected], [selected]);
+
   const onDrop = (item: DragItem, target: string | null) => {
     if (target === 'guests' && item.kind === 'contact' && editor) {
       setEditor({ ...editor, dropped: { contact: item.contact, nonce: Date.now() } });
@@ -185,6 +210,7 @@ export function CalendarPage() {
     }
   };
   const drag = useDragSource(onDrop);
+  const startDrag = useDragStart(onDrop);
 
   // A notice asked to show an event: open its day and its editor.
   useEffect(() => {
@@ -296,13 +322,11 @@ export function CalendarPage() {
               decor={decor}
               contacts={contacts}
               actions={actions}
-              drag={drag}
+              startDrag={startDrag}
             />
           )}
-          {mode === 'week' && (
-            <HourGrid kind="week" days={weekDays(anchor, weekStart)} items={items} settings={settings} decor={decor} contacts={contacts} actions={actions} />
-          )}
-          {mode === 'day' && <HourGrid kind="day" days={[selected]} items={items} settings={settings} decor={decor} contacts={contacts} actions={actions} />}
+          {mode === 'week' && <HourGrid kind="week" days={shownWeek} items={items} settings={settings} decor={decor} contacts={contacts} actions={actions} />}
+          {mode === 'day' && <HourGrid kind="day" days={shownDay} items={items} settings={settings} decor={decor} contacts={contacts} actions={actions} />}
           {mode === 'year' && (
             <YearView
               anchor={anchor}
@@ -316,7 +340,11 @@ export function CalendarPage() {
               onDay={actions.openDay}
             />
           )}
-          {mode === 'agenda' && <AgendaView items={items} settings={settings} actions={actions} />}
+          {mode === 'agenda' && (
+            <CalendarMenus contacts={contacts} actions={actions}>
+              <AgendaView items={items} settings={settings} actions={actions} />
+            </CalendarMenus>
+          )}
         </div>
         <CalendarRail
           contacts={contacts}
@@ -335,6 +363,7 @@ export function CalendarPage() {
           dropped={editor.dropped}
           contacts={contacts}
           settings={settings}
+          signatures={mailbox?.signatures ?? []}
           onClose={() => setEditor(null)}
           onSave={(draft: EventDraft, scope: SaveScope) => {
             const existing = editor.kind === 'edit' ? mailbox?.events.find((e) => e.id === editor.event.id) : undefined;

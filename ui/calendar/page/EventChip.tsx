@@ -1,43 +1,48 @@
 import { Repeat, Video } from 'lucide-react';
+import { memo } from 'react';
 import type { OccurrenceItem } from '../../model/calendarLayout';
 import { timeText } from '../../model/eventDraft';
 import type { Settings } from '../../model/settings';
 import { importanceColor } from '../model/importance';
-import type { DragBind } from './drag';
-import { EventMenu } from '../../views/menus/EventMenu';
+import { occurrenceMenuAttributes } from './CalendarMenus';
 import type { PageActions } from './pageActions';
 
 const hhmm = (iso: string) => timeText(new Date(iso));
 
-export function EventChip({ item, settings, actions, drag }: { item: OccurrenceItem; settings: Settings; actions: PageActions; drag?: DragBind }) {
+/**
+ * An occurrence as a chip. Its menu is the view's (from the data attributes); a chip that may be
+ * dragged says so with `data-drag-occurrence`, and the view starts the drag.
+ */
+export const EventChip = memo(function EventChip({
+  item,
+  settings,
+  actions,
+  draggable = false,
+}: {
+  item: OccurrenceItem;
+  settings: Settings;
+  actions: PageActions;
+  draggable?: boolean;
+}) {
   const { event, occurrence } = item;
   return (
-    <EventMenu
-      event={event}
-      occurrenceStart={occurrence.start}
-      occurrenceEnd={occurrence.end}
-      onEdit={actions.editAt}
-      onDuplicate={actions.duplicate}
-      onDelete={actions.remove}
+    <button
+      type="button"
+      className="cal-chip"
+      title={event.title}
+      {...occurrenceMenuAttributes(event.id, occurrence.start, occurrence.end)}
+      data-drag-occurrence={draggable && !occurrence.recurrent && !event.recurrence ? occurrence.id : undefined}
+      style={{ ['--chip-bar' as string]: importanceColor(settings, event.importance), ['--chip-tint' as string]: event.tint }}
+      onClick={(e) => {
+        e.stopPropagation();
+        actions.edit(event, occurrence);
+      }}
+      onDoubleClick={(e) => e.stopPropagation()}
     >
-      <button
-        type="button"
-        className="cal-chip"
-        title={event.title}
-        data-event-id={event.id}
-        style={{ ['--chip-bar' as string]: importanceColor(settings, event.importance), ['--chip-tint' as string]: event.tint }}
-        onClick={(e) => {
-          e.stopPropagation();
-          actions.edit(event, occurrence);
-        }}
-        onDoubleClick={(e) => e.stopPropagation()}
-        {...(drag && !occurrence.recurrent && !event.recurrence ? drag : {})}
-      >
-        {occurrence.recurrent && <Repeat size={10} aria-hidden="true" />}
-        {event.meeting && <Video size={10} aria-hidden="true" />}
-        {!event.allDay && <span className="cal-chip__time">{hhmm(occurrence.start)}</span>}
-        <span className="cal-chip__title">{event.title}</span>
-      </button>
-    </EventMenu>
+      {occurrence.recurrent && <Repeat size={10} aria-hidden="true" />}
+      {event.meeting && <Video size={10} aria-hidden="true" />}
+      {!event.allDay && <span className="cal-chip__time">{hhmm(occurrence.start)}</span>}
+      <span className="cal-chip__title">{event.title}</span>
+    </button>
   );
-}
+});

@@ -1,23 +1,44 @@
 import { useMemo } from 'react';
-import { visibleEvents, type OccurrenceItem } from '../../model/calendarLayout';
+import { isVisibleEvent, type OccurrenceItem } from '../../model/calendarLayout';
 import type { Event } from '../../model/types';
 import { expandOccurrences } from '../model/recurrence';
 
 /** The occurrences of the shown events inside a window, sorted by start. */
 export function occurrencesIn(events: readonly Event[], accountId: string, from: Date, to: Date): OccurrenceItem[] {
-  const items: OccurrenceItem[] = [];
+  const found: { item: OccurrenceItem; at: number }[] = [];
   const f = from.getTime();
   const t = to.getTime();
-  for (const event of visibleEvents(events, accountId)) {
+  for (const event of events) {
+    if (!isVisibleEvent(event, accountId)) continue;
     // a single event outside the window needs no expansion
     if (!event.recurrence && (Date.parse(event.start) >= t || Date.parse(event.end) <= f)) continue;
-    for (const occurrence of expandOccurrences(event, from, to)) items.push({ event, occurrence });
+    for (const occurrence of expandOccurrences(event, from, to)) found.push({ item: { event, occurrence }, at: Date.parse(occurrence.start) });
   }
-  return items.sort((a, b) => Date.parse(a.occurrence.start) - Date.parse(b.occurrence.start));
+  return found.sort((a, b) => a.at - b.at).map((x) => x.item);
 }
+
+// Per list of events (a new list whenever one changes), the windows already unfolded: going back
+// to a view, or drawing the page again, reuses the same items.
+const unfolded = new WeakMap<readonly Event[], Map<string, OccurrenceItem[]>>();
+const KEPT_WINDOWS = 8;
+
+export function occurrencesMemo(events: readonly Event[], accountId: string, from: Date, to: Date): OccurrenceItem[] {
+  let windows = unfolded.get(events);
+  if (!windows) unfolded.set(events, (windows = new Map()));
+  const key = `${accountId}|${from.getTime()}|${to.getTime()}`;
+  let items = windows.get(key);
+  if (!items) {
+    items = occurrencesIn(events, accountId, from, to);
+    if (windows.size >= KEPT_WINDOWS) windows.delete(windows.keys().next().value!);
+    windows.set(key, items);
+  }
+  return items;
+}
+
+const NO_EVENTS: readonly Event[] = [];
 
 export function useOccurrences(events: readonly Event[] | undefined, accountId: string, from: Date, to: Date): OccurrenceItem[] {
   const fromMs = from.getTime();
   const toMs = to.getTime();
-  return useMemo(() => occurrencesIn(events ?? [], accountId, new Date(fromMs), new Date(toMs)), [events, accountId, fromMs, toMs]);
+  return useMemo(() => occurrencesMemo(events ?? NO_EVENTS, accountId, new Date(fromMs), new Date(toMs)), [events, accountId, fromMs, toMs]);
 }

@@ -172,7 +172,7 @@ describe('sending invitations and answers', () => {
     expect(t.transport.sent).toHaveLength(0);
   });
 
-  it('a detached occurrence gets its own UID, and the invited series goes out again with the exception', async () => {
+  it('an occurrence edited alone keeps the series UID and goes to the guests as the change of that occurrence', async () => {
     const weekly = series(
       { freq: 'weekly', count: 4 },
       { attendees: [person('bo@example.test', 'Bo')], icsUid: 'series@pelmora', sequence: 1, invitedAt: '2026-01-01T00:00:00.000Z' },
@@ -182,12 +182,14 @@ describe('sending invitations and answers', () => {
     const id = await t.state().editOccurrence('ev-1', moved, { title: 'Movida', start: local(2026, 1, 14, 12), end: local(2026, 1, 14, 13) }, { invite: true });
     const events = t.state().mailbox!.events;
     const single = events.find((e) => e.id === id)!;
+    expect(single).toMatchObject({ title: 'Movida', icsUid: 'series@pelmora', recurrenceId: moved });
     expect(single.recurrence).toBeUndefined();
-    expect(single.icsUid).not.toBe('series@pelmora');
     expect(events.find((e) => e.id === 'ev-1')?.recurrence?.exceptions).toEqual([moved]);
-    const [again, separate] = t.transport.sent.map((m) => icsLines(sentIcs(m)));
-    expect(again).toEqual(expect.arrayContaining(['UID:series@pelmora', 'SEQUENCE:2', `EXDATE:${moved.replace(/[-:]/g, '').replace('.000', '')}`]));
-    expect(separate.find((l) => l.startsWith('UID:'))).toBe(`UID:ev-${id}@pelmora`);
+    expect(t.transport.sent).toHaveLength(1);
+    const stamp = (iso: string) => iso.replace(/[-:]/g, '').replace('.000', '');
+    expect(icsLines(sentIcs(t.transport.sent[0]))).toEqual(
+      expect.arrayContaining(['UID:series@pelmora', 'SEQUENCE:2', `RECURRENCE-ID:${stamp(moved)}`, `DTSTART:${stamp(local(2026, 1, 14, 12))}`]),
+    );
   });
 });
 

@@ -5,10 +5,10 @@ import { fetchIcsOfMessage } from '../../calendar/invitations/fetchIcs';
 import { eventFromMessage } from '../../calendar/invitations/fromMessage';
 import { cancellationBody, eventAttachments, invitationBody, invitationDraft, invitationSubject, replyBody } from '../../calendar/invitations/mail';
 import { eventUid, invitationIcs, replyIcs } from '../../calendar/ical/writeIcs';
-import { detachSeries, skipOccurrence } from '../../calendar/model/recurrence';
 import { leadTimes, makeReminderKey, ReminderEngine, type Reminder } from '../../calendar/reminders/engine';
 import { reminderNotice } from '../../calendar/reminders/notice';
 import { selfPerson } from '../../model/mailbox';
+import { detachOccurrence } from '../../model/eventSave';
 import { putEvent, removeEvent } from '../../model/operations';
 import { buildSentMessage, placeSent } from '../../model/sent';
 import type { Draft, Event, EventStatus, Mailbox } from '../../model/types';
@@ -88,22 +88,17 @@ export function calendarActions(ctx: StoreContext) {
       if (get().mailbox) mutate((m) => removeEvent(m, id));
     },
     /**
-     * One occurrence edited alone: the series skips it and a new single event under a UID of its
-     * own carries the change. With `invite`, an invited series goes out again with the new
-     * exception, so guests' calendars drop that occurrence instead of replacing the series.
+     * One occurrence edited alone: the series skips it and a single event with the series' UID
+     * and sequence carries the change. With `invite`, an invited series' guests get that single
+     * event as the change of that one occurrence.
      */
     async editOccurrence(eventId: string, occurrenceStart: string, changes: Partial<Event>, options: { invite?: boolean } = {}): Promise<string | null> {
-      const series = findEvent(eventId);
-      if (!series?.recurrence) return null;
-      const id = newEventId();
-      const { icsUid: _uid, sequence: _sequence, invitedAt: _invitedAt, ...rest } = detachSeries(series);
-      const single: Event = { ...rest, ...changes, id };
-      mutate((m) => putEvent(putEvent(m, skipOccurrence(series, occurrenceStart)), single));
-      if (options.invite && series.invitedAt) {
-        await actions.inviteEvent(eventId);
-        await actions.inviteEvent(id);
-      }
-      return id;
+      const found = findEvent(eventId);
+      if (!found?.recurrence) return null;
+      const { series, single } = detachOccurrence(found, occurrenceStart, changes, newEventId(), new Date());
+      mutate((m) => putEvent(putEvent(m, series), single));
+      if (options.invite && found.invitedAt) await actions.inviteEvent(single.id);
+      return single.id;
     },
     async inviteEvent(eventId: string, options: { cancel?: boolean } = {}): Promise<void> {
       const mailbox = get().mailbox;

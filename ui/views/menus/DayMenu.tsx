@@ -3,6 +3,7 @@ import type { Contact, ManualHoliday } from '../../model/types';
 import { showToast, useMail, useMailApi, useTexts, type ViewStoreApi } from '../port';
 import { dayMenuItems, monthMenuItems } from './calendarMenus';
 import { MenuSurface } from './MenuSurface';
+import type { MenuCommand } from './types';
 
 type T = (key: string, vars?: Record<string, string | number>) => string;
 
@@ -36,24 +37,32 @@ export interface DayMenuProps {
   children: ReactElement;
 }
 
-export function DayMenu({ date, contacts, onNew, onZoom, onAddHoliday, children }: DayMenuProps) {
+export type DayMenuHandlers = Pick<DayMenuProps, 'onNew' | 'onZoom' | 'onAddHoliday'>;
+
+/** What a day menu's command does. */
+export function useDayMenuCommand({ onNew, onZoom, onAddHoliday }: DayMenuHandlers) {
   const api = useMailApi();
   const { t } = useTexts();
-  const manualHolidays = useMail((s) => s.mailbox?.settings.calendarManualHolidays) ?? [];
+  return (c: MenuCommand) => {
+    if (c.kind === 'new-event') {
+      const contact = c.contactId ? api.getState().mailbox?.contacts.find((x) => x.id === c.contactId) : undefined;
+      if (c.contactId && !contact) return;
+      onNew(new Date(c.at), contact);
+    } else if (c.kind === 'add-holiday') onAddHoliday(new Date(c.date));
+    else if (c.kind === 'delete-holiday') deleteHoliday(api, c.holidayId, t);
+    else if (c.kind === 'zoom-day') onZoom(new Date(c.date));
+  };
+}
+
+/** The user's own holidays, which the day menu offers to delete. */
+export const useManualHolidays = (): readonly ManualHoliday[] => useMail((s) => s.mailbox?.settings.calendarManualHolidays) ?? NO_HOLIDAYS;
+const NO_HOLIDAYS: readonly ManualHoliday[] = [];
+
+export function DayMenu({ date, contacts, onNew, onZoom, onAddHoliday, children }: DayMenuProps) {
+  const command = useDayMenuCommand({ onNew, onZoom, onAddHoliday });
+  const manualHolidays = useManualHolidays();
   return (
-    <MenuSurface
-      surface="day"
-      items={dayMenuItems({ date, contacts, manualHolidays })}
-      onCommand={(c) => {
-        if (c.kind === 'new-event') {
-          const contact = c.contactId ? api.getState().mailbox?.contacts.find((x) => x.id === c.contactId) : undefined;
-          if (c.contactId && !contact) return;
-          onNew(new Date(c.at), contact);
-        } else if (c.kind === 'add-holiday') onAddHoliday(new Date(c.date));
-        else if (c.kind === 'delete-holiday') deleteHoliday(api, c.holidayId, t);
-        else if (c.kind === 'zoom-day') onZoom(new Date(c.date));
-      }}
-    >
+    <MenuSurface surface="day" items={dayMenuItems({ date, contacts, manualHolidays })} onCommand={command}>
       {children}
     </MenuSurface>
   );

@@ -79,7 +79,8 @@ const ICONS: Record<MenuIcon, LucideIcon> = {
 /** Opens the menu from the keyboard near the target's top left, as a right click would. */
 export function openMenuFromKeyboard(event: KeyboardEvent<HTMLElement>, onOpen?: () => void) {
   const isMenuKey = event.key === 'ContextMenu' || (event.key === 'F10' && event.shiftKey);
-  if (!isMenuKey) return;
+  // an element inside the surface may have opened its own menu already
+  if (!isMenuKey || event.defaultPrevented) return;
   event.preventDefault();
   event.stopPropagation();
   onOpen?.();
