@@ -686,7 +686,7 @@ export const en: Readonly<Record<string, string>> = {
   "settings.lockNew": "New PIN",
   "settings.lockRepeat": "Repeat the PIN",
   "settings.lockCurrent": "Current PIN",
-  "settings.lockWrong": "The PINs do not match",
+  "settings.lockWrong": "That is not the current PIN",
   "settings.lockRemoved": "Lock turned off",
   "settings.welcome": "Welcome",
   "settings.welcomeHint": "The first-run screen",

@@ -686,7 +686,7 @@ export const es: Readonly<Record<string, string>> = {
   "settings.lockNew": "PIN nuevo",
   "settings.lockRepeat": "Repetí el PIN",
   "settings.lockCurrent": "PIN actual",
-  "settings.lockWrong": "Los PIN no coinciden",
+  "settings.lockWrong": "Ese no es el PIN actual",
   "settings.lockRemoved": "Bloqueo desactivado",
   "settings.welcome": "Bienvenido",
   "settings.welcomeHint": "La pantalla del primer arranque",
