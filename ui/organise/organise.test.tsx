@@ -1,5 +1,5 @@
 // @vitest-environment jsdom
-import { act, cleanup, fireEvent, render, screen, within } from '@testing-library/react';
+import { act, cleanup, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
 import type { ReactElement } from 'react';
 import { polyfillDom } from '../components/renderViews';
 import { I18nProvider, translatorFor } from '../i18n';
@@ -206,12 +206,82 @@ describe('BoxWindow', () => {
     const win = document.querySelector('[data-box-window="box-1"]') as HTMLElement;
     expect(document.activeElement).toBe(within(win).getByRole('button', { name: 'Volver a la mesa' }));
     expect(win.querySelector('[data-box-count]')!.textContent).toBe('2 En la caja · 1 sin leer');
-    expect(win.querySelectorAll('[data-testid="message-row"]').length).toBe(2);
+    await waitFor(() => expect(win.querySelectorAll('[data-testid="message-row"]').length).toBe(2));
     act(() => {
       fireEvent.keyDown(window, { key: 'Escape' });
     });
     expect(mail.getState().openBoxId).toBeNull();
-    expect(document.querySelector('[data-box-window]')).toBeNull();
+    // It runs back into its box first, out of reach of the keyboard, then goes.
+    expect(win.hasAttribute('data-closing')).toBe(true);
+    expect(win.classList.contains('box-window--closing')).toBe(true);
+    expect(win.hasAttribute('inert')).toBe(true);
+    await waitFor(() => expect(document.querySelector('[data-box-window]')).toBeNull(), { timeout: 2000 });
+  });
+
+  it('shows eight empty tiles until it has grown, then the mail; an empty box says so at once', async () => {
+    vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout'] });
+    try {
+      const mail = await draw(<BoxWindow />, { ...boxed(), boxes: [box('box-1', 'Papeles'), box('box-2', 'Vacía')] });
+      act(() => mail.getState().openBox('box-1', { x: 10, y: 20, width: 120, height: 90 }));
+      const win = document.querySelector('[data-box-window="box-1"]') as HTMLElement;
+      expect(win.classList.contains('box-window--flying')).toBe(true);
+      expect(win.querySelectorAll('[data-box-placeholder]').length).toBe(8);
+      expect(win.querySelectorAll('[data-testid="message-row"]').length).toBe(0);
+      act(() => vi.advanceTimersByTime(519));
+      expect(win.querySelectorAll('[data-box-placeholder]').length).toBe(8);
+      act(() => vi.advanceTimersByTime(1));
+      expect(win.querySelectorAll('[data-box-placeholder]').length).toBe(0);
+      expect(win.querySelectorAll('[data-testid="message-row"]').length).toBe(2);
+      // Closing keeps the way back to the same box, then leaves after 0.42 s.
+      act(() => mail.getState().closeBox());
+      expect(win.classList.contains('box-window--flying')).toBe(true);
+      act(() => vi.advanceTimersByTime(419));
+      expect(document.querySelector('[data-box-window="box-1"]')).toBeTruthy();
+      act(() => vi.advanceTimersByTime(1));
+      expect(document.querySelector('[data-box-window]')).toBeNull();
+      act(() => mail.getState().openBox('box-2'));
+      expect(document.querySelectorAll('[data-box-placeholder]').length).toBe(0);
+      expect(document.querySelector('[data-box-window="box-2"]')!.textContent).toContain(translatorFor('es')('box.empty'));
+    } finally {
+      vi.useRealTimers();
+    }
+  });
+
+  it('with reduced motion shows the mail at once and goes at once', async () => {
+    const original = window.matchMedia;
+    window.matchMedia = ((query: string) => ({ matches: query.includes('reduce'), media: query, addEventListener() {}, removeEventListener() {} })) as never;
+    try {
+      const mail = await draw(<BoxWindow />, boxed());
+      act(() => mail.getState().openBox('box-1'));
+      expect(document.querySelectorAll('[data-box-placeholder]').length).toBe(0);
+      expect(document.querySelectorAll('[data-testid="message-row"]').length).toBe(2);
+      act(() => mail.getState().closeBox());
+      await waitFor(() => expect(document.querySelector('[data-box-window]')).toBeNull(), { timeout: 200 });
+    } finally {
+      window.matchMedia = original;
+    }
+  });
+
+  it('sizes "auto" envelopes by the sender\'s share of the whole mailbox', async () => {
+    const ana = person('ana@x.test', 'Ana');
+    const bea = person('bea@x.test', 'Bea');
+    const urgent = { folder: 'box' as const, boxId: 'box-1', unread: true, priority: 'urgent' as const };
+    const mailbox = mailboxWith(
+      [message('often', { ...urgent, from: ana }), message('seldom', { ...urgent, from: bea }), message('a2', { from: ana }), message('a3', { from: ana })],
+      { boxes: [box('box-1', 'Papeles')] },
+    );
+    const reduced = window.matchMedia;
+    window.matchMedia = ((query: string) => ({ matches: query.includes('reduce'), media: query, addEventListener() {}, removeEventListener() {} })) as never;
+    try {
+      const mail = await draw(<BoxWindow />, { ...mailbox, settings: { ...mailbox.settings, envelopeSize: 'auto' } });
+      act(() => mail.getState().openBox('box-1'));
+      const sizeOf = (id: string) => [...document.querySelector(`[data-message-drag="${id}"]`)!.classList].find((c) => /^tile--(sm|wide|tall|lg)$/.test(c));
+      // Both score 5 before the sender weighs in: Ana (every other letter) 5 − 1.2, Bea 5 − 0.4.
+      expect(sizeOf('often')).toBe('tile--sm');
+      expect(sizeOf('seldom')).toBe('tile--wide');
+    } finally {
+      window.matchMedia = reduced;
+    }
   });
 
   it('takes the selected mail out of the box back to the inbox', async () => {
