@@ -1150,7 +1150,7 @@ export const en: Readonly<Record<string, string>> = {
   "settings.importProblem.tooBig": "weighs more than the import limit (256 MB, which is what can be read at once)",
   "settings.group.desk": "The desk",
   "settings.group.mail": "Mail",
-  "settings.group.app": "The application",
+  "settings.group.app": "The app",
   "settings.palette.wax": "Sealing wax",
   "settings.palette.brass": "Brass",
   "settings.palette.airmail": "Airmail",

@@ -638,7 +638,7 @@ export const es: Readonly<Record<string, string>> = {
   "threats.emptyTitle": "Ningún motor marcó nada",
   "threats.emptyBody": "Cuando un adjunto se revise y el motor encuentre algo, el correo aparece acá con lo que encontró.",
   "stamp.motif.amenaza": "Amenaza",
-  "stamp.motif.spam": "Basura",
+  "stamp.motif.spam": "Spam",
   "stamp.motif.bloqueado": "Bloqueado",
   "stamp.motif.propaganda": "Propaganda",
   "stamp.motif.cupon": "Cupón",

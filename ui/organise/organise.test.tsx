@@ -75,7 +75,7 @@ describe('stamp texts', () => {
     const own: Stamp = { id: 'stamp-x', name: '', motif: 'motif-casa', builtin: false, enabled: true };
     expect(stampDisplayName(own, t, [{ id: 'motif-casa', name: 'Casa', icon: 'house', tone: 'ink' }])).toBe('Casa');
     expect(stampDisplayName(own, t, [])).toBe('motif-casa');
-    expect(stampDisplayName(builtinStamps[0], t)).toBe('Basura');
+    expect(stampDisplayName(builtinStamps[0], t)).toBe('Spam');
   });
   it('offers the ready criteria from a message, the subject without one prefix', () => {
     const m = message('m', { subject: 'RE: Re: Pedido', from: person('ana@x.example', 'Ana') });
@@ -105,7 +105,7 @@ describe('OrganizationSection', () => {
         .queryAllByRole('button', { name: /^Eliminar/ })
         .map((b) => b.getAttribute('aria-label')),
     ).toEqual(['Eliminar: Mío']);
-    fireEvent.click(within(list).getByRole('switch', { name: 'Basura' }));
+    fireEvent.click(within(list).getByRole('switch', { name: 'Spam' }));
     expect(mail.getState().mailbox!.stamps[0].enabled).toBe(false);
 
     fireEvent.click(screen.getByRole('button', { name: 'Nuevo sello' }));
@@ -124,6 +124,27 @@ describe('OrganizationSection', () => {
     expect(toastLog.at(-1)?.title).toBe('Sello creado');
     // Saved without a name, it shows its motif's name.
     expect(within(list).getAllByText('Oficial').length).toBe(1);
+  });
+
+  it('previews a new motif in its icon and tone, and draws the stamp made with it in the list', async () => {
+    const mail = await draw(<OrganizationSection />, mailboxWith([]));
+    fireEvent.click(screen.getByRole('button', { name: 'Nuevo sello' }));
+    const dialog = screen.getByRole('dialog', { name: 'Nuevo sello' });
+    fireEvent.click(within(dialog).getByRole('button', { name: 'Nuevo motivo' }));
+    const panel = within(dialog).getByRole('region', { name: 'Nuevo motivo' });
+    const preview = () => panel.querySelector('[data-motif-preview] .stamp') as HTMLElement;
+    const iconOf = (el: Element) => /lucide-([a-z-]+)/.exec(el.querySelector('svg')!.getAttribute('class')!)?.[1];
+    expect([iconOf(preview()), preview().style.color]).toEqual(['ban', 'var(--wax)']);
+    fireEvent.click(within(panel).getByRole('button', { name: 'coffee' }));
+    fireEvent.click(within(panel).getByRole('button', { name: 'brass' }));
+    fireEvent.change(within(panel).getByLabelText('Nombre del motivo'), { target: { value: ' Café ' } });
+    expect([iconOf(preview()), preview().style.color, preview().textContent]).toEqual(['coffee', 'var(--brass)', 'CAFÉ']);
+    fireEvent.click(within(panel).getByRole('button', { name: 'Crear el motivo' }));
+    expect(mail.getState().mailbox!.motifs).toEqual([{ id: 'motif-cafe', name: 'Café', icon: 'coffee', tone: 'brass' }]);
+    fireEvent.click(within(dialog).getByRole('button', { name: 'Guardar' }));
+    const row = document.querySelector(`[data-stamp="${mail.getState().mailbox!.stamps.at(-1)!.id}"]`) as HTMLElement;
+    const mark = row.querySelector('.stamp') as HTMLElement;
+    expect([iconOf(mark), mark.style.color, mark.title]).toEqual(['coffee', 'var(--brass)', 'Café']);
   });
 
   it('deleting a stamp of ones own leaves the built-ins', async () => {
