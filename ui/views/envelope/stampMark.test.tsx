@@ -22,7 +22,7 @@ const threat = {
   mime: 'application/x-msdownload',
   size: 1,
   kind: 'other' as const,
-  scan: { level: 'threat' as const, engine: 'api', at: 'x' },
+  scan: { level: 'threat' as const, engine: 'api' as const, at: 'x' },
 };
 
 function stampsOn(m: Message, over: { stamps?: Stamp[]; motifs?: Motif[]; rules?: Rule[] } = {}) {
