@@ -693,7 +693,7 @@ export const en: Readonly<Record<string, string>> = {
   "settings.welcomeText": "Show the welcome when opening",
   "settings.welcomeCredits": "Credits",
   "settings.welcomeCreditsHint": "Who made this",
-  "settings.welcomeCreditsBy": "Made by {name}",
+  "settings.welcomeCreditsBy": "Made by",
   "settings.updates": "Updates",
   "settings.updatesHint": "Pelmora updates from its own server",
   "settings.updatesVersion": "Installed version",

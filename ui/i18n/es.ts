@@ -693,7 +693,7 @@ export const es: Readonly<Record<string, string>> = {
   "settings.welcomeText": "Mostrar la bienvenida al abrir",
   "settings.welcomeCredits": "Créditos",
   "settings.welcomeCreditsHint": "Quiénes hicieron esto",
-  "settings.welcomeCreditsBy": "Hecho por {name}",
+  "settings.welcomeCreditsBy": "Hecho por",
   "settings.updates": "Actualizaciones",
   "settings.updatesHint": "Pelmora se actualiza desde su propio servidor",
   "settings.updatesVersion": "Versión instalada",

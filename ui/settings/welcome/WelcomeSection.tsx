@@ -1,10 +1,13 @@
-// Welcome: the welcome card, the tour switch, the first-run welcome again, and about.
+// Welcome: the welcome card, the tour switch, the first-run welcome again, about, the legal
+// documents and the credits.
 import type { ComponentType } from 'react';
 import { Button, Switch } from '../../components/controls';
 import { AppMark } from '../../components/brand';
 import { PAGE_VERSION } from '../sectionTable';
 import { SettingsGroup, SettingsRow } from '../frame/layout';
 import { useSettings, useSettingsApi, useTexts } from '../port';
+import { CreditsGroup } from './CreditsGroup';
+import { LegalGroup } from './LegalGroup';
 
 /** The updates group comes from its own area; nothing shows until it is given. */
 export function WelcomeSection({ Updates }: { Updates?: ComponentType }) {
@@ -36,6 +39,8 @@ export function WelcomeSection({ Updates }: { Updates?: ComponentType }) {
           <span>{t('app.tagline')}</span>
         </div>
       </SettingsGroup>
+      <LegalGroup />
+      <CreditsGroup />
     </>
   );
 }

@@ -1,0 +1,113 @@
+// @vitest-environment jsdom
+import { act, cleanup, fireEvent, render, screen, within } from '@testing-library/react';
+import { navidadPictures } from '../../calendar/icons/builtinPictures';
+import { polyfillDom } from '../../components/renderViews';
+import { I18nProvider } from '../../i18n';
+import { mailboxWith } from '../../model/testkit';
+import { testEnv } from '../../store/testEnv';
+import { SettingsStoreContext } from '../port';
+import { credits, shownLink } from './credits';
+import { legalDocuments } from './legalDocuments';
+import { writtenDate } from './LegalGroup';
+import { WelcomeSection } from './WelcomeSection';
+
+async function draw(language = 'es') {
+  polyfillDom();
+  const t = testEnv(mailboxWith([]));
+  await t.mail.getState().init();
+  render(
+    <I18nProvider language={language}>
+      <SettingsStoreContext.Provider value={t.mail}>
+        <WelcomeSection />
+      </SettingsStoreContext.Provider>
+    </I18nProvider>,
+  );
+}
+
+afterEach(() => {
+  cleanup();
+  vi.restoreAllMocks();
+});
+
+describe('the legal documents', () => {
+  it.each([
+    ['es', 'privacy'],
+    ['es', 'terms'],
+    ['en', 'privacy'],
+    ['en', 'terms'],
+  ] as const)('%s %s has a title, a real revision date, an introduction and eight filled sections', (language, id) => {
+    const doc = legalDocuments(language)[id];
+    expect(doc.title.trim()).not.toBe('');
+    expect(doc.updated).toMatch(/^\d{4}-\d{2}-\d{2}$/);
+    expect(Number.isNaN(Date.parse(doc.updated))).toBe(false);
+    expect(doc.intro.trim()).not.toBe('');
+    expect(doc.sections).toHaveLength(8);
+    for (const section of doc.sections) {
+      expect(section.heading.trim()).not.toBe('');
+      expect(section.body.length).toBeGreaterThan(0);
+      expect(section.body.every((p) => p.trim().length > 0)).toBe(true);
+    }
+  });
+
+  it.each([
+    ['es', '2026-12-15', '15 de diciembre de 2026'],
+    ['en', '2026-12-15', '15 December 2026'],
+    ['es', '2027-01-01', '1 de enero de 2027'],
+  ])('writes %s dates out: %s is %s', (language, day, expected) => {
+    expect(writtenDate(day, language)).toBe(expected);
+  });
+
+  it.each([
+    ['es', 'Política de privacidad', 'Qué datos se guardan y dónde', 'Actualizado el 15 de diciembre de 2026', 'Leer'],
+    ['en', 'Terms of service', 'The terms of use', 'Updated on 15 December 2026', 'Read'],
+  ])('in %s opens %s in a dialog with its date, introduction and sections, and closes it', async (language, title, hint, updated, read) => {
+    await draw(language);
+    const group = screen.getByRole('region', { name: language === 'es' ? 'Aviso legal' : 'Legal' });
+    expect(group.textContent).toContain(title);
+    expect(group.textContent).toContain(hint);
+    fireEvent.click(within(group).getByRole('button', { name: `${read}: ${title}` }));
+    const dialog = screen.getByRole('dialog', { name: title });
+    expect(dialog.querySelector('.org-modal__hint')!.textContent).toBe(updated);
+    const doc = Object.values(legalDocuments(language)).find((d) => d.title === title)!;
+    const body = dialog.querySelector('.legal-dialog__body') as HTMLElement;
+    expect(body.querySelector('p')!.textContent).toBe(doc.intro);
+    expect([...body.querySelectorAll('h4')].map((h) => h.textContent)).toEqual(doc.sections.map((s) => s.heading));
+    expect(body.querySelectorAll('section p').length).toBe(doc.sections.reduce((n, s) => n + s.body.length, 0));
+    act(() => {
+      fireEvent.keyDown(dialog, { key: 'Escape' });
+    });
+    expect(screen.queryByRole('dialog')).toBeNull();
+  });
+});
+
+describe('the credits', () => {
+  it('credits each of the five shipped drawings once, with a web link', () => {
+    expect(credits.map((c) => c.picture).sort()).toEqual(Object.keys(navidadPictures).sort());
+    for (const c of credits) expect(c.url).toMatch(/^https:\/\/[^/\s]+/);
+  });
+
+  it.each([
+    ['https://pelmora.app', 'pelmora.app'],
+    ['http://example.org/a/b', 'example.org/a/b'],
+    ['pelmora.app', 'pelmora.app'],
+  ])('shows %s as %s', (url, shown) => {
+    expect(shownLink(url)).toBe(shown);
+  });
+
+  it('lists title, author and link, and opens the link outside the page', async () => {
+    const open = vi.spyOn(window, 'open').mockImplementation(() => null);
+    await draw('es');
+    const group = screen.getByRole('region', { name: 'Créditos' });
+    const rows = group.querySelectorAll('.settings-row');
+    expect(rows).toHaveLength(5);
+    expect(rows[0].querySelector('.settings-row__label')!.textContent).toBe('Gato navideño');
+    expect(rows[0].querySelector('.settings-row__hint')!.textContent).toBe('Hecho por Pelmora');
+    const link = within(rows[0] as HTMLElement).getByRole('link', { name: 'pelmora.app' });
+    const click = new MouseEvent('click', { bubbles: true, cancelable: true });
+    act(() => {
+      link.dispatchEvent(click);
+    });
+    expect(click.defaultPrevented).toBe(true);
+    expect(open).toHaveBeenCalledWith('https://pelmora.app', '_blank', 'noopener,noreferrer');
+  });
+});
