@@ -118,8 +118,9 @@ def run_box(desktop, app, dovecot, db_file, docs):
     check("the other letter stays in the inbox", (messages.get(KEPT) or ("",))[0] == "inbox", messages.get(KEPT))
 
     click(app, '[data-box="box-1"] .box__label')
+    # Empty tiles stand in for the mail while the window grows.
     shown = settle(lambda: app.eval("main", "const w = document.querySelector('[data-box-window=\"box-1\"]');"
-                                            "return w ? w.innerText : null;"))
+                                            "return w && !w.querySelector('[data-box-placeholder]') ? w.innerText : null;"))
     check("the box opens in its window with the filed letter", bool(shown) and FILED in shown and KEPT not in shown,
           shown)
     time.sleep(0.8)  # the opening has ended
