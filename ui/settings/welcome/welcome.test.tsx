@@ -2,8 +2,11 @@
 import { act, cleanup, fireEvent, render, screen, within } from '@testing-library/react';
 import { navidadPictures } from '../../calendar/icons/builtinPictures';
 import { polyfillDom } from '../../components/renderViews';
-import { I18nProvider } from '../../i18n';
+import { I18nProvider, translatorFor } from '../../i18n';
 import { mailboxWith } from '../../model/testkit';
+import type { Settings } from '../../model/types';
+import { tourChapters } from '../../tour/chapters';
+import { createTourStore } from '../../tour/tourStore';
 import { testEnv } from '../../store/testEnv';
 import { SettingsStoreContext } from '../port';
 import { credits, shownLink } from './credits';
@@ -11,22 +14,48 @@ import { legalDocuments } from './legalDocuments';
 import { writtenDate } from './LegalGroup';
 import { WelcomeSection } from './WelcomeSection';
 
-async function draw(language = 'es') {
+async function draw(language = 'es', settings: Partial<Settings> = {}) {
   polyfillDom();
-  const t = testEnv(mailboxWith([]));
+  const base = mailboxWith([]);
+  const t = testEnv({ ...base, settings: { ...base.settings, ...settings } });
   await t.mail.getState().init();
+  const tour = createTourStore({ settings: () => t.mail.getState().mailbox?.settings ?? null, save: (patch) => t.mail.getState().setSettings(patch) });
   render(
     <I18nProvider language={language}>
       <SettingsStoreContext.Provider value={t.mail}>
-        <WelcomeSection />
+        <WelcomeSection tour={tour} />
       </SettingsStoreContext.Provider>
     </I18nProvider>,
   );
+  return { mail: t.mail, tour };
 }
 
 afterEach(() => {
   cleanup();
   vi.restoreAllMocks();
+});
+
+describe('the tutorial group', () => {
+  it('lists every chapter in order, marks the seen ones, and opens one even with the tutorial off', async () => {
+    const [first, second] = tourChapters;
+    const { tour } = await draw('es', { tourEnabled: false, tourDone: [second.id, 'gone'] });
+    const lines = [...document.querySelectorAll<HTMLElement>('[data-tour-chapter]')];
+    expect(lines.map((l) => l.dataset.tourChapter)).toEqual(tourChapters.map((c) => c.id));
+    const seen = lines.filter((l) => l.textContent!.includes('Ya lo viste')).map((l) => l.dataset.tourChapter);
+    expect(seen).toEqual([second.id]);
+    const title = translatorFor('es')(first.title);
+    expect(lines[0].querySelector('.settings-row__hint')!.textContent).toBe(translatorFor('es')(first.hint));
+    fireEvent.click(within(lines[0]).getByRole('button', { name: `Ver el tutorial: ${title}` }));
+    expect(tour.getState().state).toEqual({ chapter: first.id, index: 0 });
+  });
+
+  it('starts over: switched on, nothing seen, at the first step of the first chapter', async () => {
+    const { mail, tour } = await draw('es', { tourEnabled: false, tourDone: tourChapters.map((c) => c.id) });
+    fireEvent.click(screen.getByRole('button', { name: 'Reiniciar el tutorial' }));
+    expect(mail.getState().mailbox!.settings).toMatchObject({ tourEnabled: true, tourDone: [] });
+    expect(tour.getState().state).toEqual({ chapter: tourChapters[0].id, index: 0 });
+    expect(document.body.textContent).not.toContain('Ya lo viste');
+  });
 });
 
 describe('the legal documents', () => {
