@@ -673,7 +673,7 @@ export const en: Readonly<Record<string, string>> = {
   "settings.trashAutoPurge": "Empty the trash by itself",
   "settings.trashAutoPurgeHint": "Burns what has been in the trash that long",
   "settings.manageBoxes": "Desk boxes",
-  "settings.manageBoxesHint": "{n} boxes on the desk",
+  "settings.manageBoxesHint": "Boxes on the desk: {n}",
   "settings.manageBoxesAction": "Arrange the boxes",
   "settings.privacy": "Privacy",
   "settings.lock": "PIN lock",

@@ -673,7 +673,7 @@ export const es: Readonly<Record<string, string>> = {
   "settings.trashAutoPurge": "Vaciar la papelera sola",
   "settings.trashAutoPurgeHint": "Quema lo que lleva ese tiempo en la papelera",
   "settings.manageBoxes": "Cajas del escritorio",
-  "settings.manageBoxesHint": "{n} cajas en la mesa",
+  "settings.manageBoxesHint": "Cajas en la mesa: {n}",
   "settings.manageBoxesAction": "Ordenar las cajas",
   "settings.privacy": "Privacidad",
   "settings.lock": "Bloqueo con PIN",

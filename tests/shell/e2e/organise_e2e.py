@@ -217,6 +217,27 @@ def run_settings(desktop, app, docs):
     settle(lambda: click(app, '[role="tab"]', "Español"))
 
 
+def run_welcome(desktop, app, docs):
+    """The legal documents open from the page itself, and the credits list the shipped drawings."""
+    press(app, ".spine__btn", "Ajustes")
+    wait_for("settings page", lambda: app.eval("main", "return !!document.querySelector('[data-settings-nav]');"))
+    click(app, '[data-settings-section="welcome"]')
+    press(app, "button", "Leer: Política de privacidad")
+    headings = settle(lambda: app.eval("main", "const d = document.querySelector('[data-legal-dialog]');"
+                                               "return d ? [...d.querySelectorAll('h4')].map((h) => h.textContent) : null;"), 10)
+    check("the privacy policy opens in a dialog with its eight sections", bool(headings) and len(headings) == 8, headings)
+    updated = text_of(app, "[data-legal-dialog] .org-modal__hint")
+    check("the dialog says when the policy was last revised", updated == "Actualizado el 15 de diciembre de 2026", updated)
+    time.sleep(0.4)
+    shrink_into(desktop, "settings-es-legal.png", os.path.join(docs, "settings", "es-legal.png"))
+    xdo(desktop, "key", "Escape")
+    check("Escape closes the document", settle(lambda: app.eval("main", "return !document.querySelector('[data-legal-dialog]');"), 10))
+    credits = app.eval("main", "const g = [...document.querySelectorAll('section[aria-label]')]"
+                               ".find((s) => s.getAttribute('aria-label') === 'Créditos');"
+                               "return g ? [...g.querySelectorAll('a')].map((a) => a.textContent) : null;")
+    check("the credits list the five drawings with their links", credits == ["pelmora.app"] * 5, credits)
+
+
 def main():
     program_path, out, bridge_path, docs = sys.argv[1:5]
     os.makedirs(out, exist_ok=True)
@@ -243,6 +264,7 @@ def main():
             "box": lambda: run_box(desktop, app, dovecot, db_file, docs),
             "rules_file": lambda: run_rules_file(desktop, app, db_file, root),
             "settings": lambda: run_settings(desktop, app, docs),
+            "welcome": lambda: run_welcome(desktop, app, docs),
         }
         for name, scenario in scenarios.items():
             if not only or name in only:
