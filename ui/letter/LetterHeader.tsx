@@ -37,6 +37,7 @@ export function LetterHeader({
   const { t, language } = useTexts();
   const stamps = useMail((s) => s.mailbox?.stamps);
   const rules = useMail((s) => s.mailbox?.rules);
+  const motifs = useMail((s) => s.mailbox?.motifs);
   const printed = stampsFor(message, stamps ?? [], 2, matchingRuleWith(rules ?? [], message, 'block-remote'), hasThreat(message));
   return (
     <MessageMenu message={message} surface="letter">
@@ -66,7 +67,7 @@ export function LetterHeader({
         </div>
         <div className="letter__stamps">
           {printed.map((s) => (
-            <StampMark key={s.id} name={s.name} motif={s.motif} size="md" />
+            <StampMark key={s.id} stamp={s} motifs={motifs} size="md" />
           ))}
         </div>
         <div className="letter__window-buttons" onPointerDown={(e) => e.stopPropagation()}>

@@ -49,7 +49,7 @@ function StampsBlock() {
           const name = stampDisplayName(stamp, t, motifs);
           return (
             <li key={stamp.id} className="org-stamp" data-stamp={stamp.id}>
-              <StampMark name={name} motif={stamp.motif} size="sm" showName={false} />
+              <StampMark stamp={stamp} motifs={motifs} size="sm" showName={false} />
               <span className="org-stamp__text">
                 <span>
                   {name}

@@ -1,5 +1,5 @@
 // @vitest-environment jsdom
-import { act, cleanup, fireEvent, render, screen, within } from '@testing-library/react';
+import { act, cleanup, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
 import type { ReactElement } from 'react';
 import { polyfillDom } from '../components/renderViews';
 import { I18nProvider, translatorFor } from '../i18n';
@@ -75,7 +75,7 @@ describe('stamp texts', () => {
     const own: Stamp = { id: 'stamp-x', name: '', motif: 'motif-casa', builtin: false, enabled: true };
     expect(stampDisplayName(own, t, [{ id: 'motif-casa', name: 'Casa', icon: 'house', tone: 'ink' }])).toBe('Casa');
     expect(stampDisplayName(own, t, [])).toBe('motif-casa');
-    expect(stampDisplayName(builtinStamps[0], t)).toBe('Basura');
+    expect(stampDisplayName(builtinStamps[0], t)).toBe('Spam');
   });
   it('offers the ready criteria from a message, the subject without one prefix', () => {
     const m = message('m', { subject: 'RE: Re: Pedido', from: person('ana@x.example', 'Ana') });
@@ -105,7 +105,7 @@ describe('OrganizationSection', () => {
         .queryAllByRole('button', { name: /^Eliminar/ })
         .map((b) => b.getAttribute('aria-label')),
     ).toEqual(['Eliminar: Mío']);
-    fireEvent.click(within(list).getByRole('switch', { name: 'Basura' }));
+    fireEvent.click(within(list).getByRole('switch', { name: 'Spam' }));
     expect(mail.getState().mailbox!.stamps[0].enabled).toBe(false);
 
     fireEvent.click(screen.getByRole('button', { name: 'Nuevo sello' }));
@@ -124,6 +124,27 @@ describe('OrganizationSection', () => {
     expect(toastLog.at(-1)?.title).toBe('Sello creado');
     // Saved without a name, it shows its motif's name.
     expect(within(list).getAllByText('Oficial').length).toBe(1);
+  });
+
+  it('previews a new motif in its icon and tone, and draws the stamp made with it in the list', async () => {
+    const mail = await draw(<OrganizationSection />, mailboxWith([]));
+    fireEvent.click(screen.getByRole('button', { name: 'Nuevo sello' }));
+    const dialog = screen.getByRole('dialog', { name: 'Nuevo sello' });
+    fireEvent.click(within(dialog).getByRole('button', { name: 'Nuevo motivo' }));
+    const panel = within(dialog).getByRole('region', { name: 'Nuevo motivo' });
+    const preview = () => panel.querySelector('[data-motif-preview] .stamp') as HTMLElement;
+    const iconOf = (el: Element) => /lucide-([a-z-]+)/.exec(el.querySelector('svg')!.getAttribute('class')!)?.[1];
+    expect([iconOf(preview()), preview().style.color]).toEqual(['ban', 'var(--wax)']);
+    fireEvent.click(within(panel).getByRole('button', { name: 'coffee' }));
+    fireEvent.click(within(panel).getByRole('button', { name: 'brass' }));
+    fireEvent.change(within(panel).getByLabelText('Nombre del motivo'), { target: { value: ' Café ' } });
+    expect([iconOf(preview()), preview().style.color, preview().textContent]).toEqual(['coffee', 'var(--brass)', 'CAFÉ']);
+    fireEvent.click(within(panel).getByRole('button', { name: 'Crear el motivo' }));
+    expect(mail.getState().mailbox!.motifs).toEqual([{ id: 'motif-cafe', name: 'Café', icon: 'coffee', tone: 'brass' }]);
+    fireEvent.click(within(dialog).getByRole('button', { name: 'Guardar' }));
+    const row = document.querySelector(`[data-stamp="${mail.getState().mailbox!.stamps.at(-1)!.id}"]`) as HTMLElement;
+    const mark = row.querySelector('.stamp') as HTMLElement;
+    expect([iconOf(mark), mark.style.color, mark.title]).toEqual(['coffee', 'var(--brass)', 'Café']);
   });
 
   it('deleting a stamp of ones own leaves the built-ins', async () => {
@@ -206,12 +227,82 @@ describe('BoxWindow', () => {
     const win = document.querySelector('[data-box-window="box-1"]') as HTMLElement;
     expect(document.activeElement).toBe(within(win).getByRole('button', { name: 'Volver a la mesa' }));
     expect(win.querySelector('[data-box-count]')!.textContent).toBe('2 En la caja · 1 sin leer');
-    expect(win.querySelectorAll('[data-testid="message-row"]').length).toBe(2);
+    await waitFor(() => expect(win.querySelectorAll('[data-testid="message-row"]').length).toBe(2));
     act(() => {
       fireEvent.keyDown(window, { key: 'Escape' });
     });
     expect(mail.getState().openBoxId).toBeNull();
-    expect(document.querySelector('[data-box-window]')).toBeNull();
+    // It runs back into its box first, out of reach of the keyboard, then goes.
+    expect(win.hasAttribute('data-closing')).toBe(true);
+    expect(win.classList.contains('box-window--closing')).toBe(true);
+    expect(win.hasAttribute('inert')).toBe(true);
+    await waitFor(() => expect(document.querySelector('[data-box-window]')).toBeNull(), { timeout: 2000 });
+  });
+
+  it('shows eight empty tiles until it has grown, then the mail; an empty box says so at once', async () => {
+    vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout'] });
+    try {
+      const mail = await draw(<BoxWindow />, { ...boxed(), boxes: [box('box-1', 'Papeles'), box('box-2', 'Vacía')] });
+      act(() => mail.getState().openBox('box-1', { x: 10, y: 20, width: 120, height: 90 }));
+      const win = document.querySelector('[data-box-window="box-1"]') as HTMLElement;
+      expect(win.classList.contains('box-window--flying')).toBe(true);
+      expect(win.querySelectorAll('[data-box-placeholder]').length).toBe(8);
+      expect(win.querySelectorAll('[data-testid="message-row"]').length).toBe(0);
+      act(() => vi.advanceTimersByTime(519));
+      expect(win.querySelectorAll('[data-box-placeholder]').length).toBe(8);
+      act(() => vi.advanceTimersByTime(1));
+      expect(win.querySelectorAll('[data-box-placeholder]').length).toBe(0);
+      expect(win.querySelectorAll('[data-testid="message-row"]').length).toBe(2);
+      // Closing keeps the way back to the same box, then leaves after 0.42 s.
+      act(() => mail.getState().closeBox());
+      expect(win.classList.contains('box-window--flying')).toBe(true);
+      act(() => vi.advanceTimersByTime(419));
+      expect(document.querySelector('[data-box-window="box-1"]')).toBeTruthy();
+      act(() => vi.advanceTimersByTime(1));
+      expect(document.querySelector('[data-box-window]')).toBeNull();
+      act(() => mail.getState().openBox('box-2'));
+      expect(document.querySelectorAll('[data-box-placeholder]').length).toBe(0);
+      expect(document.querySelector('[data-box-window="box-2"]')!.textContent).toContain(translatorFor('es')('box.empty'));
+    } finally {
+      vi.useRealTimers();
+    }
+  });
+
+  it('with reduced motion shows the mail at once and goes at once', async () => {
+    const original = window.matchMedia;
+    window.matchMedia = ((query: string) => ({ matches: query.includes('reduce'), media: query, addEventListener() {}, removeEventListener() {} })) as never;
+    try {
+      const mail = await draw(<BoxWindow />, boxed());
+      act(() => mail.getState().openBox('box-1'));
+      expect(document.querySelectorAll('[data-box-placeholder]').length).toBe(0);
+      expect(document.querySelectorAll('[data-testid="message-row"]').length).toBe(2);
+      act(() => mail.getState().closeBox());
+      await waitFor(() => expect(document.querySelector('[data-box-window]')).toBeNull(), { timeout: 200 });
+    } finally {
+      window.matchMedia = original;
+    }
+  });
+
+  it('sizes "auto" envelopes by the sender\'s share of the whole mailbox', async () => {
+    const ana = person('ana@x.test', 'Ana');
+    const bea = person('bea@x.test', 'Bea');
+    const urgent = { folder: 'box' as const, boxId: 'box-1', unread: true, priority: 'urgent' as const };
+    const mailbox = mailboxWith(
+      [message('often', { ...urgent, from: ana }), message('seldom', { ...urgent, from: bea }), message('a2', { from: ana }), message('a3', { from: ana })],
+      { boxes: [box('box-1', 'Papeles')] },
+    );
+    const reduced = window.matchMedia;
+    window.matchMedia = ((query: string) => ({ matches: query.includes('reduce'), media: query, addEventListener() {}, removeEventListener() {} })) as never;
+    try {
+      const mail = await draw(<BoxWindow />, { ...mailbox, settings: { ...mailbox.settings, envelopeSize: 'auto' } });
+      act(() => mail.getState().openBox('box-1'));
+      const sizeOf = (id: string) => [...document.querySelector(`[data-message-drag="${id}"]`)!.classList].find((c) => /^tile--(sm|wide|tall|lg)$/.test(c));
+      // Both score 5 before the sender weighs in: Ana (every other letter) 5 − 1.2, Bea 5 − 0.4.
+      expect(sizeOf('often')).toBe('tile--sm');
+      expect(sizeOf('seldom')).toBe('tile--wide');
+    } finally {
+      window.matchMedia = reduced;
+    }
   });
 
   it('takes the selected mail out of the box back to the inbox', async () => {

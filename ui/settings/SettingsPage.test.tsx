@@ -8,6 +8,7 @@ import { testEnv } from '../store/testEnv';
 import { toastLog } from '../store/port';
 import { ViewStoreContext } from '../views/port';
 import { OrganiseStoreContext } from '../organise/port';
+import { ComposeStoreContext } from '../compose/port';
 import { SettingsStoreContext } from './port';
 import { memoryPinLock, PinLockContext, type PinLockApi } from './privacy/pinLock';
 import { openSection, sectionIds, settingsSections } from './sectionTable';
@@ -24,9 +25,11 @@ async function draw(mailbox: Mailbox, over: { section?: string; lock?: PinLockAp
       <ViewStoreContext.Provider value={t.mail}>
         <SettingsStoreContext.Provider value={t.mail}>
           <OrganiseStoreContext.Provider value={t.mail}>
-            <PinLockContext.Provider value={lock}>
-              <SettingsPage />
-            </PinLockContext.Provider>
+            <ComposeStoreContext.Provider value={t.mail}>
+              <PinLockContext.Provider value={lock}>
+                <SettingsPage />
+              </PinLockContext.Provider>
+            </ComposeStoreContext.Provider>
           </OrganiseStoreContext.Provider>
         </SettingsStoreContext.Provider>
       </ViewStoreContext.Provider>
@@ -107,6 +110,13 @@ describe('SettingsPage', () => {
     expect(document.querySelector('[data-calendar-country]')).toBeTruthy();
   });
 
+  it.each(sectionIds.map((id) => [id]))('titles the %s section once', async (id) => {
+    await draw(mailboxWith([]), { section: id });
+    const title = heading();
+    const headings = [...document.querySelectorAll('h1, h2, h3')].filter((h) => h.closest('[data-section-view]') && h.textContent === title);
+    expect(headings.length).toBe(1);
+  });
+
   it('speaks English when the language is English', async () => {
     await draw(mailboxWith([]), { section: 'colors', language: 'en' });
     expect(heading()).toBe('Colours');
@@ -145,7 +155,7 @@ describe('privacy: the PIN dialogs', () => {
     typeIn('PIN nuevo', '5555');
     typeIn('Repetí el PIN', '5555');
     await act(async () => fireEvent.click(button('Guardar', setDialog())));
-    expect(screen.getByRole('alert').textContent).toBe('Los PIN no coinciden');
+    expect(screen.getByRole('alert').textContent).toBe('Ese no es el PIN actual');
     expect(await lock.getState().checkPin('4321')).toBe(true);
     typeIn('PIN actual', '4321');
     expect(screen.queryByRole('alert')).toBeNull();
@@ -162,7 +172,7 @@ describe('privacy: the PIN dialogs', () => {
     expect(button('Quitar el PIN', dialog).disabled).toBe(true);
     typeIn('PIN actual', '1111');
     await act(async () => fireEvent.click(button('Quitar el PIN', dialog)));
-    expect(within(dialog).getByRole('alert').textContent).toBe('Los PIN no coinciden');
+    expect(within(dialog).getByRole('alert').textContent).toBe('Ese no es el PIN actual');
     expect(lock.getState().pinSet).toBe(true);
     typeIn('PIN actual', '4321');
     await act(async () => fireEvent.click(button('Quitar el PIN', dialog)));

@@ -113,8 +113,9 @@ def run_box(desktop, app, dovecot, db_file, docs):
     check("the other letter stays in the inbox", (messages.get(KEPT) or ("",))[0] == "inbox", messages.get(KEPT))
 
     click(app, '[data-box="box-1"] .box__label')
+    # Empty tiles stand in for the mail while the window grows.
     shown = settle(lambda: app.eval("main", "const w = document.querySelector('[data-box-window=\"box-1\"]');"
-                                            "return w ? w.innerText : null;"))
+                                            "return w && !w.querySelector('[data-box-placeholder]') ? w.innerText : null;"))
     check("the box opens in its window with the filed letter", bool(shown) and FILED in shown and KEPT not in shown,
           shown)
     time.sleep(0.8)  # the opening has ended
@@ -211,6 +212,27 @@ def run_settings(desktop, app, docs):
     settle(lambda: click(app, '[role="tab"]', "Español"))
 
 
+def run_welcome(desktop, app, docs):
+    """The legal documents open from the page itself, and the credits list the shipped drawings."""
+    press(app, ".spine__btn", "Ajustes")
+    wait_for("settings page", lambda: app.eval("main", "return !!document.querySelector('[data-settings-nav]');"))
+    click(app, '[data-settings-section="welcome"]')
+    press(app, "button", "Leer: Política de privacidad")
+    headings = settle(lambda: app.eval("main", "const d = document.querySelector('[data-legal-dialog]');"
+                                               "return d ? [...d.querySelectorAll('h4')].map((h) => h.textContent) : null;"), 10)
+    check("the privacy policy opens in a dialog with its eight sections", bool(headings) and len(headings) == 8, headings)
+    updated = text_of(app, "[data-legal-dialog] .org-modal__hint")
+    check("the dialog says when the policy was last revised", updated == "Actualizado el 15 de diciembre de 2026", updated)
+    time.sleep(0.4)
+    shrink_into(desktop, "settings-es-legal.png", os.path.join(docs, "settings", "es-legal.png"))
+    xdo(desktop, "key", "Escape")
+    check("Escape closes the document", settle(lambda: app.eval("main", "return !document.querySelector('[data-legal-dialog]');"), 10))
+    credits = app.eval("main", "const g = [...document.querySelectorAll('section[aria-label]')]"
+                               ".find((s) => s.getAttribute('aria-label') === 'Créditos');"
+                               "return g ? [...g.querySelectorAll('a')].map((a) => a.textContent) : null;")
+    check("the credits list the five drawings with their links", credits == ["pelmora.app"] * 5, credits)
+
+
 def scenarios(desktop, program_path, bridge_path, docs):
     dovecot = mail_servers.dovecot()
     try:
@@ -223,6 +245,7 @@ def scenarios(desktop, program_path, bridge_path, docs):
             "box": lambda: run_box(desktop, app, dovecot, db_file, docs),
             "rules_file": lambda: run_rules_file(desktop, app, db_file),
             "settings": lambda: run_settings(desktop, app, docs),
+            "welcome": lambda: run_welcome(desktop, app, docs),
         }):
             step()
     finally:

@@ -13,7 +13,6 @@ export function WritingSettings() {
   const closeMode = useCompose((s) => s.mailbox?.settings.draftCloseMode ?? 'ask');
   return (
     <div className="writing-settings" data-testid="settings-writing">
-      <h1>{t('settings.writing')}</h1>
       <section className="writing-row">
         <span>{t('settings.writingMode')}</span>
         <Segmented

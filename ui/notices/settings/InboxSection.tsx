@@ -1,7 +1,7 @@
 // The inbox section of the settings: where the notices went, trackers, the rail and the trash.
 import { Button, Switch } from '../../components/controls';
 import type { Settings } from '../../model/types';
-import { SectionHeader, SettingsGroup, SettingsRow } from '../../settings/frame/layout';
+import { SettingsGroup, SettingsRow } from '../../settings/frame/layout';
 import { useSettings, useSettingsApi, useTexts } from '../../settings/port';
 
 const purgeDays = [
@@ -19,7 +19,6 @@ export function InboxSection() {
   const set = (patch: Partial<Settings>) => api.getState().setSettings(patch);
   return (
     <div className="settings-section" data-settings-section="inbox">
-      <SectionHeader title={t('settings.inbox')} description={t('settings.inboxHint')} />
       <SettingsGroup label={t('settings.notifyGroup')} hint={t('settings.inboxNotifyMovedHint')}>
         <SettingsRow label={t('settings.inboxNotifyMoved')} hint={t('settings.notifyGroupHint')}>
           <Button variant="outline" data-testid="inbox-open-notifications" onClick={() => api.getState().setSettingsSection('notifications')}>

@@ -5,7 +5,7 @@ import { ensureNotificationPermission, isDesktop } from '../../bridge/bridge';
 import { Button, Switch } from '../../components/controls';
 import { paperColor, paperTones } from '../../model/mailbox';
 import type { Settings } from '../../model/types';
-import { SectionHeader, SettingsGroup, SettingsRow } from '../../settings/frame/layout';
+import { SettingsGroup, SettingsRow } from '../../settings/frame/layout';
 import { useSettings, useSettingsApi, useTexts } from '../../settings/port';
 import { showToast } from '../../store/port';
 import { houseIds, resolvePalette } from '../../theme/colors';
@@ -190,7 +190,6 @@ export function NotificationsSection({ deps = shellNotificationDeps }: { deps?: 
 
   return (
     <div className="settings-section notify-settings" data-settings-section="notifications">
-      <SectionHeader title={t('settings.notifications')} description={t('settings.notificationsHint')} />
       <SettingsGroup label={t('settings.notifyGroup')} hint={t('settings.notifyGroupHint')}>
         <SettingsRow label={t('settings.notifyArrivals')} hint={t('settings.notifyArrivalsHint')}>
           <Switch checked={settings.notifyArrivals} label={t('settings.notifyArrivals')} onCheckedChange={(on) => void turnArrivals(on)} />

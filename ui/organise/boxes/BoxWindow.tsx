@@ -1,23 +1,31 @@
 // The open box over the mail area: its mail as envelopes, a selection bar, and the
 // way back to the desk (button or Escape).
-import { useEffect, useLayoutEffect, useMemo, useRef, useState, type CSSProperties } from 'react';
+import { useEffect, useMemo, useRef, type AnimationEvent, type CSSProperties } from 'react';
 import { Button, Segmented } from '../../components/controls';
 import { boxMessages } from '../../model/boxes';
 import { boxOrder } from '../../model/boxOrder';
 import { boxTones } from '../../model/catalog';
 import type { EnvelopeSize, Message } from '../../model/types';
+import { senderShares } from '../../model/search';
 import { resolvePalette } from '../../theme/colors';
 import { EnvelopeTile } from '../../views/envelope/EnvelopeTile';
-import { flyFrom } from '../../views/envelope/geometry';
 import { envelopeWeight } from '../../views/envelope/weight';
 import { useOrganise, useOrganiseApi, useTexts } from '../port';
+import { PLACEHOLDER_TILES, useBoxWindowMotion } from './boxWindowMotion';
 import './boxes.css';
 
 const sizes = ['auto', 'sm', 'wide', 'tall', 'lg'] as const;
+const OPENING_ANIMATIONS = ['box-window-in', 'box-window-fly'];
 
-function sizeFor(chosen: EnvelopeSize, message: Message, threadCounts: Map<string, number>) {
+type Weighing = { threadCounts: Map<string, number>; shares: Map<string, number> };
+
+function sizeFor(chosen: EnvelopeSize, message: Message, { threadCounts, shares }: Weighing) {
   if (chosen !== 'auto') return chosen;
-  return envelopeWeight(message, { threadCount: threadCounts.get(message.threadId) ?? 1, senderAffinity: 0, focus: false }).size;
+  return envelopeWeight(message, {
+    threadCount: threadCounts.get(message.threadId) ?? 1,
+    senderAffinity: shares.get(message.from.email) ?? 0,
+    focus: false,
+  }).size;
 }
 
 export function BoxWindow() {
@@ -30,32 +38,27 @@ export function BoxWindow() {
   const back = useRef<HTMLButtonElement>(null);
   const frame = useRef<HTMLElement>(null);
   const origin = useOrganise((s) => s.boxOrigin);
-  const [fly, setFly] = useState<{ x: number; y: number; scale: number } | null>(null);
-  const box = openBoxId ? mailbox?.boxes?.find((b) => b.id === openBoxId) : undefined;
+  const motion = useBoxWindowMotion(openBoxId, origin, frame);
+  const { fly, closing } = motion;
+  const box = motion.boxId ? mailbox?.boxes?.find((b) => b.id === motion.boxId) : undefined;
   const pile = useOrganise((s) => s.mailbox?.settings.pileThreads !== false);
   const messages = useMemo(() => (mailbox && box ? boxOrder(boxMessages(mailbox, box.id), pile) : []), [mailbox, box, pile]);
-  const threadCounts = useMemo(() => {
-    const counts = new Map<string, number>();
-    for (const m of mailbox?.messages ?? []) counts.set(m.threadId, (counts.get(m.threadId) ?? 0) + 1);
-    return counts;
-  }, [mailbox?.messages]);
-
-  // The window grows out of the box it was opened from.
-  useLayoutEffect(() => {
-    const rect = frame.current?.getBoundingClientRect();
-    const target = rect && rect.width ? rect : { x: 0, y: 0, width: 1440, height: 900 };
-    setFly(origin ? flyFrom(origin, { x: target.x, y: target.y, width: target.width, height: target.height }) : null);
-  }, [openBoxId, origin]);
+  // Sizes weigh each message against the whole mailbox, not just the box.
+  const weighing = useMemo<Weighing>(() => {
+    const threadCounts = new Map<string, number>();
+    for (const m of mailbox?.messages ?? []) threadCounts.set(m.threadId, (threadCounts.get(m.threadId) ?? 0) + 1);
+    return { threadCounts, shares: mailbox ? senderShares(mailbox) : new Map() };
+  }, [mailbox]);
 
   useEffect(() => {
-    if (!box) return;
+    if (!box || closing) return;
     back.current?.focus();
     const onKey = (e: KeyboardEvent) => {
       if (e.key === 'Escape' && !api.getState().composeOpen) api.getState().closeBox();
     };
     window.addEventListener('keydown', onKey);
     return () => window.removeEventListener('keydown', onKey);
-  }, [box?.id, api]); // eslint-disable-line react-hooks/exhaustive-deps
+  }, [box?.id, closing, api]); // eslint-disable-line react-hooks/exhaustive-deps
 
   if (!box || !mailbox) return null;
   const toneIndex = Math.max(
@@ -76,13 +79,21 @@ export function BoxWindow() {
     ...(fly ? { '--fly-x': `${fly.x}px`, '--fly-y': `${fly.y}px`, '--fly-scale': fly.scale } : {}),
   } as CSSProperties;
   const s = () => api.getState();
+  const placeholders = !motion.settled && !motion.reduced && messages.length > 0;
+  const openingDone = (e: AnimationEvent) => {
+    // The fade ends before the growth; only the growth ends the opening.
+    if (e.target === e.currentTarget && !closing && OPENING_ANIMATIONS.includes(e.animationName)) motion.opened();
+  };
   return (
     <section
       ref={frame}
-      className={[tinted ? 'box-window box-window--tinted' : 'box-window', fly ? 'box-window--flying' : ''].join(' ')}
+      className={['box-window', tinted && 'box-window--tinted', fly && 'box-window--flying', closing && 'box-window--closing'].filter(Boolean).join(' ')}
       style={style}
       data-box-window={box.id}
+      data-closing={closing || undefined}
       aria-label={box.name}
+      inert={closing}
+      onAnimationEnd={openingDone}
     >
       <div className="box-window__lid" aria-hidden="true" />
       <div className="box-window__tab">{box.name}</div>
@@ -146,13 +157,19 @@ export function BoxWindow() {
           <strong>{t('box.empty')}</strong>
           <span>{t('box.emptyHint')}</span>
         </div>
+      ) : placeholders ? (
+        <div className="box-window__grid" aria-hidden="true">
+          {Array.from({ length: PLACEHOLDER_TILES }, (_, i) => (
+            <span key={i} className="box-window__placeholder" data-box-placeholder />
+          ))}
+        </div>
       ) : (
         <div className="box-window__grid">
           {messages.map((m, i) => (
             <EnvelopeTile
               key={m.id}
               message={m}
-              size={sizeFor(chosen, m, threadCounts)}
+              size={sizeFor(chosen, m, weighing)}
               open={openId === m.id}
               selected={selection.includes(m.id)}
               onOpen={(id, rect) => s().open(id, rect)}

@@ -5,7 +5,10 @@ import { builtinMotifs, motifIconNames, motifTones, motifToneColor } from '../..
 import { newMotifId } from '../../model/boxes';
 import type { MotifToneId } from '../../model/types';
 import { showToast, useOrganise, useOrganiseApi, useTexts } from '../port';
-import { MotifIcon } from './MotifIcon';
+import { MotifIcon } from '../../views/envelope/MotifIcon';
+import { StampMark } from '../../views/envelope/StampMark';
+
+const PREVIEW = 'motif-preview';
 
 export function MotifEditor({ onCreated }: { selected: string; onCreated(id: string): void }) {
   const { t } = useTexts();
@@ -49,8 +52,12 @@ export function MotifEditor({ onCreated }: { selected: string; onCreated(id: str
           />
         ))}
       </div>
-      <span className="org-motif-preview">
-        <MotifIcon name={icon} size={28} color={motifToneColor(tone)} />
+      <span className="org-motif-preview" data-motif-preview>
+        <StampMark
+          stamp={{ id: PREVIEW, name: name.trim(), motif: PREVIEW, builtin: false, enabled: true }}
+          motifs={[{ id: PREVIEW, name: name.trim(), icon, tone }]}
+          size="lg"
+        />
       </span>
       <Button variant="primary" disabled={!name.trim()} onClick={create}>
         {t('settings.stampMotifCreate')}

@@ -7,7 +7,7 @@ import type { Message, RuleCondition, Stamp } from '../../model/types';
 import { moveFolders, ruleOps } from '../../rules/match';
 import { useOrganise, useTexts } from '../port';
 import { MotifEditor } from './MotifEditor';
-import { MotifIcon } from './MotifIcon';
+import { MotifIcon } from '../../views/envelope/MotifIcon';
 
 const stampFields = ['from', 'subject', 'to', 'folder', 'has-attachment', 'newsletter'] as const;
 type StampField = (typeof stampFields)[number] | '';

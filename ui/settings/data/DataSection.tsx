@@ -1,6 +1,5 @@
 import { useCallback, useEffect, useState } from 'react';
-import { SectionHeader } from '../frame/layout';
-import { useSettings, useTexts } from '../port';
+import { useSettings } from '../port';
 import { BackupGroup } from './BackupGroup';
 import { CacheGroup } from './CacheGroup';
 import { shellDataCalls, type CacheStats, type DataCalls } from './dataCalls';
@@ -10,7 +9,6 @@ import './data.css';
 
 /** The settings section "data": backup, export for other clients, the attachment cache and starting over. */
 export function DataSection({ calls = shellDataCalls }: { calls?: DataCalls }) {
-  const { t } = useTexts();
   const loaded = useSettings((s) => !!s.mailbox?.settings);
   const desktop = calls.desktop();
   const [stats, setStats] = useState<CacheStats | null>(null);
@@ -23,7 +21,6 @@ export function DataSection({ calls = shellDataCalls }: { calls?: DataCalls }) {
   if (!loaded) return null;
   return (
     <section className="settings-section" data-settings-section="data">
-      <SectionHeader title={t('settings.data')} description={t('settings.dataHint')} />
       <BackupGroup calls={calls} refreshStats={() => void refreshStats()} />
       <ExportGroup calls={calls} desktop={desktop} />
       <CacheGroup calls={calls} desktop={desktop} stats={stats} refreshStats={refreshStats} />

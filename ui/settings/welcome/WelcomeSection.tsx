@@ -1,32 +1,25 @@
-// Welcome: the welcome card, the tour switch, the first-run welcome again, and about.
+// Welcome: the welcome card, the tutorial, updates, about, the legal documents and the credits.
 import type { ComponentType } from 'react';
-import { Button, Switch } from '../../components/controls';
+import type { StoreApi } from 'zustand';
+import type { TourStoreState } from '../../tour/tourStore';
 import { AppMark } from '../../components/brand';
 import { PAGE_VERSION } from '../sectionTable';
-import { SettingsGroup, SettingsRow } from '../frame/layout';
-import { useSettings, useSettingsApi, useTexts } from '../port';
+import { SettingsGroup } from '../frame/layout';
+import { useTexts } from '../port';
+import { CreditsGroup } from './CreditsGroup';
+import { TourGroup } from './TourGroup';
+import { LegalGroup } from './LegalGroup';
 
 /** The updates group comes from its own area; nothing shows until it is given. */
-export function WelcomeSection({ Updates }: { Updates?: ComponentType }) {
+export function WelcomeSection({ Updates, tour }: { Updates?: ComponentType; tour?: StoreApi<TourStoreState> }) {
   const { t } = useTexts();
-  const api = useSettingsApi();
-  const tourEnabled = useSettings((s) => s.mailbox?.settings.tourEnabled ?? true);
   return (
     <>
       <div className="settings-welcome" data-welcome-card>
         <AppMark />
         <p>{t('settings.welcomeText')}</p>
       </div>
-      <SettingsGroup label={t('settings.tour')} hint={t('settings.tourHint')}>
-        <SettingsRow label={t('settings.tourEnabled')} hint={t('settings.tourEnabledHint')}>
-          <Switch checked={tourEnabled} label={t('settings.tourEnabled')} onCheckedChange={(v) => api.getState().setSettings({ tourEnabled: v })} />
-        </SettingsRow>
-        <SettingsRow label={t('settings.welcomeReplay')} hint={t('settings.welcomeReplayHint')}>
-          <Button size="sm" onClick={() => api.getState().setSettings({ welcomeSeen: false })}>
-            {t('settings.welcomeReplayAction')}
-          </Button>
-        </SettingsRow>
-      </SettingsGroup>
+      <TourGroup tour={tour} />
       {Updates && <Updates />}
       <SettingsGroup label={t('settings.about')}>
         <div className="settings-about">
@@ -36,6 +29,8 @@ export function WelcomeSection({ Updates }: { Updates?: ComponentType }) {
           <span>{t('app.tagline')}</span>
         </div>
       </SettingsGroup>
+      <LegalGroup />
+      <CreditsGroup />
     </>
   );
 }

@@ -1,7 +1,9 @@
 import { Link2, Paperclip, Star, BellOff, AppWindow } from 'lucide-react';
 import { memo, useEffect, useMemo, useRef, useState } from 'react';
 import { Avatar, Tooltip } from '../../components/controls';
+import { hasThreat, stampsFor } from '../../model/boxes';
 import type { Message } from '../../model/types';
+import { matchingRuleWith } from '../../rules/match';
 import { cx } from '../../theme/colors';
 import { muteState } from '../menus/mute';
 import { useMail, useTexts } from '../port';
@@ -36,6 +38,7 @@ export const Envelope = memo(function Envelope({ message, open, inWindow = false
   const labels = useMail((s) => s.mailbox?.labels);
   const rules = useMail((s) => s.mailbox?.rules);
   const stamps = useMail((s) => s.mailbox?.stamps);
+  const motifs = useMail((s) => s.mailbox?.motifs);
   const fillet = useMail((s) =>
     s.accountId === '' && (s.mailbox?.accounts.length ?? 0) > 1 ? s.mailbox?.accounts.find((a) => a.id === message.accountId)?.color : undefined,
   );
@@ -58,13 +61,10 @@ export const Envelope = memo(function Envelope({ message, open, inWindow = false
   const muted = mute.mutedThread || mute.mutedSender;
   const purgeDays = settings?.trashAutoPurgeDays ?? 0;
   const daysLeft = trashDaysLeft(message, purgeDays, firstDrawn);
-  const shownStamps = useMemo(() => {
-    const enabled = new Map((stamps ?? []).filter((s) => s.enabled).map((s) => [s.id, s]));
-    const picked = (message.stamps ?? []).map((id) => enabled.get(id)).filter((s) => s != null);
-    if (message.folder === 'spam' && enabled.has('stamp-spam')) picked.push(enabled.get('stamp-spam')!);
-    if (message.isNewsletter && enabled.has('stamp-propaganda')) picked.push(enabled.get('stamp-propaganda')!);
-    return [...new Set(picked)].slice(0, 2);
-  }, [message, stamps]);
+  const shownStamps = useMemo(
+    () => stampsFor(message, stamps ?? [], 2, matchingRuleWith(rules ?? [], message, 'block-remote'), hasThreat(message)),
+    [message, stamps, rules],
+  );
   const messageLabels = useMemo(() => {
     const known = new Map((labels ?? []).map((l) => [l.id, l]));
     return message.labels.map((id) => known.get(id)).filter((l) => l != null);
@@ -107,7 +107,7 @@ export const Envelope = memo(function Envelope({ message, open, inWindow = false
       {shownStamps.length > 0 && (
         <span className="env__stamps">
           {shownStamps.map((s) => (
-            <StampMark key={s.id} name={s.name} motif={s.motif} />
+            <StampMark key={s.id} stamp={s} motifs={motifs} />
           ))}
         </span>
       )}

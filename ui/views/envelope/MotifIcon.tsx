@@ -1,4 +1,4 @@
-// A motif's icon by its stored name; unknown names draw the tag.
+// A motif's icon by its stored name (one of the fifty motif icons); unknown names draw the tag.
 import {
   Award,
   Ban,
