@@ -4,7 +4,9 @@
 #include <iconv.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -120,7 +122,14 @@ std::string b_words_as_q(std::string_view text) {
 std::string latin1_to_utf8(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size() * 2);
-  for (unsigned char c : bytes) append_utf8(out, c);
+  for (unsigned char c : bytes) {
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else {
+      out += static_cast<char>(0xC0 | (c >> 6));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
   return out;
 }
 
@@ -201,10 +210,92 @@ size_t decoded_capacity(GMimeDataWrapper* content) {
   return length;
 }
 
+// The encoded bytes of a part parsed from memory, read in place: the parser hands each part
+// a bounded view of its own memory stream, so no stream has to copy them out.
+std::optional<std::string_view> bytes_in_memory(GMimeStream* stream) {
+  if (!stream || G_OBJECT_TYPE(stream) != GMIME_TYPE_STREAM_MEM) return std::nullopt;
+  GByteArray* buffer = GMIME_STREAM_MEM(stream)->buffer;
+  if (!buffer) return std::nullopt;
+  gint64 start = stream->bound_start, end = stream->bound_end < 0 ? buffer->len : stream->bound_end;
+  if (start < 0 || end < start || end > static_cast<gint64>(buffer->len)) return std::nullopt;
+  return std::string_view(reinterpret_cast<const char*>(buffer->data) + start, static_cast<size_t>(end - start));
+}
+
+// Base64 as writers send it (whole quads of the alphabet in lines, padding only in the last
+// quad) read a quad at a time; anything else is left to GMime's decoder, which skips stray
+// bytes its own way.
+std::optional<std::string> plain_base64(std::string_view in) {
+  static constexpr std::array<int8_t, 256> rank = [] {
+    std::array<int8_t, 256> table{};
+    table.fill(-1);
+    constexpr std::string_view alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    for (size_t i = 0; i < alphabet.size(); ++i)
+      table[static_cast<unsigned char>(alphabet[i])] = static_cast<int8_t>(i);
+    return table;
+  }();
+  auto at = [&](std::string_view line, size_t i) -> int { return rank[static_cast<unsigned char>(line[i])]; };
+  std::string out(in.size() / 4 * 3 + 3, '\0');
+  size_t o = 0, pos = 0;
+  bool ended = false;
+  while (pos < in.size()) {
+    size_t lf = in.find('\n', pos);
+    size_t stop = lf == std::string_view::npos ? in.size() : lf;
+    if (stop > pos && in[stop - 1] == '\r') --stop;
+    std::string_view line = in.substr(pos, stop - pos);
+    pos = lf == std::string_view::npos ? in.size() : lf + 1;
+    if (line.empty()) continue;
+    if (ended || line.size() % 4 != 0) return std::nullopt;
+    for (size_t i = 0; i < line.size(); i += 4) {
+      int a = at(line, i), b = at(line, i + 1), c = at(line, i + 2), d = at(line, i + 3);
+      if ((a | b | c | d) >= 0) {
+        uint32_t v = static_cast<uint32_t>(a << 18 | b << 12 | c << 6 | d);
+        out[o++] = static_cast<char>(v >> 16);
+        out[o++] = static_cast<char>(v >> 8);
+        out[o++] = static_cast<char>(v);
+        continue;
+      }
+      if (i + 4 != line.size() || a < 0 || b < 0 || line[i + 3] != '=') return std::nullopt;
+      if (line[i + 2] == '=') {
+        out[o++] = static_cast<char>(a << 2 | b >> 4);
+      } else if (c >= 0) {
+        uint32_t v = static_cast<uint32_t>(a << 18 | b << 12 | c << 6);
+        out[o++] = static_cast<char>(v >> 16);
+        out[o++] = static_cast<char>(v >> 8);
+      } else {
+        return std::nullopt;
+      }
+      ended = true;
+    }
+  }
+  out.resize(o);
+  return out;
+}
+
+// GMime's own decoder run once over the whole part, as its stream filter would run it
+// chunk by chunk (the decoder keeps its state between chunks, so the result is the same).
+std::optional<std::string> decoded_in_place(GMimeDataWrapper* content) {
+  auto encoding = g_mime_data_wrapper_get_encoding(content);
+  bool identity = encoding == GMIME_CONTENT_ENCODING_DEFAULT || encoding == GMIME_CONTENT_ENCODING_7BIT ||
+                  encoding == GMIME_CONTENT_ENCODING_8BIT || encoding == GMIME_CONTENT_ENCODING_BINARY;
+  if (!identity && encoding != GMIME_CONTENT_ENCODING_BASE64 && encoding != GMIME_CONTENT_ENCODING_QUOTEDPRINTABLE)
+    return std::nullopt;
+  auto encoded = bytes_in_memory(g_mime_data_wrapper_get_stream(content));
+  if (!encoded) return std::nullopt;
+  if (identity) return std::string(*encoded);
+  if (encoding == GMIME_CONTENT_ENCODING_BASE64)
+    if (auto plain = plain_base64(*encoded)) return plain;
+  GMimeEncoding state;
+  g_mime_encoding_init_decode(&state, encoding);
+  std::string out(g_mime_encoding_outlen(&state, encoded->size()), '\0');
+  out.resize(g_mime_encoding_step(&state, encoded->data(), encoded->size(), out.data()));
+  return out;
+}
+
 std::string transfer_decoded(GMimePart* part) {
   std::string out;
   GMimeDataWrapper* content = g_mime_part_get_content(part);
   if (!content) return out;
+  if (auto decoded = decoded_in_place(content)) return std::move(*decoded);
   out.reserve(decoded_capacity(content));
   GObjectPtr<GMimeStream> stream(string_sink_stream_new(out));
   g_mime_data_wrapper_write_to_stream(content, stream.get());

@@ -146,7 +146,7 @@ export function ContactsPage() {
             onChange={(e) => setQuery(e.target.value)}
             data-contacts-search
           />
-          <select aria-label={t('contacts.filterCategory')} value={category} onChange={(e) => setCategory(e.target.value)}>
+          <select data-contact-categories aria-label={t('contacts.filterCategory')} value={category} onChange={(e) => setCategory(e.target.value)}>
             <option value="">{t('contacts.allCategories')}</option>
             {categories.map((c) => (
               <option key={c}>{c}</option>
@@ -229,7 +229,7 @@ export function ContactsPage() {
       ) : null}
 
       <div className="contacts-page__body">
-        <div className="contacts-page__groups" {...handlers}>
+        <div className="contacts-page__groups" data-contact-area {...handlers}>
           {!contacts.length ? <p className="contacts-page__empty">{t('contacts.empty')}</p> : null}
           {contacts.length && !shown.length ? <p className="contacts-page__empty">{t('contacts.noResults')}</p> : null}
           {groups.map((group) => (
@@ -253,7 +253,7 @@ export function ContactsPage() {
           ))}
           {rect ? <div className="contacts-page__rubber" style={{ left: rect.x, top: rect.y, width: rect.w, height: rect.h }} /> : null}
         </div>
-        <nav className="contacts-page__rail" aria-label={t('contacts.alphabet')}>
+        <nav className="contacts-page__rail" data-contact-rail aria-label={t('contacts.alphabet')}>
           {groups.map((g) => (
             <a
               key={g.letter}

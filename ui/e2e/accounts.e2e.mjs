@@ -11,7 +11,7 @@ async function openSettings(open, page, query = 'transport=fake') {
   await page.emulateMedia({ reducedMotion: 'reduce' });
   await open(query);
   await page.locator('[data-app-spine]').getByRole('button', { name: 'Ajustes' }).click();
-  await page.locator('[data-settings-section="accounts"]').waitFor();
+  await page.locator('section[data-settings-section="accounts"]').waitFor();
 }
 
 async function openWizard(open, page) {
@@ -149,7 +149,14 @@ test('accounts: an export cancelled at the folder question keeps the account', a
       },
     };
   });
-  await openSettings(open, page);
+  await page.emulateMedia({ reducedMotion: 'reduce' });
+  await open('transport=fake');
+  // A desktop shell greets a first start: the welcome is put away before the settings.
+  await page.locator('[data-first-run]').waitFor();
+  await page.keyboard.press('Escape');
+  await page.locator('[data-first-run]').waitFor({ state: 'detached' });
+  await page.locator('[data-app-spine]').getByRole('button', { name: 'Ajustes' }).click();
+  await page.locator('section[data-settings-section="accounts"]').waitFor();
   await page.locator('[data-account-row="acc-projects"] [data-account-remove-open]').click();
   const dialog = page.locator('[data-account-remove]');
   await dialog.waitFor();

@@ -407,7 +407,7 @@ export const es: Readonly<Record<string, string>> = {
   "calendar.repeatDay": "Repetir los {day}",
   "calendar.reminders": "Avisos",
   "calendar.reminderNone": "Sin aviso",
-  "calendar.reminderAtStart": "Al empezar",
+  "calendar.reminderAtStart": "A la hora",
   "calendar.reminder5": "5 minutos antes",
   "calendar.reminder10": "10 minutos antes",
   "calendar.reminder15": "15 minutos antes",

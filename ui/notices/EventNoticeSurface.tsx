@@ -1,13 +1,13 @@
 // The page of the "event-notice" window: up to three invitation cards; the whole surface
 // drags the window, and every answer goes back with the reminder's key.
-import { useCallback, useEffect, useMemo, useRef, useState, type MouseEvent } from 'react';
+import { useCallback, useMemo, useRef, useState, type MouseEvent } from 'react';
 import { invokeOk } from '../bridge/bridge';
 import { InvitationStack, type InvitationItem } from './cards/InvitationCard';
 import { invitationLabels } from './labels';
 import { invitationFromPayload } from './payload';
 import { NoticeReceiver } from './receiver';
 import { playNoticeSound } from './sound';
-import { useNoticeWindowPage, useWindowFit } from './surfaceHooks';
+import { useNoticeWindowLife, useNoticeWindowPage, useWindowFit } from './surfaceHooks';
 import { eventNotifyAction, eventNotifyFit, eventNotifyHide, eventNotifyPending, onEventNoticeShow, type Payload } from './windowBridge';
 
 export interface EventSurfaceCalls {
@@ -37,7 +37,6 @@ export function EventNoticeSurface({ calls = shellCalls }: { calls?: EventSurfac
   const [language, setLanguage] = useState('es');
   const [weekStart, setWeekStart] = useState(1);
   const surface = useRef<HTMLDivElement>(null);
-  const shown = useRef(false);
   useNoticeWindowPage();
 
   const receiver = useMemo(
@@ -56,27 +55,8 @@ export function EventNoticeSurface({ calls = shellCalls }: { calls?: EventSurfac
     [calls],
   );
 
-  useEffect(() => {
-    const stop = calls.onShow((payload) => receiver.receive(payload));
-    void calls.pending().then((payload) => payload && receiver.receive(payload));
-    return stop;
-  }, [calls, receiver]);
-
+  useNoticeWindowLife(receiver, calls, items.length);
   useWindowFit(surface, items.length > 0, calls.fit);
-  useEffect(() => {
-    // Only when the last card went: a page that has shown nothing yet keeps its window.
-    if (items.length) {
-      shown.current = true;
-      return;
-    }
-    if (!shown.current) return;
-    const timer = setTimeout(() => {
-      shown.current = false;
-      receiver.reset();
-      calls.hide();
-    }, 320);
-    return () => clearTimeout(timer);
-  }, [items.length, calls, receiver]);
 
   const answer = useCallback(
     (item: InvitationItem, action: string) => {

@@ -1,13 +1,13 @@
 // The page of the "notify" window: the cards it is sent, fitted to the window, which it
 // hides 320 ms after the last card goes.
-import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
+import { useCallback, useMemo, useRef, useState } from 'react';
 import { NoticeStack } from './cards/NoticeStack';
 import { noticeLabels, nowLabel } from './labels';
 import type { Notice } from './notice';
 import { noticeFromPayload } from './payload';
 import { afterFirstPaint, NoticeReceiver } from './receiver';
 import { playNoticeSound } from './sound';
-import { useNoticeWindowPage, useWindowFit } from './surfaceHooks';
+import { useNoticeWindowLife, useNoticeWindowPage, useWindowFit } from './surfaceHooks';
 import { notifyAction, notifyClick, notifyFit, notifyHide, notifyPending, onNoticeShow, type Payload } from './windowBridge';
 
 export interface NotifySurfaceCalls {
@@ -34,7 +34,6 @@ export function NotifySurface({ calls = shellCalls }: { calls?: NotifySurfaceCal
   const [cards, setCards] = useState<Notice[]>([]);
   const [language, setLanguage] = useState('es');
   const surface = useRef<HTMLDivElement>(null);
-  const shown = useRef(false);
   useNoticeWindowPage();
 
   const receiver = useMemo(
@@ -48,27 +47,8 @@ export function NotifySurface({ calls = shellCalls }: { calls?: NotifySurfaceCal
     [calls],
   );
 
-  useEffect(() => {
-    const stop = calls.onShow((payload) => receiver.receive(payload));
-    void calls.pending().then((payload) => payload && receiver.receive(payload));
-    return stop;
-  }, [calls, receiver]);
-
+  useNoticeWindowLife(receiver, calls, cards.length);
   useWindowFit(surface, cards.length > 0, calls.fit);
-  useLayoutEffect(() => {
-    // Only when the last card went: a page that has shown nothing yet keeps its window.
-    if (cards.length) {
-      shown.current = true;
-      return;
-    }
-    if (!shown.current) return;
-    const timer = setTimeout(() => {
-      shown.current = false;
-      receiver.reset();
-      calls.hide();
-    }, 320);
-    return () => clearTimeout(timer);
-  }, [cards.length, calls, receiver]);
 
   const remove = useCallback((notice: Notice) => setCards((current) => current.filter((n) => n.content.key !== notice.content.key)), []);
   const eventId = (notice: Notice) => notice.content.reminderKey ?? notice.content.key;

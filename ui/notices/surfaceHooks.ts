@@ -31,3 +31,35 @@ export function useWindowFit(surface: RefObject<HTMLElement | null>, active: boo
     return () => observer.disconnect();
   }, [surface, active, fit]);
 }
+
+interface WindowCalls<P> {
+  onShow(handler: (payload: P) => void): () => void;
+  pending(): Promise<P | null | undefined>;
+  hide(): void;
+}
+
+/**
+ * Feeds the receiver what the shell shows (and what was pending before the page loaded), and hides
+ * the window 320 ms after its last card went; a page that has shown nothing yet keeps its window.
+ */
+export function useNoticeWindowLife<P>(receiver: { receive(payload: P): void; reset(): void }, calls: WindowCalls<P>, cards: number): void {
+  const shown = useRef(false);
+  useEffect(() => {
+    const stop = calls.onShow((payload) => receiver.receive(payload));
+    void calls.pending().then((payload) => payload && receiver.receive(payload));
+    return stop;
+  }, [calls, receiver]);
+  useLayoutEffect(() => {
+    if (cards) {
+      shown.current = true;
+      return;
+    }
+    if (!shown.current) return;
+    const timer = setTimeout(() => {
+      shown.current = false;
+      receiver.reset();
+      calls.hide();
+    }, 320);
+    return () => clearTimeout(timer);
+  }, [cards, calls, receiver]);
+}

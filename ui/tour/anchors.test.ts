@@ -2,6 +2,7 @@
 // other work; they are listed here and must leave the list as their anchors land.
 import { readdirSync, readFileSync, statSync } from 'node:fs';
 import { join, relative } from 'node:path';
+import { sectionIds } from '../settings/sectionTable';
 import { tourSteps } from './chapters';
 
 const root = join(__dirname, '..');
@@ -23,20 +24,14 @@ function drawn(anchor: string): boolean {
   const [, name, value] = /^\[([a-z-]+)(?:="([^"]+)")?\]$/.exec(anchor) ?? [];
   if (!name) throw new Error(`unexpected anchor ${anchor}`);
   if (!value) return texts.some(({ text }) => new RegExp(`\\s${name}(?=[\\s=/>])`).test(text));
+  // The section bar draws one button per id of the section table.
+  if (name === 'data-settings-section' && (sectionIds as readonly string[]).includes(value)) return true;
   return texts.some(({ text }) => text.includes(`${name}="${value}"`) || (text.includes(`${name}={`) && text.includes(`'${value}'`)));
 }
 
 // Anchors of screens still being built beside this work: contacts, the calendar page and
 // its settings, the notices settings, the import group and the settings frame.
-const drawnElsewhere = [
-  '[data-contact-area]',
-  '[data-contact-rail]',
-  '[data-contact-categories]',
-  '[data-notify-style]',
-  '[data-notify-sound]',
-  '[data-calendar-lead]',
-  '[data-settings-section="appearance"]',
-];
+const drawnElsewhere: string[] = [];
 
 it('finds every anchor of the 31 steps drawn, or on the list of those still to come', () => {
   const anchors = [...new Set(tourSteps.map((s) => s.anchor))];

@@ -76,8 +76,8 @@ describe('weatherPlaceOf', () => {
     ['off', { weatherEnabled: false, weatherCountry: 'AR' }, 'es', null],
     ['no country', { weatherEnabled: true, weatherCountry: '' }, 'es', null],
     ['a country without regions', { weatherEnabled: true, weatherCountry: 'ZZ' }, 'es', null],
-    ['a region in Spanish', { weatherEnabled: true, weatherCountry: 'es', weatherPlace: 'Andalusia' }, 'es', { label: 'Andalucía', key: '37.4634,-4.5756' }],
-    ['a region in English', { weatherEnabled: true, weatherCountry: 'ES', weatherPlace: 'Andalusia' }, 'en', { label: 'Andalusia' }],
+    ['a region in Spanish', { weatherEnabled: true, weatherCountry: 'es', weatherPlace: 'Seville' }, 'es', { label: 'Sevilla', key: '37.3891,-5.9845' }],
+    ['a region in English', { weatherEnabled: true, weatherCountry: 'ES', weatherPlace: 'Seville' }, 'en', { label: 'Seville' }],
     ['an unknown region: the whole country', { weatherEnabled: true, weatherCountry: 'AR', weatherPlace: 'Atlantis' }, 'en', { label: 'Whole country' }],
   ])('%s', (_n, settings, language, expected) => {
     const place = weatherPlaceOf(settings, language);

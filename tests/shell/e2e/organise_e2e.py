@@ -56,11 +56,17 @@ def stored(db_file):
     """{subject: (folder, message)} and the rules of what pelmora.db holds now."""
     db = sqlite3.connect("file:%s?mode=ro" % db_file, uri=True, timeout=10)
     try:
-        rows = db.execute("SELECT subject, folder, payload FROM messages").fetchall()
+        rows = db.execute("SELECT id, subject, folder, payload FROM messages").fetchall()
+        labels = db.execute("SELECT message_id, label_id FROM message_labels").fetchall()
         meta = db.execute("SELECT payload FROM mailbox_meta").fetchone()
     finally:
         db.close()
-    messages = {subject: (folder, json.loads(payload or "{}")) for subject, folder, payload in rows}
+    # Labels live in their own table, not in the message's payload.
+    by_message = {}
+    for message_id, label_id in labels:
+        by_message.setdefault(message_id, []).append(label_id)
+    messages = {subject: (folder, dict(json.loads(payload or "{}"), labels=by_message.get(mid, [])))
+                for mid, subject, folder, payload in rows}
     return messages, json.loads(meta[0]).get("rules", []) if meta else []
 
 

@@ -72,10 +72,11 @@ export function HourGrid({ days, kind, items, settings, decor, contacts, actions
   );
 
   const slotId = (key: string, slot: string) => (kind === 'week' ? `slot-${key}-${slot}` : `slot-${slot}`);
-  const endSweep = (day: Date) => {
-    if (!sweep) return;
-    const from = Math.min(sweep.from, sweep.to);
-    const to = Math.max(sweep.from, sweep.to);
+  // The slot released on ends the sweep: its pointerenter may not have been drawn yet.
+  const endSweep = (day: Date, key: string, released: number) => {
+    if (!sweep || sweep.day !== key) return;
+    const from = Math.min(sweep.from, released);
+    const to = Math.max(sweep.from, released);
     setSweep(null);
     const start = slotTime(day, SLOTS[from]);
     if (to === from) actions.create(start, { keepTime: true });
@@ -147,7 +148,7 @@ export function HourGrid({ days, kind, items, settings, decor, contacts, actions
                       setSweep({ day: key, from: i, to: i });
                     }}
                     onPointerEnter={() => setSweep((s) => (s && s.day === key ? { ...s, to: i } : s))}
-                    onPointerUp={() => endSweep(day)}
+                    onPointerUp={() => endSweep(day, key, i)}
                   />
                 ))}
                 {timed.map((item) => {

@@ -213,7 +213,7 @@ export function NotificationsSection({ deps = shellNotificationDeps }: { deps?: 
       </SettingsGroup>
 
       <SettingsGroup label={t('settings.notifyStyleGroup')} hint={t('settings.notifyStyleGroupHint')}>
-        <div className="notify-settings__styles" role="group" aria-label={t('settings.notifyStyleGroup')}>
+        <div className="notify-settings__styles" data-notify-style role="group" aria-label={t('settings.notifyStyleGroup')}>
           {styles.map((style) => (
             <button
               key={style}
@@ -326,17 +326,19 @@ export function NotificationsSection({ deps = shellNotificationDeps }: { deps?: 
           />
         </SettingsRow>
         <SettingsRow label={t('settings.notifySound')}>
-          <Choice
-            label={t('settings.notifySound')}
-            testId="notify-sound"
-            value={settings.notifySound}
-            options={sounds.map((s) => [s, t(`settings.notifySound.${s}`)] as const)}
-            onChange={(v) => {
-              set({ notifySound: v });
-              deps.unlockAudio();
-              deps.play(v, settings.notifyVolume);
-            }}
-          />
+          <div data-notify-sound>
+            <Choice
+              label={t('settings.notifySound')}
+              testId="notify-sound"
+              value={settings.notifySound}
+              options={sounds.map((s) => [s, t(`settings.notifySound.${s}`)] as const)}
+              onChange={(v) => {
+                set({ notifySound: v });
+                deps.unlockAudio();
+                deps.play(v, settings.notifyVolume);
+              }}
+            />
+          </div>
         </SettingsRow>
         {settings.notifySound !== 'off' ? (
           <SettingsRow label={t('settings.notifyVolume')}>
@@ -394,12 +396,14 @@ export function NotificationsSection({ deps = shellNotificationDeps }: { deps?: 
 
       <SettingsGroup label={t('settings.calendarGroup')} hint={t('settings.calendarGroupHint')}>
         <SettingsRow label={t('settings.calendarLead')} hint={t('settings.calendarLeadHint')}>
-          <Choice
-            label={t('settings.calendarLead')}
-            value={settings.calendarLeadMinutes}
-            options={leads.map((m) => [m, m === 0 ? t('calendar.reminderAtStart') : t(`calendar.reminder${m}`)] as const)}
-            onChange={(v) => set({ calendarLeadMinutes: v })}
-          />
+          <div data-calendar-lead>
+            <Choice
+              label={t('settings.calendarLead')}
+              value={settings.calendarLeadMinutes}
+              options={leads.map((m) => [m, m === 0 ? t('calendar.reminderAtStart') : t(`calendar.reminder${m}`)] as const)}
+              onChange={(v) => set({ calendarLeadMinutes: v })}
+            />
+          </div>
         </SettingsRow>
         <SettingsRow label={t('settings.calendarSurface')} hint={t('settings.calendarSurfaceHint')}>
           <Choice

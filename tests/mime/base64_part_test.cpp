@@ -1,0 +1,69 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "mime/mime_codec.h"
+#include "mime/parser.h"
+
+namespace pelmora::mail {
+namespace {
+
+struct Base64Case {
+  const char* what;
+  size_t blob_size;
+  size_t line_width;
+  const char* line_end;
+  const char* stray;  // put into the middle of the first line, if any
+};
+
+std::string blob_of(size_t size) {
+  std::string blob;
+  for (size_t i = 0; i < size; ++i) blob += static_cast<char>((i * 131 + 7) & 0xFF);
+  return blob;
+}
+
+std::string lines_of(const std::string& b64, const Base64Case& c) {
+  std::string out;
+  for (size_t i = 0; i < b64.size(); i += c.line_width) {
+    std::string line = b64.substr(i, c.line_width);
+    if (i == 0 && c.stray && line.size() > 2) line.insert(line.size() / 2, c.stray);
+    out += line + c.line_end;
+  }
+  return out;
+}
+
+class Base64Part : public ::testing::TestWithParam<Base64Case> {};
+
+TEST_P(Base64Part, AttachmentBytesComeBackExactly) {
+  const Base64Case& c = GetParam();
+  std::string blob = blob_of(c.blob_size);
+  std::string message =
+      std::string("From: a@example.test\r\nMIME-Version: 1.0\r\n") +
+      "Content-Type: multipart/mixed; boundary=\"b\"\r\n\r\n--b\r\nContent-Type: text/plain\r\n\r\nhola\r\n" +
+      "--b\r\nContent-Type: application/octet-stream\r\nContent-Disposition: attachment; filename=x.bin\r\n" +
+      "Content-Transfer-Encoding: base64\r\n\r\n" + lines_of(base64_encode(blob), c) + "--b--\r\n";
+  // A bare-LF body goes in a bare-LF message: the line end before a boundary is cut as the
+  // message writes its line ends.
+  if (std::string_view(c.line_end) == "\n")
+    for (size_t at = message.find("\r\n"); at != std::string::npos; at = message.find("\r\n", at)) message.erase(at, 1);
+  auto result = parse_mime_message(message);
+  ASSERT_TRUE(std::holds_alternative<ParsedMessage>(result)) << c.what;
+  const auto& m = std::get<ParsedMessage>(result);
+  ASSERT_EQ(m.attachments.size(), 1u) << c.what;
+  EXPECT_EQ(m.attachments[0].data, blob) << c.what;
+  EXPECT_EQ(m.attachments[0].size, blob.size()) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, Base64Part,
+                         ::testing::Values(Base64Case{"one byte, two pads", 1, 76, "\r\n", nullptr},
+                                           Base64Case{"two bytes, one pad", 2, 76, "\r\n", nullptr},
+                                           Base64Case{"whole quads", 3, 76, "\r\n", nullptr},
+                                           Base64Case{"many lines, last padded", 1000, 76, "\r\n", nullptr},
+                                           Base64Case{"many lines, bare LF", 1001, 76, "\n", nullptr},
+                                           Base64Case{"lines not in quads", 1002, 70, "\r\n", nullptr},
+                                           Base64Case{"a space inside a line", 500, 76, "\r\n", " "},
+                                           Base64Case{"a stray symbol inside a line", 501, 64, "\r\n", "!"}),
+                         [](const auto& info) { return "case" + std::to_string(info.index); });
+
+}  // namespace
+}  // namespace pelmora::mail
