@@ -93,6 +93,26 @@ describe('starting over and older mail', () => {
     expect(t.transport.pushed).toEqual([]);
   });
 
+  it('restores label and account colours only as a hex colour or one theme variable', async () => {
+    const t = await started();
+    const cases: [string, string][] = [
+      ['#8b5cf6', '#8b5cf6'],
+      ['var(--wax)', 'var(--wax)'],
+      ['red; background: url(https://tracker.test/x)', 'var(--airmail)'],
+      ['expression(alert(1))', 'var(--airmail)'],
+      ['var(--a), url(x)', 'var(--airmail)'],
+    ];
+    const backup = baseMailbox([message('r1')], {
+      accounts: cases.map(([colour], i) => account(`acc-${i}`, { color: colour })),
+      labels: cases.map(([colour], i) => ({ id: `lab-${i}`, name: `L${i}`, color: colour })),
+    });
+    await t.mail.getState().restoreBackup({ mailbox: backup });
+    const restored = t.mail.getState().mailbox!;
+    expect(restored.accounts.map((a) => a.color)).toEqual(cases.map(([, kept]) => kept));
+    expect(restored.labels.map((l) => l.color)).toEqual(cases.map(([, kept]) => kept));
+    expect(t.store.stored!.labels.map((l) => l.color)).toEqual(cases.map(([, kept]) => kept));
+  });
+
   it('records a folder with nothing older under the shown account and folder', async () => {
     const t = await started();
     let asked = 0;

@@ -17,6 +17,7 @@ import {
 import { credentialsToAskAgain } from '../../accounts/restoredCredentials';
 import { forgetSecret, isOAuthReference, passwordReference, storeSecret } from '../../accounts/secrets';
 import { setDateFormat } from '../../i18n/dates';
+import { cleanMailboxFromFile } from '../../shared/safe';
 import { normalizeMailbox } from '../../model/mailbox';
 import { searchMailbox, type SearchResult } from '../../model/search';
 import { dropAccount } from '../../model/operations';
@@ -157,7 +158,8 @@ export function accountActions(ctx: StoreContext) {
       // A secret kept here for an account that now names another server is asked for again.
       for (const reference of credentialsToAskAgain(get().mailbox?.accounts ?? [], backup.mailbox.accounts, referenceOf)) await forgetSecret(reference);
       ctx.cancelSaveTimer();
-      const mailbox = await coordinator.restore(backup.mailbox);
+      // A backup is a file from outside: its colours end up in styles.
+      const mailbox = await coordinator.restore(cleanMailboxFromFile(backup.mailbox));
       setDateFormat(mailbox.settings.dateFormat);
       cancelTimers();
       set({ ...neutralView(mailbox), lastRuleApply: null });
