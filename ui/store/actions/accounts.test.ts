@@ -203,6 +203,21 @@ describe('importMail', () => {
     expect(transport.pushed).toEqual([]);
   });
 
+  it('drops files that arrive after the user cancelled: nothing merged, nothing saved, nothing said', async () => {
+    let cancel = false;
+    const pick = async () => {
+      cancel = true; // pressed while the answer was on its way
+      return [file('a.mbox', ['uno', 'dos'])];
+    };
+    const { mail, transport } = await started(baseMailbox(), { pickMailFiles: pick });
+    const before = mail.getState().mailbox;
+    expect(await mail.getState().importMail('acc-1', () => cancel)).toEqual({ added: 0, skipped: 0, files: 0, boxes: 0, problems: [] });
+    await vi.advanceTimersByTimeAsync(1000);
+    expect(mail.getState().mailbox).toBe(before);
+    expect(transport.pushed).toEqual([]);
+    expect(await mail.getState().importMail('acc-1', () => false)).toMatchObject({ added: 2, files: 1 });
+  });
+
   it('saves the imported messages with the next push', async () => {
     const { mail, transport } = await started(baseMailbox(), { pickMailFiles: async () => [file('a.eml', ['hola'])] });
     await mail.getState().importMail('acc-1');

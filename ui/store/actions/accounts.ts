@@ -292,12 +292,13 @@ export function accountActions(ctx: StoreContext) {
       return { ok: true, code: 'ok' };
     },
 
-    async importMail(accountId: string): Promise<ImportResult | null> {
+    async importMail(accountId: string, cancelled?: () => boolean): Promise<ImportResult | null> {
       const files = await (env.pickMailFiles ?? mailImportPick)();
       if (!files) return null;
       const mailbox = get().mailbox;
       if (!mailbox) return null;
-      if (!files.length) return { added: 0, skipped: 0, files: 0, boxes: 0, problems: [] };
+      // A cancel can overtake the answer (the shell had read everything when it came): it still wins.
+      if (!files.length || cancelled?.()) return { added: 0, skipped: 0, files: 0, boxes: 0, problems: [] };
       const now = new Date();
       const problems: ImportResult['problems'] = [];
       const items: ImportItem[] = [];
