@@ -15,8 +15,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // Backups hold the whole mailbox: private wherever they are written.
-Json write_text(const fs::path& folder, const std::string& name, const std::string& data,
-                const StopAsked& stop = {}) {
+Json write_text(const fs::path& folder, const std::string& name, const std::string& data, const StopAsked& stop = {}) {
   fs::path target = folder / safe_file_name(name);
   try {
     write_file_atomic(target, data, 0600, stop);

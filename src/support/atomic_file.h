@@ -29,8 +29,7 @@ class WriteStopped : public Failure {
 
 // As above, written in pieces and asking `stop` before each one and before the rename;
 // a stop throws WriteStopped with the target unchanged and no temporary file left.
-void write_file_atomic(const std::filesystem::path& target, std::string_view bytes, mode_t mode,
-                       const StopAsked& stop);
+void write_file_atomic(const std::filesystem::path& target, std::string_view bytes, mode_t mode, const StopAsked& stop);
 
 // The mkstemp pattern of a temporary file for target: ".<name>.pelmora-XXXXXX" beside it.
 std::string atomic_temp_pattern(const std::filesystem::path& target);

@@ -85,7 +85,7 @@ TEST(AtomicWriteStop, AStoppedWriteKeepsTheOldFileAndLeavesNoTemporary) {
   fs::path target = tmp.path() / "respaldo.json";
   std::ofstream(target) << "viejo";
   const std::string big(size_t{3} << 20, 'x');  // three pieces
-  for (int at : {1, 2, 4, 5}) {  // before anything, between pieces, before the rename
+  for (int at : {1, 2, 4, 5}) {                 // before anything, between pieces, before the rename
     StopAt stop{at};
     EXPECT_THROW(write_file_atomic(target, big, 0600, stop.stop()), WriteStopped) << at;
     EXPECT_EQ(read_all(target), "viejo") << at;
