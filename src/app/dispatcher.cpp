@@ -40,7 +40,7 @@ std::vector<mail::ExportMessage> messages(const Args& a) {
 }
 
 // Arguments are read one statement at a time: the first bad one names itself.
-constexpr std::array<CommandSpec, 75> kCommands{{
+constexpr std::array<CommandSpec, 76> kCommands{{
     // Window shell, tray and lock
     {"app_close_behavior_set", K::Sync, false,
      [](App& app, const Args& a) { auto behavior = a.text("behavior"); return app_close_behavior_set(app, behavior); }},
@@ -98,13 +98,17 @@ constexpr std::array<CommandSpec, 75> kCommands{{
        auto title = a.text("title");
        return attachment_save_as(app, name, data, title);
      }},
-    {"backup_write_to", K::Sync, false,
+    // Long writes run off the main loop so that their cancel can reach them.
+    {"backup_write_to", K::Async, false,
      [](App& app, const Args& a) {
        auto name = a.text("name");
        auto data = a.text("data");
        auto title = a.text("title");
-       return backup_write_to(app, name, data, title);
+       auto job = a.optional_text("job").value_or("");
+       return backup_write_to(app, name, data, title, job);
      }},
+    {"file_write_cancel", K::Sync, false,
+     [](App&, const Args& a) { auto job = a.text("job"); return file_write_cancel(job); }},
     {"backup_dir_path", K::Sync, false, [](App& app, const Args&) { return backup_dir_path(app); }},
     {"attachment_cache_dir", K::Sync, false, [](App& app, const Args&) { return attachment_cache_dir(app); }},
     {"attachment_cache_stats", K::Sync, false, [](App& app, const Args&) { return attachment_cache_stats(app); }},
@@ -125,13 +129,14 @@ constexpr std::array<CommandSpec, 75> kCommands{{
        auto list = messages(a);
        return mail_export_write(app, name, format, list);
      }},
-    {"mail_export_write_to", K::Sync, false,
+    {"mail_export_write_to", K::Async, false,
      [](App& app, const Args& a) {
        auto name = a.text("name");
        auto format = a.text("format");
        auto list = messages(a);
        auto title = a.text("title");
-       return mail_export_write_to(app, name, format, list, title);
+       auto job = a.optional_text("job").value_or("");
+       return mail_export_write_to(app, name, format, list, title, job);
      }},
     {"mail_export_eml_to", K::Sync, false,
      [](App& app, const Args& a) {
@@ -140,11 +145,12 @@ constexpr std::array<CommandSpec, 75> kCommands{{
        auto title = a.text("title");
        return mail_export_eml_to(app, name, one, title);
      }},
-    {"mail_export_emls_to", K::Sync, false,
+    {"mail_export_emls_to", K::Async, false,
      [](App& app, const Args& a) {
        auto list = messages(a);
        auto title = a.text("title");
-       return mail_export_emls_to(app, list, title);
+       auto job = a.optional_text("job").value_or("");
+       return mail_export_emls_to(app, list, title, job);
      }},
     {"mail_export_dir_path", K::Sync, false, [](App& app, const Args&) { return mail_export_dir_path(app); }},
     {"mail_import_pick", K::Async, false, [](App& app, const Args&) { return mail::mail_import_pick(app); }},

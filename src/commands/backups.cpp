@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "app/command_error.h"
+#include "commands/write_jobs.h"
 #include "files/safe_file_name.h"
 #include "support/atomic_file.h"
 #include "support/utf8.h"
@@ -14,21 +15,27 @@ namespace fs = std::filesystem;
 namespace {
 
 // Backups hold the whole mailbox: private wherever they are written.
-Json write_text(const fs::path& folder, const std::string& name, const std::string& data) {
+Json write_text(const fs::path& folder, const std::string& name, const std::string& data, const StopAsked& stop = {}) {
   fs::path target = folder / safe_file_name(name);
-  write_file_atomic(target, data, 0600);
+  try {
+    write_file_atomic(target, data, 0600, stop);
+  } catch (const WriteStopped&) {
+    throw CommandError(kWriteCancelled);
+  }
   return path_text(target);
 }
 
 }  // namespace
 
-Json backup_write_to(App& app, const std::string& name, const std::string& data, const std::string& title) {
+Json backup_write_to(App& app, const std::string& name, const std::string& data, const std::string& title,
+                     const std::string& job) {
+  WriteJob write(job);
   std::optional<fs::path> folder = app.dialogs.pick_folder(title);
   if (!folder) return nullptr;
   std::error_code ec;
   fs::create_directories(*folder, ec);
   if (ec) throw CommandError(ec.message());
-  return write_text(*folder, name, data);
+  return write_text(*folder, name, data, write.stop());
 }
 
 Json backup_dir_path(App& app) { return path_text(backups_dir(app.shell.app_data_dir())); }
@@ -47,6 +54,11 @@ Json backup_read_picked(App& app, const std::string& title) {
   out["name"] = path_text(path.filename());
   out["data"] = std::move(data);
   return out;
+}
+
+Json file_write_cancel(const std::string& job) {
+  cancel_write_job(job);
+  return nullptr;
 }
 
 }  // namespace pelmora

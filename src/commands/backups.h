@@ -8,9 +8,14 @@
 
 namespace pelmora {
 
-Json backup_write_to(App& app, const std::string& name, const std::string& data, const std::string& title);
+// `job` names the write for file_write_cancel (empty: it cannot be stopped).
+Json backup_write_to(App& app, const std::string& name, const std::string& data, const std::string& title,
+                     const std::string& job = "");
 Json backup_dir_path(App& app);
 Json backup_write(App& app, const std::string& name, const std::string& data);
 Json backup_read_picked(App& app, const std::string& title);
+// Stops the backup or export write running under `job`; it then fails with kWriteCancelled.
+Json file_write_cancel(const std::string& job);
+inline constexpr const char* kWriteCancelled = "cancelado";
 
 }  // namespace pelmora

@@ -3,6 +3,8 @@
 #include <optional>
 
 #include "app/command_error.h"
+#include "commands/backups.h"
+#include "commands/write_jobs.h"
 #include "files/export_files.h"
 #include "files/safe_file_name.h"
 
@@ -26,10 +28,16 @@ Json mail_export_write(App& app, const std::string& name, const std::string& for
 }
 
 Json mail_export_write_to(App& app, const std::string& name, const std::string& format,
-                          const std::vector<mail::ExportMessage>& messages, const std::string& title) {
+                          const std::vector<mail::ExportMessage>& messages, const std::string& title,
+                          const std::string& job) {
+  WriteJob write(job);
   std::optional<fs::path> folder = pick_export_folder(app, title);
   if (!folder) return nullptr;
-  return path_text(write_export_file(*folder, name, format, messages));
+  try {
+    return path_text(write_export_file(*folder, name, format, messages, write.stop()));
+  } catch (const WriteStopped&) {
+    throw CommandError(kWriteCancelled);
+  }
 }
 
 Json mail_export_eml_to(App& app, const std::string& name, const mail::ExportMessage& message,
@@ -39,11 +47,17 @@ Json mail_export_eml_to(App& app, const std::string& name, const mail::ExportMes
   return path_text(write_eml_file(*folder, name, message));
 }
 
-Json mail_export_emls_to(App& app, const std::vector<mail::ExportMessage>& messages, const std::string& title) {
+Json mail_export_emls_to(App& app, const std::vector<mail::ExportMessage>& messages, const std::string& title,
+                         const std::string& job) {
   if (messages.empty()) throw CommandError(kNothingToExport);
+  WriteJob write(job);
   std::optional<fs::path> folder = pick_export_folder(app, title);
   if (!folder) return nullptr;
-  write_emls_staged(*folder, messages);
+  try {
+    write_emls_staged(*folder, messages, write.stop());
+  } catch (const WriteStopped&) {
+    throw CommandError(kWriteCancelled);
+  }
   return path_text(*folder);
 }
 

@@ -85,14 +85,18 @@ std::string numbered_eml_name(std::size_t number, const std::string& subject) {
 
 // The numbered files go to a hidden sibling folder first and move in only when all of
 // them were written: a failure halfway leaves no part of the export behind.
-void write_emls_staged(const fs::path& target, const std::vector<mail::ExportMessage>& messages) {
+void write_emls_staged(const fs::path& target, const std::vector<mail::ExportMessage>& messages,
+                       const StopAsked& stop) {
   fs::path staging = target.parent_path() / ("." + target.filename().string() + ".partial");
   std::error_code ec;
   fs::remove_all(staging, ec);
   create_export_folder(staging);
   try {
-    for (std::size_t i = 0; i < messages.size(); ++i)
+    for (std::size_t i = 0; i < messages.size(); ++i) {
+      if (stop && stop()) throw WriteStopped();
       write_eml_file(staging, numbered_eml_name(i + 1, messages[i].subject), messages[i]);
+    }
+    if (stop && stop()) throw WriteStopped();
     if (!fs::exists(target)) {
       fs::rename(staging, target);
       return;
@@ -110,19 +114,22 @@ void write_emls_staged(const fs::path& target, const std::vector<mail::ExportMes
 }
 
 fs::path write_export_file(const fs::path& folder, const std::string& name, const std::string& format,
-                           const std::vector<mail::ExportMessage>& messages) {
+                           const std::vector<mail::ExportMessage>& messages, const StopAsked& stop) {
   if (messages.empty()) throw FileError(kNothingToExport);
   std::string safe = safe_file_name(name);
   if (format == "eml") {
     fs::path target = folder / safe;
-    write_emls_staged(target, messages);
+    write_emls_staged(target, messages, stop);
     return target;
   }
   if (format == "mbox") {
     fs::path target = folder / (safe + ".mbox");
     std::string file;
-    for (const mail::ExportMessage& message : messages) file += mbox_entry(message);
-    write_file_atomic(target, file, 0600);
+    for (const mail::ExportMessage& message : messages) {
+      if (stop && stop()) throw WriteStopped();
+      file += mbox_entry(message);
+    }
+    write_file_atomic(target, file, 0600, stop);
     return target;
   }
   throw FileError("formato desconocido: " + format);

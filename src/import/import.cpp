@@ -285,6 +285,7 @@ JsonText import_paths(const std::vector<fs::path>& paths, const std::function<vo
     if (i > 0) out.raw(",");
     write_file_import(paths[i], progress, out);
   }
+  check_stop();  // a cancel after the last progress event still comes before the answer
   out.raw("]");
   return reply;
 }

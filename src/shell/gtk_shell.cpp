@@ -122,6 +122,7 @@ GtkShell::~GtkShell() {
   if (fallback_lock_fd_ >= 0) ::close(fallback_lock_fd_);
   if (context_) g_object_unref(context_);
   if (app_) g_object_unref(app_);
+  if (stale_replies_timer_) g_source_remove(stale_replies_timer_);
 }
 
 int GtkShell::run() {
@@ -254,9 +255,11 @@ std::optional<std::string> GtkShell::create_tray() {
   return std::nullopt;
 }
 
-bool GtkShell::window_alive(const std::string& label, uint64_t serial) {
+bool GtkShell::window_alive(const std::string& label, uint64_t serial) { return live_window(label, serial); }
+
+WebWindow* GtkShell::live_window(const std::string& label, uint64_t serial) {
   WebWindow* w = find(label);
-  return w && w->serial == serial;
+  return w && w->serial == serial ? w : nullptr;
 }
 
 WebWindow* GtkShell::find(const std::string& label) {
@@ -504,6 +507,7 @@ void GtkShell::handle_destroyed(WebWindow& window) {
   std::unique_ptr<WebWindow> gone = std::move(it->second);
   windows_.erase(it);
   vetoes_.release(label);  // a later window with this label starts without one
+  replies_.drop_owner(reply_owner(*gone));
   if (gone->last_press) gdk_event_free(gone->last_press);
   if (gone->settle_timer) g_source_remove(gone->settle_timer);
   // The view and its content manager may outlive this struct a little: cut them loose.

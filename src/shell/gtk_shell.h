@@ -15,6 +15,7 @@
 #include "shell/call_queue.h"
 #include "shell/close_vetoes.h"
 #include "shell/drag_payloads.h"
+#include "shell/reply_parts.h"
 
 typedef struct _GtkApplication GtkApplication;
 typedef struct _WebKitWebContext WebKitWebContext;
@@ -71,6 +72,7 @@ class GtkShell final : public Shell {
     dispatcher_ = &dispatcher;
   }
   bool window_alive(const std::string& label, uint64_t serial);
+  WebWindow* live_window(const std::string& label, uint64_t serial);
   // Runs the application; answers the process exit code. A second start hands
   // over to the running one and answers 0.
   int run();
@@ -105,6 +107,9 @@ class GtkShell final : public Shell {
   bool handle_close_request(WebWindow& window);
   void forget_close_veto(const std::string& label) { vetoes_.release(label); }
   void handle_destroyed(WebWindow& window);
+  // An answer too large for one string is kept for the window and taken in parts.
+  std::string hand_out_reply(const WebWindow& window, std::string envelope);
+  std::optional<std::string> take_reply_part(const WebWindow& window, const Json& args);
   void handle_activate();
   void handle_startup();
   WebKitWebContext* context() const { return context_; }
@@ -142,6 +147,8 @@ class GtkShell final : public Shell {
   CallQueue queue_;
   CloseVetoes vetoes_;
   DragPayloads drags_;
+  ReplyParts replies_;
+  unsigned stale_replies_timer_ = 0;
   bool started_ = false;
   bool exiting_ = false;
   bool relaunch_ = false;

@@ -62,6 +62,16 @@ gboolean on_script_message(WebKitUserContentManager*, JSCValue* value, WebKitScr
     g_object_unref(answer);
     return TRUE;
   }
+  if (accepted->cmd == kReplyPartCommand) {  // the shell's own request, never a program command
+    if (auto part = window->shell->take_reply_part(*window, accepted->args)) {
+      JSCValue* answer = jsc_value_new_string(js, part->c_str());
+      webkit_script_message_reply_return_value(reply, answer);
+      g_object_unref(answer);
+    } else {
+      webkit_script_message_reply_return_error_message(reply, "Respuesta no disponible");
+    }
+    return TRUE;
+  }
   webkit_script_message_reply_ref(reply);
   g_object_ref(js);
   GtkShell* shell = window->shell;
@@ -69,7 +79,9 @@ gboolean on_script_message(WebKitUserContentManager*, JSCValue* value, WebKitScr
   uint64_t serial = window->serial;
   shell->handle_message(*window, Json{{"cmd", accepted->cmd}, {"args", accepted->args}},
                         [shell, label, serial, reply, js](std::string envelope) {
-                          if (shell->window_alive(label, serial)) {  // a closed window gets nothing
+                          if (WebWindow* alive = shell->live_window(label, serial)) {  // a closed window gets nothing
+                            // Tens of megabytes in one string bring JSC down: large answers go in parts.
+                            envelope = shell->hand_out_reply(*alive, std::move(envelope));
                             JSCValue* answer = jsc_value_new_string(js, envelope.c_str());
                             webkit_script_message_reply_return_value(reply, answer);
                             g_object_unref(answer);

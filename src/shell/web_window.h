@@ -30,6 +30,9 @@ struct WebWindow {
   std::string home_uri;                        // the page the main frame goes back to if led away
 };
 
+// Who a kept answer belongs to: this window, not a later one with its label.
+inline std::string reply_owner(const WebWindow& window) { return window.label + "#" + std::to_string(window.serial); }
+
 // Builds the window and loads its page; the caller owns the struct.
 // `automation`: the view is driven by WebKitWebDriver (test builds only).
 void build_web_window(WebWindow& window, const WindowSpec& spec, double scale, bool automation = false);

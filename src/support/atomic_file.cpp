@@ -104,11 +104,28 @@ std::size_t remove_stale_temporaries(const std::filesystem::path& folder, std::c
 }
 
 void write_file_atomic(const std::filesystem::path& target, std::string_view bytes, mode_t mode) {
+  write_file_atomic(target, bytes, mode, StopAsked{});
+}
+
+void write_file_atomic(const std::filesystem::path& target, std::string_view bytes, mode_t mode,
+                       const StopAsked& stop) {
+  // Pieces small enough that a stop is felt at once on a slow disk.
+  constexpr std::size_t kPiece = std::size_t{1} << 20;
+  auto check = [&stop] {
+    if (stop && stop()) throw WriteStopped();
+  };
+  check();
   TempFile temp(target);
   if (::fchmod(temp.fd(), mode) != 0) fail_with_errno(errno);
-  write_all(temp.fd(), bytes);
+  while (!bytes.empty()) {
+    check();
+    std::string_view piece = bytes.substr(0, kPiece);
+    write_all(temp.fd(), piece);
+    bytes.remove_prefix(piece.size());
+  }
   if (::fsync(temp.fd()) != 0) fail_with_errno(errno);
   temp.close_checked();
+  check();  // the last moment the target can still stay as it was
   temp.rename_to(target);
   sync_folder(target.parent_path());
 }

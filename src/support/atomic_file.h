@@ -6,14 +6,30 @@
 #include <chrono>
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
+
+#include "support/failure.h"
 
 namespace pelmora {
 
 // Files holding mail or secrets use 0600. The folder must exist. Throws SystemFailure
 // with the system's text; the target is then unchanged and no temporary file is left.
 void write_file_atomic(const std::filesystem::path& target, std::string_view bytes, mode_t mode = 0644);
+
+// Asked between the pieces of a long write; answering true stops it.
+using StopAsked = std::function<bool()>;
+
+// A write the user stopped: nothing of it is left on disk.
+class WriteStopped : public Failure {
+ public:
+  WriteStopped() : Failure("stopped") {}
+};
+
+// As above, written in pieces and asking `stop` before each one and before the rename;
+// a stop throws WriteStopped with the target unchanged and no temporary file left.
+void write_file_atomic(const std::filesystem::path& target, std::string_view bytes, mode_t mode, const StopAsked& stop);
 
 // The mkstemp pattern of a temporary file for target: ".<name>.pelmora-XXXXXX" beside it.
 std::string atomic_temp_pattern(const std::filesystem::path& target);

@@ -22,14 +22,15 @@ namespace {
 using testing::FakeApp;
 using testing::TempDir;
 
-// The seventy of the page's table, the import's cancel and the updater's four.
-TEST(CommandTable, HoldsExactlyTheSeventyFiveNamesAndTwentyFiveAsync) {
+// The seventy of the page's table, the import's and the long writes' cancels and the updater's four.
+TEST(CommandTable, HoldsExactlyTheSeventySixNamesAndTwentyEightAsync) {
   std::set<std::string> names, async;
   for (const auto& spec : command_table()) {
     names.insert(std::string(spec.name));
     if (spec.kind == CommandKind::Async) async.insert(std::string(spec.name));
   }
-  EXPECT_EQ(names.size(), 75u);
+  EXPECT_EQ(names.size(), 76u);
+  EXPECT_TRUE(names.contains("file_write_cancel"));
   std::set<std::string> expected_async = {"mail_imap_folders",    "mail_imap_sync",   "mail_imap_older",
                                           "mail_imap_store",      "mail_imap_move",   "mail_imap_archive",
                                           "mail_imap_remove",     "mail_imap_append", "mail_imap_append_message",
@@ -38,7 +39,8 @@ TEST(CommandTable, HoldsExactlyTheSeventyFiveNamesAndTwentyFiveAsync) {
                                           "mail_account_test",    "mail_oauth_start", "mail_oauth_revoke",
                                           "mail_import_pick",     "weather_forecast", "notify_show",
                                           "event_notify_show",    "update_check",     "update_download",
-                                          "update_install"};
+                                          "update_install",       "backup_write_to",  "mail_export_write_to",
+                                          "mail_export_emls_to"};
   EXPECT_EQ(async, expected_async);
 }
 

@@ -2,12 +2,13 @@
 import { useMemo, useState, type KeyboardEvent } from 'react';
 import type { Contact } from '../model/types';
 import { useI18n } from '../i18n/I18nProvider';
-import { addressSuggestions, offerToSave, takeSuggestion, typedPiece } from './suggest';
+import { completeAddress, newContactSuggestion, suggestContacts } from '../shared/contactSuggest';
 
 export interface AddressFieldProps {
   label: string;
   value: string;
   contacts: readonly Contact[];
+  /** How often each folded address occurs in the mailbox. */
   frequency: ReadonlyMap<string, number>;
   exclude: readonly string[];
   onChange(value: string): void;
@@ -21,23 +22,25 @@ export function AddressField(props: AddressFieldProps) {
   const [focused, setFocused] = useState(false);
   const [choice, setChoice] = useState(0);
   const [naming, setNaming] = useState<string | null>(null);
-  const piece = typedPiece(props.value).text;
   const list = useMemo(
-    () => (focused ? addressSuggestions(props.contacts, piece, props.exclude, props.frequency) : []),
-    [focused, piece, props.contacts, props.exclude, props.frequency],
+    () => (focused ? suggestContacts({ query: props.value, contacts: props.contacts, weight: props.frequency, exclude: props.exclude }) : []),
+    [focused, props.value, props.contacts, props.exclude, props.frequency],
   );
-  const offer = focused && offerToSave(props.contacts, piece);
-  const open = list.length > 0 || offer;
+  const offer = useMemo(
+    () => (focused ? newContactSuggestion({ query: props.value, contacts: props.contacts }) : null),
+    [focused, props.value, props.contacts],
+  );
+  const open = list.length > 0 || offer !== null;
 
-  const take = (email: string) => {
-    props.onChange(takeSuggestion(props.value, email));
+  const take = (contact: Contact) => {
+    props.onChange(completeAddress(props.value, contact));
     setChoice(0);
   };
   const onKey = (e: KeyboardEvent<HTMLInputElement>) => {
     if (!open) return;
     if (e.key === 'ArrowDown') setChoice((n) => Math.min(n + 1, Math.max(0, list.length - 1)));
     else if (e.key === 'ArrowUp') setChoice((n) => Math.max(0, n - 1));
-    else if ((e.key === 'Enter' || e.key === 'Tab') && list[choice]) take(list[choice].email);
+    else if ((e.key === 'Enter' || e.key === 'Tab') && list[choice]) take(list[choice]);
     else if (e.key === 'Escape') setFocused(false);
     else return;
     e.preventDefault();
@@ -71,7 +74,7 @@ export function AddressField(props: AddressFieldProps) {
                 aria-selected={i === choice}
                 onMouseDown={(e) => {
                   e.preventDefault();
-                  take(c.email);
+                  take(c);
                 }}
               >
                 <strong>{c.name}</strong> <span>{c.email}</span>
@@ -82,7 +85,7 @@ export function AddressField(props: AddressFieldProps) {
                 className="compose-suggestion-save"
                 onMouseDown={(e) => {
                   e.preventDefault();
-                  setNaming(piece.slice(0, piece.indexOf('@')));
+                  setNaming(offer.name);
                 }}
               >
                 {t('compose.createContact')}
@@ -95,7 +98,7 @@ export function AddressField(props: AddressFieldProps) {
                   type="button"
                   onMouseDown={(e) => {
                     e.preventDefault();
-                    props.onSaveContact({ name: naming.trim() || piece, email: piece });
+                    props.onSaveContact({ name: naming.trim() || offer.email, email: offer.email });
                     setNaming(null);
                   }}
                 >

@@ -2,6 +2,7 @@
 import { act, fireEvent, render, screen } from '@testing-library/react';
 import { I18nProvider } from '../i18n/I18nProvider';
 import { account, mailboxWith } from '../model/testkit';
+import type { Contact } from '../model/types';
 import { testEnv } from '../store/testEnv';
 import { ComposePanel } from './ComposePanel';
 import { ComposeStoreContext, type ComposeStoreApi } from './port';
@@ -12,8 +13,12 @@ beforeAll(() => {
 beforeEach(() => vi.useFakeTimers());
 afterEach(() => vi.useRealTimers());
 
-async function panel(draftCloseMode: 'ask' | 'auto') {
-  const stored = mailboxWith([], { accounts: [account('acc-1')], templates: [{ id: 'tpl-1', name: 'Saludo', subject: '', body: 'Hola {{nombre}}' }] });
+async function panel(draftCloseMode: 'ask' | 'auto', contacts: Contact[] = []) {
+  const stored = mailboxWith([], {
+    accounts: [account('acc-1')],
+    contacts,
+    templates: [{ id: 'tpl-1', name: 'Saludo', subject: '', body: 'Hola {{nombre}}' }],
+  });
   stored.settings = { ...stored.settings, draftCloseMode };
   const t = testEnv(stored);
   await t.mail.getState().init();
@@ -59,6 +64,26 @@ describe('the compose panel', () => {
     expect(screen.getByTestId('compose-close-dialog').textContent).toContain('¿Guardar en borradores?');
     fireEvent.click(screen.getByText('Seguir escribiendo'));
     expect(closed).not.toHaveBeenCalled();
+  });
+
+  it('suggests contacts in To, completes the chosen one and saves a new address under its offered name', async () => {
+    const c = (name: string, email: string): Contact => ({ id: `c-${email}`, name, email, hue: 0 });
+    const { t } = await panel('ask', [c('Julián', 'mar@x.test'), c('Marta Ruiz', 'marta@x.test'), c('Omar', 'o@x.test')]);
+    const to = screen.getByTestId('compose-to') as HTMLInputElement;
+    fireEvent.change(to, { target: { value: 'mar' } });
+    expect(screen.getAllByRole('option').map((o) => o.querySelector('strong')!.textContent)).toEqual(['Marta Ruiz', 'Julián', 'Omar']);
+    fireEvent.keyDown(to, { key: 'ArrowDown' });
+    fireEvent.keyDown(to, { key: 'Enter' });
+    expect(to.value).toBe('mar@x.test, ');
+    fireEvent.change(to, { target: { value: 'mar@x.test, mar' } });
+    expect(screen.getAllByRole('option').map((o) => o.querySelector('strong')!.textContent)).toEqual(['Marta Ruiz', 'Omar']);
+    fireEvent.change(to, { target: { value: 'mar@x.test, abc@nuevo.test' } });
+    expect(screen.queryByText('Guardar en contactos')).toBeNull();
+    fireEvent.change(to, { target: { value: 'mar@x.test, lola.flores@nuevo.test' } });
+    fireEvent.mouseDown(screen.getByText('Guardar en contactos'));
+    const name = screen.getByDisplayValue('Lola Flores');
+    fireEvent.mouseDown(name.parentElement!.querySelector('button')!);
+    expect(t.mail.getState().mailbox!.contacts.map((x) => [x.name, x.email])).toContainEqual(['Lola Flores', 'lola.flores@nuevo.test']);
   });
 
   it('sends with Ctrl+Enter and closes without saving once the letter went out', async () => {

@@ -28,7 +28,8 @@ import { QuoteSection } from './QuoteSection';
 import { SchedulePopover } from './SchedulePopover';
 import { scheduleWarning } from './schedule';
 import { SignatureRow } from './SignatureRow';
-import { addressesIn, addressFrequency } from './suggest';
+import { addressCounts } from '../shared/frequentSenders';
+import { addressesIn } from './suggest';
 import { TemplatePanel, type TemplateMode } from './TemplatePanel';
 import { showToast } from '../store/port';
 import { startDragging } from '../app/chrome/windowCalls';
@@ -82,7 +83,7 @@ export function ComposePanel(props: ComposePanelProps) {
   const fileInput = useRef<HTMLInputElement>(null);
   const pictureInput = useRef<HTMLInputElement>(null);
 
-  const frequency = useMemo(() => addressFrequency(messages), [messages]);
+  const frequency = useMemo(() => addressCounts(messages), [messages]);
   const own = useMemo(() => accounts.map((a) => a.email), [accounts]);
   const exclude = useMemo(() => [...own, ...addressesIn(draft.to, draft.cc, draft.bcc)], [own, draft.to, draft.cc, draft.bcc]);
   const unsaved = base ? draftChanged(base, draft) : false;

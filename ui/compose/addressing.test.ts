@@ -3,7 +3,9 @@ import { prefixSubject } from '../i18n/text';
 import { message, person } from '../model/testkit';
 import { parseAddressList } from '../shared/addresses';
 import { replyAddressing, replyDraft } from '../model/replyDraft';
-import { addressSuggestions, offerToSave, takeSuggestion, typedPiece } from './suggest';
+import { addressesIn } from './suggest';
+import { completeAddress, newContactSuggestion, suggestContacts } from '../shared/contactSuggest';
+import { addressCounts } from '../shared/frequentSenders';
 import { draftCloseAction, draftChanged } from './draftChange';
 import { emptyDraft } from '../shared/draft';
 import type { Contact, Draft } from '../model/types';
@@ -57,14 +59,21 @@ describe('typed recipients', () => {
     ]);
   });
 
-  it('suggests contacts by where the text matches, then by use, leaving out what is already there', () => {
+  it('suggests contacts by where the text matches, then by use, leaving out what is already in any field', () => {
     const c = (name: string, email: string): Contact => ({ id: `c-${email}`, name, email, hue: 0 });
     const contacts = [c('Mara', 'zeta@x.test'), c('Ana María', 'ana@x.test'), c('Julián', 'mar@x.test'), c('Omar', 'o@x.test'), c('Marta', 'marta@x.test')];
-    const frequency = new Map([['marta@x.test', 5]]);
-    expect(addressSuggestions(contacts, 'MAR', ['zeta@x.test'], frequency).map((x) => x.name)).toEqual(['Marta', 'Julián', 'Ana María', 'Omar']);
-    expect(typedPiece('a@x.test; ma')).toEqual({ start: 9, text: 'ma' });
-    expect(takeSuggestion('a@x.test; ma', 'marta@x.test')).toBe('a@x.test; marta@x.test, ');
-    expect([offerToSave(contacts, 'nuevo@x.test'), offerToSave(contacts, 'abc@x.test'), offerToSave(contacts, 'MARTA@x.test')]).toEqual([true, false, false]);
+    const used = [1, 2, 3].map((n) => message(`m${n}`, { from: person('Marta@X.test'), to: [person('o@x.test')], bcc: n === 1 ? [person('mar@x.test')] : [] }));
+    const weight = addressCounts(used);
+    const exclude = addressesIn('Mara <ZETA@x.test>', '', 'nadie@x.test');
+    expect(suggestContacts({ query: 'a@x.test; MAR', contacts, weight, exclude }).map((x) => x.name)).toEqual(['Marta', 'Julián', 'Omar', 'Ana María']);
+    expect(completeAddress('a@x.test; ma', contacts[4])).toBe('a@x.test; marta@x.test, ');
+  });
+
+  it('offers to save a typed address of no contact only with a local part of four characters or more', () => {
+    const contacts: Contact[] = [{ id: 'c-marta@x.test', name: 'Marta', email: 'marta@x.test', hue: 0 }];
+    expect(
+      ['nuevo.amigo@x.test', 'abc@x.test', 'MARTA@x.test', 'a@x.test, Lola Flores <lola@x.test>'].map((query) => newContactSuggestion({ query, contacts })),
+    ).toEqual([{ email: 'nuevo.amigo@x.test', name: 'Nuevo Amigo' }, null, null, { email: 'lola@x.test', name: 'Lola Flores' }]);
   });
 });
 

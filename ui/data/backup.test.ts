@@ -117,6 +117,34 @@ describe('writing and restoring a backup', () => {
     expect(write).not.toHaveBeenCalled();
   });
 
+  it('stops between gathering and writing, and counts a write that fails after the cancel as stopped', async () => {
+    let cancel = false;
+    const write = vi.fn(async () => (cancel ? Promise.reject('cancelado') : 'x'));
+    const gatheredThenCancelled = writeBackup(richMailbox(), {
+      readCache: async () => 'QUJD',
+      write,
+      onProgress: () => void (cancel = true),
+      cancelled: () => cancel,
+    });
+    await expect(gatheredThenCancelled).rejects.toBeInstanceOf(BackupCancelled);
+    expect(write).not.toHaveBeenCalled();
+
+    cancel = false;
+    const duringWrite = writeBackup(richMailbox(), {
+      readCache: async () => null,
+      write,
+      job: 'backup-7',
+      onWriting: () => void (cancel = true),
+      cancelled: () => cancel,
+    });
+    await expect(duringWrite).rejects.toBeInstanceOf(BackupCancelled);
+    expect(write).toHaveBeenCalledWith(expect.stringMatching(/^pelmora-/), expect.any(String), undefined, 'backup-7');
+
+    cancel = false;
+    const failed = writeBackup(richMailbox(), { readCache: async () => null, write: async () => Promise.reject('disco lleno'), cancelled: () => cancel });
+    await expect(failed).rejects.toBe('disco lleno');
+  });
+
   it('asks again for a stored credential whose restored account names another host', async () => {
     const servers = (host: string) =>
       ({ imap: { host, port: 993, security: 'tls', username: '' }, smtp: { host, port: 465, security: 'tls', username: '' } }) as never;

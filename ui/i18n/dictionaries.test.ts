@@ -16,6 +16,7 @@ const sameInBothLanguages = new Set([
   'contacts.exportVcard',
   'contacts.exportCsv',
   'contacts.exportJson',
+  'contacts.suffixPlaceholder',
   'settings.theme.light',
   'settings.theme.dark',
   'settings.colorsSample',

@@ -33,7 +33,8 @@ export interface SettingsState {
   removeAccount(accountId: string): Promise<RemoveAccountResult>;
   checkAccount(accountId: string): Promise<ProbeOutcome[]>;
   probeAccount(form: AccountForm, protocol: Protocol): Promise<ProbeOutcome | null>;
-  importMail(accountId: string): Promise<ImportResult | null>;
+  /** `cancelled` answering true when the files arrive drops them: nothing is merged. */
+  importMail(accountId: string, cancelled?: () => boolean): Promise<ImportResult | null>;
   restoreBackup(
     backup: { mailbox: Mailbox; attachments?: Record<string, string> },
     writeCache?: (id: string, name: string, bytes: string) => Promise<boolean>,

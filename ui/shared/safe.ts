@@ -1,6 +1,7 @@
 // Values that arrive from files (backups, rules, imports) end up in styles and
 // image sources, so only plain colours and data URLs are let through.
 import type { Mailbox } from '../model/types';
+import { safeColour as colourOrFallback } from '../model/safeColour';
 import { defaultSettings, type Settings } from '../model/settings';
 
 export function safeColour(value: unknown): string | undefined {
@@ -46,8 +47,8 @@ export function cleanMailboxFromFile(mailbox: Mailbox): Mailbox {
   const inline = <P extends { data: string }>(list: P[] | undefined) => list?.filter((p) => safeDataUrl(p.data) !== undefined);
   return {
     ...mailbox,
-    accounts: mailbox.accounts.map((a) => (safeColour(a.color) ? a : { ...a, color: 'var(--airmail)' })),
-    labels: mailbox.labels.map((l) => (safeColour(l.color) ? l : { ...l, color: 'var(--airmail)' })),
+    accounts: mailbox.accounts.map((a) => (colourOrFallback(a.color) === a.color ? a : { ...a, color: colourOrFallback(a.color) })),
+    labels: mailbox.labels.map((l) => (colourOrFallback(l.color) === l.color ? l : { ...l, color: colourOrFallback(l.color) })),
     contacts: mailbox.contacts.map((c) => keepIf(c, 'photo', safeDataUrl)),
     events: mailbox.events.map((e) => ({
       ...(safeColour(e.tint) ? e : { ...e, tint: 'var(--calendar)' }),

@@ -19,11 +19,10 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 
 from desktop_e2e import seed_database  # noqa: E402
-from program_rig import STATE_WAIT, check, launch, run_rig, settle, wait_for  # noqa: E402
+from program_rig import STATE_WAIT, Program, check, run_rig, settle, wait_for  # noqa: E402
 
-# PELMORA_E2E_MBOX_MESSAGES sets the size; 1000 is about 50 MB. Large answers handed to the page as
-# one string can crash inside WebKit when its shared script context is torn down.
-MESSAGES = int(os.environ.get("PELMORA_E2E_MBOX_MESSAGES", "400"))
+# 1000 letters are about 50 MB; PELMORA_E2E_MBOX_MESSAGES lowers it for a quick look.
+MESSAGES = int(os.environ.get("PELMORA_E2E_MBOX_MESSAGES", "1000"))
 BODY_LINE = "Linea de relleno del buzon grande, para que el archivo pese lo que pesa uno de verdad.\n"
 IMPORT_WAIT = 300
 
@@ -43,6 +42,14 @@ def write_mbox(path):
                 f.write(">From the old days, a quoted line\n")
             f.write("\n")
     return os.path.getsize(path)
+
+
+class PatientProgram(Program):
+    """Evaluations may wait: after the large import the shell's main loop reads the page's save
+    of some 50 MB, which takes minutes in the sanitised test build on a busy machine."""
+
+    def eval(self, label, body, timeout=300):
+        return super().eval(label, body, timeout)
 
 
 def answer_dialog(root, *paths):
@@ -67,12 +74,22 @@ def press_text(app, text):
                             " && !e.disabled); if (b) setTimeout(() => b.click(), 0); return !!b;" % json.dumps(text))
 
 
-def toasts(app):
-    return app.eval("main", "return [...document.querySelectorAll('[data-sonner-toast]')].map((t) => t.innerText);")
+def watch_toasts(app):
+    """Records every toast the page shows: while the page works through a large answer a poll
+    can come only after a toast has already timed out."""
+    app.eval("main", """window.__toasts = []; const seen = new WeakSet();
+      new MutationObserver(() => { for (const t of document.querySelectorAll('[data-sonner-toast]')) {
+        if (!seen.has(t) && t.innerText.trim()) { seen.add(t); window.__toasts.push(t.innerText); } } })
+        .observe(document.body, {subtree: true, childList: true, characterData: true}); return true;""")
 
 
-def wait_toast(app, text, timeout=STATE_WAIT):
-    return wait_for("toast " + text, lambda: [t for t in toasts(app) if text in t], timeout=timeout, step=0.3)
+def toasts(app, since=0):
+    """The toasts shown since the watch began, from the `since`-th on."""
+    return app.eval("main", "return window.__toasts;")[since:]
+
+
+def wait_toast(app, text, since, timeout=STATE_WAIT):
+    return wait_for("toast " + text, lambda: [t for t in toasts(app, since) if text in t], timeout=timeout, step=0.3)
 
 
 def stored_count(db_file):
@@ -98,7 +115,10 @@ def scenario(desktop, program_path, bridge_path):
 
     env = dict(desktop.env, XDG_CONFIG_HOME=config_home, PELMORA_TEST_DIALOGS=os.path.join(root, "dialog.json"))
     desktop.start_services(host=True)
-    proc, app = launch(desktop, program_path, "data-files", env=env)
+    proc = desktop.start_program(program_path, "data-files", env=env)
+    app = PatientProgram(desktop)
+    app.wait_loaded("main")
+    watch_toasts(app)
     settle(lambda: app.eval("main", "return document.querySelectorAll('[data-message-drag]').length;") >= 3)
 
     # Import: the accounts section's group, the dialog answered with the big file.
@@ -121,8 +141,9 @@ def scenario(desktop, program_path, bridge_path):
     app.eval("main", "window.__progress = []; return true;")
     answer_dialog(root, mbox)
     started = time.time()
+    shown = len(toasts(app))
     press(app, "[data-import-run]")
-    done = wait_toast(app, "Importación lista", timeout=IMPORT_WAIT)
+    done = wait_toast(app, "Importación lista", shown, timeout=IMPORT_WAIT)
     progress = app.eval("main", "return window.__progress;")
     print("import took %.1f s; progress lines: %s" % (time.time() - started, progress[:3]), flush=True)
     check("the import dialog was asked with its title", asked(root)[-2:] == ["Importar correo"] * 2, asked(root))
@@ -141,8 +162,9 @@ def scenario(desktop, program_path, bridge_path):
     open_section(app, "Datos")
     mbox_out = os.path.join(root, "export-mbox")
     answer_dialog(root, mbox_out)
+    shown = len(toasts(app))
     wait_for("mbox export button", lambda: press(app, "[data-mbox-export]"))
-    wait_toast(app, "Buzón exportado", timeout=IMPORT_WAIT)
+    wait_toast(app, "Buzón exportado", shown, timeout=IMPORT_WAIT)
     written = glob.glob(os.path.join(mbox_out, "*.mbox"))
     text = open(written[0], "rb").read() if written else b""
     separators = text.count(b"\r\nFrom ") + (1 if text.startswith(b"From ") else 0)
@@ -154,8 +176,9 @@ def scenario(desktop, program_path, bridge_path):
           asked(root)[-1:] == ["¿En qué carpeta exporto el correo?"], asked(root))
     eml_out = os.path.join(root, "export-eml")
     answer_dialog(root, eml_out)
+    shown = len(toasts(app))
     wait_for("eml export button", lambda: press(app, "[data-eml-export]"))
-    wait_toast(app, "Un archivo por correo", timeout=IMPORT_WAIT)
+    wait_toast(app, "Un archivo por correo", shown, timeout=IMPORT_WAIT)
     emls = glob.glob(os.path.join(eml_out, "*", "*.eml"))
     check("the EML export writes one file per letter", len(emls) == MESSAGES + 3, len(emls))
     sample = [p for p in emls if "Carta grande 42" in p]
@@ -167,8 +190,9 @@ def scenario(desktop, program_path, bridge_path):
     # Backup: written, the mailbox changed (start over), then restored.
     backups = os.path.join(root, "backups")
     answer_dialog(root, backups)
+    shown = len(toasts(app))
     press(app, "[data-backup-export]")
-    wait_toast(app, "Respaldo guardado", timeout=IMPORT_WAIT)
+    wait_toast(app, "Respaldo guardado", shown, timeout=IMPORT_WAIT)
     files = glob.glob(os.path.join(backups, "pelmora-*.json"))
     backup = json.load(open(files[0])) if files else {}
     check("the backup file holds the whole mailbox", backup.get("format") == "pelmora.backup"
@@ -182,9 +206,10 @@ def scenario(desktop, program_path, bridge_path):
     check("starting over replaced the mailbox", changed != MESSAGES + 3, changed)
 
     answer_dialog(root, files[0] if files else "/nonexistent")
+    shown = len(toasts(app))
     press(app, "[data-backup-restore]")
     wait_for("restore confirm", lambda: press(app, "[data-restore-confirm]"))
-    restored = wait_toast(app, "Respaldo restaurado", timeout=IMPORT_WAIT)
+    restored = wait_toast(app, "Respaldo restaurado", shown, timeout=IMPORT_WAIT)
     check("the restore toast counts the letters and the account",
           re.search(r"\b%s correos · 1 cuentas" % "{:,}".format(MESSAGES + 3).replace(",", r"\.?"), restored[0]), restored)
     wait_for("the restore saved", lambda: stored_count(db_file) == MESSAGES + 3, timeout=IMPORT_WAIT, step=0.5)
@@ -193,9 +218,10 @@ def scenario(desktop, program_path, bridge_path):
 
     # A file that is no backup changes nothing.
     answer_dialog(root, written[0] if written else mbox)
+    shown = len(toasts(app))
     press(app, "[data-backup-restore]")
     wait_for("restore confirm", lambda: press(app, "[data-restore-confirm]"))
-    refused = wait_toast(app, "Ese archivo no es un respaldo de Pelmora", timeout=IMPORT_WAIT)
+    refused = wait_toast(app, "Ese archivo no es un respaldo de Pelmora", shown, timeout=IMPORT_WAIT)
     check("a file that is not a backup is refused and the mailbox stays", refused and stored_count(db_file) == MESSAGES + 3)
     desktop.screenshot("data-restored.png")
 

@@ -2,6 +2,7 @@
 export const es: Readonly<Record<string, string>> = {
   'settings.gathering': 'Juntando los adjuntos: {done} de {total}',
   'settings.workCancelled': 'Cancelado: no se escribió ningún archivo',
+  'settings.writingFile': 'Escribiendo el archivo…',
   'contacts.count': '{n} contactos',
   'contacts.importing': 'Importando…',
   'contacts.exportSelection': 'Exportar los elegidos',
@@ -11,6 +12,7 @@ export const es: Readonly<Record<string, string>> = {
 export const en: Readonly<Record<string, string>> = {
   'settings.gathering': 'Gathering attachments: {done} of {total}',
   'settings.workCancelled': 'Cancelled: no file was written',
+  'settings.writingFile': 'Writing the file…',
   'contacts.count': '{n} contacts',
   'contacts.importing': 'Importing…',
   'contacts.exportSelection': 'Export the chosen ones',

@@ -1,6 +1,6 @@
 import { useRef, useState } from 'react';
 import { Button } from '../../components/controls';
-import { BackupCancelled } from '../../data/backupCalls';
+import { BackupCancelled, writeJobName } from '../../data/backupCalls';
 import { parseBackup } from '../../data/backupFile';
 import { showToast } from '../../store/port';
 import { AccountDialog } from '../accounts/AccountDialog';
@@ -8,7 +8,7 @@ import { SettingsGroup, SettingsRow } from '../frame/layout';
 import { useSettingsApi, useTexts } from '../port';
 import type { DataCalls } from './dataCalls';
 import { restoredToast, restoreProblemToast } from './outcomes';
-import { WorkProgress } from './WorkProgress';
+import { WorkProgress, type WorkStep } from './WorkProgress';
 
 /** Writing the whole mailbox to a file and putting a file's mailbox in its place. */
 export function BackupGroup({ calls, refreshStats }: { calls: DataCalls; refreshStats(): void }) {
@@ -17,23 +17,28 @@ export function BackupGroup({ calls, refreshStats }: { calls: DataCalls; refresh
   const [saving, setSaving] = useState(false);
   const [restoring, setRestoring] = useState(false);
   const [confirm, setConfirm] = useState(false);
-  const [progress, setProgress] = useState<{ done: number; total: number } | null>(null);
+  const [progress, setProgress] = useState<WorkStep | null>(null);
   const cancelled = useRef(false);
+  const job = useRef('');
 
   const save = async () => {
     const mailbox = api.getState().mailbox;
     if (!mailbox) return;
     setSaving(true);
     cancelled.current = false;
+    job.current = writeJobName('backup');
     try {
       const written = await calls.writeBackup(mailbox, {
         pick: true,
         title: t('settings.backupFolderTitle'),
         readCache: calls.cacheRead,
+        job: job.current,
+        cancelled: () => cancelled.current,
         onProgress: (done, total) => {
           setProgress({ done, total });
           return !cancelled.current;
         },
+        onWriting: () => setProgress('writing'),
       });
       if (written.path) showToast({ tone: 'success', title: t('settings.backupSaved'), description: written.path });
     } catch (error) {
@@ -43,6 +48,11 @@ export function BackupGroup({ calls, refreshStats }: { calls: DataCalls; refresh
       setSaving(false);
       setProgress(null);
     }
+  };
+
+  const cancel = () => {
+    cancelled.current = true;
+    void calls.cancelWrite(job.current);
   };
 
   const restore = async () => {
@@ -73,7 +83,7 @@ export function BackupGroup({ calls, refreshStats }: { calls: DataCalls; refresh
           {t('settings.backupExport')}
         </Button>
       </SettingsRow>
-      {saving && progress ? <WorkProgress mark="data-backup-progress" {...progress} onCancel={() => (cancelled.current = true)} /> : null}
+      {saving && progress ? <WorkProgress mark="data-backup-progress" step={progress} onCancel={cancel} /> : null}
       <SettingsRow label={t('settings.backupRestore')} hint={t('settings.backupRestoreHint')}>
         <Button variant="secondary" data-backup-restore disabled={restoring} onClick={() => setConfirm(true)}>
           {t('settings.backupRestoreAction')}

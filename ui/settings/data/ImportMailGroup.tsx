@@ -1,5 +1,5 @@
 import { Loader2 } from 'lucide-react';
-import { useEffect, useState } from 'react';
+import { useEffect, useRef, useState } from 'react';
 import { Button } from '../../components/controls';
 import { mailImportCancel, onImportProgress } from '../../import/commands';
 import { importProgressText } from '../../import/texts';
@@ -18,6 +18,7 @@ export function ImportMailGroup({ desktop }: { desktop: boolean }) {
   const [target, setTarget] = useState('');
   const [running, setRunning] = useState(false);
   const [progress, setProgress] = useState<ImportProgress | null>(null);
+  const cancelled = useRef(false);
 
   useEffect(() => {
     if (!target && accounts.length) setTarget(accounts.some((a) => a.id === shown) ? shown : accounts[0].id);
@@ -29,14 +30,20 @@ export function ImportMailGroup({ desktop }: { desktop: boolean }) {
     if (!accountId) return;
     setRunning(true);
     setProgress(null);
+    cancelled.current = false;
     try {
-      const result = await api.getState().importMail(accountId);
+      const result = await api.getState().importMail(accountId, () => cancelled.current);
       const toast = importOutcome(result, accounts.find((a) => a.id === accountId)?.name, t);
       if (toast) showToast(toast);
     } finally {
       setRunning(false);
       setProgress(null);
     }
+  };
+
+  const cancel = () => {
+    cancelled.current = true;
+    void mailImportCancel();
   };
 
   const none = accounts.length === 0;
@@ -65,7 +72,7 @@ export function ImportMailGroup({ desktop }: { desktop: boolean }) {
       {running && progress ? (
         <div className="data-progress">
           <span data-import-progress>{importProgressText(progress, language)}</span>
-          <Button variant="ghost" size="sm" data-import-cancel onClick={() => void mailImportCancel()}>
+          <Button variant="ghost" size="sm" data-import-cancel onClick={cancel}>
             {t('common.cancel')}
           </Button>
         </div>

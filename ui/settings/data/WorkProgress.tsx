@@ -1,13 +1,15 @@
 import { Button } from '../../components/controls';
 import { useTexts } from '../port';
 
-/** The line of a long job with its cancel button. */
-export function WorkProgress({ done, total, onCancel, mark }: { done: number; total: number; onCancel(): void; mark: string }) {
+export type WorkStep = { done: number; total: number } | 'writing';
+
+/** The line of a long job with its cancel button: attachments gathered, then the file written. */
+export function WorkProgress({ step, onCancel, mark }: { step: WorkStep; onCancel(): void; mark: string }) {
   const { t } = useTexts();
   return (
     <div className="data-progress" {...{ [mark]: '' }}>
-      <progress max={total || 1} value={done} />
-      <span>{t('settings.gathering', { done, total })}</span>
+      {step === 'writing' ? <progress /> : <progress max={step.total || 1} value={step.done} />}
+      <span>{step === 'writing' ? t('settings.writingFile') : t('settings.gathering', { done: step.done, total: step.total })}</span>
       <Button variant="ghost" size="sm" onClick={onCancel}>
         {t('common.cancel')}
       </Button>

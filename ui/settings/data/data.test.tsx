@@ -3,6 +3,7 @@ import { act, cleanup, fireEvent, render, screen, waitFor } from '@testing-libra
 import { polyfillDom } from '../../components/renderViews';
 import { I18nProvider, translatorFor } from '../../i18n';
 import { buildBackup } from '../../data/backupFile';
+import { writeBackup } from '../../data/backupCalls';
 import { account, mailboxWith, message } from '../../model/testkit';
 import { testEnv } from '../../store/testEnv';
 import { toastLog } from '../../store/port';
@@ -23,6 +24,7 @@ function fakeCalls(over: Partial<DataCalls> = {}): DataCalls {
     cacheDir: async () => '/cache',
     openFolder: async () => true,
     exportWriteTo: async () => '/out/x.mbox',
+    cancelWrite: async () => true,
     readPicked: async () => null,
     writeBackup: async () => ({ path: '/b/pelmora.json', counts: { messages: 0, accounts: 0, attachments: 0, cached: 0 }, fileName: 'pelmora.json' }),
     ...over,
@@ -117,7 +119,47 @@ describe('the data section', () => {
       expect.stringMatching(/^pelmora-/),
       [expect.objectContaining({ attachments: [expect.objectContaining({ dataBase64: 'QUJD' })] })],
       '¿En qué carpeta exporto el correo?',
+      expect.stringMatching(/^export-/),
     );
+  });
+
+  // A shell write that runs until its job is cancelled, then fails as the shell does.
+  function writeUntilCancelled() {
+    const cancelled = new Map<string, () => void>();
+    const started: string[] = [];
+    const cancelWrite = vi.fn(async (job: string) => cancelled.get(job)?.());
+    const run = (job: string) =>
+      new Promise<string>((_resolve, reject) => {
+        started.push(job);
+        cancelled.set(job, () => reject('cancelado'));
+      });
+    return { cancelWrite, run, started };
+  }
+
+  it.each([['mbox'], ['eml']] as const)('stops a %s export while the shell writes it, and says no file was written', async (format) => {
+    const shell = writeUntilCancelled();
+    const exportWriteTo = vi.fn((_f: string, _n: string, _m: unknown, _t: string, job: string) => shell.run(job));
+    await draw(fakeCalls({ exportWriteTo, cancelWrite: shell.cancelWrite }), 0);
+    fireEvent.click(document.querySelector(`[data-${format}-export]`)!);
+    await waitFor(() => expect(document.querySelector('[data-export-progress]')?.textContent).toContain('Escribiendo el archivo…'));
+    fireEvent.click(screen.getByRole('button', { name: 'Cancelar' }));
+    await waitFor(() => expect(toastLog.at(-1)).toMatchObject({ tone: 'info', title: 'Cancelado: no se escribió ningún archivo' }));
+    expect(shell.cancelWrite.mock.calls).toEqual([[shell.started[0]]]);
+    expect(toastLog.map((x) => x.tone)).toEqual(['info']);
+    expect((document.querySelector(`[data-${format}-export]`) as HTMLButtonElement).disabled).toBe(false);
+  });
+
+  it('stops a backup while the shell writes the file, under the job the write was given', async () => {
+    const shell = writeUntilCancelled();
+    const write = (_n: string, _d: string, _t?: string, job?: string) => shell.run(job ?? '');
+    await draw(fakeCalls({ writeBackup: (mailbox, options) => writeBackup(mailbox, { ...options, write }), cancelWrite: shell.cancelWrite }), 0);
+    fireEvent.click(document.querySelector('[data-backup-export]')!);
+    await waitFor(() => expect(document.querySelector('[data-backup-progress]')?.textContent).toContain('Escribiendo el archivo…'));
+    fireEvent.click(screen.getByRole('button', { name: 'Cancelar' }));
+    await waitFor(() => expect(toastLog.at(-1)).toMatchObject({ tone: 'info', title: 'Cancelado: no se escribió ningún archivo' }));
+    expect(shell.started).toEqual([expect.stringMatching(/^backup-/)]);
+    expect(shell.cancelWrite.mock.calls).toEqual([[shell.started[0]]]);
+    expect(toastLog).toHaveLength(1);
   });
 
   it('tells a failed backup apart from a cancelled folder dialog', async () => {

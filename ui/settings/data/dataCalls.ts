@@ -1,7 +1,7 @@
 // The shell calls the data screens make; tests hand in their own.
 import { invokeOrNull, invokeStrict, isDesktop, openFolder } from '../../bridge/bridge';
 import type { ExportMessage } from '../../model/outgoing';
-import { backupReadPicked, writeBackup } from '../../data/backupCalls';
+import { backupReadPicked, fileWriteCancel, writeBackup } from '../../data/backupCalls';
 
 export interface CacheStats {
   files: number;
@@ -16,8 +16,10 @@ export interface DataCalls {
   cacheClear(): Promise<unknown>;
   cacheDir(): Promise<string | null>;
   openFolder(path: string): Promise<boolean>;
-  /** The written path, null when the folder dialog was cancelled; a failure throws. */
-  exportWriteTo(format: 'mbox' | 'eml', name: string, messages: ExportMessage[], title: string): Promise<string | null>;
+  /** The written path, null when the folder dialog was cancelled; a failure (a cancelled `job` too) throws. */
+  exportWriteTo(format: 'mbox' | 'eml', name: string, messages: ExportMessage[], title: string, job: string): Promise<string | null>;
+  /** Stops the export or backup written under `job`. */
+  cancelWrite(job: string): Promise<unknown>;
   readPicked: typeof backupReadPicked;
   writeBackup: typeof writeBackup;
 }
@@ -36,7 +38,8 @@ export const shellDataCalls: DataCalls = {
   cacheClear: () => invokeOrNull('attachment_cache_clear'),
   cacheDir: () => invokeOrNull<string>('attachment_cache_dir'),
   openFolder,
-  exportWriteTo: (format, name, messages, title) => invokeStrict<string>('mail_export_write_to', { name, format, messages, title }),
+  exportWriteTo: (format, name, messages, title, job) => invokeStrict<string>('mail_export_write_to', { name, format, messages, title, job }),
+  cancelWrite: fileWriteCancel,
   readPicked: backupReadPicked,
   writeBackup,
 };

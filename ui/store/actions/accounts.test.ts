@@ -93,6 +93,26 @@ describe('starting over and older mail', () => {
     expect(t.transport.pushed).toEqual([]);
   });
 
+  it('restores label and account colours only as a hex colour or one theme variable', async () => {
+    const t = await started();
+    const cases: [string, string][] = [
+      ['#8b5cf6', '#8b5cf6'],
+      ['var(--wax)', 'var(--wax)'],
+      ['red; background: url(https://tracker.test/x)', 'var(--airmail)'],
+      ['expression(alert(1))', 'var(--airmail)'],
+      ['var(--a), url(x)', 'var(--airmail)'],
+    ];
+    const backup = baseMailbox([message('r1')], {
+      accounts: cases.map(([colour], i) => account(`acc-${i}`, { color: colour })),
+      labels: cases.map(([colour], i) => ({ id: `lab-${i}`, name: `L${i}`, color: colour })),
+    });
+    await t.mail.getState().restoreBackup({ mailbox: backup });
+    const restored = t.mail.getState().mailbox!;
+    expect(restored.accounts.map((a) => a.color)).toEqual(cases.map(([, kept]) => kept));
+    expect(restored.labels.map((l) => l.color)).toEqual(cases.map(([, kept]) => kept));
+    expect(t.store.stored!.labels.map((l) => l.color)).toEqual(cases.map(([, kept]) => kept));
+  });
+
   it('records a folder with nothing older under the shown account and folder', async () => {
     const t = await started();
     let asked = 0;
@@ -181,6 +201,21 @@ describe('importMail', () => {
     await vi.advanceTimersByTimeAsync(1000);
     expect(mail.getState().mailbox).toBe(before);
     expect(transport.pushed).toEqual([]);
+  });
+
+  it('drops files that arrive after the user cancelled: nothing merged, nothing saved, nothing said', async () => {
+    let cancel = false;
+    const pick = async () => {
+      cancel = true; // pressed while the answer was on its way
+      return [file('a.mbox', ['uno', 'dos'])];
+    };
+    const { mail, transport } = await started(baseMailbox(), { pickMailFiles: pick });
+    const before = mail.getState().mailbox;
+    expect(await mail.getState().importMail('acc-1', () => cancel)).toEqual({ added: 0, skipped: 0, files: 0, boxes: 0, problems: [] });
+    await vi.advanceTimersByTimeAsync(1000);
+    expect(mail.getState().mailbox).toBe(before);
+    expect(transport.pushed).toEqual([]);
+    expect(await mail.getState().importMail('acc-1', () => false)).toMatchObject({ added: 2, files: 1 });
   });
 
   it('saves the imported messages with the next push', async () => {

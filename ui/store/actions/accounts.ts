@@ -17,6 +17,7 @@ import {
 import { credentialsToAskAgain } from '../../accounts/restoredCredentials';
 import { forgetSecret, isOAuthReference, passwordReference, storeSecret } from '../../accounts/secrets';
 import { setDateFormat } from '../../i18n/dates';
+import { cleanMailboxFromFile } from '../../shared/safe';
 import { normalizeMailbox } from '../../model/mailbox';
 import { searchMailbox, type SearchResult } from '../../model/search';
 import { dropAccount } from '../../model/operations';
@@ -157,7 +158,8 @@ export function accountActions(ctx: StoreContext) {
       // A secret kept here for an account that now names another server is asked for again.
       for (const reference of credentialsToAskAgain(get().mailbox?.accounts ?? [], backup.mailbox.accounts, referenceOf)) await forgetSecret(reference);
       ctx.cancelSaveTimer();
-      const mailbox = await coordinator.restore(backup.mailbox);
+      // A backup is a file from outside: its colours end up in styles.
+      const mailbox = await coordinator.restore(cleanMailboxFromFile(backup.mailbox));
       setDateFormat(mailbox.settings.dateFormat);
       cancelTimers();
       set({ ...neutralView(mailbox), lastRuleApply: null });
@@ -290,12 +292,13 @@ export function accountActions(ctx: StoreContext) {
       return { ok: true, code: 'ok' };
     },
 
-    async importMail(accountId: string): Promise<ImportResult | null> {
+    async importMail(accountId: string, cancelled?: () => boolean): Promise<ImportResult | null> {
       const files = await (env.pickMailFiles ?? mailImportPick)();
       if (!files) return null;
       const mailbox = get().mailbox;
       if (!mailbox) return null;
-      if (!files.length) return { added: 0, skipped: 0, files: 0, boxes: 0, problems: [] };
+      // A cancel can overtake the answer (the shell had read everything when it came): it still wins.
+      if (!files.length || cancelled?.()) return { added: 0, skipped: 0, files: 0, boxes: 0, problems: [] };
       const now = new Date();
       const problems: ImportResult['problems'] = [];
       const items: ImportItem[] = [];
