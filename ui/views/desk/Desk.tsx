@@ -12,7 +12,18 @@ import { useMail, useMailApi, useTexts, type Scale } from '../port';
 import type { EnvelopeSize } from '../shapes';
 import { sideStrips } from './boxes';
 import { DeskBoxes } from './DeskBoxes';
-import { gridColumns, groupByPeriod, groupLimit, mailboxStats, patchGroups, railLabel, reuseGroups, sameStatsInputs, type DeskGroup } from './grouping';
+import {
+  gridColumns,
+  groupByPeriod,
+  groupLimit,
+  leadingPeriods,
+  mailboxStats,
+  patchGroups,
+  railLabel,
+  reuseGroups,
+  sameStatsInputs,
+  type DeskGroup,
+} from './grouping';
 import { nearWatcher, type NearWatcher } from './near';
 import { Period } from './Period';
 import { useUntie } from './Piles';
@@ -72,10 +83,12 @@ function useFirstDrawLimit(first: number): number {
 /**
  * The periods, patched in place when records were only replaced (a message marked read), else
  * grouped afresh; either way a period whose records did not change stays the same object.
+ * While only the first `limit` periods are drawn, only their messages are grouped.
  */
-function useGroups(messages: readonly Message[], scale: Scale, language: string): DeskGroup<Message>[] {
+function useGroups(all: readonly Message[], scale: Scale, language: string, limit: number): DeskGroup<Message>[] {
   const kept = useRef<{ messages: readonly Message[]; scale: Scale; language: string; groups: DeskGroup<Message>[] } | null>(null);
   return useMemo(() => {
+    const messages = Number.isFinite(limit) ? leadingPeriods(all, scale, limit) : all;
     const before = kept.current;
     const same = before && before.scale === scale && before.language === language;
     const groups =
@@ -83,7 +96,7 @@ function useGroups(messages: readonly Message[], scale: Scale, language: string)
       reuseGroups(same ? before.groups : [], groupByPeriod(messages, scale, language));
     kept.current = { messages, scale, language, groups };
     return groups;
-  }, [messages, scale, language]);
+  }, [all, scale, language, limit]);
 }
 
 const NO_MESSAGES: readonly Message[] = [];
@@ -132,7 +145,7 @@ export function Desk() {
     [all, folder, query, accountId],
   );
   const messages = useMemo(() => (labelFilter ? unfiltered.filter((m) => m.labels.includes(labelFilter)) : unfiltered), [unfiltered, labelFilter]);
-  const groups = useGroups(messages, scale, language);
+  const groups = useGroups(messages, scale, language, limit);
   const drawn = useMemo(() => (groups.length > limit ? groups.slice(0, limit) : groups), [groups, limit]);
   const chips = useMemo(() => labelChips(mailbox?.labels ?? [], unfiltered, labelFilter), [mailbox?.labels, unfiltered, labelFilter]);
   const boxes = useMemo(() => (mailbox?.boxes ?? []).filter((b) => !accountId || !b.accountId || b.accountId === accountId), [mailbox?.boxes, accountId]);
@@ -163,7 +176,11 @@ export function Desk() {
   const pileThreads = settings?.pileThreads !== false;
   const groupBy = settings?.groupBy ?? 'none';
   const options = useMemo(() => ({ limit: groupLimit(density), pileThreads, groupBy }), [density, pileThreads, groupBy]);
-  const unreadInView = useMemo(() => messages.filter((m) => m.unread).length, [messages]);
+  const unreadInView = useMemo(() => {
+    let n = 0;
+    for (const m of messages) if (m.unread) n++;
+    return n;
+  }, [messages]);
   const inTrash = folder === 'trash' && messages.length > 0;
   const burnAll = useMemo(() => (inTrash ? () => api.getState().askDelete(messages.map((m) => m.id)) : null), [inTrash, messages, api]);
   const setScale = useCallback((s: Scale) => api.getState().setScale(s), [api]);

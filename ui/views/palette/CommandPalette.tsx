@@ -79,8 +79,9 @@ export function CommandPalette() {
 
   const everywhere = accountId === '' || scope === 'all';
   const searchAccount = everywhere ? '' : accountId;
+  // Searched only while open: a closed palette does no work on each change to the mailbox.
   useEffect(() => {
-    if (!mailbox) return;
+    if (!mailbox || !open) return;
     let current = true;
     setResult(localSearch(mailbox, query, { accountId: searchAccount }));
     Promise.resolve(api.getState().search?.(query, { accountId: searchAccount }) ?? null).then(
@@ -90,7 +91,7 @@ export function CommandPalette() {
     return () => {
       current = false;
     };
-  }, [api, mailbox, query, searchAccount]);
+  }, [api, mailbox, query, searchAccount, open]);
 
   const close = () => api.getState().setCommandOpen(false);
   const commands = useMemo<PaletteCommand[]>(() => {
