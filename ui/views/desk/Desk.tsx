@@ -1,5 +1,5 @@
 import { Archive, Flame, MailOpen, Star, Trash2, X } from 'lucide-react';
-import { memo, startTransition, useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
+import { memo, startTransition, useCallback, useDeferredValue, useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
 import { Button, Segmented, Tooltip } from '../../components/controls';
 import { isTextField } from '../../components/textField';
 import type { Message } from '../../model/types';
@@ -113,7 +113,8 @@ export function Desk() {
   const { t, language } = useTexts();
   const mailbox = useMail((s) => s.mailbox);
   const folder = useMail((s) => s.folder);
-  const query = useMail((s) => s.query);
+  // Typing in the search field stays quick: the desk follows the text in a render that yields.
+  const query = useDeferredValue(useMail((s) => s.query));
   const accountId = useMail((s) => s.accountId);
   const labelFilter = useMail((s) => s.labelFilter);
   const scale = useMail((s) => s.scale);
