@@ -18,6 +18,7 @@ import {
   groupLimit,
   leadingPeriods,
   mailboxStats,
+  periodsInSight,
   patchGroups,
   railLabel,
   reuseGroups,
@@ -177,6 +178,18 @@ export function Desk() {
   const pileThreads = settings?.pileThreads !== false;
   const groupBy = settings?.groupBy ?? 'none';
   const options = useMemo(() => ({ limit: groupLimit(density), pileThreads, groupBy }), [density, pileThreads, groupBy]);
+  // The periods in sight are drawn at once, the others when they scroll near.
+  const eager = useMemo(
+    () =>
+      periodsInSight(
+        drawn.map((g) => g.messages.length),
+        options.limit,
+        (i) => ({ expanded: expanded.has(drawn[i].key), folded: folded.has(drawn[i].key) }),
+        columns,
+        window.innerHeight,
+      ),
+    [drawn, options.limit, expanded, folded, columns],
+  );
   const unreadInView = useMemo(() => {
     let n = 0;
     for (const m of messages) if (m.unread) n++;
@@ -252,7 +265,7 @@ export function Desk() {
             <Period
               key={g.key}
               group={g}
-              eager={gi < EAGER_PERIODS}
+              eager={gi < eager}
               near={near}
               folded={folded.has(g.key)}
               expanded={expanded.has(g.key)}
@@ -277,8 +290,6 @@ export function Desk() {
   );
 }
 
-// The first periods are drawn at once, the others when they scroll near.
-const EAGER_PERIODS = 3;
 // about as many capsules as the rail shows
 const FIRST_DRAW_PERIODS = 40;
 

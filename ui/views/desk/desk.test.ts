@@ -12,6 +12,7 @@ import {
   leadingPeriods,
   mailboxStats,
   patchGroups,
+  periodsInSight,
   periodCells,
   periodStart,
   railLabel,
@@ -69,6 +70,24 @@ describe('the first draw groups only the periods it shows', () => {
     ['a date that cannot be read', [msg({ id: 'y', date: 'ayer' }), ...days]],
   ])('hands on the whole list for %s', (_name, list) => {
     expect(leadingPeriods(list, 'day', 1)).toBe(list);
+  });
+});
+
+describe('periods drawn at once', () => {
+  const open = () => ({ expanded: false, folded: false });
+  // each period of 10 messages at 8 a period, 4 columns: 46 + 2 * 188 + 48 = 470 px
+  it.each([
+    ['those starting within the window', [10, 10, 10, 10], 900, 2],
+    ['one at least, however short the window', [10, 10], 0, 1],
+    ['all when they fit', [1, 1], 900, 2],
+    ['none of none', [], 900, 0],
+  ])('%s', (_name, counts, height, expected) => {
+    expect(periodsInSight(counts, 8, open, 4, height)).toBe(expected);
+  });
+
+  it('counts a folded period by its heading only', () => {
+    const folded = (i: number) => ({ expanded: false, folded: i === 0 });
+    expect(periodsInSight([10, 10, 10], 8, folded, 4, 900)).toBe(3);
   });
 });
 

@@ -170,6 +170,27 @@ export function estimateHeight(count: number, limit: number, expanded: boolean, 
   return HEAD_HEIGHT + Math.ceil(shown / columns) * ROW_HEIGHT + (count > limit && !expanded ? MORE_HEIGHT : 0);
 }
 
+/**
+ * How many leading periods to draw at once: those that start within `height` (the window's),
+ * by their estimated heights; at least one. The others wait until they scroll near.
+ */
+export function periodsInSight(
+  counts: readonly number[],
+  limit: number,
+  isOpen: (index: number) => { expanded: boolean; folded: boolean },
+  columns: number,
+  height: number,
+): number {
+  let top = 0;
+  let n = 0;
+  while (n < counts.length && (n === 0 || top < height)) {
+    const { expanded, folded } = isOpen(n);
+    top += estimateHeight(counts[n], limit, expanded, folded, columns);
+    n++;
+  }
+  return n;
+}
+
 export interface ThreadGroupShape<M extends MessageShape = MessageShape> {
   key: string;
   threadId: string;
