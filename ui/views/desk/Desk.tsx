@@ -11,6 +11,7 @@ import { envelopeWeight } from '../envelope/weight';
 import { useMail, useMailApi, useTexts, type Scale } from '../port';
 import type { EnvelopeSize } from '../shapes';
 import { sideStrips } from './boxes';
+import { GridMessageMenu } from '../menus/MessageMenu';
 import { DeskBoxes } from './DeskBoxes';
 import {
   gridColumns,
@@ -254,35 +255,37 @@ export function Desk() {
         onClickCapture={ctrlClickSelect(toggleSelect)}
       >
         <DeskBoxes boxes={boxes} messages={all ?? []} layer={layer} />
-        <div className="desk__grid" data-desk-grid style={{ marginLeft: strips.left, marginRight: strips.right }}>
-          {groups.length === 0 && (
-            <div className="desk__empty">
-              <p className="desk__empty-title">{t('empty.inbox.title')}</p>
-              <p>{labelFilter ? t('labels.none') : t('empty.inbox.body')}</p>
-            </div>
-          )}
-          {drawn.map((g, gi) => (
-            <Period
-              key={g.key}
-              group={g}
-              eager={gi < eager}
-              near={near}
-              folded={folded.has(g.key)}
-              expanded={expanded.has(g.key)}
-              options={options}
-              untied={untied}
-              untying={untying}
-              spread={spread}
-              focus={focus}
-              columns={columns}
-              sizeOf={sizeOf}
-              onFold={fold}
-              onExpand={expand}
-              onUntie={untie}
-              onSpread={spreadBundle}
-            />
-          ))}
-        </div>
+        <GridMessageMenu surface="envelope">
+          <div className="desk__grid" data-desk-grid style={{ marginLeft: strips.left, marginRight: strips.right }}>
+            {groups.length === 0 && (
+              <div className="desk__empty">
+                <p className="desk__empty-title">{t('empty.inbox.title')}</p>
+                <p>{labelFilter ? t('labels.none') : t('empty.inbox.body')}</p>
+              </div>
+            )}
+            {drawn.map((g, gi) => (
+              <Period
+                key={g.key}
+                group={g}
+                eager={gi < eager}
+                near={near}
+                folded={folded.has(g.key)}
+                expanded={expanded.has(g.key)}
+                options={options}
+                untied={untied}
+                untying={untying}
+                spread={spread}
+                focus={focus}
+                columns={columns}
+                sizeOf={sizeOf}
+                onFold={fold}
+                onExpand={expand}
+                onUntie={untie}
+                onSpread={spreadBundle}
+              />
+            ))}
+          </div>
+        </GridMessageMenu>
         <SelectionBand bandRef={band.bandRef} />
       </div>
       <SelectionBar />
