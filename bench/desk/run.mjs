@@ -2,20 +2,29 @@
 // The desk with 10,000 messages beside two floors of the same rows (a plain list drawing every
 // row, a windowed list drawing the rows in sight), in one headless Chromium run. Prints medians
 // of the time to first render, to apply a selection and to mark one message read, and ratios.
-import { dirname } from 'node:path';
-import { fileURLToPath } from 'node:url';
-import { median, startPageBench } from '../page-bench.mjs';
+import { dirname } from "node:path";
+import { fileURLToPath } from "node:url";
+import { median, startPageBench } from "../page-bench.mjs";
 
 const here = dirname(fileURLToPath(import.meta.url));
 
 const COUNT = Number(process.env.BENCH_COUNT ?? 10000);
 const RUNS = Number(process.env.BENCH_RUNS ?? 5);
-const KINDS = (process.env.BENCH_KINDS ?? 'list,window,desk').split(',');
+const KINDS = (process.env.BENCH_KINDS ?? "list,window,desk").split(",");
 const SELECT = 500;
-const ACTIONS = ['render', 'complete', 'select', 'markOne'];
+const ACTIONS = ["render", "complete", "select", "markOne", "palette"];
 
-const bench = await startPageBench(here, { esbuild: { jsx: 'automatic' } });
-const results = Object.fromEntries(KINDS.map((k) => [k, { ...Object.fromEntries(ACTIONS.map((a) => [a, []])), drawn: 0, elements: 0 }]));
+const bench = await startPageBench(here, { esbuild: { jsx: "automatic" } });
+const results = Object.fromEntries(
+  KINDS.map((k) => [
+    k,
+    {
+      ...Object.fromEntries(ACTIONS.map((a) => [a, []])),
+      drawn: 0,
+      elements: 0,
+    },
+  ]),
+);
 try {
   for (let run = 0; run < RUNS; run++) {
     // each run starts with another kind, so none always meets a cold or a warm browser
@@ -23,17 +32,29 @@ try {
     for (const kind of order) {
       const page = await bench.open({ viewport: { width: 1440, height: 900 } });
       const r = results[kind];
-      const mounted = await page.evaluate(([k, n]) => window.__bench.mount(k, n), [kind, COUNT]);
+      const mounted = await page.evaluate(
+        ([k, n]) => window.__bench.mount(k, n),
+        [kind, COUNT],
+      );
       r.render.push(mounted);
       // complete: until the last change the mount left for later (deferred periods, capsules)
-      r.complete.push({ total: (await page.evaluate(() => window.__bench.settle())) - mounted.start, committed: 0, mutations: 0 });
+      r.complete.push({
+        total:
+          (await page.evaluate(() => window.__bench.settle())) - mounted.start,
+        committed: 0,
+        mutations: 0,
+      });
       r.drawn = await page.evaluate(() => window.__bench.drawn());
       r.elements = await page.evaluate(() => window.__bench.elements());
-      r.select.push(await page.evaluate((n) => window.__bench.select(n), SELECT));
+      r.select.push(
+        await page.evaluate((n) => window.__bench.select(n), SELECT),
+      );
       await page.evaluate(() => window.__bench.settle());
       await page.evaluate(() => window.__bench.select(0));
       await page.evaluate(() => window.__bench.settle());
       r.markOne.push(await page.evaluate(() => window.__bench.markOne()));
+      await page.evaluate(() => window.__bench.settle());
+      r.palette.push(await page.evaluate(() => window.__bench.palette()));
       await page.close();
     }
   }
@@ -41,23 +62,36 @@ try {
   await bench.close();
 }
 
-const NAMES = { list: 'plain list', window: 'windowed list', desk: 'desk' };
+const NAMES = { list: "plain list", window: "windowed list", desk: "desk" };
 const figure = (kind, action) => {
   const xs = results[kind][action];
-  return { total: median(xs.map((x) => x.total)), committed: median(xs.map((x) => x.committed)), mutations: median(xs.map((x) => x.mutations)) };
+  return {
+    total: median(xs.map((x) => x.total)),
+    committed: median(xs.map((x) => x.committed)),
+    mutations: median(xs.map((x) => x.mutations)),
+  };
 };
-console.log(`messages: ${COUNT}, runs: ${RUNS} (medians), selection: ${SELECT} ids; times in ms to two frames later (React commit / DOM mutations); drawn and elements once settled`);
+console.log(
+  `messages: ${COUNT}, runs: ${RUNS} (medians), selection: ${SELECT} ids; times in ms to two frames later (React commit / DOM mutations); drawn and elements once settled`,
+);
 for (const kind of KINDS) {
   const r = results[kind];
   const cells = ACTIONS.map((a) => {
     const f = figure(kind, a);
-    if (a === 'complete') return `complete ${f.total.toFixed(1)}`;
+    if (a === "complete") return `complete ${f.total.toFixed(1)}`;
+    if (a === "palette")
+      return `palette ${f.total.toFixed(1)} (${f.committed.toFixed(1)} in the page)`;
     return `${a} ${f.total.toFixed(1)} (${f.committed.toFixed(1)} / ${f.mutations})`;
   });
-  console.log(`${NAMES[kind].padEnd(14)} ${cells.join(', ')}; ${r.drawn} rows or envelopes drawn, ${r.elements} elements`);
+  console.log(
+    `${NAMES[kind].padEnd(14)} ${cells.join(", ")}; ${r.drawn} rows or envelopes drawn, ${r.elements} elements`,
+  );
 }
-if (KINDS.includes('desk'))
-  for (const floor of KINDS.filter((k) => k !== 'desk')) {
-    const ratios = ACTIONS.map((a) => `${a} ${(figure('desk', a).total / figure(floor, a).total).toFixed(2)}`);
-    console.log(`ratio desk/${NAMES[floor]}: ${ratios.join(', ')}`);
+if (KINDS.includes("desk"))
+  for (const floor of KINDS.filter((k) => k !== "desk")) {
+    const ratios = ACTIONS.map(
+      (a) =>
+        `${a} ${(figure("desk", a).total / figure(floor, a).total).toFixed(2)}`,
+    );
+    console.log(`ratio desk/${NAMES[floor]}: ${ratios.join(", ")}`);
   }

@@ -6,11 +6,14 @@ import { Button } from '../components/controls';
 import { useI18n } from '../i18n';
 import { mailStore, useMailStore } from '../store/port';
 import { chapterOf, isFirstStep, nextMove, normalizeTourDone, progressOf, stepOf, type StepPlace, type TourState } from './chapters';
-import { cardWidth, holeOf, movedEnough, placeCard, type Box } from './placement';
+import { followAnchor } from './follow';
+import { cardWidth, holeOf, placeCard, type Box } from './placement';
 import { tourStore, useTour } from './tourStore';
 import './tour.css';
 
 const anchorWait = 600;
+// about half a second at 60 frames a second
+const STILL_FRAMES = 30;
 const tourSwitch = () => (window as { __pelmoraTour?: unknown }).__pelmoraTour === 'auto';
 
 /** Changes only what differs from the step's place, in a fixed order. */
@@ -66,7 +69,7 @@ function useWindowSize() {
   return size;
 }
 
-/** The anchor's rectangle, followed every frame; null until found. Missing after 600 ms: the step is unavailable. */
+/** The anchor's rectangle, followed while it moves; null until found. Missing after 600 ms: the step is unavailable. */
 function useAnchor(state: TourState) {
   const [rect, setRect] = useState<Box | null>(null);
   const step = stepOf(state);
@@ -74,31 +77,15 @@ function useAnchor(state: TourState) {
   useEffect(() => {
     setRect(null);
     if (!step) return;
-    const started = performance.now();
-    let last: Box | null = null;
-    let scrolled = false;
-    let frame = requestAnimationFrame(function look() {
-      const element = document.querySelector(step.anchor);
-      if (!element) {
-        if (performance.now() - started > anchorWait) {
-          tourStore.getState().unavailable();
-          return;
-        }
-      } else {
-        if (!scrolled) {
-          scrolled = true;
-          element.scrollIntoView?.({ block: 'nearest', inline: 'nearest' });
-        }
-        const r = element.getBoundingClientRect();
-        const now = { top: r.top, left: r.left, width: r.width, height: r.height };
-        if (movedEnough(last, now)) {
-          last = now;
-          setRect(now);
-        }
-      }
-      frame = requestAnimationFrame(look);
-    });
-    return () => cancelAnimationFrame(frame);
+    return followAnchor(
+      () => document.querySelector(step.anchor),
+      (now, element, first) => {
+        if (first) element.scrollIntoView?.({ block: 'nearest', inline: 'nearest' });
+        setRect(now);
+      },
+      () => tourStore.getState().unavailable(),
+      { wait: anchorWait, stillFrames: STILL_FRAMES },
+    );
     // The step's identity is its chapter and index.
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [key]);

@@ -1,7 +1,7 @@
 // The desk benchmark's page: the real desk over 10,000 messages beside two floors of the
 // same rows, all driven through the same kind of store: a plain list drawing every row, and
 // a windowed list drawing only the rows in sight, as the desk draws only what is near.
-import { memo, useState } from 'react';
+import { memo, useEffect, useState } from 'react';
 import { flushSync } from 'react-dom';
 import { createRoot, type Root } from 'react-dom/client';
 import { useStore, type StoreApi } from 'zustand';
@@ -10,6 +10,7 @@ import { I18nProvider } from '../../i18n';
 import type { Message } from '../../model/types';
 import { ThemeProvider } from '../../theme/ThemeProvider';
 import { Desk } from '../desk/Desk';
+import { CommandPalette } from '../palette/CommandPalette';
 import { ViewStoreContext, type ViewState } from '../port';
 import { benchStore } from './benchStore';
 import { bigMailbox } from './bigMailbox';
@@ -67,6 +68,24 @@ function WindowedList({ api }: { api: StoreApi<ViewState> }) {
   );
 }
 
+/** The floors' palette: a fixed box with a field, shown while the store says the palette is open. */
+function PlainPalette({ api }: { api: StoreApi<ViewState> }) {
+  const open = useStore(api, (s) => s.commandOpen);
+  useEffect(() => {
+    const onKey = (e: KeyboardEvent) => {
+      if ((e.ctrlKey || e.metaKey) && e.key.toLowerCase() === 'k') api.getState().setCommandOpen(!api.getState().commandOpen);
+    };
+    window.addEventListener('keydown', onKey);
+    return () => window.removeEventListener('keydown', onKey);
+  }, [api]);
+  if (!open) return null;
+  return (
+    <div className="pal" style={{ position: 'fixed', top: '12vh', left: '30%', width: 600, height: 400, background: '#fff' }}>
+      <input autoFocus />
+    </div>
+  );
+}
+
 let root: Root | null = null;
 let kind: BenchKind = 'desk';
 let api: (StoreApi<ViewState> & { calls: string[] }) | null = null;
@@ -110,11 +129,13 @@ async function mount(which: BenchKind, count: number): Promise<Figure> {
     kind === 'desk' ? (
       <div style={{ height: '100vh' }}>
         <Desk />
+        <CommandPalette />
       </div>
-    ) : kind === 'window' ? (
-      <WindowedList api={store} />
     ) : (
-      <PlainList api={store} />
+      <>
+        {kind === 'window' ? <WindowedList api={store} /> : <PlainList api={store} />}
+        <PlainPalette api={store} />
+      </>
     );
   return measure(() =>
     root!.render(
@@ -144,6 +165,26 @@ function markOne(): Promise<Figure> {
   return measure(() => api!.getState().markRead([id], true));
 }
 
+/** Presses Ctrl+K and waits for the palette's box to be in the page, then two frames: when the user sees it. */
+async function palette(): Promise<Figure> {
+  const shown = new Promise<void>((resolve) => {
+    const mo = new MutationObserver(() => {
+      if (!document.querySelector('.pal')) return;
+      mo.disconnect();
+      resolve();
+    });
+    mo.observe(document.body, { subtree: true, childList: true });
+  });
+  const t0 = performance.now();
+  window.dispatchEvent(new KeyboardEvent('keydown', { key: 'k', ctrlKey: true, bubbles: true }));
+  await shown;
+  const committed = performance.now() - t0;
+  await frames();
+  const total = performance.now() - t0;
+  flushSync(() => api!.getState().setCommandOpen(false));
+  return { start: t0, total, committed, mutations: 0 };
+}
+
 /**
  * Resolves once the page has gone `quiet` ms without a change, with the time of its last
  * change: work a render left for later (periods scrolled near, the rest of the rail) is done.
@@ -170,6 +211,7 @@ Object.assign(window, {
     mount,
     select,
     markOne,
+    palette,
     settle,
     drawn: () => document.querySelectorAll('[data-message-drag], [data-row]').length,
     elements: () => document.getElementById('root')!.querySelectorAll('*').length,

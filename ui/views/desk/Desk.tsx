@@ -1,5 +1,5 @@
 import { Archive, Flame, MailOpen, Star, Trash2, X } from 'lucide-react';
-import { memo, startTransition, useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
+import { memo, startTransition, useCallback, useDeferredValue, useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
 import { Button, Segmented, Tooltip } from '../../components/controls';
 import { isTextField } from '../../components/textField';
 import type { Message } from '../../model/types';
@@ -11,8 +11,21 @@ import { envelopeWeight } from '../envelope/weight';
 import { useMail, useMailApi, useTexts, type Scale } from '../port';
 import type { EnvelopeSize } from '../shapes';
 import { sideStrips } from './boxes';
+import { GridMessageMenu } from '../menus/MessageMenu';
 import { DeskBoxes } from './DeskBoxes';
-import { gridColumns, groupByPeriod, groupLimit, mailboxStats, patchGroups, railLabel, reuseGroups, sameStatsInputs, type DeskGroup } from './grouping';
+import {
+  gridColumns,
+  groupByPeriod,
+  groupLimit,
+  leadingPeriods,
+  mailboxStats,
+  periodsInSight,
+  patchGroups,
+  railLabel,
+  reuseGroups,
+  sameStatsInputs,
+  type DeskGroup,
+} from './grouping';
 import { nearWatcher, type NearWatcher } from './near';
 import { Period } from './Period';
 import { useUntie } from './Piles';
@@ -72,10 +85,12 @@ function useFirstDrawLimit(first: number): number {
 /**
  * The periods, patched in place when records were only replaced (a message marked read), else
  * grouped afresh; either way a period whose records did not change stays the same object.
+ * While only the first `limit` periods are drawn, only their messages are grouped.
  */
-function useGroups(messages: readonly Message[], scale: Scale, language: string): DeskGroup<Message>[] {
+function useGroups(all: readonly Message[], scale: Scale, language: string, limit: number): DeskGroup<Message>[] {
   const kept = useRef<{ messages: readonly Message[]; scale: Scale; language: string; groups: DeskGroup<Message>[] } | null>(null);
   return useMemo(() => {
+    const messages = Number.isFinite(limit) ? leadingPeriods(all, scale, limit) : all;
     const before = kept.current;
     const same = before && before.scale === scale && before.language === language;
     const groups =
@@ -83,7 +98,7 @@ function useGroups(messages: readonly Message[], scale: Scale, language: string)
       reuseGroups(same ? before.groups : [], groupByPeriod(messages, scale, language));
     kept.current = { messages, scale, language, groups };
     return groups;
-  }, [messages, scale, language]);
+  }, [all, scale, language, limit]);
 }
 
 const NO_MESSAGES: readonly Message[] = [];
@@ -100,7 +115,8 @@ export function Desk() {
   const { t, language } = useTexts();
   const mailbox = useMail((s) => s.mailbox);
   const folder = useMail((s) => s.folder);
-  const query = useMail((s) => s.query);
+  // Typing in the search field stays quick: the desk follows the text in a render that yields.
+  const query = useDeferredValue(useMail((s) => s.query));
   const accountId = useMail((s) => s.accountId);
   const labelFilter = useMail((s) => s.labelFilter);
   const scale = useMail((s) => s.scale);
@@ -132,7 +148,7 @@ export function Desk() {
     [all, folder, query, accountId],
   );
   const messages = useMemo(() => (labelFilter ? unfiltered.filter((m) => m.labels.includes(labelFilter)) : unfiltered), [unfiltered, labelFilter]);
-  const groups = useGroups(messages, scale, language);
+  const groups = useGroups(messages, scale, language, limit);
   const drawn = useMemo(() => (groups.length > limit ? groups.slice(0, limit) : groups), [groups, limit]);
   const chips = useMemo(() => labelChips(mailbox?.labels ?? [], unfiltered, labelFilter), [mailbox?.labels, unfiltered, labelFilter]);
   const boxes = useMemo(() => (mailbox?.boxes ?? []).filter((b) => !accountId || !b.accountId || b.accountId === accountId), [mailbox?.boxes, accountId]);
@@ -163,7 +179,23 @@ export function Desk() {
   const pileThreads = settings?.pileThreads !== false;
   const groupBy = settings?.groupBy ?? 'none';
   const options = useMemo(() => ({ limit: groupLimit(density), pileThreads, groupBy }), [density, pileThreads, groupBy]);
-  const unreadInView = useMemo(() => messages.filter((m) => m.unread).length, [messages]);
+  // The periods in sight are drawn at once, the others when they scroll near.
+  const eager = useMemo(
+    () =>
+      periodsInSight(
+        drawn.map((g) => g.messages.length),
+        options.limit,
+        (i) => ({ expanded: expanded.has(drawn[i].key), folded: folded.has(drawn[i].key) }),
+        columns,
+        window.innerHeight,
+      ),
+    [drawn, options.limit, expanded, folded, columns],
+  );
+  const unreadInView = useMemo(() => {
+    let n = 0;
+    for (const m of messages) if (m.unread) n++;
+    return n;
+  }, [messages]);
   const inTrash = folder === 'trash' && messages.length > 0;
   const burnAll = useMemo(() => (inTrash ? () => api.getState().askDelete(messages.map((m) => m.id)) : null), [inTrash, messages, api]);
   const setScale = useCallback((s: Scale) => api.getState().setScale(s), [api]);
@@ -223,35 +255,37 @@ export function Desk() {
         onClickCapture={ctrlClickSelect(toggleSelect)}
       >
         <DeskBoxes boxes={boxes} messages={all ?? []} layer={layer} />
-        <div className="desk__grid" data-desk-grid style={{ marginLeft: strips.left, marginRight: strips.right }}>
-          {groups.length === 0 && (
-            <div className="desk__empty">
-              <p className="desk__empty-title">{t('empty.inbox.title')}</p>
-              <p>{labelFilter ? t('labels.none') : t('empty.inbox.body')}</p>
-            </div>
-          )}
-          {drawn.map((g, gi) => (
-            <Period
-              key={g.key}
-              group={g}
-              eager={gi < EAGER_PERIODS}
-              near={near}
-              folded={folded.has(g.key)}
-              expanded={expanded.has(g.key)}
-              options={options}
-              untied={untied}
-              untying={untying}
-              spread={spread}
-              focus={focus}
-              columns={columns}
-              sizeOf={sizeOf}
-              onFold={fold}
-              onExpand={expand}
-              onUntie={untie}
-              onSpread={spreadBundle}
-            />
-          ))}
-        </div>
+        <GridMessageMenu surface="envelope">
+          <div className="desk__grid" data-desk-grid style={{ marginLeft: strips.left, marginRight: strips.right }}>
+            {groups.length === 0 && (
+              <div className="desk__empty">
+                <p className="desk__empty-title">{t('empty.inbox.title')}</p>
+                <p>{labelFilter ? t('labels.none') : t('empty.inbox.body')}</p>
+              </div>
+            )}
+            {drawn.map((g, gi) => (
+              <Period
+                key={g.key}
+                group={g}
+                eager={gi < eager}
+                near={near}
+                folded={folded.has(g.key)}
+                expanded={expanded.has(g.key)}
+                options={options}
+                untied={untied}
+                untying={untying}
+                spread={spread}
+                focus={focus}
+                columns={columns}
+                sizeOf={sizeOf}
+                onFold={fold}
+                onExpand={expand}
+                onUntie={untie}
+                onSpread={spreadBundle}
+              />
+            ))}
+          </div>
+        </GridMessageMenu>
         <SelectionBand bandRef={band.bandRef} />
       </div>
       <SelectionBar />
@@ -259,8 +293,6 @@ export function Desk() {
   );
 }
 
-// The first periods are drawn at once, the others when they scroll near.
-const EAGER_PERIODS = 3;
 // about as many capsules as the rail shows
 const FIRST_DRAW_PERIODS = 40;
 

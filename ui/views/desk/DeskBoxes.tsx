@@ -190,6 +190,7 @@ export function DeskBoxes({ boxes, messages, layer }: { boxes: Box[]; messages: 
 
   const counts = useMemo(() => {
     const c = new Map<string, { total: number; unread: number; news: number }>();
+    if (boxes.length === 0) return c;
     const seen = new Map(boxes.map((b) => [b.id, b.seenAt]));
     for (const m of messages) {
       if (!m.boxId || !seen.has(m.boxId)) continue;

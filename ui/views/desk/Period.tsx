@@ -112,7 +112,7 @@ const PeriodBody = memo(function PeriodBody({ group, expanded, options, untied, 
 });
 
 /**
- * An envelope that watches only its own open and selected state, so a selection or an
+ * An envelope that watches only its own open and selected state (its menu is the desk's one), so a selection or an
  * opening redraws the envelopes it changes and nothing else.
  */
 const DeskTile = memo(function DeskTile({ message, size, index, faded }: { message: Message; size: EnvelopeSize; index: number; faded: boolean }) {
@@ -120,5 +120,17 @@ const DeskTile = memo(function DeskTile({ message, size, index, faded }: { messa
   const open = useMail((s) => s.openId === message.id);
   const toggleOpen = useMail((s) => s.toggleOpen);
   const toggleSelect = useMail((s) => s.toggleSelect);
-  return <EnvelopeTile message={message} size={size} open={open} selected={selected} onOpen={toggleOpen} onSelect={toggleSelect} index={index} faded={faded} />;
+  return (
+    <EnvelopeTile
+      message={message}
+      size={size}
+      open={open}
+      selected={selected}
+      onOpen={toggleOpen}
+      onSelect={toggleSelect}
+      index={index}
+      faded={faded}
+      menu={false}
+    />
+  );
 });

@@ -9,8 +9,10 @@ import {
   gridColumns,
   groupByPeriod,
   groupLimit,
+  leadingPeriods,
   mailboxStats,
   patchGroups,
+  periodsInSight,
   periodCells,
   periodStart,
   railLabel,
@@ -45,6 +47,47 @@ describe('periods', () => {
     expect(groupByPeriod(ms, 'month', 'en')[0].label).toBe('March 2026');
     expect(railLabel(new Date(2026, 2, 18), 'day', 'es')).toEqual({ main: '18', sub: 'm' });
     expect(railLabel(new Date(NaN), 'day', 'es')).toEqual({ main: '—' });
+  });
+});
+
+describe('the first draw groups only the periods it shows', () => {
+  const days = [18, 18, 17, 15, 15, 14].map((d, i) => msg({ id: `d${i}`, date: iso(2026, 3, d, 20 - i) }));
+  const ids = (ms: readonly { id: string }[]) => ms.map((m) => m.id);
+
+  it.each([
+    ['the first two days, whole', 2, ['d0', 'd1', 'd2']],
+    ['the first three days', 3, ['d0', 'd1', 'd2', 'd3', 'd4']],
+    ['every day when fewer than asked', 9, ['d0', 'd1', 'd2', 'd3', 'd4', 'd5']],
+  ])('%s', (_name, count, expected) => {
+    const lead = leadingPeriods(days, 'day', count);
+    expect(ids(lead)).toEqual(expected);
+    expect(groupByPeriod(lead, 'day', 'es')).toEqual(groupByPeriod(days, 'day', 'es').slice(0, count));
+  });
+
+  it.each([
+    ['a list out of time order', [days[2], days[0], ...days.slice(3)]],
+    ['a date that is not a UTC stamp', [...days.slice(0, 5), msg({ id: 'x', date: '2026-03-18T10:00:00+02:00' })]],
+    ['a date that cannot be read', [msg({ id: 'y', date: 'ayer' }), ...days]],
+  ])('hands on the whole list for %s', (_name, list) => {
+    expect(leadingPeriods(list, 'day', 1)).toBe(list);
+  });
+});
+
+describe('periods drawn at once', () => {
+  const open = () => ({ expanded: false, folded: false });
+  // each period of 10 messages at 8 a period, 4 columns: 46 + 2 * 188 + 48 = 470 px
+  it.each([
+    ['those starting within the window', [10, 10, 10, 10], 900, 2],
+    ['one at least, however short the window', [10, 10], 0, 1],
+    ['all when they fit', [1, 1], 900, 2],
+    ['none of none', [], 900, 0],
+  ])('%s', (_name, counts, height, expected) => {
+    expect(periodsInSight(counts, 8, open, 4, height)).toBe(expected);
+  });
+
+  it('counts a folded period by its heading only', () => {
+    const folded = (i: number) => ({ expanded: false, folded: i === 0 });
+    expect(periodsInSight([10, 10, 10], 8, folded, 4, 900)).toBe(3);
   });
 });
 
@@ -163,6 +206,13 @@ describe('periodCells', () => {
     expect(s.threadCounts.get('t1')).toBe(2);
     expect(s.senderShares.get('ana@example.com')).toBe(1);
     expect(s.senderShares.get('b@x')).toBe(0.5);
+    const cased = mailboxStats([
+      msg({ id: 'a', from: { name: 'B', email: 'B@X', hue: 0 } }),
+      msg({ id: 'b', from: { name: 'B', email: 'b@x', hue: 0 } }),
+      msg({ id: 'c' }),
+    ]);
+    expect(cased.senderShares.get('b@x')).toBe(1);
+    expect(cased.senderShares.get('ana@example.com')).toBe(0.5);
   });
 });
 

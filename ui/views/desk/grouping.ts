@@ -33,12 +33,21 @@ export function formatScaleTitle(start: Date, scale: Scale, language: string): s
   return format(start, language === 'es' ? "EEEE d 'de' MMMM" : 'EEEE, MMMM d', { locale });
 }
 
+// A capsule's label is the same every time its period is drawn: formatted once.
+const railLabels = new Map<string, { main: string; sub?: string }>();
+
 export function railLabel(start: Date, scale: Scale, language: string): { main: string; sub?: string } {
   if (Number.isNaN(start.getTime())) return { main: '—' };
-  const locale = localeOf(language);
-  if (scale === 'month') return { main: format(start, 'MMM', { locale }) };
-  if (scale === 'week') return { main: format(start, 'd MMM', { locale }) };
-  return { main: format(start, 'd', { locale }), sub: format(start, 'EEEEE', { locale }) };
+  const key = `${scale} ${language} ${start.getTime()}`;
+  let known = railLabels.get(key);
+  if (!known) {
+    const locale = localeOf(language);
+    if (scale === 'month') known = { main: format(start, 'MMM', { locale }) };
+    else if (scale === 'week') known = { main: format(start, 'd MMM', { locale }) };
+    else known = { main: format(start, 'd', { locale }), sub: format(start, 'EEEEE', { locale }) };
+    railLabels.set(key, known);
+  }
+  return known;
 }
 
 const byDateDesc = (a: MessageShape, b: MessageShape) => (a.date < b.date ? 1 : a.date > b.date ? -1 : 0);
@@ -69,6 +78,34 @@ export function groupByPeriod<M extends MessageShape>(messages: readonly M[], sc
       for (const m of sorted) if (m.unread) unread++;
       return { key: String(start), ...periodNames(start, scale, language), messages: sorted, unread };
     });
+}
+
+// A UTC timestamp as toISOString writes it: for these, text order is time order.
+const isUtcStamp = (date: string) => date.length === 24 && date.charCodeAt(10) === 84 && date.charCodeAt(23) === 90;
+
+/**
+ * The messages of the newest `count` periods of a list that runs newest first (as a folder
+ * view does), for a first draw that groups only what it shows. The whole list when its order
+ * might not be time order (a date not in UTC form, or periods seen out of order), so a
+ * period is never cut short.
+ */
+export function leadingPeriods<M extends MessageShape>(messages: readonly M[], scale: Scale, count: number): readonly M[] {
+  let seen = 0;
+  let last = Infinity;
+  let cut = messages.length;
+  for (let i = 0; i < messages.length; i++) {
+    if (!isUtcStamp(messages[i].date)) return messages;
+    const start = startOf(messages[i], scale);
+    if (start === last) continue;
+    if (!(start < last)) return messages;
+    if (++seen > count) {
+      cut = i;
+      break;
+    }
+    last = start;
+  }
+  for (let i = cut; i < messages.length; i++) if (!isUtcStamp(messages[i].date)) return messages;
+  return cut === messages.length ? messages : messages.slice(0, cut);
 }
 
 // A period's title and start are the same every time it is grouped: named once.
@@ -131,6 +168,27 @@ export function estimateHeight(count: number, limit: number, expanded: boolean, 
   if (folded) return HEAD_HEIGHT;
   const shown = expanded ? count : Math.min(count, limit);
   return HEAD_HEIGHT + Math.ceil(shown / columns) * ROW_HEIGHT + (count > limit && !expanded ? MORE_HEIGHT : 0);
+}
+
+/**
+ * How many leading periods to draw at once: those that start within `height` (the window's),
+ * by their estimated heights; at least one. The others wait until they scroll near.
+ */
+export function periodsInSight(
+  counts: readonly number[],
+  limit: number,
+  isOpen: (index: number) => { expanded: boolean; folded: boolean },
+  columns: number,
+  height: number,
+): number {
+  let top = 0;
+  let n = 0;
+  while (n < counts.length && (n === 0 || top < height)) {
+    const { expanded, folded } = isOpen(n);
+    top += estimateHeight(counts[n], limit, expanded, folded, columns);
+    n++;
+  }
+  return n;
 }
 
 export interface ThreadGroupShape<M extends MessageShape = MessageShape> {
@@ -225,11 +283,16 @@ export function periodCells<M extends MessageShape>(
 /** Messages per thread and each sender's share of the largest sender's count, once per mailbox. */
 export function mailboxStats(messages: readonly MessageShape[]): { threadCounts: Map<string, number>; senderShares: Map<string, number> } {
   const threadCounts = new Map<string, number>();
-  const senders = new Map<string, number>();
+  // counted by the address as written, lower-cased once per distinct address afterwards
+  const written = new Map<string, number>();
   for (const m of messages) {
     threadCounts.set(m.threadId, (threadCounts.get(m.threadId) ?? 0) + 1);
-    const who = m.from.email.toLowerCase();
-    senders.set(who, (senders.get(who) ?? 0) + 1);
+    written.set(m.from.email, (written.get(m.from.email) ?? 0) + 1);
+  }
+  const senders = new Map<string, number>();
+  for (const [email, n] of written) {
+    const who = email.toLowerCase();
+    senders.set(who, (senders.get(who) ?? 0) + n);
   }
   const top = Math.max(0, ...senders.values());
   const senderShares = new Map<string, number>();

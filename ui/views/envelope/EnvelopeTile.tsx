@@ -22,10 +22,23 @@ export interface EnvelopeTileProps {
   index: number;
   canDrag?: boolean;
   faded?: boolean;
+  /** False where the grid around it carries one menu for all its envelopes. */
+  menu?: boolean;
 }
 
 /** One grid cell: the envelope, its select button, its strip, its drag payload and its burn. */
-export const EnvelopeTile = memo(function EnvelopeTile({ message, size, open, selected, onOpen, onSelect, index, canDrag = true, faded }: EnvelopeTileProps) {
+export const EnvelopeTile = memo(function EnvelopeTile({
+  message,
+  size,
+  open,
+  selected,
+  onOpen,
+  onSelect,
+  index,
+  canDrag = true,
+  faded,
+  menu = true,
+}: EnvelopeTileProps) {
   const api = useMailApi();
   const { t } = useTexts();
   const stripMode = useMail((s) => s.mailbox?.settings.stripMode ?? 'behind');
@@ -45,60 +58,65 @@ export const EnvelopeTile = memo(function EnvelopeTile({ message, size, open, se
     '--lip': `${stripLip(strip.height)}px`,
   } as CSSProperties;
 
-  return (
-    <MessageMenu message={message} surface="envelope">
-      <div
-        className={cx('tile', `tile--${size}`, selected && 'tile--selected', faded && 'tile--faded', burning && 'tile--burning')}
-        data-message-drag={message.id}
-        data-testid="message-row"
-        draggable={canDrag}
-        style={style}
-        onDragStart={(e) => {
-          if (!canDrag) return;
-          e.dataTransfer.setData(MESSAGE_DRAG_TYPE, messageDragPayload(message.id, api.getState().selection));
-          e.dataTransfer.effectAllowed = 'move';
-        }}
-      >
-        <div className="tile__body">
-          <button type="button" className="tile__select" aria-label={selectLabel(message, t)} aria-pressed={selected} onClick={() => onSelect(message.id)}>
-            {selected && <Check size={12} strokeWidth={3} />}
-          </button>
-          <div className="tile__env">
-            <Envelope message={message} open={open} inWindow={inWindow} roomy={roomy} tight={showStrip && !roomy} linkCount={linkCount} onToggle={toggle} />
-          </div>
-          {showStrip && (
-            <div className={cx('tile__strip', stripMode === 'behind' && 'tile__strip--behind')} style={{ height: strip.height }}>
-              {strip.thumbs.map((a) => (
-                <img key={a.id} className="tile__thumb" src={a.preview} alt={a.name} style={strip.height > 40 ? { flex: 1 } : { width: 62 }} />
-              ))}
-              {strip.files.map((a) => (
-                <button key={a.id} type="button" className="tile__chip" onClick={() => onOpen(message.id, null)}>
-                  <Paperclip size={10} />
-                  {a.name}
-                </button>
-              ))}
-              {strip.links.map((l) => (
-                <a
-                  key={l.url}
-                  className="tile__chip"
-                  href={l.url}
-                  target="_blank"
-                  rel="noreferrer noopener"
-                  style={{ borderLeft: `3px solid hsl(${l.hue} 60% 50%)` }}
-                >
-                  <Link2 size={10} />
-                  {l.host}
-                </a>
-              ))}
-            </div>
-          )}
-          {burning && (
-            <span className="tile__fire" aria-hidden="true">
-              <span className="tile__front" />
-            </span>
-          )}
+  const tile = (
+    <div
+      className={cx('tile', `tile--${size}`, selected && 'tile--selected', faded && 'tile--faded', burning && 'tile--burning')}
+      data-message-drag={message.id}
+      data-testid="message-row"
+      draggable={canDrag}
+      style={style}
+      onDragStart={(e) => {
+        if (!canDrag) return;
+        e.dataTransfer.setData(MESSAGE_DRAG_TYPE, messageDragPayload(message.id, api.getState().selection));
+        e.dataTransfer.effectAllowed = 'move';
+      }}
+    >
+      <div className="tile__body">
+        <button type="button" className="tile__select" aria-label={selectLabel(message, t)} aria-pressed={selected} onClick={() => onSelect(message.id)}>
+          {selected && <Check size={12} strokeWidth={3} />}
+        </button>
+        <div className="tile__env">
+          <Envelope message={message} open={open} inWindow={inWindow} roomy={roomy} tight={showStrip && !roomy} linkCount={linkCount} onToggle={toggle} />
         </div>
+        {showStrip && (
+          <div className={cx('tile__strip', stripMode === 'behind' && 'tile__strip--behind')} style={{ height: strip.height }}>
+            {strip.thumbs.map((a) => (
+              <img key={a.id} className="tile__thumb" src={a.preview} alt={a.name} style={strip.height > 40 ? { flex: 1 } : { width: 62 }} />
+            ))}
+            {strip.files.map((a) => (
+              <button key={a.id} type="button" className="tile__chip" onClick={() => onOpen(message.id, null)}>
+                <Paperclip size={10} />
+                {a.name}
+              </button>
+            ))}
+            {strip.links.map((l) => (
+              <a
+                key={l.url}
+                className="tile__chip"
+                href={l.url}
+                target="_blank"
+                rel="noreferrer noopener"
+                style={{ borderLeft: `3px solid hsl(${l.hue} 60% 50%)` }}
+              >
+                <Link2 size={10} />
+                {l.host}
+              </a>
+            ))}
+          </div>
+        )}
+        {burning && (
+          <span className="tile__fire" aria-hidden="true">
+            <span className="tile__front" />
+          </span>
+        )}
       </div>
+    </div>
+  );
+  return menu ? (
+    <MessageMenu message={message} surface="envelope">
+      {tile}
     </MessageMenu>
+  ) : (
+    tile
   );
 });

@@ -1,10 +1,10 @@
 // @vitest-environment jsdom
-import { fireEvent, screen, within } from '@testing-library/react';
+import { createEvent, fireEvent, screen, within } from '@testing-library/react';
 import { renderViews } from '../../components/renderViews';
 import { account, mailboxWith, message } from '../../model/testkit';
 import { FolderMenu } from './FolderMenu';
 import { MenuSurface } from './MenuSurface';
-import { MessageMenu } from './MessageMenu';
+import { GridMessageMenu, MessageMenu } from './MessageMenu';
 
 const mailbox = mailboxWith([message('m1', { subject: 'Uno' }), message('m2', { subject: 'Dos' }), message('m3', { subject: 'Tres' })], {
   accounts: [account('acc-1')],
@@ -114,5 +114,48 @@ describe('menus from the keyboard', () => {
     expect(inner).toHaveBeenCalledTimes(1);
     expect(outer).not.toHaveBeenCalled();
     expect(entryTexts()).toEqual(['Adentro']);
+  });
+});
+
+describe('one menu for a grid of envelopes', () => {
+  function drawGrid(over = {}) {
+    const view = renderViews(
+      <GridMessageMenu surface="envelope">
+        <div data-testid="grid">
+          {mailbox.messages.map((m) => (
+            <div key={m.id} data-message-drag={m.id}>
+              <button type="button">{m.subject}</button>
+            </div>
+          ))}
+          <p>hueco</p>
+        </div>
+      </GridMessageMenu>,
+      mailbox,
+      over,
+    );
+    return view;
+  }
+
+  it.each([
+    ['a right click', (el: HTMLElement) => fireEvent.contextMenu(el)],
+    ['Shift+F10', (el: HTMLElement) => fireEvent.keyDown(el, { key: 'F10', shiftKey: true })],
+    ['the context-menu key', (el: HTMLElement) => fireEvent.keyDown(el, { key: 'ContextMenu' })],
+  ])('%s on an envelope opens the menu for that envelope', (_n, press) => {
+    const { store } = drawGrid({ selection: ['m1', 'm3'] });
+    press(screen.getByRole('button', { name: 'Dos' }));
+    expect(entryTexts().slice(0, 2)).toEqual(['Abrir', 'Responder']);
+    fireEvent.click(screen.getByText('Destacar'));
+    expect(store.calls).toEqual(['toggleStar']);
+    // an envelope of the selection: the menu acts on all of it
+    press(screen.getByRole('button', { name: 'Tres' }));
+    expect(entryTexts()[0]).toBe('Archivar los 2');
+  });
+
+  it('elsewhere in the grid opens no menu, nor the engine one', () => {
+    drawGrid();
+    const event = createEvent.contextMenu(screen.getByText('hueco'));
+    fireEvent(screen.getByText('hueco'), event);
+    expect(event.defaultPrevented).toBe(true);
+    expect(screen.queryByRole('menu')).toBeNull();
   });
 });

@@ -76,15 +76,16 @@ const ICONS: Record<MenuIcon, LucideIcon> = {
   flag: Flag,
 };
 
-/** Opens the menu from the keyboard near the target's top left, as a right click would. */
-export function openMenuFromKeyboard(event: KeyboardEvent<HTMLElement>, onOpen?: () => void) {
+/**
+ * Opens the menu from the keyboard near the target's top left (or `el`'s), as a right click
+ * would; a key already handled (default prevented) is left alone.
+ */
+export function openMenuFromKeyboard(event: KeyboardEvent<HTMLElement>, onOpen?: () => void, el: HTMLElement = event.currentTarget) {
   const isMenuKey = event.key === 'ContextMenu' || (event.key === 'F10' && event.shiftKey);
-  // an element inside the surface may have opened its own menu already
   if (!isMenuKey || event.defaultPrevented) return;
   event.preventDefault();
   event.stopPropagation();
   onOpen?.();
-  const el = event.currentTarget;
   // A trigger drawn with "display: contents" has no box of its own: its first child stands for it.
   let r = el.getBoundingClientRect();
   if (r.width === 0 && r.height === 0 && el.firstElementChild) r = el.firstElementChild.getBoundingClientRect();

@@ -1,23 +1,32 @@
-import { useMemo, useState, type ReactElement } from 'react';
+import { cloneElement, useMemo, useRef, useState, type KeyboardEvent, type MouseEvent, type ReactElement } from 'react';
 import { isDesktopShell } from '../desktop';
 import type { Message } from '../../model/types';
 import { useMail, useMailApi, useTexts } from '../port';
 import { menuTargets, messageMenuItems, selectionMenuItems } from './builders';
-import { MenuSurface } from './MenuSurface';
+import { MenuSurface, openMenuFromKeyboard } from './MenuSurface';
 import { disableCommands, type MenuCommand } from './types';
 import { runMailCommand } from './runMailCommand';
 
-/** The message or selection menu, its targets fixed when it opens. */
-export function MessageMenu({ message, surface = 'row', children }: { message: Message; surface?: string; children: ReactElement }) {
+interface Opened {
+  message: Message;
+  targets: string[];
+  at: Date;
+}
+
+/**
+ * The message or selection menu over `children`, for the message `pick` names when it opens
+ * (null: no menu). Its targets are fixed when it opens.
+ */
+function MessageMenuOn({ pick, surface, children }: { pick(): Message | null; surface: string; children: ReactElement }) {
   const api = useMailApi();
-  const { t } = useTexts();
-  const [targets, setTargets] = useState<string[]>([message.id]);
-  const [openedAt, setOpenedAt] = useState<Date | null>(null);
+  const { t, language } = useTexts();
+  const [opened, setOpened] = useState<Opened | null>(null);
   // Watched only once the menu has opened, so a change to the mailbox does not redraw every envelope's menu.
-  const mailbox = useMail((s) => (openedAt ? s.mailbox : null));
+  const mailbox = useMail((s) => (opened ? s.mailbox : null));
   // Built only once the menu opens: thousands of envelopes each carry a menu.
   const items = useMemo(() => {
-    if (!mailbox || !openedAt) return [];
+    if (!mailbox || !opened) return [];
+    const { message, targets, at } = opened;
     // Contacts and the calendar bring these actions; until then their entries stand disabled.
     const s = api.getState();
     const unavailable = new Set<MenuCommand['kind']>();
@@ -28,25 +37,70 @@ export function MessageMenu({ message, surface = 'row', children }: { message: M
     const byId = new Map(mailbox.messages.map((m) => [m.id, m]));
     const existing = targets.map((id) => byId.get(id)).filter((m): m is Message => m != null);
     if (targets.length <= 1 || existing.length < 2) {
-      return disableCommands(
-        messageMenuItems({ message: byId.get(message.id) ?? message, own, mailbox, now: openedAt, desktop: isDesktopShell() }),
-        unavailable,
-      );
+      return disableCommands(messageMenuItems({ message: byId.get(message.id) ?? message, own, mailbox, now: at, desktop: isDesktopShell() }), unavailable);
     }
-    return selectionMenuItems({ messages: existing, mailbox, now: openedAt, desktop: isDesktopShell() });
-  }, [api, mailbox, targets, message, openedAt]);
-  const { language } = useTexts();
+    return selectionMenuItems({ messages: existing, mailbox, now: at, desktop: isDesktopShell() });
+  }, [api, mailbox, opened]);
   return (
     <MenuSurface
       surface={surface}
       items={items}
       onOpen={() => {
-        setTargets(menuTargets(message.id, api.getState().selection));
-        setOpenedAt(new Date());
+        const message = pick();
+        setOpened(message ? { message, targets: menuTargets(message.id, api.getState().selection), at: new Date() } : null);
       }}
       onCommand={(c) => runMailCommand(api, c, t, language)}
     >
       {children}
     </MenuSurface>
+  );
+}
+
+/** The message or selection menu, its targets fixed when it opens. */
+export function MessageMenu({ message, surface = 'row', children }: { message: Message; surface?: string; children: ReactElement }) {
+  const current = useRef(message);
+  current.current = message;
+  return (
+    <MessageMenuOn pick={() => current.current} surface={surface}>
+      {children}
+    </MessageMenuOn>
+  );
+}
+
+const envelopeOf = (target: EventTarget | null) => (target instanceof Element ? target.closest<HTMLElement>('[data-message-drag]') : null);
+
+interface GridChildProps {
+  onContextMenu?(e: MouseEvent<HTMLElement>): void;
+  onKeyDown?(e: KeyboardEvent<HTMLElement>): void;
+}
+
+/**
+ * One message menu for a whole grid of envelopes (each marked `data-message-drag`), so an
+ * envelope carries no menu of its own: right click, Shift+F10 or the menu key on an envelope
+ * open it for that envelope; elsewhere in the grid no menu opens.
+ */
+export function GridMessageMenu({ surface, children }: { surface: string; children: ReactElement<GridChildProps> }) {
+  const api = useMailApi();
+  const target = useRef<string | null>(null);
+  const own = children.props;
+  const grid = cloneElement(children, {
+    onContextMenu: (e: MouseEvent<HTMLElement>) => {
+      own.onContextMenu?.(e);
+      target.current = envelopeOf(e.target)?.dataset.messageDrag ?? null;
+      // Not on an envelope: no menu, and not the engine's own either.
+      if (!target.current) e.preventDefault();
+    },
+    onKeyDown: (e: KeyboardEvent<HTMLElement>) => {
+      own.onKeyDown?.(e);
+      const envelope = envelopeOf(e.target);
+      if (!envelope) return;
+      // the menu opens beside the envelope, as from a right click on it
+      openMenuFromKeyboard(e, undefined, envelope);
+    },
+  });
+  return (
+    <MessageMenuOn pick={() => (target.current ? (api.getState().mailbox?.messages.find((m) => m.id === target.current) ?? null) : null)} surface={surface}>
+      {grid}
+    </MessageMenuOn>
   );
 }

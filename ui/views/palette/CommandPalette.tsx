@@ -20,7 +20,7 @@ import {
   Wand2,
   type LucideIcon,
 } from 'lucide-react';
-import { useEffect, useMemo, useRef, useState } from 'react';
+import { useDeferredValue, useEffect, useMemo, useRef, useState } from 'react';
 import { Kbd, Segmented } from '../../components/controls';
 import { localSearch } from '../../model/search';
 import { useTheme } from '../../theme/ThemeProvider';
@@ -65,7 +65,6 @@ export function CommandPalette() {
   const demonstration = useMail((s) => s.origin.simulated);
   const [scope, setScope] = useState<'account' | 'all'>('account');
   const [highlight, setHighlight] = useState(0);
-  const [result, setResult] = useState<SearchResultShape>(EMPTY);
   const input = useRef<HTMLInputElement>(null);
   usePaletteKeys();
 
@@ -79,18 +78,28 @@ export function CommandPalette() {
 
   const everywhere = accountId === '' || scope === 'all';
   const searchAccount = everywhere ? '' : accountId;
+  // Searched only while open, and behind the first paint: the field shows at once and the
+  // matches over a large mailbox follow in a render that yields to the user's keys.
+  const searched = useDeferredValue(open ? query : '');
+  const local = useMemo(
+    () => (mailbox && open && searched ? localSearch(mailbox, searched, { accountId: searchAccount }) : EMPTY),
+    [mailbox, open, searched, searchAccount],
+  );
+  const [found, setFound] = useState<{ key: unknown[]; result: SearchResultShape } | null>(null);
   useEffect(() => {
-    if (!mailbox) return;
+    if (!mailbox || !open) return;
     let current = true;
-    setResult(localSearch(mailbox, query, { accountId: searchAccount }));
-    Promise.resolve(api.getState().search?.(query, { accountId: searchAccount }) ?? null).then(
-      (found) => current && found && setResult(found),
+    const key = [mailbox, searched, searchAccount];
+    Promise.resolve(api.getState().search?.(searched, { accountId: searchAccount }) ?? null).then(
+      (result) => current && result && setFound({ key, result }),
       () => undefined,
     );
     return () => {
       current = false;
     };
-  }, [api, mailbox, query, searchAccount]);
+  }, [api, mailbox, searched, searchAccount, open]);
+  const fresh = found && found.key[0] === mailbox && found.key[1] === searched && found.key[2] === searchAccount;
+  const result = fresh ? found.result : local;
 
   const close = () => api.getState().setCommandOpen(false);
   const commands = useMemo<PaletteCommand[]>(() => {

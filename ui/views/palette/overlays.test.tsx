@@ -107,4 +107,14 @@ describe('CommandPalette', () => {
     fireEvent.keyDown(window, { key: 'Escape' });
     expect(store.getState().commandOpen).toBe(false);
   });
+
+  it('asks the full-text search only while open, and again with the query on opening', async () => {
+    const search = vi.fn(async () => null);
+    const { store } = renderViews(<CommandPalette />, inbox, { search, query: 'luz' });
+    await act(async () => store.setState({ mailbox: { ...inbox, messages: [...inbox.messages] } }));
+    expect(search).not.toHaveBeenCalled();
+    await act(async () => store.getState().setCommandOpen(true));
+    expect(search).toHaveBeenCalledWith('luz', { accountId: '' });
+    expect(rows()).toEqual(['Factura de luzAnaacc-1']);
+  });
 });

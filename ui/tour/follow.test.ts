@@ -1,0 +1,91 @@
+// @vitest-environment jsdom
+import { afterEach, beforeEach } from 'vitest';
+import { followAnchor } from './follow';
+
+let queue: FrameRequestCallback[] = [];
+const stops: (() => void)[] = [];
+const frame = () => {
+  const run = queue;
+  queue = [];
+  run.forEach((f) => f(performance.now()));
+};
+const frames = (n: number) => {
+  for (let i = 0; i < n; i++) frame();
+};
+
+beforeEach(() => {
+  queue = [];
+  vi.stubGlobal('requestAnimationFrame', (f: FrameRequestCallback) => queue.push(f));
+  vi.stubGlobal('cancelAnimationFrame', () => (queue = []));
+  document.body.innerHTML = '<div id="a"></div>';
+});
+afterEach(() => {
+  stops.splice(0).forEach((stop) => stop());
+  vi.unstubAllGlobals();
+});
+
+function placeAt(top: number) {
+  const el = document.getElementById('a')!;
+  el.getBoundingClientRect = () => ({ top, left: 10, width: 50, height: 20, right: 60, bottom: top + 20, x: 10, y: top, toJSON: () => ({}) });
+}
+
+it('stops looking once the anchor keeps its place, and looks again when the page changes', async () => {
+  placeAt(100);
+  const tops: number[] = [];
+  const stop = followAnchor(
+    () => document.getElementById('a'),
+    (r) => tops.push(r.top),
+    () => tops.push(-1),
+    { wait: 600, stillFrames: 3 },
+  );
+  frames(10);
+  expect(tops).toEqual([100]);
+  expect(queue).toHaveLength(0); // nothing asked of the next frame: a still card costs nothing
+  placeAt(140);
+  document.body.append(document.createElement('span')); // the page changes
+  await Promise.resolve(); // mutation records are delivered as a microtask
+  expect(queue).toHaveLength(1);
+  frames(10);
+  expect(tops).toEqual([100, 140]);
+  expect(queue).toHaveLength(0);
+  stop();
+  document.body.append(document.createElement('span'));
+  await Promise.resolve();
+  expect(queue).toHaveLength(0);
+});
+
+it('follows a moving anchor every frame and gives up on a missing one after the wait', () => {
+  let top = 0;
+  const el = document.getElementById('a')!;
+  el.getBoundingClientRect = () => ({ top: (top += 5), left: 0, width: 1, height: 1, right: 1, bottom: 1, x: 0, y: 0, toJSON: () => ({}) });
+  const tops: number[] = [];
+  stops.push(
+    followAnchor(
+      () => el,
+      (r) => tops.push(r.top),
+      () => tops.push(-1),
+      { wait: 600, stillFrames: 3 },
+    ),
+  );
+  frames(6);
+  expect(tops).toEqual([5, 10, 15, 20, 25, 30]);
+
+  const missing: string[] = [];
+  const now = vi.spyOn(performance, 'now');
+  now.mockReturnValue(0);
+  stops.push(
+    followAnchor(
+      () => null,
+      () => missing.push('rect'),
+      () => missing.push('missing'),
+      { wait: 600, stillFrames: 3 },
+    ),
+  );
+  queue = queue.slice(-1);
+  frames(5);
+  expect(missing).toEqual([]);
+  now.mockReturnValue(601);
+  frames(3);
+  expect(missing).toEqual(['missing']);
+  now.mockRestore();
+});
