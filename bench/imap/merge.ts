@@ -2,29 +2,44 @@
 // saved into a 50,000-message mailbox, then the store's save of the merged mailbox to
 // SQLite (over better-sqlite3 in process, or the shell's SQL service through its bridge
 // when PELMORA_SQL_BRIDGE names it). Run with bench/imap/run.
-import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
-import { tmpdir } from 'node:os';
-import { join } from 'node:path';
-import { performance } from 'node:perf_hooks';
-import { mergeImapSync } from '../../ui/model/imapMerge';
-import { emptyMailbox, normalizeMailbox } from '../../ui/model/mailbox';
-import type { ImapSyncResult } from '../../ui/model/serverRecords';
-import { account, message, person } from '../../ui/model/testkit';
-import type { Mailbox, Message } from '../../ui/model/types';
-import { SqlDatabase, type SqlService } from '../../ui/storage/sql';
-import { SqliteMailboxStore } from '../../ui/storage/sqliteMailboxStore';
-import { betterSqliteService } from '../../ui/storage/testing/betterSqlite';
-import { stdioBridgeService } from '../../ui/storage/testing/stdioBridge';
+import { mkdtempSync, readFileSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { performance } from "node:perf_hooks";
+import { mergeImapSync } from "../../ui/model/imapMerge";
+import { emptyMailbox, normalizeMailbox } from "../../ui/model/mailbox";
+import type { ImapSyncResult } from "../../ui/model/serverRecords";
+import { account, message, person } from "../../ui/model/testkit";
+import type { Mailbox, Message } from "../../ui/model/types";
+import { SqlDatabase, type SqlService } from "../../ui/storage/sql";
+import { SqliteMailboxStore } from "../../ui/storage/sqliteMailboxStore";
+import { betterSqliteService } from "../../ui/storage/testing/betterSqlite";
+import { generatedAnswer } from "./generatedAnswer";
+import { stdioBridgeService } from "../../ui/storage/testing/stdioBridge";
 
-const synced = account('acc-imap');
+const synced = account("acc-imap");
 
 function rng(seed: number) {
   let s = seed >>> 0;
   return () => (s = (Math.imul(s, 1664525) + 1013904223) >>> 0) / 2 ** 32;
 }
 
-const words = ['factura', 'reunión', 'viaje', 'presupuesto', 'informe', 'pedido', 'entrega', 'contrato', 'revisión', 'agenda'];
-const sentence = (r: () => number, n: number) => Array.from({ length: n }, () => words[Math.floor(r() * words.length)]).join(' ');
+const words = [
+  "factura",
+  "reunión",
+  "viaje",
+  "presupuesto",
+  "informe",
+  "pedido",
+  "entrega",
+  "contrato",
+  "revisión",
+  "agenda",
+];
+const sentence = (r: () => number, n: number) =>
+  Array.from({ length: n }, () => words[Math.floor(r() * words.length)]).join(
+    " ",
+  );
 
 // Two thirds from the synced account (its archive, and INBOX's first message, which the
 // sync's cursor stands on), a third from another account.
@@ -33,34 +48,52 @@ function makeMailbox(count: number, inboxValidity: number): Mailbox {
   const messages: Message[] = [];
   for (let i = 0; i < count; i++) {
     const ours = i % 3 !== 0;
-    const acc = ours ? synced.id : 'acc-other';
-    const remote = i === 1 ? { folder: 'INBOX', uid: 1, uidValidity: inboxValidity } : { folder: 'Archivo', uid: i + 1, uidValidity: 7 };
+    const acc = ours ? synced.id : "acc-other";
+    const remote =
+      i === 1
+        ? { folder: "INBOX", uid: 1, uidValidity: inboxValidity }
+        : { folder: "Archivo", uid: i + 1, uidValidity: 7 };
     messages.push(
-      message(`imap:${acc}:${remote.folder}:${remote.uidValidity}:${remote.uid}`, {
-        accountId: acc,
-        threadId: `th-${acc}-${i % 2000}`,
-        subject: `${sentence(r, 4)} ${i}`,
-        from: person(`sender${i % 400}@example.test`, `Sender ${i % 400}`),
-        preview: sentence(r, 12),
-        body: [sentence(r, 40), sentence(r, 30)],
-        date: new Date(Date.UTC(2025, 0, 1) + i * 60_000).toISOString(),
-        unread: r() < 0.3,
-        folder: i === 1 ? 'inbox' : 'archive',
-        remote,
-        remoteMessageId: i === 1 ? 'bench1@pelmora.test' : `m${i}@example.test`,
-      }),
+      message(
+        `imap:${acc}:${remote.folder}:${remote.uidValidity}:${remote.uid}`,
+        {
+          accountId: acc,
+          threadId: `th-${acc}-${i % 2000}`,
+          subject: `${sentence(r, 4)} ${i}`,
+          from: person(`sender${i % 400}@example.test`, `Sender ${i % 400}`),
+          preview: sentence(r, 12),
+          body: [sentence(r, 40), sentence(r, 30)],
+          date: new Date(Date.UTC(2025, 0, 1) + i * 60_000).toISOString(),
+          unread: r() < 0.3,
+          folder: i === 1 ? "inbox" : "archive",
+          remote,
+          remoteMessageId:
+            i === 1 ? "bench1@pelmora.test" : `m${i}@example.test`,
+        },
+      ),
     );
   }
-  return normalizeMailbox({ ...emptyMailbox(), accounts: [synced, account('acc-other')], messages }, new Date('2026-01-01T00:00:00.000Z'));
+  return normalizeMailbox(
+    { ...emptyMailbox(), accounts: [synced, account("acc-other")], messages },
+    new Date("2026-01-01T00:00:00.000Z"),
+  );
 }
 
-const median = (values: number[]) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+const median = (values: number[]) =>
+  [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 
 async function main() {
   const answerPath = process.argv[2];
-  if (!answerPath) throw new Error('usage: merge.ts <saved mail_imap_sync answer>');
+  if (!answerPath)
+    throw new Error(
+      "usage: merge.ts <saved mail_imap_sync answer> | --generated [messages]",
+    );
   const size = Number(process.env.BENCH_MAILBOX ?? 50000);
-  const text = readFileSync(answerPath, 'utf8');
+  // A made-up answer stands in when the local Dovecot sync cannot run.
+  const generated = answerPath === "--generated";
+  const text = generated
+    ? JSON.stringify(generatedAnswer(Number(process.argv[3] ?? 5000), 1))
+    : readFileSync(answerPath, "utf8");
   let start = performance.now();
   const result = JSON.parse(text) as ImapSyncResult;
   const parseMs = performance.now() - start;
@@ -80,17 +113,23 @@ async function main() {
     mergeCpu.push((used.user + used.system) / 1000);
   }
   if (merged.messages.length !== size + fetched) {
-    throw new Error(`merge gave ${merged.messages.length} messages, expected ${size + fetched}`);
+    throw new Error(
+      `merge gave ${merged.messages.length} messages, expected ${size + fetched}`,
+    );
   }
 
   const program = process.env.PELMORA_SQL_BRIDGE;
   const saveTimes: number[] = [];
   const saveCpu: number[] = [];
   for (let i = 0; i < 3; i++) {
-    const dir = mkdtempSync(join(tmpdir(), 'pelmora-bench-merge-'));
-    const service: SqlService & { close?: () => unknown } = program ? stdioBridgeService(program, dir) : betterSqliteService(dir);
+    const dir = mkdtempSync(join(tmpdir(), "pelmora-bench-merge-"));
+    const service: SqlService & { close?: () => unknown } = program
+      ? stdioBridgeService(program, dir)
+      : betterSqliteService(dir);
     try {
-      const store = new SqliteMailboxStore(new SqlDatabase('sqlite:pelmora.db', service));
+      const store = new SqliteMailboxStore(
+        new SqlDatabase("sqlite:pelmora.db", service),
+      );
       await store.save(mailbox);
       const cpu = process.cpuUsage();
       start = performance.now();
@@ -105,15 +144,27 @@ async function main() {
   }
   const merge = median(mergeTimes);
   const save = median(saveTimes);
-  console.log(`\nmergeImapSync of ${fetched} fetched messages into ${size} (median ms; aim: merge + save under 1000)`);
-  console.log(`save over: ${program ? `shell SQL service (${program})` : 'better-sqlite3 in process'}`);
-  const cpu = (list: number[]) => (program ? '-' : median(list).toFixed(0));
-  console.log('| step | wall ms | CPU ms |');
-  console.log('|---|---:|---:|');
-  console.log(`| JSON.parse of the answer (${(text.length / 2 ** 20).toFixed(1)} MiB) | ${parseMs.toFixed(0)} | |`);
-  console.log(`| mergeImapSync | ${merge.toFixed(0)} | ${median(mergeCpu).toFixed(0)} |`);
-  console.log(`| save of the merged mailbox | ${save.toFixed(0)} | ${cpu(saveCpu)} |`);
-  console.log(`| merge + save | ${(merge + save).toFixed(0)} (${((merge + save) / 1000).toFixed(2)}x the aim) | |`);
+  console.log(
+    `\nmergeImapSync of ${fetched} fetched messages into ${size} (median ms; aim: merge + save under 1000)`,
+  );
+  console.log(
+    `answer: ${generated ? "generated in memory" : answerPath}; save over: ${program ? `shell SQL service (${program})` : "better-sqlite3 in process"}`,
+  );
+  const cpu = (list: number[]) => (program ? "-" : median(list).toFixed(0));
+  console.log("| step | wall ms | CPU ms |");
+  console.log("|---|---:|---:|");
+  console.log(
+    `| JSON.parse of the answer (${(text.length / 2 ** 20).toFixed(1)} MiB) | ${parseMs.toFixed(0)} | |`,
+  );
+  console.log(
+    `| mergeImapSync | ${merge.toFixed(0)} | ${median(mergeCpu).toFixed(0)} |`,
+  );
+  console.log(
+    `| save of the merged mailbox | ${save.toFixed(0)} | ${cpu(saveCpu)} |`,
+  );
+  console.log(
+    `| merge + save | ${(merge + save).toFixed(0)} (${((merge + save) / 1000).toFixed(2)}x the aim) | |`,
+  );
 }
 
 main().catch((error) => {

@@ -521,13 +521,14 @@ void GtkShell::handle_destroyed(WebWindow& window) {
 
 // --- the bridge ----------------------------------------------------------------
 
-void GtkShell::handle_message(WebWindow& window, const Json& message, std::function<void(std::string)> reply) {
+void GtkShell::handle_message(WebWindow& window, Json message, std::function<void(std::string)> reply) {
   std::string label = window.label;
   std::string cmd = message.at("cmd").get<std::string>();
-  Json args = message.at("args");
+  // Moved, never copied, on to the worker: a save's arguments can run to tens of megabytes.
+  Json args = std::move(message.at("args"));
   if (!args.is_object()) args = Json::object();
-  queue_.submit([this, label, cmd, args, reply = std::move(reply)](CallQueue::Done done) mutable {
-    route(label, cmd, args, std::move(reply), std::move(done));
+  queue_.submit([this, label, cmd, args = std::move(args), reply = std::move(reply)](CallQueue::Done done) mutable {
+    route(label, cmd, std::move(args), std::move(reply), std::move(done));
   });
 }
 
@@ -543,7 +544,7 @@ void GtkShell::run_blocking(std::function<std::string()> work, std::function<voi
   });
 }
 
-void GtkShell::route(const std::string& label, const std::string& cmd, const Json& args,
+void GtkShell::route(const std::string& label, const std::string& cmd, Json args,
                      std::function<void(std::string)> reply, CallQueue::Done done) {
   if (auto service = split_service_call(cmd)) {
     std::string call = service->service + ":" + service->verb;
@@ -555,10 +556,10 @@ void GtkShell::route(const std::string& label, const std::string& cmd, const Jso
       auto sql = options_.sql;
       std::string verb = service->verb;
       return run_blocking(
-          [sql, verb, args] {
+          [sql, verb, args = std::move(args)] {
             try {
               if (!sql) throw CommandError("El servicio SQL no está disponible.");
-              return reply_envelope_ok(sql(verb, args));
+              return reply_envelope_ok_text(sql(verb, args));
             } catch (const std::exception& e) {
               return reply_envelope_error(e.what());
             }
@@ -614,7 +615,7 @@ Json GtkShell::call_service(const std::string& label, const std::string& service
   }
   if (service == "sql") {
     if (!options_.sql) throw CommandError("El servicio SQL no está disponible.");
-    return options_.sql(verb, args);
+    return Json::parse(options_.sql(verb, args));
   }
   if (service == "opener") {
     GtkOpener opener;

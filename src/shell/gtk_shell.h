@@ -41,8 +41,8 @@ struct ShellOptions {
   PageSource pages;
   // The per-window grant of a service call such as "sql:execute".
   std::function<bool(std::string_view label, std::string_view call)> permitted;
-  // The SQL service: verb and arguments in, value out; throws with the failure text.
-  std::function<Json(std::string_view verb, const Json& args)> sql;
+  // The SQL service: verb and arguments in, the value as JSON text out; throws with the failure text.
+  std::function<std::string(std::string_view verb, const Json& args)> sql;
 };
 
 struct ShellHooks {
@@ -102,7 +102,7 @@ class GtkShell final : public Shell {
   void set_relaunch_program(const std::filesystem::path& program) override;
 
   // Everything below runs on the main thread.
-  void handle_message(WebWindow& window, const Json& message, std::function<void(std::string)> reply);
+  void handle_message(WebWindow& window, Json message, std::function<void(std::string)> reply);
   // True when the window stays open for now (the hook or the page answers).
   bool handle_close_request(WebWindow& window);
   void forget_close_veto(const std::string& label) { vetoes_.release(label); }
@@ -125,7 +125,7 @@ class GtkShell final : public Shell {
   WebWindow* find(const std::string& label);
   void emit_from(const std::string& source, const std::optional<std::string>& target, const std::string& event,
                  const Json& payload);
-  void route(const std::string& label, const std::string& cmd, const Json& args, std::function<void(std::string)> reply,
+  void route(const std::string& label, const std::string& cmd, Json args, std::function<void(std::string)> reply,
              CallQueue::Done done);
   void run_blocking(std::function<std::string()> work, std::function<void(std::string)> reply, CallQueue::Done done);
   Json call_service(const std::string& label, const std::string& service, const std::string& verb, const Json& args);

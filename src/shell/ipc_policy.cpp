@@ -59,7 +59,7 @@ std::string make_channel_key() {
   return z85_encode(bytes);
 }
 
-std::optional<IpcCall> accept_ipc(const Json& message, std::string_view expected_key, std::string_view document_uri,
+std::optional<IpcCall> accept_ipc(Json message, std::string_view expected_key, std::string_view document_uri,
                                   bool top_frame) {
   if (!top_frame || !is_our_document(document_uri)) return std::nullopt;
   if (!message.is_object()) return std::nullopt;
@@ -71,7 +71,7 @@ std::optional<IpcCall> accept_ipc(const Json& message, std::string_view expected
   if (cmd == message.end() || !cmd->is_string()) return std::nullopt;
   IpcCall call{cmd->get<std::string>(), Json::object()};
   auto args = message.find("args");
-  if (args != message.end() && !args->is_null()) call.args = *args;
+  if (args != message.end() && !args->is_null()) call.args = std::move(*args);
   return call;
 }
 

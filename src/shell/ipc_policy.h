@@ -33,7 +33,7 @@ struct IpcCall {
 
 // Accepts a posted message only from the top-level document of our origin
 // carrying this run's key; none means refused.
-std::optional<IpcCall> accept_ipc(const Json& message, std::string_view expected_key, std::string_view document_uri,
+std::optional<IpcCall> accept_ipc(Json message, std::string_view expected_key, std::string_view document_uri,
                                   bool top_frame);
 
 struct ServiceCall {

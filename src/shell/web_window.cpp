@@ -54,7 +54,7 @@ gboolean on_script_message(WebKitUserContentManager*, JSCValue* value, WebKitScr
   std::string document = uri ? uri : "";
   // WebKitGTK does not say which frame posted: the key is only ever placed in the
   // top-level document, and the document checked here is the top-level one.
-  auto accepted = accept_ipc(message, window->shell->options().channel_key, document, true);
+  auto accepted = accept_ipc(std::move(message), window->shell->options().channel_key, document, true);
   JSCContext* js = jsc_value_get_context(value);
   if (!accepted) {
     JSCValue* answer = jsc_value_new_string(js, reply_envelope_error(kRefused).c_str());
@@ -77,7 +77,7 @@ gboolean on_script_message(WebKitUserContentManager*, JSCValue* value, WebKitScr
   GtkShell* shell = window->shell;
   std::string label = window->label;
   uint64_t serial = window->serial;
-  shell->handle_message(*window, Json{{"cmd", accepted->cmd}, {"args", accepted->args}},
+  shell->handle_message(*window, Json{{"cmd", accepted->cmd}, {"args", std::move(accepted->args)}},
                         [shell, label, serial, reply, js](std::string envelope) {
                           if (WebWindow* alive = shell->live_window(label, serial)) {  // a closed window gets nothing
                             // Tens of megabytes in one string bring JSC down: large answers go in parts.

@@ -5,9 +5,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <optional>
 #include <string>
 #include <system_error>
+#include <vector>
 
+#include "sql/json_reader.h"
+#include "sql/json_text.h"
 #include "sql/sql_error.h"
 #include "sql/statement.h"
 #include "support/paths.h"
@@ -15,21 +19,42 @@
 namespace pelmora {
 namespace {
 
-std::string text_arg(const Json& args, const char* key) {
-  if (!args.is_object() || !args.contains(key) || !args[key].is_string()) {
-    throw SqlError(std::string("falta el texto ") + key);
-  }
-  return args[key].get<std::string>();
+using sql::JsonReader;
+
+// The members of an arguments object the verbs read, as value texts (a repeated key: the last).
+struct Args {
+  std::optional<std::string_view> db;
+  std::optional<std::string_view> query;
+  std::optional<std::string_view> values;
+  std::optional<std::string_view> statements;
+};
+
+// The arguments object read whole once, so bad JSON fails before anything runs.
+Args read_args(std::string_view text) {
+  Args args;
+  if (text.find_first_not_of(" \t\r\n") == std::string_view::npos) return args;
+  JsonReader reader(text);
+  const std::string_view object = reader.next_value();
+  reader.expect_end();
+  if (!JsonReader::is_object(object)) return args;
+  JsonReader::members(object, [&](std::string_view key, std::string_view value) {
+    if (key == "db") args.db = value;
+    if (key == "query") args.query = value;
+    if (key == "values") args.values = value;
+    if (key == "statements") args.statements = value;
+  });
+  return args;
 }
 
-void check_database(const Json& args) {
-  const std::string db = text_arg(args, "db");
+std::string text_of(const std::optional<std::string_view>& value, const char* key) {
+  if (!value || !JsonReader::is_string(*value)) throw SqlError(std::string("falta el texto ") + key);
+  std::string scratch;
+  return std::string(JsonReader::string_of(*value, scratch));
+}
+
+void check_database(const Args& args) {
+  const std::string db = text_of(args.db, "db");
   if (db != SqlService::kDatabase) throw SqlError("base de datos no admitida: " + db);
-}
-
-const Json& values_arg(const Json& args) {
-  static const Json kNone = Json::array();
-  return args.contains("values") ? args["values"] : kNone;
 }
 
 // The database holds mail: create it (and SQLite's side files, which copy its mode) 0600.
@@ -42,27 +67,64 @@ void create_private_file(const std::filesystem::path& file) {
   if (rc != 0) throw SqlError(std::generic_category().message(err));
 }
 
-Json exec_json(const sql::ExecResult& r) {
-  return Json{{"rowsAffected", r.rows_affected}, {"lastInsertId", r.last_insert_id}};
+void append_result(std::string& out, const sql::ExecResult& r) {
+  out += "{\"rowsAffected\":";
+  out += std::to_string(r.rows_affected);
+  out += ",\"lastInsertId\":";
+  out += std::to_string(r.last_insert_id);
+  out += '}';
 }
 
 void rollback(sqlite3* db) { sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr); }
+
+// One statement of a batch: its query and the text of its values.
+struct BatchStatement {
+  std::string_view query;  // the JSON string, quotes included
+  std::string_view values;
+};
+
+std::vector<BatchStatement> batch_statements(const Args& args) {
+  if (!args.statements || !JsonReader::is_array(*args.statements)) throw SqlError("falta la lista statements");
+  std::vector<BatchStatement> out;
+  JsonReader::elements(*args.statements, [&](std::string_view item) {
+    BatchStatement s;
+    if (JsonReader::is_object(item)) {
+      JsonReader::members(item, [&](std::string_view key, std::string_view value) {
+        if (key == "query") s.query = value;
+        if (key == "values") s.values = value;
+      });
+    }
+    if (!JsonReader::is_string(s.query)) throw SqlError("cada sentencia necesita su texto query");
+    out.push_back(s);
+  });
+  return out;
+}
 
 }  // namespace
 
 SqlService::SqlService(std::filesystem::path config_dir) : config_dir_(std::move(config_dir)) {}
 
-Json SqlService::call(std::string_view verb, const Json& args) {
-  if (verb == "load") return load(args);
-  if (verb == "execute") return execute(args);
-  if (verb == "select") return select(args);
-  if (verb == "batch") return batch(args);
-  if (verb == "close") return close(args);
+std::string SqlService::call_text(std::string_view verb, std::string_view args) {
+  std::string out;
+  call_text(verb, args, out);
+  return out;
+}
+
+void SqlService::call_text(std::string_view verb, std::string_view args, std::string& out) {
+  if (verb == "load") return load(args, out);
+  if (verb == "execute") return execute(args, out);
+  if (verb == "select") return select(args, out);
+  if (verb == "batch") return batch(args, out);
+  if (verb == "close") return close(args, out);
   throw SqlError("operación desconocida: sql:" + std::string(verb));
 }
 
-Json SqlService::load(const Json& args) {
-  check_database(args);
+Json SqlService::call(std::string_view verb, const Json& args) {
+  return Json::parse(call_text(verb, args.dump(-1, ' ', false, Json::error_handler_t::replace)));
+}
+
+void SqlService::load(std::string_view text, std::string& out) {
+  check_database(read_args(text));
   std::lock_guard lock(mutex_);
   if (!pool_) {
     paths::create_private_dirs(config_dir_);
@@ -71,11 +133,10 @@ Json SqlService::load(const Json& args) {
     pool->acquire();  // opens the first connection now, so a broken file fails the load
     pool_ = std::move(pool);
   }
-  return std::string(kDatabase);
+  sql::append_json_string(out, kDatabase);
 }
 
-std::shared_ptr<sql::Pool> SqlService::loaded_pool(const Json& args) {
-  check_database(args);
+std::shared_ptr<sql::Pool> SqlService::loaded_pool() {
   std::lock_guard lock(mutex_);
   if (!pool_) throw SqlError("la base de datos " + std::string(kDatabase) + " no está abierta");
   return pool_;
@@ -86,31 +147,33 @@ std::shared_ptr<sql::Pool> SqlService::pool() {
   return pool_;
 }
 
-Json SqlService::execute(const Json& args) {
-  auto pool = loaded_pool(args);
-  const std::string query = text_arg(args, "query");
+void SqlService::execute(std::string_view text, std::string& out) {
+  const Args args = read_args(text);
+  check_database(args);
+  auto pool = loaded_pool();
+  const std::string query = text_of(args.query, "query");
+  sql::ValueList values;
+  values.read(args.values.value_or(""));
   auto lease = pool->acquire();
-  return exec_json(sql::execute(lease.connection(), query, values_arg(args)));
+  append_result(out, sql::execute(lease.connection(), query, values.values()));
 }
 
-Json SqlService::select(const Json& args) {
-  auto pool = loaded_pool(args);
-  const std::string query = text_arg(args, "query");
+void SqlService::select(std::string_view text, std::string& out) {
+  const Args args = read_args(text);
+  check_database(args);
+  auto pool = loaded_pool();
+  const std::string query = text_of(args.query, "query");
+  sql::ValueList values;
+  values.read(args.values.value_or(""));
   auto lease = pool->acquire();
-  return sql::select(lease.connection(), query, values_arg(args));
+  sql::select_text(lease.connection(), query, values.values(), out);
 }
 
-Json SqlService::batch(const Json& args) {
-  auto pool = loaded_pool(args);
-  if (!args.contains("statements") || !args["statements"].is_array()) {
-    throw SqlError("falta la lista statements");
-  }
-  const Json& statements = args["statements"];
-  for (const Json& s : statements) {
-    if (!s.is_object() || !s.contains("query") || !s["query"].is_string()) {
-      throw SqlError("cada sentencia necesita su texto query");
-    }
-  }
+void SqlService::batch(std::string_view text, std::string& out) {
+  const Args args = read_args(text);
+  check_database(args);
+  auto pool = loaded_pool();
+  const std::vector<BatchStatement> statements = batch_statements(args);
   auto lease = pool->acquire();
   sqlite3* db = lease.handle();
   // IMMEDIATE takes the write lock up front, so the busy timeout applies here and not
@@ -118,12 +181,19 @@ Json SqlService::batch(const Json& args) {
   if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
     throw SqlError(sqlite3_errmsg(db));
   }
-  Json results = Json::array();
+  // Written aside: a failed batch answers nothing but its error.
+  std::string results = "[";
   lease.connection().set_transaction_held(true);
   try {
-    for (const Json& s : statements) {
-      results.push_back(
-          exec_json(sql::execute(lease.connection(), s["query"].get_ref<const std::string&>(), values_arg(s))));
+    // One list of values and one scratch for the whole batch: their room is reused.
+    sql::ValueList values;
+    std::string query;
+    for (const BatchStatement& s : statements) {
+      query.clear();
+      const std::string_view q = JsonReader::string_of(s.query, query);
+      values.read(s.values);
+      if (results.size() > 1) results.push_back(',');
+      append_result(results, sql::execute(lease.connection(), q, values.values()));
     }
     lease.connection().set_transaction_held(false);
     if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) throw SqlError(sqlite3_errmsg(db));
@@ -132,18 +202,20 @@ Json SqlService::batch(const Json& args) {
     if (!sqlite3_get_autocommit(db)) rollback(db);
     throw;
   }
-  return results;
+  results.push_back(']');
+  out += results;
 }
 
-Json SqlService::close(const Json& args) {
-  if (args.is_object() && args.contains("db") && !args["db"].is_null()) check_database(args);
+void SqlService::close(std::string_view text, std::string& out) {
+  const Args args = read_args(text);
+  if (args.db && !JsonReader::is_null(*args.db)) check_database(args);
   std::shared_ptr<sql::Pool> pool;
   {
     std::lock_guard lock(mutex_);
     pool.swap(pool_);
   }
   if (pool) pool->close_all();
-  return true;
+  out += "true";
 }
 
 }  // namespace pelmora

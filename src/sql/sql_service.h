@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <string_view>
 
 #include "sql/sql_pool.h"
@@ -18,22 +19,27 @@ class SqlService {
 
   explicit SqlService(std::filesystem::path config_dir);
 
-  // verb: load | execute | select | batch | close, args as in docs/ipc.md.
-  // Failures throw SqlError (SQLite's own text for database errors).
+  // verb: load | execute | select | batch | close; `args` the JSON text of the arguments
+  // object as in docs/ipc.md, read where it stands; the answer as JSON text (a select's
+  // rows are written straight to it). Failures throw SqlError (SQLite's own text for
+  // database errors).
+  std::string call_text(std::string_view verb, std::string_view args);
+  // The same appended to `out`, whose room a caller may keep from answer to answer.
+  void call_text(std::string_view verb, std::string_view args, std::string& out);
+  // The same with arguments and answer as trees.
   Json call(std::string_view verb, const Json& args);
-
-  Json load(const Json& args);
-  Json execute(const Json& args);
-  Json select(const Json& args);
-  Json batch(const Json& args);
-  Json close(const Json& args);
 
   // The pool behind the loaded database (tests look at every connection through it).
   std::shared_ptr<sql::Pool> pool();
 
  private:
   std::filesystem::path file() const { return config_dir_ / kFileName; }
-  std::shared_ptr<sql::Pool> loaded_pool(const Json& args);
+  std::shared_ptr<sql::Pool> loaded_pool();
+  void load(std::string_view args, std::string& out);
+  void execute(std::string_view args, std::string& out);
+  void select(std::string_view args, std::string& out);
+  void batch(std::string_view args, std::string& out);
+  void close(std::string_view args, std::string& out);
 
   std::filesystem::path config_dir_;
   std::mutex mutex_;

@@ -3,8 +3,10 @@
 #include <charconv>
 #include <string>
 
+#include <vector>
+
+#include "sql/json_text.h"
 #include "sql/sql_error.h"
-#include "support/utf8.h"
 
 namespace pelmora::sql {
 namespace {
@@ -43,7 +45,7 @@ class Statement {
   bool empty() const { return stmt_ == nullptr; }  // only blanks or comments were left
   sqlite3_stmt* get() const { return stmt_; }
 
-  void bind(const Json& values) {
+  void bind(const std::vector<Value>& values) {
     const int count = sqlite3_bind_parameter_count(stmt_);
     for (int i = 1; i <= count; ++i) {
       const std::size_t position = value_position(i);
@@ -81,38 +83,22 @@ class Statement {
     throw SqlError("parámetro no admitido: " + std::string(text) + " (se usan ?, ?N o $N)");
   }
 
-  void bind_one(int index, const Json& v) {
+  void bind_one(int index, const Value& v) {
     int rc = SQLITE_OK;
-    switch (v.type()) {
-      case Json::value_t::null:
+    switch (v.type) {
+      case Value::Type::Null:
         rc = sqlite3_bind_null(stmt_, index);
         break;
-      case Json::value_t::boolean:
-        rc = sqlite3_bind_int64(stmt_, index, v.get<bool>() ? 1 : 0);
+      case Value::Type::Integer:
+        rc = sqlite3_bind_int64(stmt_, index, v.integer);
         break;
-      case Json::value_t::number_integer:
-        rc = sqlite3_bind_int64(stmt_, index, v.get<int64_t>());
+      case Value::Type::Real:
+        rc = sqlite3_bind_double(stmt_, index, v.real);
         break;
-      case Json::value_t::number_unsigned: {
-        const uint64_t u = v.get<uint64_t>();
-        rc = u <= static_cast<uint64_t>(INT64_MAX) ? sqlite3_bind_int64(stmt_, index, static_cast<int64_t>(u))
-                                                   : sqlite3_bind_double(stmt_, index, static_cast<double>(u));
+      case Value::Type::Text:
+        // The request's text outlives this use of the statement, which is reset before it goes.
+        rc = sqlite3_bind_text64(stmt_, index, v.text.data(), v.text.size(), SQLITE_STATIC, SQLITE_UTF8);
         break;
-      }
-      case Json::value_t::number_float:
-        rc = sqlite3_bind_double(stmt_, index, v.get<double>());
-        break;
-      case Json::value_t::string: {
-        const auto& s = v.get_ref<const std::string&>();
-        rc = sqlite3_bind_text64(stmt_, index, s.data(), s.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
-        break;
-      }
-      default: {
-        // Arrays and objects are stored as their JSON text (the page's JSON columns).
-        const std::string s = v.dump();
-        rc = sqlite3_bind_text64(stmt_, index, s.data(), s.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
-        break;
-      }
     }
     if (rc != SQLITE_OK) fail(db_);
   }
@@ -122,38 +108,8 @@ class Statement {
   bool owned_ = true;
 };
 
-Json column_value(sqlite3_stmt* stmt, int column) {
-  switch (sqlite3_column_type(stmt, column)) {
-    case SQLITE_INTEGER:
-      return static_cast<int64_t>(sqlite3_column_int64(stmt, column));
-    case SQLITE_FLOAT:
-      return sqlite3_column_double(stmt, column);
-    case SQLITE_TEXT: {
-      const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
-      return utf8::repair(std::string_view(text, static_cast<std::size_t>(sqlite3_column_bytes(stmt, column))));
-    }
-    case SQLITE_BLOB: {
-      const auto* bytes = static_cast<const unsigned char*>(sqlite3_column_blob(stmt, column));
-      const int size = sqlite3_column_bytes(stmt, column);
-      Json out = Json::array();
-      for (int i = 0; i < size; ++i) out.push_back(bytes[i]);
-      return out;
-    }
-    default:
-      return nullptr;
-  }
-}
-
-const Json& checked_values(const Json& values) {
-  static const Json kNone = Json::array();
-  if (values.is_null()) return kNone;
-  if (!values.is_array()) throw SqlError("values debe ser una lista");
-  return values;
-}
-
 template <typename OnStatement>
-void for_each_statement(sqlite3* db, std::string_view query, const Json& values, OnStatement on_statement) {
-  const Json& list = checked_values(values);
+void for_each_statement(sqlite3* db, std::string_view query, const std::vector<Value>& list, OnStatement on_statement) {
   std::string_view rest = query;
   while (!rest.empty()) {
     const std::size_t before = rest.size();
@@ -169,10 +125,10 @@ void for_each_statement(sqlite3* db, std::string_view query, const Json& values,
 
 // A text of one statement is prepared once per connection and kept; scripts run as above.
 template <typename OnStatement>
-void for_each_statement(Connection& connection, std::string_view query, const Json& values, OnStatement on_statement) {
+void for_each_statement(Connection& connection, std::string_view query, const std::vector<Value>& list,
+                        OnStatement on_statement) {
   sqlite3* db = connection.handle();
   const bool held = connection.transaction_held();
-  const Json& list = checked_values(values);
   sqlite3_stmt* cached = connection.statements().find(query, held);
   if (!cached) {
     std::string_view rest = query;
@@ -180,7 +136,7 @@ void for_each_statement(Connection& connection, std::string_view query, const Js
       Statement first(db, rest, SQLITE_PREPARE_PERSISTENT);
       if (!first.empty() && blank(rest)) cached = first.lend();
     }
-    if (!cached) return for_each_statement(db, query, values, on_statement);
+    if (!cached) return for_each_statement(db, query, list, on_statement);
     connection.statements().keep(query, held, cached);
   }
   Statement stmt(db, cached);
@@ -203,39 +159,57 @@ ExecResult execute_each(sqlite3* db, Each each) {
 }
 
 template <typename Each>
-Json select_each(Each each) {
-  Json rows = Json::array();
+void select_each(std::string& out, Each each) {
+  const std::size_t start = out.size();
+  out.push_back('[');
+  std::vector<std::string> keys;  // each column's `"name":`, written once per statement
   each([&](Statement& stmt) {
+    keys.clear();
     while (stmt.step() == SQLITE_ROW) {
-      // Counted after the step: a kept statement is prepared again there when the schema moved.
-      const int columns = sqlite3_column_count(stmt.get());
-      Json row = Json::object();
-      for (int c = 0; c < columns; ++c) {
-        const char* name = sqlite3_column_name(stmt.get(), c);
-        row[name ? name : std::to_string(c)] = column_value(stmt.get(), c);
+      // Named after the first step: a kept statement is prepared again there when the schema moved.
+      if (keys.empty()) {
+        const int columns = sqlite3_column_count(stmt.get());
+        for (int c = 0; c < columns; ++c) {
+          const char* name = sqlite3_column_name(stmt.get(), c);
+          std::string key;
+          append_json_string(key, name ? std::string_view(name) : std::string_view(std::to_string(c)));
+          key.push_back(':');
+          keys.push_back(std::move(key));
+        }
       }
-      rows.push_back(std::move(row));
+      if (out.size() > start + 1) out.push_back(',');
+      out.push_back('{');
+      for (std::size_t c = 0; c < keys.size(); ++c) {
+        if (c) out.push_back(',');
+        out.append(keys[c]);
+        append_json_column(out, stmt.get(), static_cast<int>(c));
+      }
+      out.push_back('}');
     }
   });
-  return rows;
+  out.push_back(']');
 }
 
 }  // namespace
 
-ExecResult execute(sqlite3* db, std::string_view query, const Json& values) {
+ExecResult execute(sqlite3* db, std::string_view query, const std::vector<Value>& values) {
   return execute_each(db, [&](auto on) { for_each_statement(db, query, values, on); });
 }
 
-Json select(sqlite3* db, std::string_view query, const Json& values) {
-  return select_each([&](auto on) { for_each_statement(db, query, values, on); });
+std::string select_text(sqlite3* db, std::string_view query, const std::vector<Value>& values) {
+  std::string out;
+  select_each(out, [&](auto on) { for_each_statement(db, query, values, on); });
+  return out;
 }
 
-ExecResult execute(Connection& connection, std::string_view query, const Json& values) {
+Json select(sqlite3* db, std::string_view query) { return Json::parse(select_text(db, query, {})); }
+
+ExecResult execute(Connection& connection, std::string_view query, const std::vector<Value>& values) {
   return execute_each(connection.handle(), [&](auto on) { for_each_statement(connection, query, values, on); });
 }
 
-Json select(Connection& connection, std::string_view query, const Json& values) {
-  return select_each([&](auto on) { for_each_statement(connection, query, values, on); });
+void select_text(Connection& connection, std::string_view query, const std::vector<Value>& values, std::string& out) {
+  select_each(out, [&](auto on) { for_each_statement(connection, query, values, on); });
 }
 
 }  // namespace pelmora::sql

@@ -4,8 +4,11 @@
 #include <sqlite3.h>
 
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <vector>
 
+#include "sql/json_reader.h"
 #include "sql/sql_pool.h"
 #include "support/json.h"
 
@@ -17,14 +20,18 @@ struct ExecResult {
 };
 
 // Throws SqlError with SQLite's text, or with ours for values that cannot be bound.
-ExecResult execute(sqlite3* db, std::string_view query, const Json& values);
+// Text values are bound without a copy: they must outlive the call.
+ExecResult execute(sqlite3* db, std::string_view query, const std::vector<Value>& values);
 
-// The rows of every statement in the text, each an object keyed by column name.
-Json select(sqlite3* db, std::string_view query, const Json& values);
+// The rows of every statement in the text as JSON text: a list of objects keyed by column name.
+std::string select_text(sqlite3* db, std::string_view query, const std::vector<Value>& values);
+// The rows of a query without parameters as a tree (tests look at connections with it).
+Json select(sqlite3* db, std::string_view query);
 
 // The same on a pooled connection, whose prepared statements are kept for texts that
 // hold a single statement.
-ExecResult execute(Connection& connection, std::string_view query, const Json& values);
-Json select(Connection& connection, std::string_view query, const Json& values);
+ExecResult execute(Connection& connection, std::string_view query, const std::vector<Value>& values);
+// Appends to `out`, so a caller may keep one buffer's room from answer to answer.
+void select_text(Connection& connection, std::string_view query, const std::vector<Value>& values, std::string& out);
 
 }  // namespace pelmora::sql

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "sql/json_reader.h"
+#include "sql/json_text.h"
 #include "sql/sql_service.h"
 #include "support/paths.h"
 
@@ -19,18 +21,21 @@ int main(int argc, char** argv) {
   const std::filesystem::path config = argc > 1 ? std::filesystem::path(argv[1]) : paths::config_dir();
   SqlService sql(config);
   std::ios::sync_with_stdio(false);
-  // Requests are read in large blocks and cut at newlines: a save can send tens of
-  // megabytes on one line, which a stream's small buffer would copy many times over.
+  // Requests are read in large blocks and cut at newlines, in place: a save can send tens
+  // of megabytes on one line. The buffers keep their room from request to request.
   std::string pending;
   std::size_t scanned = 0;
-  std::string line;
+  std::size_t consumed = 0;  // the line handed out last, dropped at the next call
+  std::string_view line;
   std::vector<char> block(1 << 20);
   const auto next_line = [&]() -> bool {
+    pending.erase(0, consumed);
+    consumed = 0;
     for (;;) {
       const std::size_t end = pending.find('\n', scanned);
       if (end != std::string::npos) {
-        line.assign(pending, 0, end);
-        pending.erase(0, end + 1);
+        line = std::string_view(pending).substr(0, end);
+        consumed = end + 1;
         scanned = 0;
         return true;
       }
@@ -39,32 +44,50 @@ int main(int argc, char** argv) {
       if (got < 0 && errno == EINTR) continue;
       if (got <= 0) {
         if (pending.empty()) return false;
-        line.swap(pending);
-        pending.clear();
+        line = pending;
+        consumed = pending.size();
         scanned = 0;
         return true;
       }
       pending.append(block.data(), static_cast<std::size_t>(got));
     }
   };
+  std::string reply;
   while (next_line()) {
     if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
-    Json reply;
-    Json request;
+    // Read where it stands: a save's arguments can run to tens of megabytes.
+    std::string_view id;
     try {
-      request = Json::parse(line);
-      if (!request.is_object() || !request.contains("verb") || !request["verb"].is_string()) {
-        throw std::runtime_error("a request is {\"verb\": text, \"args\": object}");
+      sql::JsonReader reader(line);
+      const std::string_view request = reader.next_value();
+      reader.expect_end();
+      std::string_view verb;
+      std::string_view args;
+      if (sql::JsonReader::is_object(request)) {
+        sql::JsonReader::members(request, [&](std::string_view key, std::string_view value) {
+          if (key == "id") id = value;
+          if (key == "verb") verb = value;
+          if (key == "args") args = value;
+        });
       }
-      static const Json kNoArgs = Json::object();
-      // By reference: a save's arguments can run to tens of megabytes.
-      const Json& args = request.contains("args") ? request["args"] : kNoArgs;
-      reply = {{"ok", true}, {"value", sql.call(request["verb"].get<std::string>(), args)}};
+      if (!sql::JsonReader::is_string(verb))
+        throw std::runtime_error("a request is {\"verb\": text, \"args\": object}");
+      std::string scratch;
+      const std::string_view name = sql::JsonReader::string_of(verb, scratch);
+      // The answer is already JSON text (a load's rows are written straight to it).
+      reply = "{\"ok\":true,\"value\":";
+      sql.call_text(name, args, reply);
     } catch (const std::exception& e) {
-      reply = {{"ok", false}, {"error", e.what()}};
+      reply = "{\"ok\":false,\"error\":";
+      sql::append_json_string(reply, e.what());
     }
-    if (request.is_object() && request.contains("id")) reply["id"] = request["id"];
-    std::cout << reply.dump(-1, ' ', false, Json::error_handler_t::replace) << '\n' << std::flush;
+    if (!id.empty()) {
+      reply += ",\"id\":";
+      reply += id;
+    }
+    reply += "}\n";
+    std::cout.write(reply.data(), static_cast<std::streamsize>(reply.size()));
+    std::cout.flush();
   }
   return 0;
 }

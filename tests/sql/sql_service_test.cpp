@@ -8,6 +8,7 @@
 
 #include "app/command_error.h"
 #include "fakes/fake_app.h"
+#include "sql/sql_error.h"
 #include "sql/statement.h"
 
 namespace pelmora {
@@ -187,11 +188,9 @@ TEST_F(SqlServiceTest, EveryPooledConnectionIsSetUpTheSameWay) {
   EXPECT_FALSE(pool->try_acquire());  // at most ten
   EXPECT_EQ(pool->open_connections(), sql::kMaxConnections);
   for (auto& lease : leases) {
-    EXPECT_EQ(sql::select(lease.handle(), "PRAGMA foreign_keys", Json::array()), Json::array({{{"foreign_keys", 1}}}));
-    EXPECT_EQ(sql::select(lease.handle(), "PRAGMA journal_mode", Json::array()),
-              Json::array({{{"journal_mode", "wal"}}}));
-    EXPECT_EQ(sql::select(lease.handle(), "PRAGMA busy_timeout", Json::array()),
-              Json::array({{{"timeout", sql::kBusyTimeoutMs}}}));
+    EXPECT_EQ(sql::select(lease.handle(), "PRAGMA foreign_keys"), Json::array({{{"foreign_keys", 1}}}));
+    EXPECT_EQ(sql::select(lease.handle(), "PRAGMA journal_mode"), Json::array({{{"journal_mode", "wal"}}}));
+    EXPECT_EQ(sql::select(lease.handle(), "PRAGMA busy_timeout"), Json::array({{{"timeout", sql::kBusyTimeoutMs}}}));
   }
   // A caller waiting for a connection gets one as soon as one comes back.
   std::thread waiter([&] { EXPECT_EQ(select("SELECT 1 AS one"), Json::array({{{"one", 1}}})); });
@@ -220,7 +219,7 @@ TEST(SqlPool, CloseWaitsForLeasedConnectionsToComeBack) {
     EXPECT_EQ(pool.open_connections(), 2u);
     pool.close_all();
     EXPECT_EQ(pool.open_connections(), 1u);  // the idle one is closed now
-    EXPECT_EQ(sql::select(held.handle(), "SELECT 1 AS one", Json::array()), Json::array({{{"one", 1}}}));
+    EXPECT_EQ(sql::select(held.handle(), "SELECT 1 AS one"), Json::array({{{"one", 1}}}));
   }
   EXPECT_EQ(pool.open_connections(), 0u);  // the leased one is closed when it returns
   auto fresh = pool.acquire();
@@ -234,6 +233,40 @@ TEST_F(SqlServiceTest, CloseThenLoadAgain) {
             "la base de datos sqlite:pelmora.db no está abierta");
   sql.call("load", {{"db", kDb}});
   EXPECT_EQ(select("SELECT name FROM sqlite_master WHERE type = 'table'"), Json::array({{{"name", "k"}}}));
+}
+
+TEST_F(SqlServiceTest, ArgumentsAreReadAsTextInAnyOrder) {
+  exec("CREATE TABLE t (a, b)");
+  // Members in any order, escaped texts, a statement whose values come first.
+  EXPECT_EQ(sql.call_text("batch", R"j({"statements":[{"values":["say \"hi\"\n",{"k":[1]}],)j"
+                                   R"j("query":"INSERT INTO t VALUES (?, ?)"}],"db":"sqlite:pelmora.db"})j"),
+            R"([{"rowsAffected":1,"lastInsertId":1}])");
+  EXPECT_EQ(sql.call_text("select", R"({"query":"SELECT a, b FROM t","db":"sqlite:pelmora.db"})"),
+            R"([{"a":"say \"hi\"\n","b":"{\"k\":[1]}"}])");
+  EXPECT_EQ(sql.call_text("select", R"({"db":"sqlite:pelmora.db","query":"SELECT 1 AS x WHERE 0"})"), "[]");
+  const std::pair<std::string, std::string> refused[] = {
+      {R"({"db":"sqlite:pelmora.db","query":"SELECT 1",})", "JSON ilegible en la posición 45"},
+      {R"({"db":"sqlite:pelmora.db","query":7})", "falta el texto query"},
+      {R"({"db":"sqlite:pelmora.db","query":"SELECT ?","values":{"a":1}})", "values debe ser una lista"},
+      {R"({"db":"sqlite:pelmora.db","statements":[{"values":[]}]})", "cada sentencia necesita su texto query"},
+      {R"({"db":"sqlite:pelmora.db","statements":"x"})", "falta la lista statements"},
+  };
+  for (const auto& [args, text] : refused) {
+    const std::string verb = args.find("statements") != std::string::npos ? "batch" : "select";
+    try {
+      sql.call_text(verb, args);
+      ADD_FAILURE() << args;
+    } catch (const SqlError& e) {
+      EXPECT_EQ(std::string(e.what()), text) << args;
+    }
+  }
+}
+
+TEST_F(SqlServiceTest, AnswersAreWellFormedWhateverTheStoredBytes) {
+  exec("CREATE TABLE b (t TEXT)");
+  // Bytes that are not UTF-8 (written by another program) and control characters.
+  exec("INSERT INTO b VALUES (CAST(x'61ff62' AS TEXT)), (char(1, 9, 10, 34, 92))");
+  EXPECT_EQ(select("SELECT t FROM b ORDER BY rowid"), Json::parse(R"([{"t":"a\ufffdb"},{"t":"\u0001\t\n\"\\"}])"));
 }
 
 }  // namespace

@@ -14,6 +14,23 @@ namespace {
 
 using pelmora::testing::TempDir;
 
+// The values as the service reads them from a request's text.
+ExecResult execute(Connection& c, const std::string& query, const Json& values) {
+  const std::string text = values.dump();
+  ValueList list;
+  list.read(text);
+  return sql::execute(c, query, list.values());
+}
+
+Json select(Connection& c, const std::string& query, const Json& values) {
+  const std::string text = values.dump();
+  ValueList list;
+  list.read(text);
+  std::string out;
+  select_text(c, query, list.values(), out);
+  return Json::parse(out);
+}
+
 class StatementCacheTest : public ::testing::Test {
  protected:
   StatementCacheTest() : pool(dir.path() / "cache.db", 1) {}

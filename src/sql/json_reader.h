@@ -1,0 +1,101 @@
+#pragma once
+// Reads a request's JSON text where it stands. A save sends tens of megabytes; parsing
+// it into a tree first allocated every value anew and cost more than the SQL itself.
+// Strings without escapes are handed out as views into the text; nothing is built for
+// what is only passed over.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pelmora::sql {
+
+// One bindable value read from the text.
+struct Value {
+  enum class Type { Null, Integer, Real, Text };
+  Type type = Type::Null;
+  int64_t integer = 0;
+  double real = 0;
+  std::string_view text;  // for Text: a view into the request or into the reader's scratch
+};
+
+class JsonReader {
+ public:
+  explicit JsonReader(std::string_view text) : text_(text) {}
+
+  // The text of the next value, checked and passed over. Throws SqlError on bad JSON.
+  std::string_view next_value();
+  // After the last value: only blanks may remain.
+  void expect_end();
+
+  // For each member of the object `value` (a text from next_value), key and value text.
+  template <typename OnMember>
+  static void members(std::string_view object, OnMember on_member);
+  // For each element of the array `value`.
+  template <typename OnElement>
+  static void elements(std::string_view array, OnElement on_element);
+
+  // A string value's content: a view into `value`, or into `scratch` (appended to) when
+  // it holds escapes. The view into scratch stays good until scratch next grows.
+  static std::string_view string_of(std::string_view value, std::string& scratch);
+  static bool is_string(std::string_view value) { return !value.empty() && value[0] == '"'; }
+  static bool is_array(std::string_view value) { return !value.empty() && value[0] == '['; }
+  static bool is_object(std::string_view value) { return !value.empty() && value[0] == '{'; }
+  static bool is_null(std::string_view value) { return value == "null"; }
+
+ private:
+  friend class ValueList;
+  char peek();
+  void skip_string();
+  void skip_number();
+  void skip_literal(std::string_view word);
+  void skip(int depth);
+
+  std::string_view text_;
+  std::size_t at_ = 0;
+};
+
+// The values of a statement: a JSON list read into bindable values. Arrays and
+// objects among them are kept as their JSON text (the page's JSON columns).
+class ValueList {
+ public:
+  // Throws SqlError when `list` is neither a list nor null.
+  void read(std::string_view list);
+  const std::vector<Value>& values() const { return values_; }
+
+ private:
+  std::vector<Value> values_;
+  std::vector<std::size_t> unescaped_;  // indexes whose text lives in scratch_
+  std::string scratch_;
+};
+
+template <typename OnMember>
+void JsonReader::members(std::string_view object, OnMember on_member) {
+  JsonReader reader(object.substr(1, object.size() - 2));
+  std::string key_scratch;
+  if (reader.peek() == '\0') return;
+  for (;;) {
+    const std::string_view key_text = reader.next_value();
+    key_scratch.clear();
+    const std::string_view key = string_of(key_text, key_scratch);
+    reader.peek();
+    ++reader.at_;  // the colon, checked by next_value's caller before
+    on_member(key, reader.next_value());
+    if (reader.peek() == '\0') return;
+    ++reader.at_;  // the comma
+  }
+}
+
+template <typename OnElement>
+void JsonReader::elements(std::string_view array, OnElement on_element) {
+  JsonReader reader(array.substr(1, array.size() - 2));
+  if (reader.peek() == '\0') return;
+  for (;;) {
+    on_element(reader.next_value());
+    if (reader.peek() == '\0') return;
+    ++reader.at_;  // the comma
+  }
+}
+
+}  // namespace pelmora::sql
