@@ -75,6 +75,44 @@ std::optional<IpcCall> accept_ipc(Json message, std::string_view expected_key, s
   return call;
 }
 
+namespace {
+
+// The value of the \uXXXX escape at `at`, or -1 when there is none.
+long escaped_unit(const std::string& json, std::size_t at) {
+  if (at + 6 > json.size() || json[at] != '\\' || json[at + 1] != 'u') return -1;
+  long value = 0;
+  for (std::size_t i = at + 2; i < at + 6; ++i) {
+    const char c = json[i];
+    const int digit = c >= '0' && c <= '9'   ? c - '0'
+                      : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                      : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                             : -1;
+    if (digit < 0) return -1;
+    value = value * 16 + digit;
+  }
+  return value;
+}
+
+}  // namespace
+
+void replace_lone_surrogate_escapes(std::string& json) {
+  for (std::size_t at = json.find('\\'); at != std::string::npos; at = json.find('\\', at)) {
+    const long unit = escaped_unit(json, at);
+    if (unit < 0) {
+      at += 2;  // another escape, "\\" included
+      continue;
+    }
+    const bool high = unit >= 0xD800 && unit <= 0xDBFF;
+    const long next = high ? escaped_unit(json, at + 6) : -1;
+    if (high && next >= 0xDC00 && next <= 0xDFFF) {
+      at += 12;
+      continue;
+    }
+    if (high || (unit >= 0xDC00 && unit <= 0xDFFF)) json.replace(at + 2, 4, "fffd");
+    at += 6;
+  }
+}
+
 std::optional<ServiceCall> split_service_call(std::string_view cmd) {
   auto colon = cmd.find(':');
   if (colon == std::string_view::npos || colon == 0 || colon + 1 == cmd.size()) return std::nullopt;

@@ -36,6 +36,11 @@ struct IpcCall {
 std::optional<IpcCall> accept_ipc(Json message, std::string_view expected_key, std::string_view document_uri,
                                   bool top_frame);
 
+// JavaScriptCore writes a lone UTF-16 surrogate of a page string (a text cut in the middle
+// of an emoji) as \udXXX, which a strict JSON reader refuses, and the whole call with it.
+// Each such escape becomes \ufffd, the same length, in place; pairs stay.
+void replace_lone_surrogate_escapes(std::string& json);
+
 struct ServiceCall {
   std::string service;
   std::string verb;

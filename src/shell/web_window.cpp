@@ -48,8 +48,10 @@ void add_top_frame_script(WebKitUserContentManager* content, const std::string& 
 gboolean on_script_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer data) {
   auto* window = static_cast<WebWindow*>(data);
   char* text = jsc_value_to_json(value, 0);
-  Json message = text ? Json::parse(text, nullptr, false) : Json();
+  std::string json = text ? text : "";
   g_free(text);
+  replace_lone_surrogate_escapes(json);
+  Json message = json.empty() ? Json() : Json::parse(json, nullptr, false);
   const char* uri = webkit_web_view_get_uri(window->view);
   std::string document = uri ? uri : "";
   // WebKitGTK does not say which frame posted: the key is only ever placed in the

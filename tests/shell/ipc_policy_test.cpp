@@ -130,5 +130,22 @@ TEST(EventScript, EscapesThePayloadAndNamesTheSource) {
   EXPECT_EQ(script.rfind("window.__pelmoraDispatch && window.__pelmoraDispatch(", 0), 0u);
 }
 
+TEST(LoneSurrogates, BecomeReplacementCharactersSoTheCallIsNotRefused) {
+  const std::pair<std::string, std::string> cases[] = {
+      {R"({"p":"cut \ud83d"})", R"({"p":"cut \ufffd"})"},
+      {R"({"p":"\udcec alone"})", R"({"p":"\ufffd alone"})"},
+      {R"({"p":"pair \ud83d\udcec stays"})", R"({"p":"pair \ud83d\udcec stays"})"},
+      {R"({"p":"\ud83d\ud83d\udcec"})", R"({"p":"\ufffd\ud83d\udcec"})"},
+      {R"({"p":"not one \\ud83d","q":"\u00f1 \n \\"})", R"({"p":"not one \\ud83d","q":"\u00f1 \n \\"})"},
+      {R"({"p":"end \uD800"})", R"({"p":"end \ufffd"})"},
+  };
+  for (const auto& [text, expected] : cases) {
+    std::string json = text;
+    replace_lone_surrogate_escapes(json);
+    EXPECT_EQ(json, expected) << text;
+    EXPECT_FALSE(Json::parse(json, nullptr, false).is_discarded()) << json;
+  }
+}
+
 }  // namespace
 }  // namespace pelmora::shell

@@ -112,6 +112,10 @@ def run_with_tray(desktop, program_path):
     db_file = os.path.join(desktop.env["XDG_CONFIG_HOME"], APP, "pelmora.db")
     check("the page's SQL goes through the bridge to pelmora.db", all(x.get("ok") for x in steps)
           and steps[-1]["value"] == [{"id": 1, "name": "Ana"}] and os.path.exists(db_file), steps)
+    # A page text cut inside an emoji holds a lone surrogate; the call must not be refused for it.
+    cut = app.call("main", "sql:select", dict(db, query="SELECT ? AS v", values=["corte \ud83d"]))
+    check("a text cut inside an emoji still reaches the database",
+          cut == {"ok": True, "value": [{"v": "corte \ufffd"}]}, cut)
     answer = app.call("main", "app:version")
     check("app:version answers", answer.get("ok") is True and isinstance(answer.get("value"), str), answer)
 
