@@ -13,9 +13,9 @@ constexpr const char* kMessageIdDomain = "pelmora.invalid";
 constexpr size_t kMaxLine = 998;
 
 bool is_ascii(std::string_view text) {
-  for (unsigned char c : text)
-    if (c >= 0x80) return false;
-  return true;
+  unsigned char any = 0;
+  for (unsigned char c : text) any |= c;  // no early exit: the compiler reads this in wide steps
+  return any < 0x80;
 }
 
 bool is_wsp(char c) { return c == ' ' || c == '\t'; }
@@ -103,17 +103,19 @@ std::string quoted_param(std::string_view encoded) {
 }
 
 std::string text_part(std::string_view text) {
-  std::string crlf = to_crlf(text);
   std::string out = write_header("Content-Type", "text/plain; charset=\"utf-8\"");
-  if (is_ascii(text) && !has_long_line(crlf)) {
-    out += write_header("Content-Transfer-Encoding", "7bit");
-    out += "\r\n";
-    out += crlf;
-  } else {
-    out += write_header("Content-Transfer-Encoding", "base64");
-    out += "\r\n";
-    out += to_crlf(base64_wrap76(base64_encode(text)));
+  if (is_ascii(text)) {
+    std::string crlf = to_crlf(text);
+    if (!has_long_line(crlf)) {
+      out += write_header("Content-Transfer-Encoding", "7bit");
+      out += "\r\n";
+      out += crlf;
+      return out;
+    }
   }
+  out += write_header("Content-Transfer-Encoding", "base64");
+  out += "\r\n";
+  out += base64_crlf_lines(text);
   return out;
 }
 
@@ -121,7 +123,7 @@ std::string html_part(std::string_view html) {
   std::string out = write_header("Content-Type", "text/html; charset=\"utf-8\"");
   out += write_header("Content-Transfer-Encoding", "base64");
   out += "\r\n";
-  out += to_crlf(base64_wrap76(base64_encode(html)));
+  out += base64_crlf_lines(html);
   return out;
 }
 
@@ -144,11 +146,10 @@ std::string attachment_part(const ExportAttachment& a) {
   }
   out += write_header("Content-Transfer-Encoding", "base64");
   out += "\r\n";
-  std::string compact;
-  for (char c : trim_line_space(a.data_base64))
-    if (c != '\r' && c != '\n') compact += c;
+  std::string compact = trim_line_space(a.data_base64);
+  std::erase_if(compact, [](char c) { return c == '\r' || c == '\n'; });
   std::string bytes = base64_decode(compact).value_or("");
-  out += to_crlf(base64_wrap76(base64_encode(bytes)));
+  out += base64_crlf_lines(bytes);
   out += "\r\n";
   return out;
 }
@@ -318,18 +319,29 @@ std::string base64_wrap76(std::string_view text) {
 std::string to_crlf(std::string_view text) {
   std::string out;
   out.reserve(text.size() + text.size() / 40 + 2);
+  size_t run = 0;
   for (size_t i = 0; i < text.size(); ++i) {
     char c = text[i];
-    if (c == '\r') {
-      if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
-      out += "\r\n";
-    } else if (c == '\n') {
-      out += "\r\n";
-    } else {
-      out += c;
-    }
+    if (c != '\r' && c != '\n') continue;
+    out.append(text.data() + run, i - run);  // the bytes between line ends go over whole
+    if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    out += "\r\n";
+    run = i + 1;
   }
+  out.append(text.data() + run, text.size() - run);
   out += "\r\n";
+  return out;
+}
+
+std::string base64_crlf_lines(std::string_view bytes) {
+  const std::string encoded = base64_encode(bytes);
+  std::string out;
+  out.reserve(encoded.size() + encoded.size() / 76 * 2 + 4);
+  for (size_t i = 0; i < encoded.size(); i += 76) {
+    out.append(encoded, i, 76);
+    out += "\r\n";
+  }
+  if (encoded.empty()) out += "\r\n";
   return out;
 }
 
@@ -338,13 +350,13 @@ std::string default_attachment_name(std::string_view name) {
   return trimmed.empty() ? "adjunto.bin" : trimmed;
 }
 
-std::string build_message(const ExportMessage& m) {
+std::string build_message(const ExportMessage& m, Bcc bcc) {
   std::string out;
   const std::string hash = boundary_hash(m);
   out += write_header("From", format_address(m.from));
   if (!m.to.empty()) out += write_header("To", join_addresses(m.to));
   if (!m.cc.empty()) out += write_header("Cc", join_addresses(m.cc));
-  if (!m.bcc.empty()) out += write_header("Bcc", join_addresses(m.bcc));
+  if (bcc == Bcc::Written && !m.bcc.empty()) out += write_header("Bcc", join_addresses(m.bcc));
   if (!m.reply_to.empty()) out += write_header("Reply-To", join_addresses(m.reply_to));
   std::string subject =
       is_ascii(m.subject) && !has_unfoldable_run(m.subject) ? one_line(m.subject) : encode_header_value(m.subject);
@@ -381,7 +393,7 @@ std::string build_message(const ExportMessage& m) {
   if (!chain.empty()) out += write_header("References", chain);
   out += write_header("MIME-Version", "1.0");
 
-  const std::string text = m.text.value_or("");
+  const std::string_view text = m.text ? std::string_view(*m.text) : std::string_view();
   const bool has_html = m.html && !trim_text(lossy_utf8(*m.html)).empty();
   const bool has_attachments = !m.attachments.empty();
   const std::string mixed = "pelmora-" + hash;
