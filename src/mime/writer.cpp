@@ -102,29 +102,29 @@ std::string quoted_param(std::string_view encoded) {
   return out;
 }
 
-std::string text_part(std::string_view text) {
-  std::string out = write_header("Content-Type", "text/plain; charset=\"utf-8\"");
+// The parts are appended to the message as they are written: a letter of megabytes is
+// not built piece by piece and then copied whole once more.
+void append_text_part(std::string& out, std::string_view text) {
+  out += write_header("Content-Type", "text/plain; charset=\"utf-8\"");
   if (is_ascii(text)) {
     std::string crlf = to_crlf(text);
     if (!has_long_line(crlf)) {
       out += write_header("Content-Transfer-Encoding", "7bit");
       out += "\r\n";
       out += crlf;
-      return out;
+      return;
     }
   }
   out += write_header("Content-Transfer-Encoding", "base64");
   out += "\r\n";
-  out += base64_crlf_lines(text);
-  return out;
+  append_base64_crlf_lines(out, text);
 }
 
-std::string html_part(std::string_view html) {
-  std::string out = write_header("Content-Type", "text/html; charset=\"utf-8\"");
+void append_html_part(std::string& out, std::string_view html) {
+  out += write_header("Content-Type", "text/html; charset=\"utf-8\"");
   out += write_header("Content-Transfer-Encoding", "base64");
   out += "\r\n";
-  out += base64_crlf_lines(html);
-  return out;
+  append_base64_crlf_lines(out, html);
 }
 
 std::string attachment_part(const ExportAttachment& a) {
@@ -149,7 +149,7 @@ std::string attachment_part(const ExportAttachment& a) {
   std::string compact = trim_line_space(a.data_base64);
   std::erase_if(compact, [](char c) { return c == '\r' || c == '\n'; });
   std::string bytes = base64_decode(compact).value_or("");
-  out += base64_crlf_lines(bytes);
+  append_base64_crlf_lines(out, bytes);
   out += "\r\n";
   return out;
 }
@@ -333,15 +333,50 @@ std::string to_crlf(std::string_view text) {
   return out;
 }
 
-std::string base64_crlf_lines(std::string_view bytes) {
-  const std::string encoded = base64_encode(bytes);
-  std::string out;
-  out.reserve(encoded.size() + encoded.size() / 76 * 2 + 4);
-  for (size_t i = 0; i < encoded.size(); i += 76) {
-    out.append(encoded, i, 76);
+void append_base64_crlf_lines(std::string& out, std::string_view bytes) {
+  static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  if (bytes.empty()) {
     out += "\r\n";
+    return;
   }
-  if (encoded.empty()) out += "\r\n";
+  const size_t encoded = (bytes.size() + 2) / 3 * 4;
+  const size_t start = out.size();
+  out.resize(start + encoded + (encoded + 75) / 76 * 2);
+  char* p = out.data() + start;
+  size_t column = 0;
+  auto put = [&](char c) {
+    *p++ = c;
+    if (++column == 76) {
+      *p++ = '\r';
+      *p++ = '\n';
+      column = 0;
+    }
+  };
+  auto at = [&](size_t k) { return static_cast<uint32_t>(static_cast<unsigned char>(bytes[k])); };
+  size_t i = 0;
+  for (; i + 3 <= bytes.size(); i += 3) {
+    const uint32_t n = at(i) << 16 | at(i + 1) << 8 | at(i + 2);
+    put(kAlphabet[n >> 18]);
+    put(kAlphabet[(n >> 12) & 63]);
+    put(kAlphabet[(n >> 6) & 63]);
+    put(kAlphabet[n & 63]);
+  }
+  if (const size_t rest = bytes.size() - i; rest > 0) {
+    const uint32_t n = at(i) << 16 | (rest == 2 ? at(i + 1) << 8 : 0);
+    put(kAlphabet[n >> 18]);
+    put(kAlphabet[(n >> 12) & 63]);
+    put(rest == 2 ? kAlphabet[(n >> 6) & 63] : '=');
+    put('=');
+  }
+  if (column != 0) {
+    *p++ = '\r';
+    *p++ = '\n';
+  }
+}
+
+std::string base64_crlf_lines(std::string_view bytes) {
+  std::string out;
+  append_base64_crlf_lines(out, bytes);
   return out;
 }
 
@@ -401,14 +436,24 @@ std::string build_message(const ExportMessage& m, Bcc bcc) {
   auto delimiter = [](const std::string& b) { return "--" + b + "\r\n"; };
   auto closing = [](const std::string& b) { return "--" + b + "--\r\n"; };
 
+  // Room for the bodies in base64 lines, so the message never grows by copying itself.
+  std::size_t room = out.size() + 4096 + text.size() / 3 * 4 * 79 / 76;
+  if (has_html) room += m.html->size() / 3 * 4 * 79 / 76;
+  for (const auto& a : m.attachments) room += a.data_base64.size() * 79 / 76 + 1024;
+  out.reserve(room);
+
   if (!has_html && !has_attachments) {
-    out += text_part(text);
+    append_text_part(out, text);
     return out;
   }
   if (has_html && !has_attachments) {
     out += write_header("Content-Type", "multipart/alternative; boundary=\"" + mixed + "\"");
     out += "\r\n";
-    out += delimiter(mixed) + text_part(text) + delimiter(mixed) + html_part(*m.html) + closing(mixed);
+    out += delimiter(mixed);
+    append_text_part(out, text);
+    out += delimiter(mixed);
+    append_html_part(out, *m.html);
+    out += closing(mixed);
     return out;
   }
   out += write_header("Content-Type", "multipart/mixed; boundary=\"" + mixed + "\"");
@@ -417,10 +462,13 @@ std::string build_message(const ExportMessage& m, Bcc bcc) {
   if (has_html) {
     out += write_header("Content-Type", "multipart/alternative; boundary=\"" + alternative + "\"");
     out += "\r\n";
-    out +=
-        delimiter(alternative) + text_part(text) + delimiter(alternative) + html_part(*m.html) + closing(alternative);
+    out += delimiter(alternative);
+    append_text_part(out, text);
+    out += delimiter(alternative);
+    append_html_part(out, *m.html);
+    out += closing(alternative);
   } else {
-    out += text_part(text);
+    append_text_part(out, text);
   }
   for (const auto& a : m.attachments) out += delimiter(mixed) + attachment_part(a);
   out += closing(mixed);

@@ -38,6 +38,7 @@ std::string base64_wrap76(std::string_view text);
 std::string to_crlf(std::string_view text);
 // The same bytes as to_crlf(base64_wrap76(base64_encode(bytes))), in one pass over the text.
 std::string base64_crlf_lines(std::string_view bytes);
+void append_base64_crlf_lines(std::string& out, std::string_view bytes);
 std::string default_attachment_name(std::string_view name);
 
 }  // namespace pelmora::mail
