@@ -1,6 +1,7 @@
 // mail_send: N sends of a 1 MB message over TLS at once to a local aiosmtpd, each
 // on its own connection (connect, TLS, EHLO, AUTH, MAIL, RCPT, DATA, QUIT), with
-// Python's smtplib sending the same bytes to the same server in the same run.
+// Python's smtplib sending the same bytes to the same server in the same run, the two
+// taking turns in blocks of ten sends.
 // mail_pop3_sync: M messages from a local Dovecot over STLS in batches of 60,
 // beside Python's poplib fetching the same mailbox in one session.
 #include <algorithm>
@@ -77,24 +78,29 @@ void bench_smtp(int count) {
   std::string bytes = mail::build_message(without_bcc);
   std::ofstream(dir.path() / "mega.eml", std::ios::binary) << bytes;
 
+  // The two sides take turns in blocks of ten, so a change in the machine's load falls on both.
   std::vector<double> ours, theirs;
-  for (int i = 0; i < count; ++i) {
-    auto start = Steady::now();
-    Json answer = mail::mail_send(fake.app, args, letter);
-    ours.push_back(std::chrono::duration<double>(Steady::now() - start).count());
-    if (answer["ok"] != true) {
-      std::fprintf(stderr, "send failed: %s\n", answer.dump().c_str());
-      std::exit(1);
+  for (int done = 0; done < count;) {
+    const int block = std::min(10, count - done);
+    for (int i = 0; i < block; ++i) {
+      auto start = Steady::now();
+      Json answer = mail::mail_send(fake.app, args, letter);
+      ours.push_back(std::chrono::duration<double>(Steady::now() - start).count());
+      if (answer["ok"] != true) {
+        std::fprintf(stderr, "send failed: %s\n", answer.dump().c_str());
+        std::exit(1);
+      }
     }
-  }
-  std::string out =
-      run("/usr/bin/python3 " + peer() + " smtp " + std::to_string(smtp.port()) + " " + ca.ca_file + " " + o.user +
-          " '" + o.password + "' " + (dir.path() / "mega.eml").string() + " " + std::to_string(count));
-  for (std::size_t at = 0; at < out.size();) {
-    std::size_t end = out.find('\n', at);
-    if (end == std::string::npos) end = out.size();
-    if (end > at) theirs.push_back(std::stod(out.substr(at, end - at)));
-    at = end + 1;
+    std::string out =
+        run("/usr/bin/python3 " + peer() + " smtp " + std::to_string(smtp.port()) + " " + ca.ca_file + " " + o.user +
+            " '" + o.password + "' " + (dir.path() / "mega.eml").string() + " " + std::to_string(block));
+    for (std::size_t at = 0; at < out.size();) {
+      std::size_t end = out.find('\n', at);
+      if (end == std::string::npos) end = out.size();
+      if (end > at) theirs.push_back(std::stod(out.substr(at, end - at)));
+      at = end + 1;
+    }
+    done += block;
   }
   std::size_t received = smtp.events("message").size();
   std::printf("SMTP, %d sends of %.2f MB over TLS (server got %zu messages)\n", count,

@@ -1,5 +1,7 @@
 #include "commands/imap_sync_text.h"
 
+#include <algorithm>
+
 #include "import/import_json.h"
 
 namespace pelmora::mail {
@@ -34,6 +36,14 @@ void SyncTextWriter::folder_begin(FolderSync&& head) {
   out.field("messages");
   out.raw("[");
   inbox_uids_ = std::move(head.inbox_uids);
+}
+
+void SyncTextWriter::expecting(std::size_t messages) {
+  // Room for the folder's texts in one go: untouched room costs no memory, while growing
+  // by doubling would copy all that was written and hold it twice meanwhile.
+  constexpr std::size_t kRoomPerMessage = 64 * 1024;
+  constexpr std::size_t kMaxRoom = std::size_t{1} << 30;
+  out_.reserve(out_.size() + std::min(messages, kMaxRoom / kRoomPerMessage) * kRoomPerMessage);
 }
 
 void SyncTextWriter::message(ImapMessage&& m) {

@@ -15,6 +15,7 @@ class SyncTextWriter : public SyncSink {
  public:
   explicit SyncTextWriter(std::string& out);
   void folder_begin(FolderSync&& head) override;
+  void expecting(std::size_t messages) override;
   void message(ImapMessage&& message) override;
   void folder_end(const std::vector<uint32_t>& missing) override;
   // Closes the answer; call once the walk has ended.

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <system_error>
 
+#include "import/json_check.h"
 #include "import/pst_reader.h"
 
 namespace pelmora::mail {
@@ -72,7 +73,7 @@ std::string child_end_text(int status) {
 // The child is not trusted either: a line that is not one JSON object is skipped, so
 // nothing it writes can reach outside its own message in the reply.
 bool is_message_object(std::string_view json) {
-  return !json.empty() && json.front() == '{' && Json::accept(json.begin(), json.end());
+  return !json.empty() && json.front() == '{' && is_json_object_text(json);
 }
 
 void read_in_child(const std::filesystem::path& path, const std::string& file,
@@ -95,6 +96,8 @@ void read_in_child(const std::filesystem::path& path, const std::string& file,
   }
   ::close(pipe_fds[1]);
   const int in = pipe_fds[0];
+  // Room for many messages in the pipe, so the reader seldom waits for this side to catch up.
+  (void)::fcntl(in, F_SETPIPE_SZ, 1 << 20);
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(child_time_limit_ms.load());
   std::string pending;
   std::optional<std::string> failure, unread;

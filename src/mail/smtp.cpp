@@ -140,9 +140,7 @@ CommandResult transmit(SmtpSession& session, const Envelope& envelope, const Exp
   // server says before it has the body is out of turn.
   if (has_unread_bytes(c)) fail(MailErrorCode::protocol, "el servidor contestó antes de recibir el cuerpo del mensaje");
   // Bcc addresses travel only in the envelope.
-  ExportMessage copy = message;
-  copy.bcc.clear();
-  std::string body = dot_stuff(build_message(copy));
+  std::string body = dot_stuff(build_message(message, Bcc::Omitted));
   set_exchange_deadline(c, exchange_budget_for_bytes(body.size()));
   std::string_view final_dot = ".\r\n";
   send_all(c, std::string_view(body).substr(0, body.size() - final_dot.size()));
@@ -237,11 +235,13 @@ std::vector<std::string> parse_auth_mechanisms(const std::string& ehlo_text) {
 std::string dot_stuff(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size() + bytes.size() / 64 + 8);
-  bool line_start = true;
-  for (char c : bytes) {
-    if (line_start && c == '.') out.push_back('.');
-    out.push_back(c);
-    line_start = c == '\n';
+  // Whole lines are copied at once; a line that starts with a dot gets one more.
+  for (std::size_t start = 0; start < bytes.size();) {
+    if (bytes[start] == '.') out.push_back('.');
+    std::size_t lf = bytes.find('\n', start);
+    std::size_t end = lf == std::string_view::npos ? bytes.size() : lf + 1;
+    out.append(bytes.data() + start, end - start);
+    start = end;
   }
   if (!out.ends_with("\r\n")) out += "\r\n";
   out += ".\r\n";

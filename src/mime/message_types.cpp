@@ -33,6 +33,26 @@ ParsedMessageSync to_sync_form(const ParsedMessage& m) {
   return s;
 }
 
+ParsedMessageSync to_sync_form(ParsedMessage&& m) {
+  ParsedMessageSync s;
+  s.message_id = std::move(m.message_id);
+  s.references = std::move(m.references);
+  s.subject = std::move(m.subject);
+  s.from = std::move(m.from);
+  s.to = std::move(m.to);
+  s.cc = std::move(m.cc);
+  s.reply_to = std::move(m.reply_to);
+  s.date = std::move(m.date);
+  s.text = std::move(m.text);
+  s.html = std::move(m.html);
+  s.preview = std::move(m.preview);
+  s.attachments.reserve(m.attachments.size());
+  for (auto& part : m.attachments) s.attachments.push_back({std::move(part.name), std::move(part.mime), part.size});
+  s.pgp = std::move(m.pgp);
+  s.signature = std::move(m.signature);
+  return s;
+}
+
 std::vector<AttachmentData> to_import_attachments(const std::vector<ParsedPart>& parts) {
   std::vector<AttachmentData> out;
   out.reserve(parts.size());

@@ -92,6 +92,7 @@ struct ParsedMessageSync {
 };
 
 ParsedMessageSync to_sync_form(const ParsedMessage& message);
+ParsedMessageSync to_sync_form(ParsedMessage&& message);  // moves the texts instead of copying them
 PartSummary summarize_part(const ParsedPart& part);
 std::vector<AttachmentData> to_import_attachments(const std::vector<ParsedPart>& parts);
 

@@ -230,8 +230,8 @@ std::optional<std::string_view> bytes_in_memory(GMimeStream* stream) {
 
 // Base64 as writers send it (whole quads of the alphabet in lines, padding only in the last
 // quad) read a quad at a time; anything else is left to GMime's decoder, which skips stray
-// bytes its own way.
-std::optional<std::string> plain_base64(std::string_view in) {
+// bytes its own way. Without `out` only the decoded length is counted.
+std::optional<size_t> walk_plain_base64(std::string_view in, char* out) {
   static constexpr std::array<int8_t, 256> rank = [] {
     std::array<int8_t, 256> table{};
     table.fill(-1);
@@ -241,7 +241,9 @@ std::optional<std::string> plain_base64(std::string_view in) {
     return table;
   }();
   auto at = [&](std::string_view line, size_t i) -> int { return rank[static_cast<unsigned char>(line[i])]; };
-  std::string out(in.size() / 4 * 3 + 3, '\0');
+  auto put = [&](size_t o, uint32_t byte) {
+    if (out) out[o] = static_cast<char>(byte);
+  };
   size_t o = 0, pos = 0;
   bool ended = false;
   while (pos < in.size()) {
@@ -256,25 +258,34 @@ std::optional<std::string> plain_base64(std::string_view in) {
       int a = at(line, i), b = at(line, i + 1), c = at(line, i + 2), d = at(line, i + 3);
       if ((a | b | c | d) >= 0) {
         uint32_t v = static_cast<uint32_t>(a << 18 | b << 12 | c << 6 | d);
-        out[o++] = static_cast<char>(v >> 16);
-        out[o++] = static_cast<char>(v >> 8);
-        out[o++] = static_cast<char>(v);
+        put(o, v >> 16);
+        put(o + 1, v >> 8);
+        put(o + 2, v);
+        o += 3;
         continue;
       }
       if (i + 4 != line.size() || a < 0 || b < 0 || line[i + 3] != '=') return std::nullopt;
       if (line[i + 2] == '=') {
-        out[o++] = static_cast<char>(a << 2 | b >> 4);
+        put(o++, static_cast<uint32_t>(a << 2 | b >> 4));
       } else if (c >= 0) {
         uint32_t v = static_cast<uint32_t>(a << 18 | b << 12 | c << 6);
-        out[o++] = static_cast<char>(v >> 16);
-        out[o++] = static_cast<char>(v >> 8);
+        put(o, v >> 16);
+        put(o + 1, v >> 8);
+        o += 2;
       } else {
         return std::nullopt;
       }
       ended = true;
     }
   }
-  out.resize(o);
+  return o;
+}
+
+std::optional<std::string> plain_base64(std::string_view in) {
+  std::string out(in.size() / 4 * 3 + 3, '\0');
+  auto written = walk_plain_base64(in, out.data());
+  if (!written) return std::nullopt;
+  out.resize(*written);
   return out;
 }
 
@@ -307,6 +318,23 @@ std::string transfer_decoded(GMimePart* part) {
   GObjectPtr<GMimeStream> stream(string_sink_stream_new(out));
   g_mime_data_wrapper_write_to_stream(content, stream.get());
   return out;
+}
+
+// The length transfer_decoded would give, without keeping the bytes where the encoded
+// form allows counting them in place.
+size_t transfer_decoded_size(GMimePart* part) {
+  GMimeDataWrapper* content = g_mime_part_get_content(part);
+  if (!content) return 0;
+  auto encoding = g_mime_data_wrapper_get_encoding(content);
+  bool identity = encoding == GMIME_CONTENT_ENCODING_DEFAULT || encoding == GMIME_CONTENT_ENCODING_7BIT ||
+                  encoding == GMIME_CONTENT_ENCODING_8BIT || encoding == GMIME_CONTENT_ENCODING_BINARY;
+  if (identity || encoding == GMIME_CONTENT_ENCODING_BASE64) {
+    if (auto encoded = bytes_in_memory(g_mime_data_wrapper_get_stream(content))) {
+      if (identity) return encoded->size();
+      if (auto counted = walk_plain_base64(*encoded, nullptr)) return *counted;
+    }
+  }
+  return transfer_decoded(part).size();
 }
 
 // Every line end becomes CRLF, as a signed MIME entity is canonicalised (RFC 3156).
@@ -676,7 +704,11 @@ void detect_pgp(ParsedMessage& m, const std::optional<std::string>& detached, co
   m.pgp = PgpBlock{body, std::nullopt};
 }
 
-void build_parts(ParsedMessage& m, TreeWalker& tree, std::optional<std::string>& detached, std::string& signed_entity) {
+// Whether the parts keep their bytes, or only their length (the sync form shows no bytes).
+enum class PartBytes { Keep, Count };
+
+void build_parts(ParsedMessage& m, TreeWalker& tree, std::optional<std::string>& detached, std::string& signed_entity,
+                 PartBytes bytes) {
   std::set<size_t> chosen(tree.attachments.begin(), tree.attachments.end());
   for (const auto* list : {&tree.text_body, &tree.html_body})
     for (size_t index : *list)
@@ -697,8 +729,12 @@ void build_parts(ParsedMessage& m, TreeWalker& tree, std::optional<std::string>&
     part.cid = content_id(leaf.object);
     part.mime = leaf.type;
     part.name = leaf.name ? *leaf.name : "adjunto." + default_extension(leaf.type);
-    part.data = part_contents(leaf);
-    part.size = part.data.size();
+    if (bytes == PartBytes::Count && leaf.kind == BodyKind::Bytes) {
+      part.size = transfer_decoded_size(GMIME_PART(leaf.object));
+    } else {
+      part.data = part_contents(leaf);
+      part.size = part.data.size();
+    }
     if (part.cid) m.inline_parts.push_back(std::move(part));
     else m.attachments.push_back(std::move(part));
   }
@@ -715,7 +751,45 @@ std::string parse_error_text(ParseFailure failure) {
   return failure == ParseFailure::Empty ? "el mensaje está vacío" : "los bytes no son un mensaje MIME";
 }
 
-std::variant<ParsedMessage, ParseFailure> parse_mime_message(std::string_view bytes) {
+namespace {
+
+// One parser per thread, pointed at each message's stream in turn: a new parser's buffers
+// cost more to allocate than reading most messages does. A parse inside a parse (none
+// today) would get a parser of its own.
+class ThreadParser {
+ public:
+  explicit ThreadParser(GMimeStream* stream) {
+    thread_local GObjectPtr<GMimeParser> shared(g_mime_parser_new());
+    thread_local bool busy = false;
+    if (busy) {
+      own_.reset(g_mime_parser_new());
+      parser_ = own_.get();
+    } else {
+      parser_ = shared.get();
+      busy_ = &busy;
+      busy = true;
+    }
+    g_mime_parser_init_with_stream(parser_, stream);
+    g_mime_parser_set_format(parser_, GMIME_FORMAT_MESSAGE);
+  }
+  ~ThreadParser() {
+    if (!busy_) return;
+    // The stream reads the caller's bytes: the shared parser must not keep it.
+    thread_local GObjectPtr<GMimeStream> idle(g_mime_stream_mem_new());
+    g_mime_parser_init_with_stream(parser_, idle.get());
+    *busy_ = false;
+  }
+  ThreadParser(const ThreadParser&) = delete;
+  ThreadParser& operator=(const ThreadParser&) = delete;
+  GMimeParser* get() const { return parser_; }
+
+ private:
+  GObjectPtr<GMimeParser> own_;
+  GMimeParser* parser_ = nullptr;
+  bool* busy_ = nullptr;
+};
+
+std::variant<ParsedMessage, ParseFailure> parse_record(std::string_view bytes, PartBytes part_bytes) {
   if (bytes.empty()) return ParseFailure::Empty;
   init_mime();
   std::optional<std::string> bounded = bound_header_structures(bytes);
@@ -727,8 +801,7 @@ std::variant<ParsedMessage, ParseFailure> parse_mime_message(std::string_view by
   GByteArray view{const_cast<guint8*>(reinterpret_cast<const guint8*>(bytes.data())), static_cast<guint>(bytes.size())};
   GObjectPtr<GMimeStream> stream(g_mime_stream_mem_new_with_byte_array(&view));
   g_mime_stream_mem_set_owner(GMIME_STREAM_MEM(stream.get()), FALSE);
-  GObjectPtr<GMimeParser> parser(g_mime_parser_new_with_stream(stream.get()));
-  g_mime_parser_set_format(parser.get(), GMIME_FORMAT_MESSAGE);
+  ThreadParser parser(stream.get());
   GObjectPtr<GMimeMessage> message(g_mime_parser_construct_message(parser.get(), nullptr));
   if (!message) return ParseFailure::NotMime;
   GMimeObject* body = g_mime_message_get_mime_part(message.get());
@@ -753,15 +826,21 @@ std::variant<ParsedMessage, ParseFailure> parse_mime_message(std::string_view by
 
   std::optional<std::string> detached;
   std::string signed_entity;
-  build_parts(m, tree, detached, signed_entity);
+  build_parts(m, tree, detached, signed_entity, part_bytes);
   detect_pgp(m, detached, signed_entity);
   m.preview = make_preview(m.text ? m.text : m.html);
   return m;
 }
 
+}  // namespace
+
+std::variant<ParsedMessage, ParseFailure> parse_mime_message(std::string_view bytes) {
+  return parse_record(bytes, PartBytes::Keep);
+}
+
 ParsedMessageSync parse_message(std::string_view bytes) {
-  auto result = parse_mime_message(bytes);
-  if (auto* m = std::get_if<ParsedMessage>(&result)) return to_sync_form(*m);
+  auto result = parse_record(bytes, PartBytes::Count);
+  if (auto* m = std::get_if<ParsedMessage>(&result)) return to_sync_form(std::move(*m));
   return ParsedMessageSync{};
 }
 
@@ -781,7 +860,9 @@ std::string make_preview(const std::optional<std::string>& text) {
   bool pending_space = false;
   while (pos < view.size() && count < 160) {
     size_t at = pos;
-    char32_t cp = utf8::next_scalar(view, pos);
+    char32_t cp = static_cast<unsigned char>(view[pos]);
+    if (cp < 0x80) ++pos;
+    else cp = utf8::next_scalar(view, pos);
     if (is_unicode_space(cp)) {
       pending_space = !out.empty();
       continue;

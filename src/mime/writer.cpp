@@ -13,9 +13,9 @@ constexpr const char* kMessageIdDomain = "pelmora.invalid";
 constexpr size_t kMaxLine = 998;
 
 bool is_ascii(std::string_view text) {
-  for (unsigned char c : text)
-    if (c >= 0x80) return false;
-  return true;
+  unsigned char any = 0;
+  for (unsigned char c : text) any |= c;  // no early exit: the compiler reads this in wide steps
+  return any < 0x80;
 }
 
 bool is_wsp(char c) { return c == ' ' || c == '\t'; }
@@ -102,27 +102,29 @@ std::string quoted_param(std::string_view encoded) {
   return out;
 }
 
-std::string text_part(std::string_view text) {
-  std::string crlf = to_crlf(text);
-  std::string out = write_header("Content-Type", "text/plain; charset=\"utf-8\"");
-  if (is_ascii(text) && !has_long_line(crlf)) {
-    out += write_header("Content-Transfer-Encoding", "7bit");
-    out += "\r\n";
-    out += crlf;
-  } else {
-    out += write_header("Content-Transfer-Encoding", "base64");
-    out += "\r\n";
-    out += to_crlf(base64_wrap76(base64_encode(text)));
+// The parts are appended to the message as they are written: a letter of megabytes is
+// not built piece by piece and then copied whole once more.
+void append_text_part(std::string& out, std::string_view text) {
+  out += write_header("Content-Type", "text/plain; charset=\"utf-8\"");
+  if (is_ascii(text)) {
+    std::string crlf = to_crlf(text);
+    if (!has_long_line(crlf)) {
+      out += write_header("Content-Transfer-Encoding", "7bit");
+      out += "\r\n";
+      out += crlf;
+      return;
+    }
   }
-  return out;
-}
-
-std::string html_part(std::string_view html) {
-  std::string out = write_header("Content-Type", "text/html; charset=\"utf-8\"");
   out += write_header("Content-Transfer-Encoding", "base64");
   out += "\r\n";
-  out += to_crlf(base64_wrap76(base64_encode(html)));
-  return out;
+  append_base64_crlf_lines(out, text);
+}
+
+void append_html_part(std::string& out, std::string_view html) {
+  out += write_header("Content-Type", "text/html; charset=\"utf-8\"");
+  out += write_header("Content-Transfer-Encoding", "base64");
+  out += "\r\n";
+  append_base64_crlf_lines(out, html);
 }
 
 std::string attachment_part(const ExportAttachment& a) {
@@ -144,11 +146,10 @@ std::string attachment_part(const ExportAttachment& a) {
   }
   out += write_header("Content-Transfer-Encoding", "base64");
   out += "\r\n";
-  std::string compact;
-  for (char c : trim_line_space(a.data_base64))
-    if (c != '\r' && c != '\n') compact += c;
+  std::string compact = trim_line_space(a.data_base64);
+  std::erase_if(compact, [](char c) { return c == '\r' || c == '\n'; });
   std::string bytes = base64_decode(compact).value_or("");
-  out += to_crlf(base64_wrap76(base64_encode(bytes)));
+  append_base64_crlf_lines(out, bytes);
   out += "\r\n";
   return out;
 }
@@ -318,18 +319,64 @@ std::string base64_wrap76(std::string_view text) {
 std::string to_crlf(std::string_view text) {
   std::string out;
   out.reserve(text.size() + text.size() / 40 + 2);
+  size_t run = 0;
   for (size_t i = 0; i < text.size(); ++i) {
     char c = text[i];
-    if (c == '\r') {
-      if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
-      out += "\r\n";
-    } else if (c == '\n') {
-      out += "\r\n";
-    } else {
-      out += c;
-    }
+    if (c != '\r' && c != '\n') continue;
+    out.append(text.data() + run, i - run);  // the bytes between line ends go over whole
+    if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    out += "\r\n";
+    run = i + 1;
   }
+  out.append(text.data() + run, text.size() - run);
   out += "\r\n";
+  return out;
+}
+
+void append_base64_crlf_lines(std::string& out, std::string_view bytes) {
+  static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  if (bytes.empty()) {
+    out += "\r\n";
+    return;
+  }
+  const size_t encoded = (bytes.size() + 2) / 3 * 4;
+  const size_t start = out.size();
+  out.resize(start + encoded + (encoded + 75) / 76 * 2);
+  char* p = out.data() + start;
+  size_t column = 0;
+  auto put = [&](char c) {
+    *p++ = c;
+    if (++column == 76) {
+      *p++ = '\r';
+      *p++ = '\n';
+      column = 0;
+    }
+  };
+  auto at = [&](size_t k) { return static_cast<uint32_t>(static_cast<unsigned char>(bytes[k])); };
+  size_t i = 0;
+  for (; i + 3 <= bytes.size(); i += 3) {
+    const uint32_t n = at(i) << 16 | at(i + 1) << 8 | at(i + 2);
+    put(kAlphabet[n >> 18]);
+    put(kAlphabet[(n >> 12) & 63]);
+    put(kAlphabet[(n >> 6) & 63]);
+    put(kAlphabet[n & 63]);
+  }
+  if (const size_t rest = bytes.size() - i; rest > 0) {
+    const uint32_t n = at(i) << 16 | (rest == 2 ? at(i + 1) << 8 : 0);
+    put(kAlphabet[n >> 18]);
+    put(kAlphabet[(n >> 12) & 63]);
+    put(rest == 2 ? kAlphabet[(n >> 6) & 63] : '=');
+    put('=');
+  }
+  if (column != 0) {
+    *p++ = '\r';
+    *p++ = '\n';
+  }
+}
+
+std::string base64_crlf_lines(std::string_view bytes) {
+  std::string out;
+  append_base64_crlf_lines(out, bytes);
   return out;
 }
 
@@ -338,13 +385,13 @@ std::string default_attachment_name(std::string_view name) {
   return trimmed.empty() ? "adjunto.bin" : trimmed;
 }
 
-std::string build_message(const ExportMessage& m) {
+std::string build_message(const ExportMessage& m, Bcc bcc) {
   std::string out;
   const std::string hash = boundary_hash(m);
   out += write_header("From", format_address(m.from));
   if (!m.to.empty()) out += write_header("To", join_addresses(m.to));
   if (!m.cc.empty()) out += write_header("Cc", join_addresses(m.cc));
-  if (!m.bcc.empty()) out += write_header("Bcc", join_addresses(m.bcc));
+  if (bcc == Bcc::Written && !m.bcc.empty()) out += write_header("Bcc", join_addresses(m.bcc));
   if (!m.reply_to.empty()) out += write_header("Reply-To", join_addresses(m.reply_to));
   std::string subject =
       is_ascii(m.subject) && !has_unfoldable_run(m.subject) ? one_line(m.subject) : encode_header_value(m.subject);
@@ -381,7 +428,7 @@ std::string build_message(const ExportMessage& m) {
   if (!chain.empty()) out += write_header("References", chain);
   out += write_header("MIME-Version", "1.0");
 
-  const std::string text = m.text.value_or("");
+  const std::string_view text = m.text ? std::string_view(*m.text) : std::string_view();
   const bool has_html = m.html && !trim_text(lossy_utf8(*m.html)).empty();
   const bool has_attachments = !m.attachments.empty();
   const std::string mixed = "pelmora-" + hash;
@@ -389,14 +436,24 @@ std::string build_message(const ExportMessage& m) {
   auto delimiter = [](const std::string& b) { return "--" + b + "\r\n"; };
   auto closing = [](const std::string& b) { return "--" + b + "--\r\n"; };
 
+  // Room for the bodies in base64 lines, so the message never grows by copying itself.
+  std::size_t room = out.size() + 4096 + text.size() / 3 * 4 * 79 / 76;
+  if (has_html) room += m.html->size() / 3 * 4 * 79 / 76;
+  for (const auto& a : m.attachments) room += a.data_base64.size() * 79 / 76 + 1024;
+  out.reserve(room);
+
   if (!has_html && !has_attachments) {
-    out += text_part(text);
+    append_text_part(out, text);
     return out;
   }
   if (has_html && !has_attachments) {
     out += write_header("Content-Type", "multipart/alternative; boundary=\"" + mixed + "\"");
     out += "\r\n";
-    out += delimiter(mixed) + text_part(text) + delimiter(mixed) + html_part(*m.html) + closing(mixed);
+    out += delimiter(mixed);
+    append_text_part(out, text);
+    out += delimiter(mixed);
+    append_html_part(out, *m.html);
+    out += closing(mixed);
     return out;
   }
   out += write_header("Content-Type", "multipart/mixed; boundary=\"" + mixed + "\"");
@@ -405,10 +462,13 @@ std::string build_message(const ExportMessage& m) {
   if (has_html) {
     out += write_header("Content-Type", "multipart/alternative; boundary=\"" + alternative + "\"");
     out += "\r\n";
-    out +=
-        delimiter(alternative) + text_part(text) + delimiter(alternative) + html_part(*m.html) + closing(alternative);
+    out += delimiter(alternative);
+    append_text_part(out, text);
+    out += delimiter(alternative);
+    append_html_part(out, *m.html);
+    out += closing(alternative);
   } else {
-    out += text_part(text);
+    append_text_part(out, text);
   }
   for (const auto& a : m.attachments) out += delimiter(mixed) + attachment_part(a);
   out += closing(mixed);

@@ -10,8 +10,10 @@
 
 namespace pelmora::mail {
 
+// Whether the Bcc field is written (a sent letter carries its Bcc only in the envelope).
+enum class Bcc { Written, Omitted };
 // Never fails: what it cannot read it writes in a fixed fallback form.
-std::string build_message(const ExportMessage& message);
+std::string build_message(const ExportMessage& message, Bcc bcc = Bcc::Written);
 
 // A date-time as the page stores it, read into its fields (the zone kept as written).
 struct IsoDate {
@@ -34,6 +36,9 @@ std::string write_header(std::string_view name, std::string_view value);
 std::string boundary_hash(const ExportMessage& message);
 std::string base64_wrap76(std::string_view text);
 std::string to_crlf(std::string_view text);
+// The same bytes as to_crlf(base64_wrap76(base64_encode(bytes))), in one pass over the text.
+std::string base64_crlf_lines(std::string_view bytes);
+void append_base64_crlf_lines(std::string& out, std::string_view bytes);
 std::string default_attachment_name(std::string_view name);
 
 }  // namespace pelmora::mail

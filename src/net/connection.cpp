@@ -492,6 +492,10 @@ class ConnectionIo {
     out.append(c.buffer_.get() + c.position_, buffered);
     c.position_ += buffered;
     while (out.size() < n) {
+      // Room for all n once a quarter of it has come: growing by doubling would copy a large
+      // body again and hold it twice meanwhile. A server that announces more than it sends
+      // gets at most four times what it sent, and only as untouched address space.
+      if (out.capacity() < n && out.size() >= n / 4) out.reserve(n);
       std::size_t want = std::min(n - out.size(), kChunk);
       std::size_t old = out.size();
       out.resize(old + want);  // grows with what arrives, never to n up front

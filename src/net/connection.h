@@ -34,7 +34,8 @@ namespace pelmora::mail {
 inline constexpr std::size_t kMaxLineBytes = 1'048'576;
 // Bytes that one byte read (a literal, a body, an answer until close) may collect:
 // above any message or attachment a mailbox holds; storage grows only as bytes
-// arrive, so an announced count never allocates by itself.
+// arrive, so an announced count never allocates by itself (read_exact_bytes takes
+// room for the whole count only once a quarter of it has come).
 inline constexpr std::size_t kMaxReadBytes = 512u * 1024 * 1024;
 inline constexpr std::chrono::seconds kIoTimeout{15};
 // What one exchange (a greeting and sign-in, one command and its answer) may take in

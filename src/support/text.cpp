@@ -50,6 +50,17 @@ bool is_unicode_space(char32_t c) {
 }
 
 std::string trim_text(std::string_view text) {
+  // Mostly the ends are ASCII: cut ASCII spaces there, and take the walk over every code
+  // point below only when a byte near an end could belong to a longer sequence.
+  auto ascii = [&](size_t i) { return static_cast<unsigned char>(text[i]) < 0x80; };
+  auto ascii_space = [&](size_t i) { return text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'); };
+  size_t first = 0, last = text.size();
+  while (first < last && ascii_space(first)) ++first;
+  while (last > first && ascii_space(last - 1)) --last;
+  if (first == last) return {};
+  bool plain_ends = ascii(first);
+  for (size_t i = last; plain_ends && i > first && i + 3 >= last; --i) plain_ends = ascii(i - 1);
+  if (plain_ends) return std::string(text.substr(first, last - first));
   size_t start = 0, end = text.size();
   size_t pos = 0;
   bool seen = false;

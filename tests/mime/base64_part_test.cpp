@@ -52,6 +52,42 @@ TEST_P(Base64Part, AttachmentBytesComeBackExactly) {
   ASSERT_EQ(m.attachments.size(), 1u) << c.what;
   EXPECT_EQ(m.attachments[0].data, blob) << c.what;
   EXPECT_EQ(m.attachments[0].size, blob.size()) << c.what;
+  // The sync form counts the bytes without keeping them, and must count the same.
+  ParsedMessageSync sync = parse_message(message);
+  ASSERT_EQ(sync.attachments.size(), 1u) << c.what;
+  EXPECT_EQ(sync.attachments[0].size, blob.size()) << c.what;
+}
+
+TEST(PartSizes, SyncFormSizesEqualTheFullRecordsForEveryEncoding) {
+  const std::string head =
+      "From: a@example.test\r\nMIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=\"b\"\r\n\r\n"
+      "--b\r\nContent-Type: text/plain\r\n\r\nhola\r\n";
+  const std::string part =
+      "--b\r\nContent-Type: application/octet-stream\r\nContent-Disposition: attachment; filename=x\r\n";
+  const std::string message =
+      head + part + "Content-Transfer-Encoding: 7bit\r\n\r\nplain bytes\r\nsecond line\r\n" + part +
+      "Content-Transfer-Encoding: binary\r\n\r\n\x01\x02\xff\r\n" + part +
+      "Content-Transfer-Encoding: quoted-printable\r\n\r\nCaf=E9 soft=\r\nbreak=3D\r\n" + part +
+      "Content-Transfer-Encoding: base64\r\n\r\nQUJD\r\nREVG\r\n" + part +
+      "Content-Transfer-Encoding: base64\r\n\r\nQU JD!REVGRw==\r\n" + part +
+      "Content-Transfer-Encoding: x-unknown\r\n\r\nsome bytes\r\n" +
+      "--b\r\nContent-Type: text/plain; charset=iso-8859-1; name=t.txt\r\nContent-Disposition: attachment\r\n"
+      "Content-Transfer-Encoding: quoted-printable\r\n\r\nse=F1or\r\n"
+      "--b\r\nContent-Type: message/rfc822\r\nContent-Disposition: attachment\r\n\r\nSubject: dentro\r\n\r\ncuerpo\r\n"
+      "--b--\r\n";
+  auto full = parse_mime_message(message);
+  ASSERT_TRUE(std::holds_alternative<ParsedMessage>(full));
+  const auto& parts = std::get<ParsedMessage>(full).attachments;
+  ParsedMessageSync sync = parse_message(message);
+  ASSERT_EQ(parts.size(), 8u);
+  ASSERT_EQ(sync.attachments.size(), parts.size());
+  for (size_t i = 0; i < parts.size(); ++i) {
+    EXPECT_EQ(sync.attachments[i].size, parts[i].data.size()) << "part " << i;
+    EXPECT_EQ(sync.attachments[i].name, parts[i].name) << "part " << i;
+    EXPECT_EQ(sync.attachments[i].mime, parts[i].mime) << "part " << i;
+  }
+  EXPECT_EQ(parts[3].data, "ABCDEF");
+  EXPECT_EQ(parts[4].data, "ABCDEFG");
 }
 
 // Headers in CRLF and a body in bare LF, as some gateways pass mail on: the line end before

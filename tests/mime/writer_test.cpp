@@ -243,6 +243,31 @@ TEST(WriterBodies, Base64WrapAndCrlf) {
   EXPECT_EQ(to_crlf("a\n"), "a\r\n\r\n");
   EXPECT_EQ(to_crlf(""), "\r\n");
   EXPECT_EQ(to_crlf("a\rb\r\nc"), "a\r\nb\r\nc\r\n");
+  EXPECT_EQ(to_crlf("\r\r\n\n\r"), "\r\n\r\n\r\n\r\n\r\n");
+  EXPECT_EQ(to_crlf("uno\r\ndos"), "uno\r\ndos\r\n");
+}
+
+TEST(WriterBodies, Base64LinesAreTheWrappedEncodingWithCrlf) {
+  // Around the 57-byte line of 76 characters, and the empty text.
+  for (size_t n : {0, 1, 2, 3, 56, 57, 58, 113, 114, 115, 1000}) {
+    std::string bytes;
+    for (size_t i = 0; i < n; ++i) bytes += static_cast<char>((i * 37 + 11) & 0xFF);
+    EXPECT_EQ(base64_crlf_lines(bytes), to_crlf(base64_wrap76(base64_encode(bytes)))) << n << " bytes";
+  }
+}
+
+TEST(WriterBodies, BccLeftOutOnRequestOnly) {
+  ExportMessage m;
+  m.from = {std::nullopt, "ana@example.test"};
+  m.to = {{std::nullopt, "bo@example.test"}};
+  m.bcc = {{std::nullopt, "oculto@example.test"}};
+  m.subject = "s";
+  m.date = "2024-05-03T09:05:07-03:00";
+  m.text = "hola";
+  ExportMessage without = m;
+  without.bcc.clear();
+  EXPECT_NE(build_message(m).find("Bcc: oculto@example.test\r\n"), std::string::npos);
+  EXPECT_EQ(build_message(m, Bcc::Omitted), build_message(without));
 }
 
 TEST(WriterRoundTrip, ParserReadsBackWhatTheWriterWrote) {

@@ -133,6 +133,21 @@ TEST(ReadBytes, DripFedLinesAndCountsShareOneBuffer) {
   EXPECT_EQ(read_until_close(c), "A OK\r\n");
 }
 
+TEST(ReadBytes, LargeCountsComeBackExactAcrossTheirGrowth) {
+  // Sizes around the point where the whole count gets its room, sent in uneven pieces.
+  std::string body;
+  for (std::size_t i = 0; i < 3'000'001; ++i) body += static_cast<char>('a' + i % 23);
+  LoopbackServer server([&body](ServerPeer& peer) {
+    for (std::size_t at = 0; at < body.size(); at += 70'001) peer.send(body.substr(at, 70'001));
+    peer.send("tail");
+  });
+  Connection c = connect_server(plain(server.port()));
+  EXPECT_EQ(read_exact_bytes(c, 1), body.substr(0, 1));
+  EXPECT_EQ(read_exact_bytes(c, 1'000'000), body.substr(1, 1'000'000));
+  EXPECT_EQ(read_exact_bytes(c, body.size() - 1'000'001), body.substr(1'000'001));
+  EXPECT_EQ(read_exact_bytes(c, 4), "tail");
+}
+
 TEST(ReadBytes, EarlyEndAndCap) {
   LoopbackServer server(sends("line\r\nabc"));
   Connection c = connect_server(plain(server.port()));

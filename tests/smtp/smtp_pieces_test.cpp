@@ -20,6 +20,8 @@ TEST(SmtpPieces, DotStuffing) {
       {".", "..\r\n.\r\n"},
       {".hola\r\n..dos\r\nno.aca\r\n", "..hola\r\n...dos\r\nno.aca\r\n.\r\n"},
       {"x\n.y", "x\n..y\r\n.\r\n"},  // a bare LF also starts a line
+      {"a\r\n.\r\n.", "a\r\n..\r\n..\r\n.\r\n"},
+      {"\n\n.", "\n\n..\r\n.\r\n"},
   };
   for (const auto& c : cases) EXPECT_EQ(mail::dot_stuff(c.in), c.out) << c.in;
 }

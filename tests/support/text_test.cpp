@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "support/fnv.h"
+#include "support/text.h"
 #include "support/utf8.h"
 
 namespace pelmora {
@@ -57,6 +60,64 @@ TEST(Utf8, RepairReplacesEachBadSequence) {
         EXPECT_EQ(utf8::repair(text), head + std::string(out) + tail) << before << " " << after << " " << in;
       }
     }
+  }
+}
+
+// trim_text as a walk over every code point: spaces (Unicode ones included) cut at both
+// ends, each lead byte taking its continuation bytes whatever they are.
+std::string trimmed_by_walk(std::string_view text) {
+  size_t start = 0, end = 0, pos = 0;
+  bool seen = false;
+  while (pos < text.size()) {
+    size_t at = pos;
+    char32_t cp = next_code_point(text, pos);
+    if (!is_unicode_space(cp)) {
+      if (!seen) start = at;
+      seen = true;
+      end = pos;
+    }
+  }
+  return seen ? std::string(text.substr(start, end - start)) : std::string();
+}
+
+TEST(TrimText, CutsSpacesAtBothEndsAsAWalkOverCodePointsWould) {
+  const char* cases[] = {"",
+                         " ",
+                         "  hola  ",
+                         "\t\r\n x \v\f",
+                         "a",
+                         "\xC2\xA0hola\xE3\x80\x80",
+                         " a\xE2\x80\xA8",
+                         "x\xE2"
+                         "a ",
+                         "x\xC3 ",
+                         "\xE2  x",
+                         "a\xE2",
+                         "\xF0"
+                         "abc ",
+                         " \xE2\x80\x83 ",
+                         "\xff \xfe"};
+  for (std::string_view c : cases) EXPECT_EQ(trim_text(c), trimmed_by_walk(c)) << c;
+  // Random texts of spaces, letters, whole and broken sequences.
+  const std::vector<std::string> pieces = {" ",
+                                           "\t",
+                                           "\n",
+                                           "a",
+                                           "z",
+                                           "\xC3\xB1",
+                                           "\xC2\xA0",
+                                           "\xE3\x80\x80",
+                                           "\xE2\x80\x83",
+                                           "\xC3",
+                                           "\xE2",
+                                           "\xF0",
+                                           "\x80",
+                                           "\xF0\x9F\x98\x80"};
+  std::mt19937 random(7);
+  for (int round = 0; round < 5000; ++round) {
+    std::string text;
+    for (int n = static_cast<int>(random() % 9); n > 0; --n) text += pieces[random() % pieces.size()];
+    ASSERT_EQ(trim_text(text), trimmed_by_walk(text)) << text;
   }
 }
 

@@ -158,6 +158,7 @@ void imap_sync_each(ImapSession& session, const std::vector<FolderCursor>& curso
     if (!chosen.empty() || probe_inbox) head.inbox_uids = gmail_inbox_uids(session);
     const uint32_t uid_validity = head.uid_validity;
     sink.folder_begin(std::move(head));
+    sink.expecting(chosen.size());
     auto missing = imap_fetch_messages_each(session, folder.name, uid_validity, chosen,
                                             [&](ImapMessage&& m) { sink.message(std::move(m)); });
     sink.folder_end(missing);

@@ -69,6 +69,8 @@ class SyncSink {
  public:
   virtual ~SyncSink() = default;
   virtual void folder_begin(FolderSync&& head) = 0;
+  // How many messages the folder's fetch asks for, before the first arrives.
+  virtual void expecting(std::size_t /*messages*/) {}
   virtual void message(ImapMessage&& message) = 0;
   // `missing`: the UIDs asked for that the server did not give.
   virtual void folder_end(const std::vector<uint32_t>& missing) = 0;
