@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <system_error>
 
 #include "import/import_mbox.h"
@@ -45,6 +46,7 @@ class ReadOnlyFile {
     }
     return true;
   }
+  bool rewind() const { return ::lseek(fd_, 0, SEEK_SET) == 0; }
   // The next bytes in order; 0 at the end, -1 on an error.
   ssize_t read_next(char* buffer, std::size_t size) const {
     for (;;) {
@@ -58,29 +60,47 @@ class ReadOnlyFile {
   int fd_;
 };
 
-// Parses each piece and writes the messages with content; `read` fills a piece's bytes.
+// Parses pieces as they come and writes the messages with content; `read` fills a piece's bytes.
 template <class ReadPiece>
-ImportCount write_pieces(const std::vector<MboxPiece>& pieces, const ReadPiece& read, const std::string& file,
-                         const ProgressFn& progress, JsonTextWriter& out) {
-  ImportCount count;
-  count.total = pieces.size();
-  std::string bytes;  // one buffer for every piece
-  for (const MboxPiece& piece : pieces) {
-    if (!read(piece, bytes)) {
-      count.problem = ImportProblem{"unreadable", file + ": " + std::strerror(errno ? errno : EIO)};
-      return count;
-    }
-    drop_quotes(bytes, piece);
-    auto parsed = parse_mime_message(bytes);
-    if (const ParsedMessage* m = std::get_if<ParsedMessage>(&parsed); m && message_has_content(*m)) {
-      if (count.kept > 0) out.raw(",");
-      write_imported_message(out, *m);
-      if (++count.kept % kProgressEvery == 0) progress(count.kept, count.total);
-    }
+class PieceWriter {
+ public:
+  PieceWriter(const ReadPiece& read, const std::string& file, const ProgressFn& progress, JsonTextWriter& out,
+              std::size_t total)
+      : read_(read), file_(file), progress_(progress), out_(out) {
+    count_.total = total;
   }
-  if (count.kept == 0) count.problem = ImportProblem{"not-a-message", file};
-  return count;
-}
+
+  // False once a piece could not be read; the count then holds the problem.
+  bool write(const std::vector<MboxPiece>& pieces) {
+    for (const MboxPiece& piece : pieces) {
+      if (!read_(piece, bytes_)) {
+        count_.problem = ImportProblem{"unreadable", file_ + ": " + std::strerror(errno ? errno : EIO)};
+        return false;
+      }
+      drop_quotes(bytes_, piece);
+      auto parsed = parse_mime_message(bytes_);
+      if (const ParsedMessage* m = std::get_if<ParsedMessage>(&parsed); m && message_has_content(*m)) {
+        if (count_.kept > 0) out_.raw(",");
+        write_imported_message(out_, *m);
+        if (++count_.kept % kProgressEvery == 0) progress_(count_.kept, count_.total);
+      }
+    }
+    return true;
+  }
+
+  ImportCount finish() {
+    if (!count_.problem && count_.kept == 0) count_.problem = ImportProblem{"not-a-message", file_};
+    return std::move(count_);
+  }
+
+ private:
+  const ReadPiece& read_;
+  const std::string& file_;
+  const ProgressFn& progress_;
+  JsonTextWriter& out_;
+  ImportCount count_;
+  std::string bytes_;  // one buffer for every piece
+};
 
 void write_problem(JsonTextWriter& out, const std::optional<ImportProblem>& problem) {
   if (!problem) {
@@ -160,33 +180,50 @@ ImportCount write_mbox(std::string_view bytes, const std::string& file, const Pr
     into.assign(bytes.substr(piece.begin, piece.end - piece.begin));
     return true;
   };
-  return write_pieces(scanner.finish(), read, file, progress, out);
+  std::vector<MboxPiece> pieces = scanner.finish();
+  PieceWriter writer(read, file, progress, out, pieces.size());
+  writer.write(pieces);
+  return writer.finish();
 }
 
 ImportCount write_mbox_file(const fs::path& path, const std::string& file, const ProgressFn& progress,
                             JsonTextWriter& out) {
-  // Two passes over the file: the first finds the messages (their count goes with every
-  // progress event), the second reads them one by one. Only one message is held at a time.
+  // Two passes over the file: the first counts the messages (their count goes with every
+  // progress event), the second hands them on as each chunk closes them and reads them one
+  // by one. Only one chunk's pieces and one message are held at a time.
   ReadOnlyFile source(path);
   if (!source.is_open()) return {0, ImportProblem{"unreadable", std::strerror(errno)}, std::nullopt};
-  MboxScanner scanner;
   std::string chunk(kReadChunk, '\0');
-  uint64_t length = 0;
-  for (;;) {
-    ssize_t n = source.read_next(chunk.data(), chunk.size());
-    if (n < 0) return {0, ImportProblem{"unreadable", std::strerror(errno)}, std::nullopt};
-    if (n == 0) break;
-    scanner.feed(std::string_view(chunk.data(), static_cast<std::size_t>(n)));
-    length += static_cast<uint64_t>(n);
-  }
-  if (length == 0) return {0, ImportProblem{"empty", ""}, std::nullopt};
-  chunk = std::string();
+  auto scan = [&](const std::function<bool(std::vector<MboxPiece> &&)>& take) -> std::optional<uint64_t> {
+    MboxScanner scanner;
+    uint64_t length = 0;
+    for (;;) {
+      ssize_t n = source.read_next(chunk.data(), chunk.size());
+      if (n < 0) return std::nullopt;
+      if (n == 0) break;
+      scanner.feed(std::string_view(chunk.data(), static_cast<std::size_t>(n)));
+      length += static_cast<uint64_t>(n);
+      if (!take(scanner.take_closed())) return length;
+    }
+    take(scanner.finish());
+    return length;
+  };
+  std::size_t total = 0;
+  auto length = scan([&total](std::vector<MboxPiece>&& pieces) {
+    total += pieces.size();
+    return true;
+  });
+  if (!length || !source.rewind()) return {0, ImportProblem{"unreadable", std::strerror(errno)}, std::nullopt};
+  if (*length == 0) return {0, ImportProblem{"empty", ""}, std::nullopt};
   auto read = [&source](const MboxPiece& piece, std::string& into) {
     into.resize(piece.end - piece.begin);
     errno = 0;
     return source.read_at(piece.begin, into);
   };
-  return write_pieces(scanner.finish(), read, file, progress, out);
+  PieceWriter writer(read, file, progress, out, total);
+  if (!scan([&writer](std::vector<MboxPiece>&& pieces) { return writer.write(pieces); }))
+    return {0, ImportProblem{"unreadable", std::strerror(errno)}, std::nullopt};
+  return writer.finish();
 }
 
 ImportCount write_eml(std::string bytes, JsonTextWriter& out) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 namespace pelmora::mail {
 
@@ -72,6 +73,16 @@ std::vector<MboxPiece> MboxScanner::finish() {
   if (line_start_ < offset_) end_line(offset_);
   std::erase_if(pieces_, [](const MboxPiece& p) { return p.begin == p.end; });
   return std::move(pieces_);
+}
+
+std::vector<MboxPiece> MboxScanner::take_closed() {
+  std::vector<MboxPiece> closed;
+  if (pieces_.size() < 2) return closed;
+  const auto last = pieces_.end() - 1;
+  closed.assign(std::make_move_iterator(pieces_.begin()), std::make_move_iterator(last));
+  pieces_.erase(pieces_.begin(), last);
+  std::erase_if(closed, [](const MboxPiece& p) { return p.begin == p.end; });
+  return closed;
 }
 
 void drop_quotes(std::string& bytes, const MboxPiece& piece) {

@@ -25,6 +25,9 @@ class MboxScanner {
  public:
   void feed(std::string_view chunk);
   std::vector<MboxPiece> finish();
+  // Hands over the pieces that later lines can no longer change (all but the last), so a
+  // file of many small messages is handled chunk by chunk instead of held whole.
+  std::vector<MboxPiece> take_closed();
   // Entries held so far (the last may still be empty).
   std::size_t held() const { return pieces_.size(); }
 
