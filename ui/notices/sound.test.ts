@@ -1,5 +1,5 @@
 // @vitest-environment jsdom
-import { afterEach, describe, expect, it } from 'vitest';
+import { afterEach, describe, expect, it, vi } from 'vitest';
 import { playNoticeSound, resetNoticeAudio, unlockNoticeAudio } from './sound';
 
 /** An audio output that writes down what is built on it. */
@@ -15,6 +15,10 @@ class RecordingAudio {
   }
   resume() {
     this.state = 'running';
+    return Promise.resolve();
+  }
+  suspend() {
+    this.state = 'suspended';
     return Promise.resolve();
   }
   private node(kind: string) {
@@ -82,5 +86,30 @@ describe('notice sounds', () => {
     unlockNoticeAudio();
     playNoticeSound('chime', 1);
     expect(RecordingAudio.made[0].built).toEqual([]);
+  });
+
+  it('rests the output a moment after the last sound, and wakes it for the next', async () => {
+    vi.useFakeTimers();
+    try {
+      win.AudioContext = RecordingAudio;
+      unlockNoticeAudio();
+      await Promise.resolve();
+      const out = RecordingAudio.made[0];
+      await vi.advanceTimersByTimeAsync(1_000);
+      expect(out.state).toBe('suspended'); // unlocked, then nothing to play: no audio thread running
+      playNoticeSound('chime', 1);
+      await vi.advanceTimersByTimeAsync(0);
+      expect(out.state).toBe('running');
+      expect(out.built.filter((k) => k === 'oscillator')).toHaveLength(2);
+      await vi.advanceTimersByTimeAsync(999);
+      playNoticeSound('chime', 1); // a second sound keeps it awake
+      await vi.advanceTimersByTimeAsync(999);
+      expect(out.state).toBe('running');
+      await vi.advanceTimersByTimeAsync(1);
+      expect(out.state).toBe('suspended');
+      expect(out.built.filter((k) => k === 'oscillator')).toHaveLength(4);
+    } finally {
+      vi.useRealTimers();
+    }
   });
 });

@@ -1,10 +1,16 @@
 // The notice sounds, synthesised: no sound files. The audio output is made only once the
 // user has pressed something (browsers refuse sound before a gesture), and nothing plays
-// while it is still suspended.
+// until that gesture has let it run. Between sounds the output is suspended again: a running
+// output keeps the engine's audio thread rendering silence, which costs CPU all the time.
 
 type AudioCtor = new () => AudioContext;
 
 let output: AudioContext | null = null;
+// set once the output has run: from then on it may be resumed for each sound
+let allowed = false;
+let resting: ReturnType<typeof setTimeout> | undefined;
+// after the last sound, longer than any sound lasts
+const REST_AFTER_MS = 1_000;
 let noise: { rate: number; buffer: AudioBuffer } | null = null;
 
 function audioCtor(): AudioCtor | null {
@@ -21,10 +27,24 @@ export function unlockNoticeAudio(): void {
       if (!Ctor) return;
       output = new Ctor();
     }
-    if (output.state === 'suspended') void output.resume().catch(() => undefined);
+    const ctx = output;
+    if (ctx.state !== 'suspended') return;
+    void ctx
+      .resume()
+      .then(() => {
+        if (ctx.state !== 'running') return;
+        allowed = true;
+        restSoon(ctx);
+      })
+      .catch(() => undefined);
   } catch {
     output = null;
   }
+}
+
+function restSoon(ctx: AudioContext): void {
+  clearTimeout(resting);
+  resting = setTimeout(() => void ctx.suspend().catch(() => undefined), REST_AFTER_MS);
 }
 
 function noiseBuffer(ctx: AudioContext): AudioBuffer {
@@ -64,9 +84,19 @@ function noiseBurst(ctx: AudioContext, filter: BiquadFilterNode, at: number, sto
 
 /** Plays a notice sound; nothing for "off", no volume, no output or an output not yet allowed. */
 export function playNoticeSound(sound: string, volume = 0.6): void {
-  if (sound === 'off' || !(volume > 0) || !output || output.state !== 'running') return;
+  if (sound === 'off' || !(volume > 0) || !output || !allowed) return;
+  const ctx = output;
+  if (ctx.state === 'running') play(ctx, sound, volume);
+  else
+    void ctx
+      .resume()
+      .then(() => ctx.state === 'running' && play(ctx, sound, volume))
+      .catch(() => undefined);
+}
+
+function play(ctx: AudioContext, sound: string, volume: number): void {
+  restSoon(ctx);
   try {
-    const ctx = output;
     const master = ctx.createGain();
     master.gain.value = Math.min(1, Math.max(0, volume));
     master.connect(ctx.destination);
@@ -106,6 +136,8 @@ export function playNoticeSound(sound: string, volume = 0.6): void {
 
 /** Test seam: forget the output. */
 export function resetNoticeAudio(): void {
+  clearTimeout(resting);
   output = null;
+  allowed = false;
   noise = null;
 }

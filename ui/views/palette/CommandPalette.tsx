@@ -182,7 +182,10 @@ export function CommandPalette() {
   return (
     <Dialog.Root open={open} onOpenChange={(o) => api.getState().setCommandOpen(o)}>
       <Dialog.Portal>
-        <Dialog.Overlay className="pal__backdrop" aria-label={t('common.close')} onClick={close} />
+        {/* A plain backdrop rather than the dialog's overlay, which locks the page's scrolling by
+            restyling the body: that restyles every element of a full desk before the palette
+            can show. The backdrop covers the page, so nothing behind it scrolls anyway. */}
+        <div className="pal__backdrop" aria-label={t('common.close')} onClick={close} />
         <Dialog.Content className="pal" aria-label={t('search.placeholder')} aria-describedby={undefined} onEscapeKeyDown={close}>
           <Dialog.Title className="sr-only">{t('search.placeholder')}</Dialog.Title>
           <div className="pal__field">

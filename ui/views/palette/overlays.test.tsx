@@ -117,4 +117,15 @@ describe('CommandPalette', () => {
     expect(search).toHaveBeenCalledWith('luz', { accountId: '' });
     expect(rows()).toEqual(['Factura de luzAnaacc-1']);
   });
+
+  it('opens without a style sheet of its own for the page behind it, and its backdrop closes it', async () => {
+    const { store } = renderViews(<CommandPalette />, inbox);
+    const sheets = () => document.querySelectorAll('style').length;
+    const before = sheets();
+    await act(async () => store.getState().setCommandOpen(true));
+    expect(screen.getByRole('dialog')).toBeTruthy();
+    expect(sheets()).toBe(before);
+    fireEvent.click(document.querySelector('.pal__backdrop')!);
+    expect(store.getState().commandOpen).toBe(false);
+  });
 });
