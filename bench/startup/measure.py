@@ -9,25 +9,13 @@ import sys
 import tempfile
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests", "servers", "desktop"))
+from xvfb import start_xvfb  # noqa: E402
+
 PROGRAM = sys.argv[1]
 RUNS = int(os.environ.get("BENCH_RUNS", "3"))
 SPAN = 15.0  # seconds each start is watched
 TICK = os.sysconf("SC_CLK_TCK")
-
-
-def start_xvfb():
-    read_fd, write_fd = os.pipe()
-    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1600x1000x24", "-nolisten", "tcp"],
-                            pass_fds=(write_fd,), stderr=subprocess.DEVNULL)
-    os.close(write_fd)
-    display = b""
-    while not display.endswith(b"\n"):
-        chunk = os.read(read_fd, 16)
-        if not chunk:
-            break
-        display += chunk
-    os.close(read_fd)
-    return xvfb, ":" + display.decode().strip()
 
 
 def tree(root):
@@ -139,7 +127,7 @@ def median(values):
 
 
 def main():
-    xvfb, display = start_xvfb()
+    xvfb, display = start_xvfb("1600x1000x24")
     try:
         runs = [one_start(display) for _ in range(RUNS)]
     finally:

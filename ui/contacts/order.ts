@@ -55,6 +55,7 @@ export function contactWeights(contacts: readonly Contact[], counts: ReadonlyMap
       .replace(/[\u0300-\u036f]/g, '')
       .toLowerCase();
   const each = contacts.map((c) => [c.id, counts.get(fold(c.email)) ?? 0] as const);
-  const top = Math.max(0, ...each.map(([, n]) => n)) || 1;
+  // a loop, not a spread: WebKit refuses a call of some 640,000 arguments
+  const top = each.reduce((most, [, n]) => Math.max(most, n), 0) || 1;
   return new Map(each.map(([id, count]) => [id, { count, weight: count / top }]));
 }

@@ -81,4 +81,9 @@ describe('letters a server left out of a sync', () => {
     expect(keepSyncGaps([{ ...acc, syncGaps: [{ folder: 'INBOX', uidValidity: 7, uids: [9] }] }], [acc])).toEqual([acc]);
     expect(keepSyncGaps(stored, stored)).toBe(stored);
   });
+  it('holds a server that lists a million UIDs and delivers one without breaking the cursor', () => {
+    const missing = Array.from({ length: 1_000_000 }, (_, i) => i + 2);
+    const out = sync(start(), { name: 'INBOX', uidValidity: 7, uids: [1, ...missing], messages: [fetched('INBOX', 1)], missingUids: missing });
+    expect(cursorOf(out, 'INBOX')).toBe(1);
+  });
 });

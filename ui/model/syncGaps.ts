@@ -61,7 +61,8 @@ export function withSyncGaps(mailbox: Mailbox, accountId: string, folders: reado
 /** The highest cursor a folder may have: just below its lowest missing UID, or none. */
 export function gapCeiling(account: Account | undefined, folder: string, uidValidity: number): number | undefined {
   const gap = account?.syncGaps?.find((g) => g.folder === folder && g.uidValidity === uidValidity);
-  return gap && gap.uids.length ? Math.max(0, Math.min(...gap.uids) - 1) : undefined;
+  // a loop, not a spread: WebKit refuses a call of some 640,000 arguments
+  return gap && gap.uids.length ? Math.max(0, gap.uids.reduce((low, uid) => Math.min(low, uid)) - 1) : undefined;
 }
 
 /**

@@ -14,12 +14,16 @@ import json
 import os
 import shutil
 import subprocess
+import sys
 import tempfile
 import time
 
 import dbus
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "servers", "desktop"))
+from xvfb import start_xvfb  # noqa: E402
+
 SERVICES = os.path.join(HERE, "..", "..", "servers", "desktop", "desktop_services.py")
 UI = os.path.join(HERE, "..", "..", "..", "ui")
 APP = "app.pelmora.desktop"
@@ -82,18 +86,7 @@ class Desktop:
         self.env["WEBKIT_DISABLE_COMPOSITING_MODE"] = "1"
         self.install_browser()
         self.procs = []
-        read_fd, write_fd = os.pipe()
-        self.xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1920x1080x24",
-                                      "-nolisten", "tcp"], pass_fds=(write_fd,), stderr=subprocess.DEVNULL)
-        os.close(write_fd)
-        display = b""
-        while not display.endswith(b"\n"):
-            chunk = os.read(read_fd, 16)
-            if not chunk:
-                break
-            display += chunk
-        os.close(read_fd)
-        self.env["DISPLAY"] = ":" + display.decode().strip()
+        self.xvfb, self.env["DISPLAY"] = start_xvfb()
         self.procs.append(self.xvfb)
         self.procs.append(subprocess.Popen(["openbox", "--sm-disable"], env=self.env,
                                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))

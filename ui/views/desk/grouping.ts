@@ -294,7 +294,8 @@ export function mailboxStats(messages: readonly MessageShape[]): { threadCounts:
     const who = email.toLowerCase();
     senders.set(who, (senders.get(who) ?? 0) + n);
   }
-  const top = Math.max(0, ...senders.values());
+  let top = 0; // a loop, not a spread: WebKit refuses a call of some 640,000 arguments
+  for (const n of senders.values()) top = Math.max(top, n);
   const senderShares = new Map<string, number>();
   for (const [who, n] of senders) senderShares.set(who, top > 0 ? n / top : 0);
   return { threadCounts, senderShares };
