@@ -92,7 +92,8 @@ def record_syncs(app):
         const began = performance.now();
         if (entry) window.__syncs.push(entry);
         const r = await post(m);
-        if (entry) { try { const a = JSON.parse(r); entry.ok = a.ok; entry.count = count(m.cmd, a.value); }
+        // a large answer is held by the shell and taken in parts after this: counted as 'held'
+        if (entry) { try { const a = JSON.parse(r); entry.ok = a.ok; entry.count = a.held ? 'held' : count(m.cmd, a.value); }
                      catch (e) { entry.ok = false; } entry.done = true;
                      entry.ms = Math.round(performance.now() - began); }
         return r;
@@ -440,12 +441,14 @@ def kill_run(run, dovecot):
     at_kill = syncs(app)
     running = any(not s["done"] for s in at_kill)
     run.kill()
+    saved = len(rows(run.db_file, "subject LIKE 'Lote %'"))
     note("the syncs at the first kill", at_kill)
-    check("the program was killed while the sync ran, after starring a letter", starred and running,
-          (starred, running))
+    # On a quick machine the answer may have come already; the sync still ran while the page
+    # merged and saved it.
+    check("the program was killed before the sync's letters were all saved, after starring a letter",
+          starred and (running or saved < BULK), (starred, running, saved))
     flags_at_kill = dovecot.subjects(ANA, "INBOX").get("Acta de la reunión")
     note("server flags of the starred letter at the kill", flags_at_kill)
-    note("bulk messages stored at the kill", len(rows(run.db_file, "subject LIKE 'Lote %'")))
 
     app = run.start("accounts-after-kill")
     stored_once(run, dovecot, "killed during the sync")
