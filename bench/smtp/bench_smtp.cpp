@@ -165,6 +165,7 @@ void bench_pop3(int count) {
 int main(int argc, char** argv) {
   int sends = argc > 1 ? std::atoi(argv[1]) : 100;
   int downloads = argc > 2 ? std::atoi(argv[2]) : 1000;
-  bench_smtp(sends);
-  bench_pop3(downloads);
+  // percentiles need at least one timing of each side
+  if (sends > 0) bench_smtp(sends);
+  if (downloads > 0) bench_pop3(downloads);
 }
