@@ -39,6 +39,9 @@ test('compose sends a letter with a picture and a file to two people and a Bcc',
   await open('transport=fake');
   await openCompose(page);
   await page.getByTestId('compose-to').fill('ana@ejemplo.test, "Beto" <beto@ejemplo.test>');
+  // Beto is no contact yet: the field offers to save him until Escape puts the list away.
+  await page.getByText('Guardar en contactos').waitFor();
+  await page.getByTestId('compose-to').press('Escape');
   await page.getByText('CC y CCO').click();
   await page.getByTestId('compose-bcc').fill('oculto@ejemplo.test');
   await page.getByTestId('compose-subject').fill('Presupuesto de marzo');
@@ -53,6 +56,7 @@ test('compose sends a letter with a picture and a file to two people and a Bcc',
   expect(await page.getByTestId('compose-status').innerText()).toBe('Sin guardar');
   mkdirSync(shots, { recursive: true });
   await page.getByTestId('compose-to').click();
+  await page.getByTestId('compose-to').press('Escape');
   await page.clock.runFor(5000);
   await page
     .locator('[data-sonner-toast]')
