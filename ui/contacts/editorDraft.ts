@@ -1,26 +1,10 @@
 // The contact editor's draft: what it opens with, what it refuses, what it saves.
+import { CONTACT_TEXT_FIELDS } from '../model/contactFields';
 import type { Contact, ContactAddress, ContactEmail, ContactPhone } from '../model/types';
 import { parseAddressList } from '../shared/addresses';
 import { findContact, type ContactInput } from '../shared/contacts';
 
-export const TEXT_FIELDS = [
-  'firstName',
-  'middleName',
-  'lastName',
-  'title',
-  'suffix',
-  'nickname',
-  'phonetic',
-  'birthday',
-  'anniversary',
-  'website',
-  'company',
-  'jobTitle',
-  'department',
-  'office',
-  'assistant',
-  'notes',
-] as const;
+export const TEXT_FIELDS = CONTACT_TEXT_FIELDS;
 
 export type TextField = (typeof TEXT_FIELDS)[number];
 

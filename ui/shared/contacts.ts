@@ -1,28 +1,11 @@
 // The address-book operations the mailbox needs: save, remove, put back.
+import { CONTACT_TEXT_FIELDS } from '../model/contactFields';
 import type { Contact, ContactAddress, ContactEmail, ContactPhone } from '../model/types';
 import { parseAddressList } from './addresses';
 import { hueOf } from './fnv';
 import { foldText } from './text';
 
-const optionalTexts = [
-  'firstName',
-  'middleName',
-  'lastName',
-  'title',
-  'suffix',
-  'nickname',
-  'phonetic',
-  'photo',
-  'birthday',
-  'anniversary',
-  'website',
-  'company',
-  'jobTitle',
-  'department',
-  'office',
-  'assistant',
-  'notes',
-] as const;
+const optionalTexts = [...CONTACT_TEXT_FIELDS, 'photo'] as const;
 
 type OptionalText = (typeof optionalTexts)[number];
 

@@ -1,4 +1,5 @@
 // The program's own contacts file, and the JSON arrays other programs write.
+import { CONTACT_TEXT_FIELDS } from '../../model/contactFields';
 import type { Contact, ContactAddress, ContactEmail, ContactPhone } from '../../model/types';
 import { hueOf } from '../../shared/fnv';
 import { contactIdOf } from '../../shared/contacts';
@@ -27,24 +28,7 @@ function parse(textValue: string): unknown {
   }
 }
 
-const optionalTexts = [
-  'firstName',
-  'middleName',
-  'lastName',
-  'title',
-  'suffix',
-  'nickname',
-  'phonetic',
-  'birthday',
-  'anniversary',
-  'website',
-  'company',
-  'jobTitle',
-  'department',
-  'office',
-  'assistant',
-  'notes',
-] as const;
+const optionalTexts = CONTACT_TEXT_FIELDS;
 
 function ownContact(item: Record<string, unknown>): Contact | null {
   const email = text(item.email);

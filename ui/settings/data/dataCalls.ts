@@ -1,5 +1,6 @@
 // The shell calls the data screens make; tests hand in their own.
 import { invokeOrNull, invokeStrict, isDesktop, openFolder } from '../../bridge/bridge';
+import { shellFileCalls } from '../../attachments/bytes';
 import type { ExportMessage } from '../../model/outgoing';
 import { backupReadPicked, fileWriteCancel, writeBackup } from '../../data/backupCalls';
 
@@ -26,14 +27,8 @@ export interface DataCalls {
 
 export const shellDataCalls: DataCalls = {
   desktop: isDesktop,
-  async cacheRead(id, name) {
-    const data = await invokeOrNull<string>('attachment_cache_read', { id, name });
-    return typeof data === 'string' && data ? data : null;
-  },
-  async cacheWrite(id, name, data) {
-    const path = await invokeOrNull<string>('attachment_cache_write', { id, name, data });
-    return typeof path === 'string' && path !== '';
-  },
+  cacheRead: shellFileCalls.cacheRead,
+  cacheWrite: async (id, name, data) => (await shellFileCalls.cacheWrite(id, name, data)) !== null,
   cacheStats: () => invokeOrNull<CacheStats>('attachment_cache_stats'),
   cacheClear: () => invokeOrNull('attachment_cache_clear'),
   cacheDir: () => invokeOrNull<string>('attachment_cache_dir'),

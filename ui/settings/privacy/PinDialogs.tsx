@@ -67,20 +67,14 @@ export function SetPinDialog({ open, onClose }: { open: boolean; onClose(): void
   return (
     <PinDialog open={open} title={t('settings.lockSet')} onClose={close}>
       {pinSet && (
-        <PinField
-          label={t('settings.lockCurrent')}
+        <CurrentPinField
           value={current}
-          autoFocus
+          wrong={wrong}
           onChange={(v) => {
             setCurrent(v);
             setWrong(false);
           }}
         />
-      )}
-      {wrong && (
-        <p className="org-modal__error" role="alert">
-          {t('settings.lockWrong')}
-        </p>
       )}
       <PinField label={t('settings.lockNew')} value={fresh} autoFocus={!pinSet} onChange={setFresh} />
       <PinField label={t('settings.lockRepeat')} value={repeat} onChange={setRepeat} />
@@ -91,6 +85,21 @@ export function SetPinDialog({ open, onClose }: { open: boolean; onClose(): void
         </Button>
       </div>
     </PinDialog>
+  );
+}
+
+/** The current PIN, asked before it is changed or removed, with the line a wrong one brings. */
+function CurrentPinField({ value, wrong, onChange }: { value: string; wrong: boolean; onChange(value: string): void }) {
+  const { t } = useTexts();
+  return (
+    <>
+      <PinField label={t('settings.lockCurrent')} value={value} autoFocus onChange={onChange} />
+      {wrong && (
+        <p className="org-modal__error" role="alert">
+          {t('settings.lockWrong')}
+        </p>
+      )}
+    </>
   );
 }
 
@@ -112,20 +121,14 @@ export function RemovePinDialog({ open, onClose }: { open: boolean; onClose(): v
   };
   return (
     <PinDialog open={open} title={t('settings.lockRemove')} onClose={close}>
-      <PinField
-        label={t('settings.lockCurrent')}
+      <CurrentPinField
         value={current}
-        autoFocus
+        wrong={wrong}
         onChange={(v) => {
           setCurrent(v);
           setWrong(false);
         }}
       />
-      {wrong && (
-        <p className="org-modal__error" role="alert">
-          {t('settings.lockWrong')}
-        </p>
-      )}
       <div className="org-modal__actions">
         <Button onClick={close}>{t('common.cancel')}</Button>
         <Button variant="danger" disabled={!isValidPin(current)} onClick={() => void remove()}>
