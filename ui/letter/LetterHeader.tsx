@@ -67,7 +67,7 @@ export function LetterHeader({
         </div>
         <div className="letter__stamps">
           {printed.map((s) => (
-            <StampMark key={s.id} stamp={s} motifs={motifs} size="md" />
+            <StampMark key={s.id} stamp={s} motifs={motifs} size="lg" />
           ))}
         </div>
         <div className="letter__window-buttons" onPointerDown={(e) => e.stopPropagation()}>

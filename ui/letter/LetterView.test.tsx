@@ -66,6 +66,15 @@ describe('the signature badge', () => {
   });
 });
 
+describe('the stamps', () => {
+  it('prints the stamps that apply beside the header, large', () => {
+    draw(message('m1', { isNewsletter: true }));
+    const printed = [...document.querySelectorAll<HTMLElement>('.letter__stamps .stamp')];
+    expect(printed.map((s) => s.dataset.stampMotif)).toEqual(['propaganda']);
+    expect([printed[0].style.width, printed[0].style.height]).toEqual(['44px', '56px']);
+  });
+});
+
 describe('the conversation', () => {
   it('a thread of one shows the one-message chip and no strip', () => {
     draw(message('solo', { threadId: 't-solo' }));

@@ -21,6 +21,7 @@ import { CalendarSection } from '../calendar/settings/CalendarSection';
 import type { SectionId } from './sectionTable';
 import { WelcomeSection } from './welcome/WelcomeSection';
 import { UpdatesGroup } from '../updates/UpdatesGroup';
+import { InstalledVersion } from '../updates/InstalledVersion';
 import './accounts/accounts.css';
 
 // The updates group of the welcome section comes with the updater.
@@ -49,7 +50,7 @@ function Calendar() {
 }
 
 function Welcome() {
-  return <WelcomeSection Updates={WelcomeUpdates} />;
+  return <WelcomeSection Updates={WelcomeUpdates} Version={InstalledVersion} />;
 }
 
 function Privacy() {

@@ -10,8 +10,9 @@ import { CreditsGroup } from './CreditsGroup';
 import { TourGroup } from './TourGroup';
 import { LegalGroup } from './LegalGroup';
 
-/** The updates group comes from its own area; nothing shows until it is given. */
-export function WelcomeSection({ Updates, tour }: { Updates?: ComponentType; tour?: StoreApi<TourStoreState> }) {
+/** The updates group and the installed version come from the updater's area; until they are given,
+ *  the group is left out and the version is the one the page was built with. */
+export function WelcomeSection({ Updates, Version, tour }: { Updates?: ComponentType; Version?: ComponentType; tour?: StoreApi<TourStoreState> }) {
   const { t } = useTexts();
   return (
     <>
@@ -24,7 +25,7 @@ export function WelcomeSection({ Updates, tour }: { Updates?: ComponentType; tou
       <SettingsGroup label={t('settings.about')}>
         <div className="settings-about">
           <AppMark compact />
-          <span>v{PAGE_VERSION}</span>
+          {Version ? <Version /> : <span>v{PAGE_VERSION}</span>}
           <span>{t('settings.skills')}</span>
           <span>{t('app.tagline')}</span>
         </div>

@@ -1,4 +1,5 @@
 // @vitest-environment jsdom
+import type { ComponentType } from 'react';
 import { act, cleanup, fireEvent, render, screen, within } from '@testing-library/react';
 import { navidadPictures } from '../../calendar/icons/builtinPictures';
 import { polyfillDom } from '../../components/renderViews';
@@ -13,8 +14,10 @@ import { credits, shownLink } from './credits';
 import { legalDocuments } from './legalDocuments';
 import { writtenDate } from './LegalGroup';
 import { WelcomeSection } from './WelcomeSection';
+import { InstalledVersion } from '../../updates/InstalledVersion';
+import { updateStore } from '../../updates/updateStore';
 
-async function draw(language = 'es', settings: Partial<Settings> = {}) {
+async function draw(language = 'es', settings: Partial<Settings> = {}, Version?: ComponentType) {
   polyfillDom();
   const base = mailboxWith([]);
   const t = testEnv({ ...base, settings: { ...base.settings, ...settings } });
@@ -23,7 +26,7 @@ async function draw(language = 'es', settings: Partial<Settings> = {}) {
   render(
     <I18nProvider language={language}>
       <SettingsStoreContext.Provider value={t.mail}>
-        <WelcomeSection tour={tour} />
+        <WelcomeSection tour={tour} Version={Version} />
       </SettingsStoreContext.Provider>
     </I18nProvider>,
   );
@@ -55,6 +58,21 @@ describe('the tutorial group', () => {
     expect(mail.getState().mailbox!.settings).toMatchObject({ tourEnabled: true, tourDone: [] });
     expect(tour.getState().state).toEqual({ chapter: tourChapters[0].id, index: 0 });
     expect(document.body.textContent).not.toContain('Ya lo viste');
+  });
+});
+
+describe('the about group', () => {
+  it('shows the version the shell reports, not the one the page was built with', async () => {
+    const before = updateStore.getState().currentVersion;
+    updateStore.setState({ currentVersion: '7.3.1' });
+    try {
+      await draw('es', {}, InstalledVersion);
+      expect(document.querySelector('.settings-about')!.textContent).toContain('v7.3.1');
+      act(() => updateStore.setState({ currentVersion: '7.3.2' }));
+      expect(document.querySelector('.settings-about')!.textContent).toContain('v7.3.2');
+    } finally {
+      updateStore.setState({ currentVersion: before });
+    }
   });
 });
 
