@@ -124,7 +124,6 @@ GtkShell::~GtkShell() {
   if (app_) g_object_unref(app_);
   if (stale_replies_timer_) g_source_remove(stale_replies_timer_);
   if (stale_requests_timer_) g_source_remove(stale_requests_timer_);
-  if (answer_context_) g_object_unref(answer_context_);
 }
 
 int GtkShell::run() {

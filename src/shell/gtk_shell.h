@@ -21,7 +21,6 @@
 typedef struct _GtkApplication GtkApplication;
 typedef struct _WebKitWebContext WebKitWebContext;
 typedef struct _WebKitWebView WebKitWebView;
-typedef struct _JSCContext JSCContext;
 
 namespace pelmora::shell {
 
@@ -118,9 +117,6 @@ class GtkShell final : public Shell {
   // A call whose arguments came as JSON text (joined from pieces).
   void handle_request_text(WebWindow& window, std::string cmd, std::string args_text,
                            std::function<void(std::string)> reply);
-  // Where the shell's answers to the page are made: its own script context, so none of
-  // WebKit's message contexts is kept past a message.
-  JSCContext* answer_context();
   void handle_activate();
   void handle_startup();
   WebKitWebContext* context() const { return context_; }
@@ -164,7 +160,6 @@ class GtkShell final : public Shell {
   unsigned stale_replies_timer_ = 0;
   RequestParts requests_;
   unsigned stale_requests_timer_ = 0;
-  JSCContext* answer_context_ = nullptr;
   bool started_ = false;
   bool exiting_ = false;
   bool relaunch_ = false;

@@ -1,7 +1,6 @@
 // Large requests: joined per window from the page's pieces, then handled like any
 // other call without building their tree on the main loop.
 #include <glib.h>
-#include <jsc/jsc.h>
 
 #include <chrono>
 #include <optional>
@@ -81,22 +80,17 @@ void GtkShell::route_text(const std::string& label, const std::string& cmd, std:
         },
         std::move(reply), std::move(done));
   }
-  tasks_->spawn([this, label, cmd, text = std::move(args_text), reply = std::move(reply),
-                 done = std::move(done)]() mutable {
-    auto args = parse_args(text);
-    text = std::string();
-    post_to_main([this, label, cmd, args = std::move(args), reply = std::move(reply),
-                  done = std::move(done)]() mutable {
-      if (args) return route(label, cmd, std::move(*args), std::move(reply), std::move(done));
-      reply(reply_envelope_error(kRefused));
-      done();
-    });
-  });
-}
-
-JSCContext* GtkShell::answer_context() {
-  if (!answer_context_) answer_context_ = jsc_context_new();
-  return answer_context_;
+  tasks_->spawn(
+      [this, label, cmd, text = std::move(args_text), reply = std::move(reply), done = std::move(done)]() mutable {
+        auto args = parse_args(text);
+        text = std::string();
+        post_to_main(
+            [this, label, cmd, args = std::move(args), reply = std::move(reply), done = std::move(done)]() mutable {
+              if (args) return route(label, cmd, std::move(*args), std::move(reply), std::move(done));
+              reply(reply_envelope_error(kRefused));
+              done();
+            });
+      });
 }
 
 }  // namespace pelmora::shell

@@ -73,31 +73,34 @@ std::optional<std::string> take_piece_text(JSCValue* message) {
   return text;
 }
 
-// Answers are made in the shell's own script context: WebKit's context of the message
-// is never kept past the callback.
-void answer_now(GtkShell& shell, WebKitScriptMessageReply* reply, const std::string& envelope) {
-  JSCValue* answer = jsc_value_new_string(shell.answer_context(), envelope.c_str());
+// Answers are made in the message's own script context, kept until the answer goes: with
+// a context of our own beside WebKit's, JSC crashed as WebKit tore its context down.
+void answer_now(JSCContext* js, WebKitScriptMessageReply* reply, const std::string& envelope) {
+  JSCValue* answer = jsc_value_new_string(js, envelope.c_str());
   webkit_script_message_reply_return_value(reply, answer);
   g_object_unref(answer);
 }
 
-std::function<void(std::string)> answer_later(WebWindow& window, WebKitScriptMessageReply* reply) {
+std::function<void(std::string)> answer_later(WebWindow& window, JSCContext* js, WebKitScriptMessageReply* reply) {
   webkit_script_message_reply_ref(reply);
+  g_object_ref(js);
   GtkShell* shell = window.shell;
   std::string label = window.label;
   uint64_t serial = window.serial;
-  return [shell, label, serial, reply](std::string envelope) {
+  return [shell, label, serial, js, reply](std::string envelope) {
     if (WebWindow* alive = shell->live_window(label, serial)) {  // a closed window gets nothing
       // Tens of megabytes in one string bring JSC down: large answers go in parts.
-      answer_now(*shell, reply, shell->hand_out_reply(*alive, std::move(envelope)));
+      answer_now(js, reply, shell->hand_out_reply(*alive, std::move(envelope)));
     }
     webkit_script_message_reply_unref(reply);
+    g_object_unref(js);
   };
 }
 
 gboolean on_script_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer data) {
   auto* window = static_cast<WebWindow*>(data);
   GtkShell& shell = *window->shell;
+  JSCContext* js = jsc_value_get_context(value);
   std::optional<std::string> piece_text = take_piece_text(value);
   char* text = jsc_value_to_json(value, 0);
   std::string json = text ? text : "";
@@ -110,13 +113,13 @@ gboolean on_script_message(WebKitUserContentManager*, JSCValue* value, WebKitScr
   // top-level document, and the document checked here is the top-level one.
   auto accepted = accept_ipc(std::move(message), shell.options().channel_key, document, true);
   if (!accepted) {
-    answer_now(shell, reply, reply_envelope_error(kRefused));
+    answer_now(js, reply, reply_envelope_error(kRefused));
     return TRUE;
   }
   // The shell's own requests below, never program commands.
   if (accepted->cmd == kReplyPartCommand) {
     if (auto part = shell.take_reply_part(*window, accepted->args)) {
-      answer_now(shell, reply, *part);
+      answer_now(js, reply, *part);
     } else {
       webkit_script_message_reply_return_error_message(reply, "Respuesta no disponible");
     }
@@ -124,22 +127,22 @@ gboolean on_script_message(WebKitUserContentManager*, JSCValue* value, WebKitScr
   }
   if (accepted->cmd == kRequestPartCommand) {
     if (!piece_text) {
-      answer_now(shell, reply, reply_envelope_error(kRequestBroken));
+      answer_now(js, reply, reply_envelope_error(kRequestBroken));
       return TRUE;
     }
     auto step = shell.take_request_part(*window, accepted->args, std::move(*piece_text));
     if (auto* joined = std::get_if<RequestParts::Joined>(&step)) {
       shell.handle_request_text(*window, std::move(joined->cmd), std::move(joined->args_text),
-                                answer_later(*window, reply));
+                                answer_later(*window, js, reply));
     } else if (auto* refused = std::get_if<RequestParts::Refused>(&step)) {
-      answer_now(shell, reply, reply_envelope_error(refused->error));
+      answer_now(js, reply, reply_envelope_error(refused->error));
     } else {
-      answer_now(shell, reply, reply_envelope_ok(nullptr));
+      answer_now(js, reply, reply_envelope_ok(nullptr));
     }
     return TRUE;
   }
   shell.handle_message(*window, Json{{"cmd", accepted->cmd}, {"args", std::move(accepted->args)}},
-                       answer_later(*window, reply));
+                       answer_later(*window, js, reply));
   return TRUE;
 }
 

@@ -38,9 +38,11 @@ TEST(RequestParts, PiecesInOrderJoinToTheRequestByteForByte) {
   // The page cuts between characters; the bound is in bytes, so multi-byte letters
   // meet at the cuts and a piece may be a whole bound of four-byte signs.
   const Case cases[] = {
-      {"plain ascii", 32, {R"({"statements":[{"sql":"INSE)", R"(RT INTO t VALUES (?)","values)", R"(":[1]}]})"}},
+      {"plain ascii", 32, {R"({"statements":[{"sql":"INSE)", R"(RT INTO t VALUES (?)", "values)", R"(":[1]}]})"}},
       {"two-byte letters at both ends", 8, {"{\"a\":\"\xC3\xB1", "\xC3\xA1\xC3\xA9\xC3\xAD", "\xC3\xB3\"}"}},
-      {"four-byte signs filling a piece", 8, {"\"\xF0\x9F\x93\xA7", "\xF0\x9F\x93\xA7\xF0\x9F\x93\xA7", "\"\xF0\x9F\x93\xA7"}},
+      {"four-byte signs filling a piece",
+       8,
+       {"\"\xF0\x9F\x93\xA7", "\xF0\x9F\x93\xA7\xF0\x9F\x93\xA7", "\"\xF0\x9F\x93\xA7"}},
       {"one piece", 8, {R"({"a":1})"}},
   };
   for (const auto& c : cases) {
