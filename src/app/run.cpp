@@ -139,9 +139,7 @@ int run() {
   //    itself; the updater comes with the updates.
   shell::GtkOpener opener;
   SqlService sql(paths::config_dir());
-  options.sql = [&sql](std::string_view verb, const Json& args) {
-    return sql.call_text(verb, args.dump(-1, ' ', false, Json::error_handler_t::replace));
-  };
+  options.sql = [&sql](std::string_view verb, std::string_view args) { return sql.call_text(verb, args); };
   options.permitted = [](std::string_view label, std::string_view call) {
     return config::service_permitted(label, call);
   };

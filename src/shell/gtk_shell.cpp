@@ -123,6 +123,7 @@ GtkShell::~GtkShell() {
   if (context_) g_object_unref(context_);
   if (app_) g_object_unref(app_);
   if (stale_replies_timer_) g_source_remove(stale_replies_timer_);
+  if (stale_requests_timer_) g_source_remove(stale_requests_timer_);
 }
 
 int GtkShell::run() {
@@ -508,6 +509,7 @@ void GtkShell::handle_destroyed(WebWindow& window) {
   windows_.erase(it);
   vetoes_.release(label);  // a later window with this label starts without one
   replies_.drop_owner(reply_owner(*gone));
+  requests_.drop_owner(reply_owner(*gone));
   if (gone->last_press) gdk_event_free(gone->last_press);
   if (gone->settle_timer) g_source_remove(gone->settle_timer);
   // The view and its content manager may outlive this struct a little: cut them loose.
@@ -559,7 +561,7 @@ void GtkShell::route(const std::string& label, const std::string& cmd, Json args
           [sql, verb, args = std::move(args)] {
             try {
               if (!sql) throw CommandError("El servicio SQL no está disponible.");
-              return reply_envelope_ok_text(sql(verb, args));
+              return reply_envelope_ok_text(sql(verb, args.dump(-1, ' ', false, Json::error_handler_t::replace)));
             } catch (const std::exception& e) {
               return reply_envelope_error(e.what());
             }
@@ -585,12 +587,13 @@ void GtkShell::route(const std::string& label, const std::string& cmd, Json args
   };
   if (spec->kind == CommandKind::Sync && spec->blocking && tasks_) {
     App* app = app_handle_;
-    return run_blocking([app, spec, args, envelope_of] { return envelope_of(run_command(*app, *spec, args)); },
-                        std::move(reply), std::move(done));
+    return run_blocking(
+        [app, spec, args = std::move(args), envelope_of] { return envelope_of(run_command(*app, *spec, args)); },
+        std::move(reply), std::move(done));
   }
   // Synchronous bodies run here, dialogs included (later calls wait in the queue);
   // asynchronous ones answer later from their task.
-  dispatcher_->dispatch(cmd, args, [reply, envelope_of](Outcome outcome) {
+  dispatcher_->dispatch(cmd, std::move(args), [reply, envelope_of](Outcome outcome) {
     std::string envelope = envelope_of(std::move(outcome));
     if (on_main_thread()) {
       reply(std::move(envelope));
@@ -615,7 +618,7 @@ Json GtkShell::call_service(const std::string& label, const std::string& service
   }
   if (service == "sql") {
     if (!options_.sql) throw CommandError("El servicio SQL no está disponible.");
-    return Json::parse(options_.sql(verb, args));
+    return Json::parse(options_.sql(verb, args.dump(-1, ' ', false, Json::error_handler_t::replace)));
   }
   if (service == "opener") {
     GtkOpener opener;

@@ -16,6 +16,7 @@
 #include "shell/close_vetoes.h"
 #include "shell/drag_payloads.h"
 #include "shell/reply_parts.h"
+#include "shell/request_parts.h"
 
 typedef struct _GtkApplication GtkApplication;
 typedef struct _WebKitWebContext WebKitWebContext;
@@ -41,8 +42,9 @@ struct ShellOptions {
   PageSource pages;
   // The per-window grant of a service call such as "sql:execute".
   std::function<bool(std::string_view label, std::string_view call)> permitted;
-  // The SQL service: verb and arguments in, the value as JSON text out; throws with the failure text.
-  std::function<std::string(std::string_view verb, const Json& args)> sql;
+  // The SQL service: verb and the arguments' JSON text in, the value as JSON text out; throws
+  // with the failure text.
+  std::function<std::string(std::string_view verb, std::string_view args)> sql;
 };
 
 struct ShellHooks {
@@ -110,6 +112,11 @@ class GtkShell final : public Shell {
   // An answer too large for one string is kept for the window and taken in parts.
   std::string hand_out_reply(const WebWindow& window, std::string envelope);
   std::optional<std::string> take_reply_part(const WebWindow& window, const Json& args);
+  // A piece of a request too large for one message; the last one gives the whole call.
+  RequestParts::Step take_request_part(const WebWindow& window, const Json& args, std::string text);
+  // A call whose arguments came as JSON text (joined from pieces).
+  void handle_request_text(WebWindow& window, std::string cmd, std::string args_text,
+                           std::function<void(std::string)> reply);
   void handle_activate();
   void handle_startup();
   WebKitWebContext* context() const { return context_; }
@@ -127,6 +134,8 @@ class GtkShell final : public Shell {
                  const Json& payload);
   void route(const std::string& label, const std::string& cmd, Json args, std::function<void(std::string)> reply,
              CallQueue::Done done);
+  void route_text(const std::string& label, const std::string& cmd, std::string args_text,
+                  std::function<void(std::string)> reply, CallQueue::Done done);
   void run_blocking(std::function<std::string()> work, std::function<void(std::string)> reply, CallQueue::Done done);
   Json call_service(const std::string& label, const std::string& service, const std::string& verb, const Json& args);
   Json call_window(const std::string& caller, const std::string& verb, const Json& args);
@@ -149,6 +158,8 @@ class GtkShell final : public Shell {
   DragPayloads drags_;
   ReplyParts replies_;
   unsigned stale_replies_timer_ = 0;
+  RequestParts requests_;
+  unsigned stale_requests_timer_ = 0;
   bool started_ = false;
   bool exiting_ = false;
   bool relaunch_ = false;

@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <variant>
 
 #include "shell/context_menu.h"
 #include "shell/gtk_shell.h"
 #include "shell/ipc_policy.h"
+#include "shell/request_parts.h"
 
 namespace pelmora::shell {
 
@@ -45,8 +48,60 @@ void add_top_frame_script(WebKitUserContentManager* content, const std::string& 
   webkit_user_script_unref(script);
 }
 
+// The text of a string property; none when there is no such string.
+std::optional<std::string> string_property(JSCValue* object, const char* name) {
+  if (!jsc_value_is_object(object)) return std::nullopt;
+  JSCValue* property = jsc_value_object_get_property(object, name);
+  std::optional<std::string> text;
+  if (jsc_value_is_string(property)) {
+    char* chars = jsc_value_to_string(property);
+    if (chars) text = chars;
+    g_free(chars);
+  }
+  g_object_unref(property);
+  return text;
+}
+
+// A request piece's text is taken out of the message before the rest is read as
+// JSON: it is converted once, never written out and parsed again on the main loop.
+std::optional<std::string> take_piece_text(JSCValue* message) {
+  if (string_property(message, "cmd") != kRequestPartCommand) return std::nullopt;
+  JSCValue* args = jsc_value_object_get_property(message, "args");
+  auto text = string_property(args, "text");
+  if (jsc_value_is_object(args)) jsc_value_object_delete_property(args, "text");
+  g_object_unref(args);
+  return text;
+}
+
+// Answers are made in the message's own script context, kept until the answer goes: with
+// a context of our own beside WebKit's, JSC crashed as WebKit tore its context down.
+void answer_now(JSCContext* js, WebKitScriptMessageReply* reply, const std::string& envelope) {
+  JSCValue* answer = jsc_value_new_string(js, envelope.c_str());
+  webkit_script_message_reply_return_value(reply, answer);
+  g_object_unref(answer);
+}
+
+std::function<void(std::string)> answer_later(WebWindow& window, JSCContext* js, WebKitScriptMessageReply* reply) {
+  webkit_script_message_reply_ref(reply);
+  g_object_ref(js);
+  GtkShell* shell = window.shell;
+  std::string label = window.label;
+  uint64_t serial = window.serial;
+  return [shell, label, serial, js, reply](std::string envelope) {
+    if (WebWindow* alive = shell->live_window(label, serial)) {  // a closed window gets nothing
+      // Tens of megabytes in one string bring JSC down: large answers go in parts.
+      answer_now(js, reply, shell->hand_out_reply(*alive, std::move(envelope)));
+    }
+    webkit_script_message_reply_unref(reply);
+    g_object_unref(js);
+  };
+}
+
 gboolean on_script_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer data) {
   auto* window = static_cast<WebWindow*>(data);
+  GtkShell& shell = *window->shell;
+  JSCContext* js = jsc_value_get_context(value);
+  std::optional<std::string> piece_text = take_piece_text(value);
   char* text = jsc_value_to_json(value, 0);
   std::string json = text ? text : "";
   g_free(text);
@@ -56,41 +111,38 @@ gboolean on_script_message(WebKitUserContentManager*, JSCValue* value, WebKitScr
   std::string document = uri ? uri : "";
   // WebKitGTK does not say which frame posted: the key is only ever placed in the
   // top-level document, and the document checked here is the top-level one.
-  auto accepted = accept_ipc(std::move(message), window->shell->options().channel_key, document, true);
-  JSCContext* js = jsc_value_get_context(value);
+  auto accepted = accept_ipc(std::move(message), shell.options().channel_key, document, true);
   if (!accepted) {
-    JSCValue* answer = jsc_value_new_string(js, reply_envelope_error(kRefused).c_str());
-    webkit_script_message_reply_return_value(reply, answer);
-    g_object_unref(answer);
+    answer_now(js, reply, reply_envelope_error(kRefused));
     return TRUE;
   }
-  if (accepted->cmd == kReplyPartCommand) {  // the shell's own request, never a program command
-    if (auto part = window->shell->take_reply_part(*window, accepted->args)) {
-      JSCValue* answer = jsc_value_new_string(js, part->c_str());
-      webkit_script_message_reply_return_value(reply, answer);
-      g_object_unref(answer);
+  // The shell's own requests below, never program commands.
+  if (accepted->cmd == kReplyPartCommand) {
+    if (auto part = shell.take_reply_part(*window, accepted->args)) {
+      answer_now(js, reply, *part);
     } else {
       webkit_script_message_reply_return_error_message(reply, "Respuesta no disponible");
     }
     return TRUE;
   }
-  webkit_script_message_reply_ref(reply);
-  g_object_ref(js);
-  GtkShell* shell = window->shell;
-  std::string label = window->label;
-  uint64_t serial = window->serial;
-  shell->handle_message(*window, Json{{"cmd", accepted->cmd}, {"args", std::move(accepted->args)}},
-                        [shell, label, serial, reply, js](std::string envelope) {
-                          if (WebWindow* alive = shell->live_window(label, serial)) {  // a closed window gets nothing
-                            // Tens of megabytes in one string bring JSC down: large answers go in parts.
-                            envelope = shell->hand_out_reply(*alive, std::move(envelope));
-                            JSCValue* answer = jsc_value_new_string(js, envelope.c_str());
-                            webkit_script_message_reply_return_value(reply, answer);
-                            g_object_unref(answer);
-                          }
-                          webkit_script_message_reply_unref(reply);
-                          g_object_unref(js);
-                        });
+  if (accepted->cmd == kRequestPartCommand) {
+    if (!piece_text) {
+      answer_now(js, reply, reply_envelope_error(kRequestBroken));
+      return TRUE;
+    }
+    auto step = shell.take_request_part(*window, accepted->args, std::move(*piece_text));
+    if (auto* joined = std::get_if<RequestParts::Joined>(&step)) {
+      shell.handle_request_text(*window, std::move(joined->cmd), std::move(joined->args_text),
+                                answer_later(*window, js, reply));
+    } else if (auto* refused = std::get_if<RequestParts::Refused>(&step)) {
+      answer_now(js, reply, reply_envelope_error(refused->error));
+    } else {
+      answer_now(js, reply, reply_envelope_ok(nullptr));
+    }
+    return TRUE;
+  }
+  shell.handle_message(*window, Json{{"cmd", accepted->cmd}, {"args", std::move(accepted->args)}},
+                       answer_later(*window, js, reply));
   return TRUE;
 }
 

@@ -91,3 +91,106 @@ describe('replies in parts', () => {
     await expect(invoke('mail_import')).rejects.toBe('Respuesta ilegible del shell');
   });
 });
+
+describe('requests in pieces', () => {
+  type Piece = { id: string; index: number; count: number; cmd?: string; text: string };
+
+  /** A shell that, like the real one, joins request pieces in order and answers the last with the call's reply. */
+  function installJoiningShell(answer: (cmd: string, argsText: string) => string, refuse?: (piece: Piece) => string | null) {
+    const posted: Posted[] = [];
+    const joined: { cmd: string; argsText: string }[] = [];
+    const pending = new Map<string, { cmd: string; text: string; next: number }>();
+    win.__PELMORA__ = { key: 'k-9', label: 'main' };
+    win.webkit = {
+      messageHandlers: {
+        pelmora: {
+          postMessage: async (message: unknown) => {
+            const m = message as Posted;
+            posted.push(m);
+            if (m.cmd !== '@request_part') return answer(m.cmd, JSON.stringify(m.args));
+            const piece = m.args as unknown as Piece;
+            const refusal = refuse?.(piece);
+            if (refusal) return JSON.stringify({ ok: false, error: refusal });
+            if (piece.index === 0) pending.set(piece.id, { cmd: piece.cmd!, text: '', next: 0 });
+            const request = pending.get(piece.id);
+            if (!request || request.next !== piece.index) return JSON.stringify({ ok: false, error: 'La petición llegó incompleta.' });
+            request.text += piece.text;
+            request.next++;
+            if (request.next < piece.count) return JSON.stringify({ ok: true, value: null });
+            pending.delete(piece.id);
+            joined.push({ cmd: request.cmd, argsText: request.text });
+            return answer(request.cmd, request.text);
+          },
+        },
+      },
+    };
+    return { posted, joined };
+  }
+
+  const utf8Bytes = (text: string) => new TextEncoder().encode(text).length;
+  const bigArgs = { path: '/tmp/buzón.mbox', data: 'ñ'.repeat(1_500_000) + '📧'.repeat(300_000) + 'x"'.repeat(600_000) };
+  const echoLength = (_cmd: string, argsText: string) => JSON.stringify({ ok: true, value: argsText.length });
+
+  it('sends arguments over the bound in pieces that the shell joins to the same JSON text', async () => {
+    const { posted, joined } = installJoiningShell(echoLength);
+    const text = JSON.stringify(bigArgs);
+    expect(await invoke('mail_export_write_to', bigArgs)).toBe(text.length);
+    expect(joined).toEqual([{ cmd: 'mail_export_write_to', argsText: text }]);
+    const count = Math.ceil(utf8Bytes(text) / (4 << 20));
+    expect(posted).toHaveLength(count);
+    posted.forEach((message, index) => {
+      const { text: piece, ...fields } = message.args as unknown as Piece;
+      expect(message.cmd).toBe('@request_part');
+      expect(message.key).toBe('k-9');
+      expect(fields).toEqual(index === 0 ? { id: 'q1', index, count, cmd: 'mail_export_write_to' } : { id: 'q1', index, count });
+      expect(utf8Bytes(piece)).toBeLessThanOrEqual(4 << 20);
+    });
+  });
+
+  it.each([
+    ['exactly the bound', (4 << 20) - '{"data":""}'.length, 1],
+    ['one byte over', (4 << 20) - '{"data":""}'.length + 1, 2],
+  ])('with a request of %s posts %i message(s)', async (_name, length, messages) => {
+    const { posted } = installJoiningShell(echoLength);
+    const args = { data: 'x'.repeat(length) };
+    expect(await invoke('sql:batch', args)).toBe(JSON.stringify(args).length);
+    expect(posted).toHaveLength(messages);
+    if (messages === 1) expect(posted[0]).toEqual({ cmd: 'sql:batch', args, key: 'k-9' });
+  });
+
+  it('posts a call made after a large one only after all of its pieces', async () => {
+    const { posted } = installJoiningShell(echoLength);
+    const calls = [invoke('sql:batch', bigArgs), invoke('sql:select', { sql: 'SELECT 1' })];
+    await Promise.all(calls);
+    expect(posted.map((m) => m.cmd)).toEqual(['@request_part', '@request_part', 'sql:select']);
+    expect(posted[2].args).toEqual({ sql: 'SELECT 1' });
+  });
+
+  it('reads a held answer to the last piece in parts', async () => {
+    const value = { rows: Array.from({ length: 50 }, (_, i) => ({ i })) };
+    const envelope = JSON.stringify({ ok: true, value });
+    const { posted } = installJoiningShell((cmd) => (cmd === 'sql:select' ? JSON.stringify({ ok: true, held: { id: 'r1', parts: 2 } }) : 'unused'));
+    const post = win.webkit!.messageHandlers!.pelmora!.postMessage;
+    win.webkit!.messageHandlers!.pelmora!.postMessage = async (message: unknown) => {
+      const m = message as Posted;
+      if (m.cmd !== '@reply_part') return post(message);
+      posted.push(m);
+      return Number(m.args.index) === 0 ? envelope.slice(0, 40) : envelope.slice(40);
+    };
+    expect(await invoke('sql:select', bigArgs)).toEqual(value);
+    expect(posted.slice(-2).map((m) => m.cmd)).toEqual(['@reply_part', '@reply_part']);
+  });
+
+  it('rejects with the refusal of the first piece the shell turned down', async () => {
+    installJoiningShell(echoLength, (piece) => (piece.index === 0 ? 'La petición es demasiado grande.' : null));
+    await expect(invoke('backup_write_to', bigArgs)).rejects.toBe('La petición es demasiado grande.');
+  });
+
+  it('gives every large request its own id', async () => {
+    const { posted } = installJoiningShell(echoLength);
+    await invoke('sql:batch', bigArgs);
+    await invoke('sql:batch', bigArgs);
+    const ids = new Set(posted.map((m) => (m.args as unknown as Piece).id));
+    expect(ids.size).toBe(2);
+  });
+});

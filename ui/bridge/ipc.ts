@@ -2,9 +2,16 @@
 // {ok, value} / {ok, error} reply. A failure rejects with the raw text.
 // A large reply comes as {ok, held: {id, parts}}: the shell keeps it and the
 // parts are asked for one by one, then joined and read like any other reply.
+// A large request goes the other way in pieces: the shell joins them and answers
+// the last piece with the call's reply.
 import { shellWindow } from './globals';
+import { requestPieces } from './requestPieces';
 
 const replyPartCommand = '@reply_part';
+const requestPartCommand = '@request_part';
+// The most the shell takes in one message, as for its answers.
+export const requestPartBytes = 4 << 20;
+let nextRequestId = 1;
 const unreadable = 'Respuesta ilegible del shell';
 
 type Handler = { postMessage: (message: unknown) => Promise<unknown> };
@@ -49,12 +56,44 @@ async function takeParts(handler: Handler, key: string, held: { id: string; part
   return parts.join('');
 }
 
+function jsonText(args: Record<string, unknown>): string | null {
+  try {
+    return JSON.stringify(args);
+  } catch {
+    return null; // the shell refuses what cannot be written as JSON
+  }
+}
+
+function pieceAcknowledged(answer: unknown): void {
+  const envelope = parseReply(answer) as { ok?: unknown; error?: unknown } | null;
+  if (envelope && typeof envelope === 'object' && envelope.ok === true) return;
+  if (envelope && typeof envelope === 'object' && envelope.ok === false) throw failureText(envelope.error);
+  throw unreadable;
+}
+
+async function send(handler: Handler, key: string, cmd: string, args: Record<string, unknown>): Promise<unknown> {
+  const text = jsonText(args);
+  const pieces = text === null ? [] : requestPieces(text, requestPartBytes);
+  if (pieces.length <= 1) return post(handler, { cmd, args, key });
+  const id = `q${nextRequestId++}`;
+  const count = pieces.length;
+  // Posted all at once, so no other call can land between the pieces.
+  const answers = await Promise.all(
+    pieces.map((text, index) => {
+      const piece = index === 0 ? { id, index, count, cmd, text } : { id, index, count, text };
+      return post(handler, { cmd: requestPartCommand, args: piece, key });
+    }),
+  );
+  answers.slice(0, -1).forEach(pieceAcknowledged);
+  return answers[count - 1];
+}
+
 export async function invoke(cmd: string, args: Record<string, unknown> = {}): Promise<unknown> {
   const win = shellWindow();
   const handler = win?.webkit?.messageHandlers?.pelmora;
   if (!handler || !win?.__PELMORA__) throw 'IPC no disponible';
   const key = win.__PELMORA__.key;
-  let parsed = parseReply(await post(handler, { cmd, args, key }));
+  let parsed = parseReply(await send(handler, key, cmd, args));
   const held = parsed && typeof parsed === 'object' ? heldReply(parsed as Record<string, unknown>) : null;
   if (held) parsed = parseReply(await takeParts(handler, key, held));
   const envelope = parsed as { ok?: unknown; value?: unknown; error?: unknown } | null;
