@@ -4,14 +4,17 @@
 // for R rounds so a change in the machine's load falls on both. Each round also runs the
 // same sessions one step after the other with a clock on each step (the sequential form),
 // to show where a session's time goes. Three server set-ups, see kSetups.
-// Usage: bench_pop3 [messages] [rounds]
+// Usage: bench_pop3 [messages] [rounds] [set-ups, e.g. "02"]
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <map>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
+
+#include <openssl/x509.h>
 
 #include "auth/credentials.h"
 #include "commands/mail_pop3.h"
@@ -56,6 +59,13 @@ std::vector<std::string> mailbox(int count) {
                        body);
   }
   return messages;
+}
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream all;
+  all << in.rdbuf();
+  return all.str();
 }
 
 double median(std::vector<double> v) {
@@ -162,13 +172,17 @@ const Setup kSetups[] = {
 void bench_setup(const Setup& setup, int count, int rounds) {
   DovecotServer dovecot{DovecotOptions{.protocols = {"imap", "pop3"}, .extra_config = setup.config}};
   dovecot.seed("INBOX", mailbox(count));
-  ScopedCertFile trust(dovecot.ca_file().string());
   TempDir dir;
+  // Trust as on a user's machine: the system's roots, with the test authority among them.
+  std::string roots = (dir.path() / "roots.pem").string();
+  std::ofstream(roots, std::ios::binary) << read_file(X509_get_default_cert_file()) << "\n"
+                                         << read_file(dovecot.ca_file().string());
+  ScopedCertFile trust(roots);
   FakeApp fake(dir.path());
   credential_set(fake.keyring, "account:pelmora", DovecotServer::kPassword);
   MailServerArgs args{{"127.0.0.1", dovecot.pop3_port, "starttls"}, DovecotServer::kUser, "account:pelmora"};
-  std::string peer_command = "/usr/bin/python3 " + peer() + " " + std::to_string(dovecot.pop3_port) + " " +
-                             dovecot.ca_file().string() + " " + DovecotServer::kUser + " " +
+  std::string peer_command = "/usr/bin/python3 " + peer() + " " + std::to_string(dovecot.pop3_port) + " " + roots +
+                             " " + DovecotServer::kUser + " " +
                              DovecotServer::quoted(std::string(DovecotServer::kPassword));
 
   std::printf("Server: %s\n", setup.name);
@@ -215,9 +229,12 @@ void bench_setup(const Setup& setup, int count, int rounds) {
 int main(int argc, char** argv) {
   int count = argc > 1 ? std::atoi(argv[1]) : 1000;
   int rounds = argc > 2 ? std::atoi(argv[2]) : 3;
+  std::string only = argc > 3 ? argv[3] : "";  // set-up numbers to run, "012" by default
   std::printf(
       "POP3, %d messages of ~4 KB over STLS; ours in calls of at most %zu, parsed; poplib in one session, "
       "unparsed\n",
       count, kPop3BatchSize);
-  for (const Setup& setup : kSetups) bench_setup(setup, count, rounds);
+  for (std::size_t i = 0; i < std::size(kSetups); ++i)
+    if (only.empty() || only.find(static_cast<char>('0' + i)) != std::string::npos)
+      bench_setup(kSetups[i], count, rounds);
 }

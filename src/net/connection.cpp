@@ -11,6 +11,7 @@
 #include <openssl/x509v3.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -264,15 +265,33 @@ void describe_file(std::string& out, const std::string& path) {
     out += " -\n";
     return;
   }
-  std::string text = read_file(path);
+  std::string text;
+  if (int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC); fd >= 0) {
+    char chunk[65536];
+    ssize_t got;
+    while ((got = ::read(fd, chunk, sizeof chunk)) > 0 || (got < 0 && errno == EINTR))
+      if (got > 0) text.append(chunk, static_cast<std::size_t>(got));
+    ::close(fd);
+  }
   out += ' ' + std::to_string(text.size()) + ' ' + std::to_string(std::hash<std::string_view>{}(text)) + '\n';
 }
 
+// A folder holds a root per file, often hundreds: each is told by its name, inode, size and
+// times, without reading it (a root swapped in place within one clock tick at the same
+// size would go unseen until the store's age runs out).
 void describe_folder(std::string& out, const std::string& folder) {
   out += folder + '\n';
   std::error_code ec;
-  for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
-    describe_file(out, it->path().string());
+  for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    struct stat st {};
+    out += it->path().filename().string();
+    if (::stat(it->path().c_str(), &st) == 0)
+      for (long long n : {static_cast<long long>(st.st_ino), static_cast<long long>(st.st_size),
+                          static_cast<long long>(st.st_mtim.tv_sec), static_cast<long long>(st.st_mtim.tv_nsec),
+                          static_cast<long long>(st.st_ctim.tv_sec), static_cast<long long>(st.st_ctim.tv_nsec)})
+        out += ' ' + std::to_string(n);
+    out += '\n';
+  }
 }
 
 // Everything load_roots would read, described as it stands now.
