@@ -1,4 +1,4 @@
-# SMTP sends and POP3 downloads beside Python's smtplib and poplib (bench/smtp/run).
+# SMTP sends beside Python's smtplib (bench/smtp/run).
 option(PELMORA_BENCH "Build the benchmarks" OFF)
 if(PELMORA_BENCH)
   add_executable(bench_smtp ${CMAKE_SOURCE_DIR}/bench/smtp/bench_smtp.cpp

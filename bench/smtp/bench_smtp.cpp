@@ -2,23 +2,20 @@
 // on its own connection (connect, TLS, EHLO, AUTH, MAIL, RCPT, DATA, QUIT), with
 // Python's smtplib sending the same bytes to the same server in the same run, the two
 // taking turns in blocks of ten sends.
-// mail_pop3_sync: M messages from a local Dovecot over STLS in batches of 60,
-// beside Python's poplib fetching the same mailbox in one session.
+// POP3 has its own bench in bench/pop3.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "auth/credentials.h"
-#include "commands/mail_pop3.h"
 #include "commands/mail_smtp.h"
 #include "fakes/fake_app.h"
-#include "mail/pop3.h"
 #include "mail/smtp.h"
 #include "mime/writer.h"
-#include "servers/dovecot/dovecot_server.h"
 #include "servers/smtp/smtp_server.h"
 #include "servers/test_ca.h"
 
@@ -116,56 +113,10 @@ void bench_smtp(int count) {
   std::printf("  ratio p50 (ours / smtplib) %.2f\n", percentile(ours, 0.5) / percentile(theirs, 0.5));
 }
 
-void bench_pop3(int count) {
-  DovecotServer dovecot{DovecotOptions{.protocols = {"imap", "pop3"}}};
-  std::vector<std::string> messages;
-  for (int i = 0; i < count; ++i) {
-    std::string body;
-    while (body.size() < 4000) body += "Cuerpo del mensaje " + std::to_string(i) + ", con algo de texto.\r\n";
-    messages.push_back("Message-ID: <p" + std::to_string(i) +
-                       "@pelmora.test>\r\nFrom: ana@pelmora.test\r\n"
-                       "To: beto@pelmora.test\r\nSubject: Mensaje " +
-                       std::to_string(i) +
-                       "\r\nDate: Mon, 01 Dec 2025 10:00:00 +0000\r\nContent-Type: text/plain; charset=utf-8\r\n\r\n" +
-                       body);
-  }
-  dovecot.seed("INBOX", messages);
-  ScopedCertFile trust(dovecot.ca_file().string());
-  TempDir dir;
-  FakeApp fake(dir.path());
-  mail::credential_set(fake.keyring, "account:pelmora", DovecotServer::kPassword);
-  mail::MailServerArgs args{{"127.0.0.1", dovecot.pop3_port, "starttls"}, DovecotServer::kUser, "account:pelmora"};
-
-  // Python first, so both runs find Dovecot's index already built by the seed's first look.
-  std::string theirs = run("/usr/bin/python3 " + peer() + " pop3 " + std::to_string(dovecot.pop3_port) + " " +
-                           dovecot.ca_file().string() + " " + DovecotServer::kUser + " " +
-                           DovecotServer::quoted(std::string(DovecotServer::kPassword)));
-  std::vector<uint64_t> known;
-  int calls = 0;
-  auto start = Steady::now();
-  for (;;) {
-    Json r = mail::mail_pop3_sync(fake.app, args, known);
-    ++calls;
-    for (const auto& m : r["messages"]) known.push_back(m["uid"]);
-    if (r["remaining"].empty()) break;
-  }
-  double ours = std::chrono::duration<double>(Steady::now() - start).count();
-  std::printf("POP3, %d messages of ~4 KB over STLS\n", count);
-  std::printf("  mail_pop3_sync  %7.1f ms in %d calls of at most 60, parsed (%zu ids)\n", 1e3 * ours, calls,
-              known.size());
-  if (!theirs.empty()) {
-    double t = std::stod(theirs);
-    std::printf("  python poplib   %7.1f ms in one session, unparsed\n", 1e3 * t);
-    std::printf("  ratio (ours / poplib) %.2f\n", ours / t);
-  }
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   int sends = argc > 1 ? std::atoi(argv[1]) : 100;
-  int downloads = argc > 2 ? std::atoi(argv[2]) : 1000;
   // percentiles need at least one timing of each side
   if (sends > 0) bench_smtp(sends);
-  if (downloads > 0) bench_pop3(downloads);
 }

@@ -1,10 +1,8 @@
 #!/usr/bin/python3
-"""The peers of bench_smtp: Python's smtplib and poplib doing the same work.
+"""The peer of bench_smtp: Python's smtplib doing the same work.
 
 peer.py smtp PORT CA USER PASSWORD MESSAGE_FILE COUNT   -> per-send seconds, one a line
-peer.py pop3 PORT CA USER PASSWORD                      -> total seconds for every message
 """
-import poplib
 import smtplib
 import ssl
 import sys
@@ -22,17 +20,3 @@ if mode == "smtp":
             s.login(user, password)
             s.sendmail(user, ["beto@pelmora.test", "carla@pelmora.test"], data)
         print(time.perf_counter() - start, flush=True)
-else:
-    start = time.perf_counter()
-    p = poplib.POP3("127.0.0.1", port)
-    p.stls(context=context)
-    p.user(user)
-    p.pass_(password)
-    p.stat()
-    p.list()
-    p.uidl()
-    count = len(p.list()[1])
-    for n in range(1, count + 1):
-        p.retr(n)
-    p.quit()
-    print(time.perf_counter() - start)

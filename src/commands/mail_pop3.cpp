@@ -1,6 +1,7 @@
 #include "commands/mail_pop3.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "commands/mail_session.h"
 #include "mail/pop3.h"
@@ -34,26 +35,39 @@ Json mail_pop3_sync(App& app, const MailServerArgs& m, const std::vector<uint64_
     }
     std::vector<UidlEntry> listing = pop3_uidl(c);
 
+    // What this call downloads: the first new entries of the listing, at most a batch.
+    struct Wanted {
+      const UidlEntry* entry;
+      uint64_t id;
+      std::optional<uint64_t> listed_size;
+    };
+    std::vector<Wanted> wanted;
     Json uids = Json::array(), messages = Json::array(), remaining = Json::array();
-    std::size_t downloaded = 0;
     for (const UidlEntry& entry : listing) {
       uint64_t id = uidl_hashes(entry.uidl);
       uids.push_back(id);
       if (contains(known, id)) continue;
-      if (downloaded == kPop3BatchSize) {
+      if (wanted.size() == kPop3BatchSize) {
         remaining.push_back(id);
         continue;
       }
       auto size =
           std::find_if(sizes.begin(), sizes.end(), [&](const SizeEntry& s) { return s.number == entry.number; });
-      std::string raw =
-          pop3_read_multiline(c, "RETR " + std::to_string(entry.number), size != sizes.end() ? size->size : 0);
-      ++downloaded;
+      wanted.push_back({&entry, id, size != sizes.end() ? std::optional(size->size) : std::nullopt});
+    }
+    // One RETR at a time, each sent once the answer before it has been read; the next one
+    // goes out before this message is parsed, so the server works while we parse.
+    auto retr = [&](const Wanted& w) { pop3_send(c, "RETR " + std::to_string(w.entry->number)); };
+    if (!wanted.empty()) retr(wanted.front());
+    for (std::size_t i = 0; i < wanted.size(); ++i) {
+      const Wanted& w = wanted[i];
+      std::string raw = pop3_read_multiline_answer(c, w.listed_size.value_or(0));
+      if (i + 1 < wanted.size()) retr(wanted[i + 1]);
       Json message = Json::object();
-      message["uidl"] = json_text(entry.uidl);
-      message["number"] = entry.number;
-      message["uid"] = id;
-      message["size"] = size != sizes.end() ? size->size : static_cast<uint64_t>(raw.size());
+      message["uidl"] = json_text(w.entry->uidl);
+      message["number"] = w.entry->number;
+      message["uid"] = w.id;
+      message["size"] = w.listed_size.value_or(static_cast<uint64_t>(raw.size()));
       message["parsed"] = serialize_parsed_field(parse_message(raw));
       messages.push_back(std::move(message));
     }

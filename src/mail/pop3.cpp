@@ -90,23 +90,37 @@ Connection pop3_open(const ServerSettings& server, const std::string& username, 
 }
 
 std::string pop3_command(Connection& c, const std::string& command) {
-  set_exchange_deadline(c, exchange_budget());
-  write_line(c, command);
+  pop3_send(c, command);
   return read_reply_line(c);
 }
 
+void pop3_send(Connection& c, const std::string& command) {
+  set_exchange_deadline(c, exchange_budget());
+  write_line(c, command);
+}
+
 std::string pop3_read_multiline(Connection& c, const std::string& command, std::uint64_t expected_bytes) {
-  std::string status = pop3_command(c, command);
+  pop3_send(c, command);
+  return pop3_read_multiline_answer(c, expected_bytes);
+}
+
+std::string pop3_read_multiline_answer(Connection& c, std::uint64_t expected_bytes) {
+  std::string status = read_reply_line(c);
   set_exchange_deadline(c, exchange_budget_for_bytes(expected_bytes));
   if (!pop3_expect_ok(status)) fail(MailErrorCode::protocol, clip_detail(status, 200));
+  // The size LIST announced is room taken once (a lying server gets at most 16 MiB of it).
   std::string text;
+  text.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(expected_bytes, 16u * 1024 * 1024)));
+  // Each line is read straight onto the end of the text and un-stuffed there.
   for (;;) {
-    std::string line = read_raw_line(c);
-    if (line == ".") break;
-    if (line.starts_with(".")) line.erase(0, 1);
-    if (text.size() + line.size() + 2 > kMaxReadBytes)
-      fail(MailErrorCode::protocol, "el servidor mandó un mensaje demasiado grande");
-    text += line;
+    std::size_t start = text.size();
+    std::size_t length = append_raw_line(c, text);
+    if (length == 1 && text[start] == '.') {
+      text.resize(start);
+      break;
+    }
+    if (length > 0 && text[start] == '.') text.erase(start, 1);
+    if (text.size() + 2 > kMaxReadBytes) fail(MailErrorCode::protocol, "el servidor mandó un mensaje demasiado grande");
     text += "\r\n";
   }
   return text;

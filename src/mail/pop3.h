@@ -40,6 +40,10 @@ std::string pop3_command(Connection& connection, const std::string& command);
 // line ending in CR LF and un-stuffed of one leading ".".
 // The answer may take the exchange budget of a message of expected_bytes.
 std::string pop3_read_multiline(Connection& connection, const std::string& command, std::uint64_t expected_bytes = 0);
+// pop3_read_multiline in two halves, so a caller can do its own work while the server
+// prepares the answer: the command sent, then its answer read.
+void pop3_send(Connection& connection, const std::string& command);
+std::string pop3_read_multiline_answer(Connection& connection, std::uint64_t expected_bytes = 0);
 std::vector<UidlEntry> pop3_uidl(Connection& connection);
 // QUIT; true when the server answered +OK (only then did deletions take effect).
 bool pop3_quit(Connection& connection);

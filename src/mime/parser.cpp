@@ -584,11 +584,40 @@ void collect_addresses(InternetAddressList* list, std::vector<ParsedAddress>& ou
   }
 }
 
-std::vector<ParsedAddress> address_list(GMimeObject* root, const char* name) {
+// GMime's message already holds each address field parsed, every occurrence appended, as
+// written. That is our own reading of the field when it occurs once, on one line, with no
+// base64 word (which we rewrite before parsing, see b_words_as_q) and nothing at its ends
+// that trimming would take but GMime might not: then the second parse is skipped.
+bool parsed_list_serves(std::string_view raw) {
+  if (raw.ends_with("\r\n")) raw.remove_suffix(2);
+  else if (raw.ends_with("\n")) raw.remove_suffix(1);
+  if (raw.find_first_of("\r\n") != std::string_view::npos) return false;
+  if (!raw.empty() && (raw.front() == '\v' || raw.front() == '\f' || raw.back() == '\v' || raw.back() == '\f'))
+    return false;
+  return raw.find("?b?") == std::string_view::npos && raw.find("?B?") == std::string_view::npos;
+}
+
+std::vector<ParsedAddress> address_list(GMimeMessage* message, GMimeAddressType type, const char* name) {
   std::vector<ParsedAddress> out;
-  auto raw = last_raw(root, name);
-  if (!raw) return out;
-  GObjectPtr<InternetAddressList> list(internet_address_list_parse(nullptr, b_words_as_q(*raw).c_str()));
+  GMimeHeaderList* headers = g_mime_object_get_header_list(GMIME_OBJECT(message));
+  GMimeHeader* last = nullptr;
+  int occurrences = 0;
+  for (int i = 0, count = headers ? g_mime_header_list_get_count(headers) : 0; i < count; ++i) {
+    GMimeHeader* h = g_mime_header_list_get_header_at(headers, i);
+    const char* n = h ? g_mime_header_get_name(h) : nullptr;
+    if (n && g_ascii_strcasecmp(n, name) == 0) {
+      last = h;
+      ++occurrences;
+    }
+  }
+  if (!last) return out;
+  const char* raw = g_mime_header_get_raw_value(last);
+  if (occurrences == 1 && parsed_list_serves(raw ? raw : "")) {
+    collect_addresses(g_mime_message_get_addresses(message, type), out, 0);
+    return out;
+  }
+  GObjectPtr<InternetAddressList> list(
+      internet_address_list_parse(nullptr, b_words_as_q(unfold(raw ? raw : "")).c_str()));
   collect_addresses(list.get(), out, 0);
   return out;
 }
@@ -812,11 +841,11 @@ std::variant<ParsedMessage, ParseFailure> parse_record(std::string_view bytes, P
   m.message_id = read_message_id(root);
   m.references = read_references(root);
   m.subject = read_subject(root);
-  m.from = address_list(root, "From");
-  m.to = address_list(root, "To");
-  m.cc = address_list(root, "Cc");
-  m.bcc = address_list(root, "Bcc");
-  m.reply_to = address_list(root, "Reply-To");
+  m.from = address_list(message.get(), GMIME_ADDRESS_TYPE_FROM, "From");
+  m.to = address_list(message.get(), GMIME_ADDRESS_TYPE_TO, "To");
+  m.cc = address_list(message.get(), GMIME_ADDRESS_TYPE_CC, "Cc");
+  m.bcc = address_list(message.get(), GMIME_ADDRESS_TYPE_BCC, "Bcc");
+  m.reply_to = address_list(message.get(), GMIME_ADDRESS_TYPE_REPLY_TO, "Reply-To");
   m.date = read_date(root);
 
   TreeWalker tree;

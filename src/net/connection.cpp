@@ -11,6 +11,7 @@
 #include <openssl/x509v3.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -20,6 +21,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <sstream>
 #include <vector>
@@ -223,7 +225,7 @@ bool serves_server_authentication(X509* cert) {
   return true;
 }
 
-// Roots anew for every session: SSL_CERT_FILE / SSL_CERT_DIR replace the system
+// Roots as the files hold them now: SSL_CERT_FILE / SSL_CERT_DIR replace the system
 // store when either is set. Returns the number added.
 int load_roots(X509_STORE* store) {
   std::vector<X509*> candidates;
@@ -252,6 +254,100 @@ int load_roots(X509_STORE* store) {
   }
   ERR_clear_error();  // loading errors are not the session's
   return added;
+}
+
+// A file's path and a hash of what it holds: reading and hashing a root bundle costs a
+// fraction of a millisecond, parsing it tens (and file times are too coarse to trust).
+void describe_file(std::string& out, const std::string& path) {
+  std::error_code ec;
+  out += path;
+  if (!std::filesystem::is_regular_file(path, ec)) {
+    out += " -\n";
+    return;
+  }
+  std::string text;
+  if (int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC); fd >= 0) {
+    char chunk[65536];
+    ssize_t got;
+    while ((got = ::read(fd, chunk, sizeof chunk)) > 0 || (got < 0 && errno == EINTR))
+      if (got > 0) text.append(chunk, static_cast<std::size_t>(got));
+    ::close(fd);
+  }
+  out += ' ' + std::to_string(text.size()) + ' ' + std::to_string(std::hash<std::string_view>{}(text)) + '\n';
+}
+
+// A folder holds a root per file, often hundreds: each is told by its name, inode, size and
+// times, without reading it (a root swapped in place within one clock tick at the same
+// size would go unseen until the store's age runs out).
+void describe_folder(std::string& out, const std::string& folder) {
+  out += folder + '\n';
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    struct stat st {};
+    out += it->path().filename().string();
+    if (::stat(it->path().c_str(), &st) == 0)
+      for (long long n : {static_cast<long long>(st.st_ino), static_cast<long long>(st.st_size),
+                          static_cast<long long>(st.st_mtim.tv_sec), static_cast<long long>(st.st_mtim.tv_nsec),
+                          static_cast<long long>(st.st_ctim.tv_sec), static_cast<long long>(st.st_ctim.tv_nsec)})
+        out += ' ' + std::to_string(n);
+    out += '\n';
+  }
+}
+
+// Everything load_roots would read, described as it stands now.
+std::string roots_fingerprint() {
+  std::string out;
+  const char* file = std::getenv("SSL_CERT_FILE");
+  const char* dir = std::getenv("SSL_CERT_DIR");
+  out += file ? "file " + std::string(file) + "\n" : "no file\n";
+  out += dir ? "dir " + std::string(dir) + "\n" : "no dir\n";
+  if (file || dir) {
+    if (file) describe_file(out, file);
+    if (dir) {
+      std::stringstream folders(dir);
+      std::string folder;
+      while (std::getline(folders, folder, ':'))
+        if (!folder.empty()) describe_folder(out, folder);
+    }
+    return out;
+  }
+  std::string system_file = X509_get_default_cert_file();
+  describe_file(out, system_file);
+  std::error_code ec;
+  if (std::filesystem::file_size(system_file, ec) == 0 || ec) describe_folder(out, X509_get_default_cert_dir());
+  return out;
+}
+
+// Reading the system's roots costs tens of milliseconds, and a POP3 fetch alone opens a
+// connection per batch: the store read last is shared while every file it came from is
+// unchanged (and for at most ten minutes, so a root that comes of age is not missed).
+// Each caller gets its own reference; null when no root could be read.
+X509_STORE* shared_roots() {
+  static std::mutex mutex;
+  static X509_STORE* cached = nullptr;
+  static std::string cached_fingerprint;
+  static std::chrono::steady_clock::time_point loaded_at;
+  constexpr auto kMaxAge = std::chrono::minutes(10);
+
+  std::string fingerprint = roots_fingerprint();
+  std::lock_guard lock(mutex);
+  auto now = std::chrono::steady_clock::now();
+  if (cached && fingerprint == cached_fingerprint && now - loaded_at < kMaxAge) {
+    X509_STORE_up_ref(cached);
+    return cached;
+  }
+  X509_STORE* store = X509_STORE_new();
+  if (!store) return nullptr;
+  if (load_roots(store) == 0) {
+    X509_STORE_free(store);
+    return nullptr;
+  }
+  if (cached) X509_STORE_free(cached);
+  cached = store;
+  cached_fingerprint = std::move(fingerprint);
+  loaded_at = now;
+  X509_STORE_up_ref(store);
+  return store;
 }
 
 }  // namespace
@@ -339,17 +435,12 @@ std::unique_ptr<ConnectionStream> tls_client(int fd, const std::string& host) {
   ERR_clear_error();
   SSL_CTX* context = SSL_CTX_new(TLS_client_method());
   if (!context) throw fail("no se pudo iniciar TLS: " + tls_library_text(nullptr));
-  X509_STORE* store = X509_STORE_new();
+  X509_STORE* store = shared_roots();
   if (!store) {
-    SSL_CTX_free(context);
-    throw fail("no se pudo iniciar TLS: " + tls_library_text(nullptr));
-  }
-  if (load_roots(store) == 0) {
-    X509_STORE_free(store);
     SSL_CTX_free(context);
     throw fail("el sistema no tiene certificados de confianza cargados");
   }
-  SSL_CTX_set_cert_store(context, store);  // the context owns it now
+  SSL_CTX_set_cert_store(context, store);  // the context owns this reference now
   SSL_CTX_set_min_proto_version(context, TLS1_2_VERSION);
   SSL_CTX_set_verify(context, SSL_VERIFY_PEER, nullptr);
 
@@ -466,23 +557,30 @@ class ConnectionIo {
 
   static std::string raw_line(Connection& c, std::size_t max_bytes) {
     std::string raw;
+    append_raw_line(c, raw, max_bytes);
+    return raw;
+  }
+
+  static std::size_t append_raw_line(Connection& c, std::string& out, std::size_t max_bytes) {
+    const std::size_t start = out.size();
     for (;;) {
       if (!refill(c)) {
-        if (raw.empty()) throw mail_error(MailErrorCode::protocol, "el servidor cerró la conexión sin contestar");
+        if (out.size() == start)
+          throw mail_error(MailErrorCode::protocol, "el servidor cerró la conexión sin contestar");
         break;  // a last line without LF
       }
       const char* begin = c.buffer_.get() + c.position_;
       std::size_t available = c.fill_ - c.position_;
       const void* lf = std::memchr(begin, '\n', available);
       std::size_t take = lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - begin) + 1 : available;
-      if (raw.size() + take > max_bytes)
+      if (out.size() - start + take > max_bytes)
         throw mail_error(MailErrorCode::protocol, "el servidor contestó una línea enorme");
-      raw.append(begin, take);
+      out.append(begin, take);
       c.position_ += take;
       if (lf) break;
     }
-    while (!raw.empty() && (raw.back() == '\n' || raw.back() == '\r')) raw.pop_back();
-    return raw;
+    while (out.size() > start && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
+    return out.size() - start;
   }
 
   static std::string exact(Connection& c, std::size_t n, std::size_t cap) {
@@ -660,6 +758,10 @@ std::string read_reply_line(Connection& connection, std::size_t max_bytes) {
 
 std::string read_raw_line(Connection& connection, std::size_t max_bytes) {
   return ConnectionIo::raw_line(connection, max_bytes);
+}
+
+std::size_t append_raw_line(Connection& connection, std::string& out, std::size_t max_bytes) {
+  return ConnectionIo::append_raw_line(connection, out, max_bytes);
 }
 
 std::string read_exact_bytes(Connection& connection, std::size_t n, std::size_t cap) {

@@ -116,6 +116,11 @@ std::string read_reply_line(Connection& connection, std::size_t max_bytes = kMax
 // charset is the message's own business.
 std::string read_raw_line(Connection& connection, std::size_t max_bytes = kMaxLineBytes);
 
+// read_raw_line's line appended to `out` rather than returned, so a caller gathering many
+// lines into one text takes each straight from the read buffer. Answers the line's length;
+// on a failure `out` may hold part of the line.
+std::size_t append_raw_line(Connection& connection, std::string& out, std::size_t max_bytes = kMaxLineBytes);
+
 // Exactly n bytes (buffered ones first). n above cap fails with "protocol" at once;
 // an early end is "unreachable" ("failed to fill whole buffer").
 std::string read_exact_bytes(Connection& connection, std::size_t n, std::size_t cap = kMaxReadBytes);
@@ -142,9 +147,9 @@ inline void drop_connection(Connection&& connection) { Connection gone(std::move
 void set_read_timeout(Connection& connection, std::chrono::milliseconds timeout);
 
 // The TLS client session over an open socket (which it closes on failure):
-// roots read anew from SSL_CERT_FILE / SSL_CERT_DIR when either is set, else from
-// the system store; chain and host name verified at the handshake (first read or
-// write). Failures: "tls".
+// roots from SSL_CERT_FILE / SSL_CERT_DIR when either is set, else from the system
+// store, read again whenever a file they come from changes; chain and host name
+// verified at the handshake (first read or write). Failures: "tls".
 std::unique_ptr<ConnectionStream> tls_client(int socket_fd, const std::string& host);
 
 #ifdef PELMORA_TESTING

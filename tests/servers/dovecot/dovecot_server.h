@@ -43,6 +43,8 @@ struct DovecotOptions {
   // Non-empty: XOAUTH2 and OAUTHBEARER are offered too, their bearer tokens checked
   // by the oauth2 passdb against this token-checking endpoint (form POST).
   std::string oauth2_token_check_url = "";
+  // Appended to dovecot.conf as it stands (a benchmark's service settings, say).
+  std::string extra_config = "";
 };
 
 class DovecotServer {
@@ -289,6 +291,7 @@ class DovecotServer {
         << "  inet_listener pop3s {\n    port = " << pop3s_port << "\n    ssl = yes\n  }\n}\n"
         << "protocol pop3 {\n  pop3_uidl_format = %08Xu%08Xv\n}\n";
     }
+    c << options_.extra_config;
   }
 
   void start() {
