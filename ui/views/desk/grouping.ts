@@ -78,8 +78,28 @@ export function groupByPeriod<M extends MessageShape>(messages: readonly M[], sc
       const sorted = list.sort(byDateDesc);
       let unread = 0;
       for (const m of sorted) if (m.unread) unread++;
-      return { key: String(start), ...periodNames(start, scale, language), messages: sorted, unread };
+      return periodGroup(start, scale, language, sorted, unread);
     });
+}
+
+/**
+ * A period whose title and start are written when first read: a year of days is grouped at
+ * once, but only the periods drawn (and their rail capsules) are ever named.
+ */
+function periodGroup<M extends MessageShape>(start: number, scale: Scale, language: string, messages: M[], unread: number): DeskGroup<M> {
+  let names: { label: string; start: string } | undefined;
+  const named = () => (names ??= periodNames(start, scale, language));
+  return {
+    key: String(start),
+    get label() {
+      return named().label;
+    },
+    get start() {
+      return named().start;
+    },
+    messages,
+    unread,
+  };
 }
 
 // A UTC timestamp as toISOString writes it: for these, text order is time order.
@@ -98,7 +118,7 @@ function groupRuns<M extends MessageShape>(messages: readonly M[], scale: Scale,
   let startStamp = '';
   let unread = 0;
   let previous = '';
-  const close = (to: number) => out.push({ key: String(start), ...periodNames(start, scale, language), messages: messages.slice(from, to), unread });
+  const close = (to: number) => out.push(periodGroup(start, scale, language, messages.slice(from, to), unread));
   for (let i = 0; i < messages.length; i++) {
     const m = messages[i];
     const date = m.date;
@@ -303,7 +323,8 @@ export function reuseGroups<M extends MessageShape>(previous: readonly DeskGroup
   let reused = 0;
   const out = next.map((g) => {
     const old = byKey.get(g.key);
-    if (!old || old.label !== g.label || !sameList(old.messages, g.messages)) return g;
+    // the same scale and language: the same key is the same title
+    if (!old || !sameList(old.messages, g.messages)) return g;
     reused++;
     return old;
   });
