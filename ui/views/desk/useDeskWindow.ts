@@ -8,6 +8,8 @@ const MARGIN = 1200;
 const FIRST_MARGIN = 0;
 /** A jump leaves the period's top this far below the scroller's top. */
 const JUMP_GAP = 16;
+/** How many frames a jump may take to land once the scroll has ended. */
+const LANDING_FRAMES = 20;
 
 export interface DeskWindow {
   first: number;
@@ -63,6 +65,9 @@ export function useDeskWindow(
   });
 
   // Scrolling redraws the desk only when it brings other periods into range.
+  const recheck = useRef<() => void>(() => undefined);
+  // new heights or margin: the range is worked out again from where the scroller stands now
+  useEffect(() => recheck.current(), [tops, margin]);
   useEffect(() => {
     const el = scroller.current;
     if (!el) return;
@@ -79,6 +84,7 @@ export function useDeskWindow(
     const onScroll = () => {
       if (!frame) frame = requestAnimationFrame(follow);
     };
+    recheck.current = onScroll;
     el.addEventListener('scroll', onScroll, { passive: true });
     const ro = typeof ResizeObserver === 'undefined' ? null : new ResizeObserver(onScroll);
     ro?.observe(el);
@@ -111,7 +117,8 @@ export function useDeskWindow(
         if (Math.abs(height - known) < 0.5) continue;
         measured.current.set(key, height);
         changed = true;
-        if (target.getBoundingClientRect().top < viewTop) shift += height - known;
+        // only a period wholly above the part in sight before it changed moves what is seen
+        if (target.getBoundingClientRect().bottom - (height - known) <= viewTop) shift += height - known;
       }
       if (el && shift !== 0) el.scrollTop += shift;
       if (changed && !pending.current)
@@ -145,16 +152,24 @@ export function useDeskWindow(
       };
       const smooth = !prefersReducedMotion();
       el.scrollTo({ top: target(), behavior: smooth ? 'smooth' : 'auto' });
-      // Periods drawn on the way may be taller or shorter than their estimates: once there, land exactly.
+      // Periods drawn on the way may be taller or shorter than their estimates: once there, land
+      // exactly, again each frame until the period stands still (a few frames at most).
       let settled = false;
       const land = () => {
         if (settled) return;
         settled = true;
         el.removeEventListener('scrollend', land);
-        requestAnimationFrame(() => {
+        let still = 0;
+        let frames = 0;
+        const step = () => {
           const top = target();
-          if (Math.abs(top - el.scrollTop) > 1) el.scrollTo({ top, behavior: 'auto' });
-        });
+          if (Math.abs(top - el.scrollTop) > 1) {
+            el.scrollTo({ top, behavior: 'auto' });
+            still = 0;
+          } else still++;
+          if (still < 2 && ++frames < LANDING_FRAMES) requestAnimationFrame(step);
+        };
+        requestAnimationFrame(step);
       };
       if (smooth) {
         el.addEventListener('scrollend', land);
