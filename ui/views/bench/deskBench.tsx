@@ -108,19 +108,30 @@ async function measure(change: () => void): Promise<Figure> {
     mutations += records.length;
   });
   mo.observe(el, { subtree: true, childList: true, attributes: true, characterData: true });
+  // marks bound the measure in a trace of the page
+  performance.mark('bench:start');
   const t0 = performance.now();
   flushSync(change);
   const committed = performance.now() - t0;
   await frames();
   const total = performance.now() - t0;
+  performance.mark('bench:end');
   mutations += mo.takeRecords().length;
   mo.disconnect();
   return { start: t0, total, committed, mutations };
 }
 
+let prepared: { count: number; mailbox: ReturnType<typeof bigMailbox> } | null = null;
+
+/** Builds the mailbox ahead of `mount`, so a profile of the mount holds only the mount. */
+function prepare(count: number): void {
+  prepared = { count, mailbox: bigMailbox(count, new Date(2026, 2, 18, 10, 30)) };
+}
+
 async function mount(which: BenchKind, count: number): Promise<Figure> {
   kind = which;
-  const mailbox = bigMailbox(count, new Date(2026, 2, 18, 10, 30));
+  const mailbox = prepared?.count === count ? prepared.mailbox : bigMailbox(count, new Date(2026, 2, 18, 10, 30));
+  prepared = null;
   const store = benchStore(mailbox);
   api = store;
   root?.unmount();
@@ -175,12 +186,14 @@ async function palette(): Promise<Figure> {
     });
     mo.observe(document.body, { subtree: true, childList: true });
   });
+  performance.mark('bench:start');
   const t0 = performance.now();
   window.dispatchEvent(new KeyboardEvent('keydown', { key: 'k', ctrlKey: true, bubbles: true }));
   await shown;
   const committed = performance.now() - t0;
   await frames();
   const total = performance.now() - t0;
+  performance.mark('bench:end');
   flushSync(() => api!.getState().setCommandOpen(false));
   return { start: t0, total, committed, mutations: 0 };
 }
@@ -208,6 +221,7 @@ function settle(quiet = 400): Promise<number> {
 
 Object.assign(window, {
   __bench: {
+    prepare,
     mount,
     select,
     markOne,

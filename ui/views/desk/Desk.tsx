@@ -1,10 +1,9 @@
 import { Archive, Flame, MailOpen, Star, Trash2, X } from 'lucide-react';
-import { memo, startTransition, useCallback, useDeferredValue, useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
+import { memo, useCallback, useDeferredValue, useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
 import { Button, Segmented, Tooltip } from '../../components/controls';
 import { isTextField } from '../../components/textField';
 import type { Message } from '../../model/types';
 import { cx } from '../../theme/colors';
-import { prefersReducedMotion } from '../envelope/motion';
 import { SelectionBand } from '../envelope/SelectionBand';
 import { ctrlClickSelect, useSelectionBand } from '../envelope/useSelectionBand';
 import { envelopeWeight } from '../envelope/weight';
@@ -14,24 +13,26 @@ import { sideStrips } from './boxes';
 import { GridMessageMenu } from '../menus/MessageMenu';
 import { DeskBoxes } from './DeskBoxes';
 import {
+  estimateHeight,
   gridColumns,
   groupByPeriod,
   groupLimit,
-  leadingPeriods,
   mailboxStats,
-  periodsInSight,
   patchGroups,
   railLabel,
   reuseGroups,
   sameStatsInputs,
   type DeskGroup,
 } from './grouping';
-import { nearWatcher, type NearWatcher } from './near';
+import { loadDeskFonts } from './fonts';
 import { Period } from './Period';
+import { useDeskWindow } from './useDeskWindow';
 import { useUntie } from './Piles';
 import { folderMessages, type FolderView } from '../../model/operations';
 import { labelChips } from './visible';
 import './desk.css';
+
+loadDeskFonts();
 
 function useDeleteKey() {
   const api = useMailApi();
@@ -72,33 +73,42 @@ function useMailboxStats(messages: readonly Message[]) {
   return kept.current.stats;
 }
 
-/**
- * How many periods to draw: the first few on the first draw, every one from the next, drawn
- * in a transition that yields to input, so a year of days does not hold up the first paint.
- */
-function useFirstDrawLimit(first: number): number {
-  const [limit, setLimit] = useState(first);
-  useEffect(() => startTransition(() => setLimit(Infinity)), []);
-  return limit;
+interface Grouped {
+  messages: readonly Message[];
+  scale: Scale;
+  language: string;
+  groups: DeskGroup<Message>[];
 }
 
 /**
- * The periods, patched in place when records were only replaced (a message marked read), else
- * grouped afresh; either way a period whose records did not change stays the same object.
- * While only the first `limit` periods are drawn, only their messages are grouped.
+ * The periods, patched from those last drawn when records were only replaced (a message
+ * marked read), else grouped afresh; either way a period whose records did not change stays
+ * the same object. Patched from what was committed, not from a render that may be dropped.
  */
-function useGroups(all: readonly Message[], scale: Scale, language: string, limit: number): DeskGroup<Message>[] {
-  const kept = useRef<{ messages: readonly Message[]; scale: Scale; language: string; groups: DeskGroup<Message>[] } | null>(null);
-  return useMemo(() => {
-    const messages = Number.isFinite(limit) ? leadingPeriods(all, scale, limit) : all;
-    const before = kept.current;
+function useGroups(messages: readonly Message[], scale: Scale, language: string): DeskGroup<Message>[] {
+  const committed = useRef<Grouped | null>(null);
+  const grouped = useMemo((): Grouped => {
+    const before = committed.current;
     const same = before && before.scale === scale && before.language === language;
     const groups =
       (same && patchGroups(before.messages, before.groups, messages, scale)) ||
       reuseGroups(same ? before.groups : [], groupByPeriod(messages, scale, language));
-    kept.current = { messages, scale, language, groups };
-    return groups;
-  }, [all, scale, language, limit]);
+    return { messages, scale, language, groups };
+  }, [messages, scale, language]);
+  useLayoutEffect(() => {
+    committed.current = grouped;
+  }, [grouped]);
+  return grouped.groups;
+}
+
+/** The periods' keys, the same array while they stay the same (a read mark changes none). */
+function usePeriodKeys(groups: readonly DeskGroup[]): readonly string[] {
+  const kept = useRef<readonly string[]>([]);
+  return useMemo(() => {
+    const before = kept.current;
+    if (before.length === groups.length && groups.every((g, i) => g.key === before[i])) return before;
+    return (kept.current = groups.map((g) => g.key));
+  }, [groups]);
 }
 
 const NO_MESSAGES: readonly Message[] = [];
@@ -124,20 +134,14 @@ export function Desk() {
   const openBoxId = useMail((s) => s.openBoxId);
   const toggleSelect = useMail((s) => s.toggleSelect);
   const scroller = useRef<HTMLDivElement>(null);
+  const column = useRef<HTMLDivElement>(null);
   const layerSize = useSize(scroller);
-  const [near, setNear] = useState<NearWatcher | null>(null);
   const [expanded, setExpanded] = useState<ReadonlySet<string>>(new Set());
   const [folded, setFolded] = useState<ReadonlySet<string>>(new Set());
   const [spread, setSpread] = useState<ReadonlySet<string>>(new Set());
   const { untied, untying, untie } = useUntie();
   const band = useSelectionBand();
   useDeleteKey();
-  const limit = useFirstDrawLimit(FIRST_DRAW_PERIODS);
-  useEffect(() => {
-    const watcher = nearWatcher(scroller.current, '1200px 0px');
-    setNear(watcher);
-    return () => watcher.disconnect();
-  }, []);
 
   const all = mailbox?.messages;
   const stats = useMailboxStats(all ?? NO_MESSAGES);
@@ -148,8 +152,7 @@ export function Desk() {
     [all, folder, query, accountId],
   );
   const messages = useMemo(() => (labelFilter ? unfiltered.filter((m) => m.labels.includes(labelFilter)) : unfiltered), [unfiltered, labelFilter]);
-  const groups = useGroups(messages, scale, language, limit);
-  const drawn = useMemo(() => (groups.length > limit ? groups.slice(0, limit) : groups), [groups, limit]);
+  const groups = useGroups(messages, scale, language);
   const chips = useMemo(() => labelChips(mailbox?.labels ?? [], unfiltered, labelFilter), [mailbox?.labels, unfiltered, labelFilter]);
   const boxes = useMemo(() => (mailbox?.boxes ?? []).filter((b) => !accountId || !b.accountId || b.accountId === accountId), [mailbox?.boxes, accountId]);
   const strips = sideStrips(layerSize.width, boxes);
@@ -179,18 +182,14 @@ export function Desk() {
   const pileThreads = settings?.pileThreads !== false;
   const groupBy = settings?.groupBy ?? 'none';
   const options = useMemo(() => ({ limit: groupLimit(density), pileThreads, groupBy }), [density, pileThreads, groupBy]);
-  // The periods in sight are drawn at once, the others when they scroll near.
-  const eager = useMemo(
-    () =>
-      periodsInSight(
-        drawn.map((g) => g.messages.length),
-        options.limit,
-        (i) => ({ expanded: expanded.has(drawn[i].key), folded: folded.has(drawn[i].key) }),
-        columns,
-        window.innerHeight,
-      ),
-    [drawn, options.limit, expanded, folded, columns],
+  // Only the periods near the part in sight are drawn; the others are spacers of their heights.
+  const keys = usePeriodKeys(groups);
+  const estimate = useCallback(
+    (i: number) => estimateHeight(groups[i].messages.length, options.limit, expanded.has(groups[i].key), folded.has(groups[i].key), columns),
+    [groups, options.limit, expanded, folded, columns],
   );
+  const win = useDeskWindow(scroller, column, keys, estimate, `${scale} ${columns} ${options.limit} ${pileThreads} ${groupBy}`);
+  const { jump: jumpTo } = win;
   const unreadInView = useMemo(() => {
     let n = 0;
     for (const m of messages) if (m.unread) n++;
@@ -202,27 +201,24 @@ export function Desk() {
   const fold = useCallback((key: string) => setFolded(toggled(key)), []);
   const expand = useCallback((key: string) => setExpanded((s) => new Set(s).add(key)), []);
   const spreadBundle = useCallback((id: string) => setSpread((s) => new Set(s).add(id)), []);
-  const jump = useCallback((key: string) => {
-    setFolded((f) => {
-      if (!f.has(key)) return f;
-      const n = new Set(f);
-      n.delete(key);
-      return n;
-    });
-    requestAnimationFrame(() => {
-      const sc = scroller.current;
-      const el = sc?.querySelector<HTMLElement>(`[data-period="${key}"]`);
-      if (!sc || !el) return;
-      const top = el.getBoundingClientRect().top - sc.getBoundingClientRect().top + sc.scrollTop - 16;
-      sc.scrollTo({ top, behavior: prefersReducedMotion() ? 'auto' : 'smooth' });
-    });
-  }, []);
+  const jump = useCallback(
+    (key: string) => {
+      setFolded((f) => {
+        if (!f.has(key)) return f;
+        const n = new Set(f);
+        n.delete(key);
+        return n;
+      });
+      requestAnimationFrame(() => jumpTo(keys.indexOf(key)));
+    },
+    [jumpTo, keys],
+  );
 
   if (!mailbox) return null;
 
   return (
     <section className="desk" data-desk aria-hidden={openBoxId ? true : undefined} inert={openBoxId ? true : undefined}>
-      <PeriodRail groups={drawn} scale={scale} onScale={setScale} onJump={jump} unreadInView={unreadInView} onBurnAll={burnAll} />
+      <PeriodRail groups={groups} scale={scale} onScale={setScale} onJump={jump} unreadInView={unreadInView} onBurnAll={burnAll} />
       {chips.length > 0 && (
         <div className="chips">
           {chips.map(({ label, count }) => {
@@ -256,19 +252,19 @@ export function Desk() {
       >
         <DeskBoxes boxes={boxes} messages={all ?? []} layer={layer} />
         <GridMessageMenu surface="envelope">
-          <div className="desk__grid" data-desk-grid style={{ marginLeft: strips.left, marginRight: strips.right }}>
+          <div ref={column} className="desk__grid" data-desk-grid style={{ marginLeft: strips.left, marginRight: strips.right }}>
             {groups.length === 0 && (
               <div className="desk__empty">
                 <p className="desk__empty-title">{t('empty.inbox.title')}</p>
                 <p>{labelFilter ? t('labels.none') : t('empty.inbox.body')}</p>
               </div>
             )}
-            {drawn.map((g, gi) => (
+            {win.before > 0 && <div className="desk__spacer" style={{ height: win.before }} aria-hidden="true" />}
+            {groups.slice(win.first, win.last).map((g) => (
               <Period
                 key={g.key}
                 group={g}
-                eager={gi < eager}
-                near={near}
+                watch={win.watch}
                 folded={folded.has(g.key)}
                 expanded={expanded.has(g.key)}
                 options={options}
@@ -276,7 +272,6 @@ export function Desk() {
                 untying={untying}
                 spread={spread}
                 focus={focus}
-                columns={columns}
                 sizeOf={sizeOf}
                 onFold={fold}
                 onExpand={expand}
@@ -284,6 +279,7 @@ export function Desk() {
                 onSpread={spreadBundle}
               />
             ))}
+            {win.after > 0 && <div className="desk__spacer" style={{ height: win.after }} aria-hidden="true" />}
           </div>
         </GridMessageMenu>
         <SelectionBand bandRef={band.bandRef} />
@@ -293,8 +289,9 @@ export function Desk() {
   );
 }
 
-// about as many capsules as the rail shows
-const FIRST_DRAW_PERIODS = 40;
+// about as many capsules as the rail shows, and how close to its end the next ones are drawn
+const RAIL_STRETCH = 40;
+const RAIL_AHEAD = 400;
 
 const PeriodRail = memo(function PeriodRail(props: {
   groups: DeskGroup[];
@@ -315,12 +312,18 @@ const PeriodRail = memo(function PeriodRail(props: {
     ],
     [t],
   );
+  // The capsules are drawn a stretch at a time, as the rail is scrolled towards its end.
+  const [shown, setShown] = useState(RAIL_STRETCH);
+  const more = (e: React.UIEvent<HTMLElement>) => {
+    const el = e.currentTarget;
+    if (shown < groups.length && el.scrollLeft + el.clientWidth > el.scrollWidth - RAIL_AHEAD) setShown((n) => n + RAIL_STRETCH);
+  };
   return (
     <div className={cx('rail', props.onBurnAll && 'rail--wrap')}>
       <Segmented size="sm" label={t('scale.rail')} value={scale} onChange={props.onScale} choices={choices} />
-      <div className="rail__capsules">
+      <div className="rail__capsules" onScroll={more}>
         {groups.length === 0 && <span className="rail__capsule">—</span>}
-        {groups.map((g) => (
+        {groups.slice(0, shown).map((g) => (
           <RailCapsule key={g.key} periodKey={g.key} label={g.label} start={g.start} unread={g.unread > 0} scale={scale} onJump={props.onJump} />
         ))}
       </div>

@@ -1,13 +1,12 @@
 import { Mailbox as MailboxIcon } from 'lucide-react';
-import { memo, useEffect, useMemo, useRef, useState } from 'react';
+import { memo, useEffect, useMemo, useRef } from 'react';
 import type { Message } from '../../model/types';
 import { cx } from '../../theme/colors';
 import { EnvelopeTile } from '../envelope/EnvelopeTile';
 import { isSelected } from '../envelope/selection';
 import { useMail, useTexts } from '../port';
 import type { EnvelopeSize } from '../shapes';
-import { estimateHeight, periodCells, type DeskGroup } from './grouping';
-import type { NearWatcher } from './near';
+import { periodCells, type DeskGroup } from './grouping';
 import { BundlePile, ThreadPile } from './Piles';
 
 export interface CellOptions {
@@ -18,9 +17,8 @@ export interface CellOptions {
 
 export interface PeriodProps {
   group: DeskGroup<Message>;
-  /** Drawn at once; the others stand as placeholders of about their height until scrolled near. */
-  eager: boolean;
-  near: NearWatcher | null;
+  /** Follows the period's drawn height, for the periods not drawn around it. */
+  watch(el: HTMLElement): () => void;
   folded: boolean;
   expanded: boolean;
   options: CellOptions;
@@ -28,8 +26,6 @@ export interface PeriodProps {
   untying: ReadonlySet<string>;
   spread: ReadonlySet<string>;
   focus: boolean;
-  /** Grid columns at the window's width, for the placeholder's height. */
-  columns: number;
   sizeOf(m: Message): EnvelopeSize;
   onFold(key: string): void;
   onExpand(key: string): void;
@@ -42,21 +38,11 @@ const capital = (s: string) => s.charAt(0).toUpperCase() + s.slice(1);
 /** One period of the desk: its heading and, unless folded, its grid. */
 export const Period = memo(function Period(props: PeriodProps) {
   const { t } = useTexts();
-  const { group: g, folded, eager, near } = props;
+  const { group: g, folded, watch } = props;
   const ref = useRef<HTMLElement>(null);
-  const [shown, setShown] = useState(eager);
-  useEffect(() => {
-    const el = ref.current;
-    if (shown || !el || !near) return;
-    return near.watch(el, () => setShown(true));
-  }, [shown, near]);
-
-  if (!shown) {
-    const height = estimateHeight(g.messages.length, props.options.limit, props.expanded, folded, props.columns);
-    return <section ref={ref} className="period" data-period={g.key} style={{ height }} />;
-  }
+  useEffect(() => watch(ref.current!), [watch]);
   return (
-    <section className="period" data-period={g.key}>
+    <section ref={ref} className="period" data-period={g.key}>
       <header className="period__head">
         <button
           type="button"

@@ -9,16 +9,15 @@ import {
   gridColumns,
   groupByPeriod,
   groupLimit,
-  leadingPeriods,
   mailboxStats,
   patchGroups,
-  periodsInSight,
   periodCells,
   periodStart,
   railLabel,
   reuseGroups,
   sameStatsInputs,
 } from './grouping';
+import { periodRange, periodTops } from './window';
 
 const iso = (y: number, mo: number, d: number, h = 12) => new Date(y, mo - 1, d, h).toISOString();
 const view = { expanded: false, untied: new Set<string>(), spread: new Set<string>() };
@@ -50,44 +49,71 @@ describe('periods', () => {
   });
 });
 
-describe('the first draw groups only the periods it shows', () => {
-  const days = [18, 18, 17, 15, 15, 14].map((d, i) => msg({ id: `d${i}`, date: iso(2026, 3, d, 20 - i) }));
-  const ids = (ms: readonly { id: string }[]) => ms.map((m) => m.id);
+describe('grouping a list already newest first', () => {
+  // the fast path reads runs of a sorted list; a shuffled copy takes the general one
+  const shuffled = <T>(xs: readonly T[]) =>
+    xs
+      .map((x, i) => [((i * 7919) % 13) + i / 1000, x] as const)
+      .sort((a, b) => a[0] - b[0])
+      .map(([, x]) => x);
+  const byDate = <T extends { date: string }>(xs: readonly T[]) => [...xs].sort((a, b) => (a.date < b.date ? 1 : a.date > b.date ? -1 : 0));
+  const days = byDate([18, 18, 17, 15, 15, 14, 1, 31].map((d, i) => msg({ id: `d${i}`, date: iso(2026, d === 31 ? 1 : 3, d, 20 - i), unread: i % 3 === 0 })));
+  const midnight = [
+    msg({ id: 'm0', date: new Date(2026, 2, 18).toISOString() }),
+    msg({ id: 'm1', date: new Date(2026, 2, 17, 23, 59, 59, 999).toISOString() }),
+  ];
+  const same = [msg({ id: 's0', date: iso(2026, 3, 18) }), msg({ id: 's1', date: iso(2026, 3, 18) }), msg({ id: 's2', date: iso(2026, 3, 17) })];
 
   it.each([
-    ['the first two days, whole', 2, ['d0', 'd1', 'd2']],
-    ['the first three days', 3, ['d0', 'd1', 'd2', 'd3', 'd4']],
-    ['every day when fewer than asked', 9, ['d0', 'd1', 'd2', 'd3', 'd4', 'd5']],
-  ])('%s', (_name, count, expected) => {
-    const lead = leadingPeriods(days, 'day', count);
-    expect(ids(lead)).toEqual(expected);
-    expect(groupByPeriod(lead, 'day', 'es')).toEqual(groupByPeriod(days, 'day', 'es').slice(0, count));
+    ['days', days, 'day'],
+    ['weeks', days, 'week'],
+    ['months', days, 'month'],
+    ['a message at midnight and one just before', midnight, 'day'],
+    ['equal dates keeping their order', same, 'day'],
+  ] as const)('gives the periods grouping in general gives: %s', (_name, list, scale) => {
+    const groups = groupByPeriod(list, scale, 'es');
+    const general = groupByPeriod(shuffled(list), scale, 'es');
+    expect(groups.map((g) => ({ ...g, messages: g.messages.map((m) => m.id) }))).toEqual(general.map((g) => ({ ...g, messages: g.messages.map((m) => m.id) })));
+    expect(groups.flatMap((g) => g.messages)).toEqual(list);
+    expect(groups.map((g) => g.unread)).toEqual(groups.map((g) => g.messages.filter((m) => m.unread).length));
   });
 
   it.each([
-    ['a list out of time order', [days[2], days[0], ...days.slice(3)]],
     ['a date that is not a UTC stamp', [...days.slice(0, 5), msg({ id: 'x', date: '2026-03-18T10:00:00+02:00' })]],
     ['a date that cannot be read', [msg({ id: 'y', date: 'ayer' }), ...days]],
-  ])('hands on the whole list for %s', (_name, list) => {
-    expect(leadingPeriods(list, 'day', 1)).toBe(list);
+    ['a list out of time order', [days[2], days[0], ...days.slice(3)]],
+  ])('falls back for %s and still never splits a period', (_name, list) => {
+    const groups = groupByPeriod(list, 'day', 'es');
+    expect(new Set(groups.map((g) => g.key)).size).toBe(groups.length);
+    expect(groups.reduce((n, g) => n + g.messages.length, 0)).toBe(list.length);
+  });
+
+  it('puts a date that cannot be read in a period of its own, titled with a dash', () => {
+    const groups = groupByPeriod([msg({ id: 'y', date: 'ayer' }), ...days], 'day', 'es');
+    expect(groups.find((g) => g.messages.some((m) => m.id === 'y'))).toMatchObject({ label: '—', start: '', messages: [expect.objectContaining({ id: 'y' })] });
   });
 });
 
-describe('periods drawn at once', () => {
-  const open = () => ({ expanded: false, folded: false });
-  // each period of 10 messages at 8 a period, 4 columns: 46 + 2 * 188 + 48 = 470 px
+describe('periods drawn around the part in sight', () => {
+  // five periods of 100 px: tops 0, 100, 200, 300, 400, and the column 500 high
+  const tops = periodTops([100, 100, 100, 100, 100]);
   it.each([
-    ['those starting within the window', [10, 10, 10, 10], 900, 2],
-    ['one at least, however short the window', [10, 10], 0, 1],
-    ['all when they fit', [1, 1], 900, 2],
-    ['none of none', [], 900, 0],
-  ])('%s', (_name, counts, height, expected) => {
-    expect(periodsInSight(counts, 8, open, 4, height)).toBe(expected);
+    ['from the top', 0, 150, [0, 2]],
+    ['a band inside one period', 210, 250, [2, 3]],
+    ['a band on a boundary', 200, 300, [2, 4]],
+    ['a band past the end keeps the last', 900, 1000, [4, 5]],
+    ['a band above the start', -300, -100, [0, 1]],
+    ['everything', -1000, 5000, [0, 5]],
+  ])('%s', (_name, top, bottom, expected) => {
+    expect(periodRange(tops, top, bottom)).toEqual(expected);
   });
 
-  it('counts a folded period by its heading only', () => {
-    const folded = (i: number) => ({ expanded: false, folded: i === 0 });
-    expect(periodsInSight([10, 10, 10], 8, folded, 4, 900)).toBe(3);
+  it('draws nothing of nothing and sums the spacers', () => {
+    expect(periodRange(periodTops([]), 0, 900)).toEqual([0, 0]);
+    expect(periodTops([46, 470, 0])).toEqual([0, 46, 516, 516]);
+    expect(estimateHeight(10, 8, false, false, 4)).toBe(46 + 2 * 188 + 48);
+    expect(estimateHeight(10, 8, false, true, 4)).toBe(46);
+    expect(estimateHeight(10, 8, true, false, 4)).toBe(46 + 3 * 188);
   });
 });
 

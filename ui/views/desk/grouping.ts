@@ -63,6 +63,8 @@ function startOf(m: MessageShape, scale: Scale): number {
 
 /** Messages into periods, newest period first, each newest first. */
 export function groupByPeriod<M extends MessageShape>(messages: readonly M[], scale: Scale, language: string): DeskGroup<M>[] {
+  const runs = groupRuns(messages, scale, language);
+  if (runs) return runs;
   const groups = new Map<number, M[]>();
   for (const m of messages) {
     const start = startOf(m, scale);
@@ -76,36 +78,64 @@ export function groupByPeriod<M extends MessageShape>(messages: readonly M[], sc
       const sorted = list.sort(byDateDesc);
       let unread = 0;
       for (const m of sorted) if (m.unread) unread++;
-      return { key: String(start), ...periodNames(start, scale, language), messages: sorted, unread };
+      return periodGroup(start, scale, language, sorted, unread);
     });
+}
+
+/**
+ * A period whose title and start are written when first read: a year of days is grouped at
+ * once, but only the periods drawn (and their rail capsules) are ever named.
+ */
+function periodGroup<M extends MessageShape>(start: number, scale: Scale, language: string, messages: M[], unread: number): DeskGroup<M> {
+  let names: { label: string; start: string } | undefined;
+  const named = () => (names ??= periodNames(start, scale, language));
+  return {
+    key: String(start),
+    get label() {
+      return named().label;
+    },
+    get start() {
+      return named().start;
+    },
+    messages,
+    unread,
+  };
 }
 
 // A UTC timestamp as toISOString writes it: for these, text order is time order.
 const isUtcStamp = (date: string) => date.length === 24 && date.charCodeAt(10) === 84 && date.charCodeAt(23) === 90;
 
 /**
- * The messages of the newest `count` periods of a list that runs newest first (as a folder
- * view does), for a first draw that groups only what it shows. The whole list when its order
- * might not be time order (a date not in UTC form, or periods seen out of order), so a
- * period is never cut short.
+ * The periods of a list already newest first (as a folder view is) cut into runs: a message
+ * belongs to the period of the run's first message while its stamp is not before that
+ * period's start, so only a period's first message is dated. Null unless every date is a
+ * UTC stamp in that order, for otherwise a period could be split.
  */
-export function leadingPeriods<M extends MessageShape>(messages: readonly M[], scale: Scale, count: number): readonly M[] {
-  let seen = 0;
-  let last = Infinity;
-  let cut = messages.length;
+function groupRuns<M extends MessageShape>(messages: readonly M[], scale: Scale, language: string): DeskGroup<M>[] | null {
+  const out: DeskGroup<M>[] = [];
+  let from = 0;
+  let start = NaN;
+  let startStamp = '';
+  let unread = 0;
+  let previous = '';
+  const close = (to: number) => out.push(periodGroup(start, scale, language, messages.slice(from, to), unread));
   for (let i = 0; i < messages.length; i++) {
-    if (!isUtcStamp(messages[i].date)) return messages;
-    const start = startOf(messages[i], scale);
-    if (start === last) continue;
-    if (!(start < last)) return messages;
-    if (++seen > count) {
-      cut = i;
-      break;
+    const m = messages[i];
+    const date = m.date;
+    if (!isUtcStamp(date) || (i > 0 && date > previous)) return null;
+    previous = date;
+    if (i === 0 || date < startStamp) {
+      if (i > 0) close(i);
+      start = periodStart(new Date(date), scale).getTime();
+      if (Number.isNaN(start)) return null;
+      startStamp = new Date(start).toISOString();
+      from = i;
+      unread = 0;
     }
-    last = start;
+    if (m.unread) unread++;
   }
-  for (let i = cut; i < messages.length; i++) if (!isUtcStamp(messages[i].date)) return messages;
-  return cut === messages.length ? messages : messages.slice(0, cut);
+  if (messages.length > 0) close(messages.length);
+  return out;
 }
 
 // A period's title and start are the same every time it is grouped: named once.
@@ -116,7 +146,8 @@ function periodNames(start: number, scale: Scale, language: string): { label: st
   let known = names.get(key);
   if (!known) {
     const when = new Date(start);
-    known = { label: formatScaleTitle(when, scale, language), start: when.toISOString() };
+    // a message whose date cannot be read lies in a period of its own rather than stopping the desk
+    known = Number.isNaN(start) ? { label: '—', start: '' } : { label: formatScaleTitle(when, scale, language), start: when.toISOString() };
     names.set(key, known);
   }
   return known;
@@ -168,27 +199,6 @@ export function estimateHeight(count: number, limit: number, expanded: boolean, 
   if (folded) return HEAD_HEIGHT;
   const shown = expanded ? count : Math.min(count, limit);
   return HEAD_HEIGHT + Math.ceil(shown / columns) * ROW_HEIGHT + (count > limit && !expanded ? MORE_HEIGHT : 0);
-}
-
-/**
- * How many leading periods to draw at once: those that start within `height` (the window's),
- * by their estimated heights; at least one. The others wait until they scroll near.
- */
-export function periodsInSight(
-  counts: readonly number[],
-  limit: number,
-  isOpen: (index: number) => { expanded: boolean; folded: boolean },
-  columns: number,
-  height: number,
-): number {
-  let top = 0;
-  let n = 0;
-  while (n < counts.length && (n === 0 || top < height)) {
-    const { expanded, folded } = isOpen(n);
-    top += estimateHeight(counts[n], limit, expanded, folded, columns);
-    n++;
-  }
-  return n;
 }
 
 export interface ThreadGroupShape<M extends MessageShape = MessageShape> {
@@ -313,7 +323,8 @@ export function reuseGroups<M extends MessageShape>(previous: readonly DeskGroup
   let reused = 0;
   const out = next.map((g) => {
     const old = byKey.get(g.key);
-    if (!old || old.label !== g.label || !sameList(old.messages, g.messages)) return g;
+    // the same scale and language: the same key is the same title
+    if (!old || !sameList(old.messages, g.messages)) return g;
     reused++;
     return old;
   });
