@@ -62,21 +62,23 @@ export function HourGrid({ days, kind, items, settings, decor, contacts, actions
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [firstKey, kind]);
 
-  const columns = useMemo(
-    () =>
-      days.map((day) => {
-        const touching = itemsTouchingDay(items, day);
-        return {
-          day,
-          key: dayKey(day),
-          longDay: day.toLocaleDateString(language, { weekday: 'long', day: 'numeric', month: 'long' }),
-          timed: touching,
-          places: layoutColumns(touching),
-          allDay: items.filter((i) => i.event.allDay && dayKey(new Date(i.occurrence.start)) <= dayKey(day) && Date.parse(i.occurrence.end) > day.getTime()),
-        };
-      }),
-    [days, items, language],
-  );
+  const columns = useMemo(() => {
+    const allDayItems = items
+      .filter((i) => i.event.allDay)
+      .map((item) => ({ item, startKey: dayKey(new Date(item.occurrence.start)), end: Date.parse(item.occurrence.end) }));
+    return days.map((day) => {
+      const key = dayKey(day);
+      const touching = itemsTouchingDay(items, day);
+      return {
+        day,
+        key,
+        longDay: day.toLocaleDateString(language, { weekday: 'long', day: 'numeric', month: 'long' }),
+        timed: touching,
+        places: layoutColumns(touching),
+        allDay: allDayItems.filter((a) => a.startKey <= key && a.end > day.getTime()).map((a) => a.item),
+      };
+    });
+  }, [days, items, language]);
 
   // A sweep from one slot to another makes an event of that span (a single slot, its half hour).
   const onSweep = useCallback(
@@ -123,7 +125,10 @@ export function HourGrid({ days, kind, items, settings, decor, contacts, actions
       </CalendarMenus>
       <div className="cal-hours__scroll" ref={scroller} aria-label={t('calendar.dayGrid')}>
         <CalendarMenus contacts={contacts} actions={actions} keepTime>
-          <div className="cal-hours__body" style={{ gridTemplateColumns: `56px repeat(${days.length}, 1fr)`, height: 24 * HOUR_HEIGHT }}>
+          <div
+            className="cal-hours__body"
+            style={{ gridTemplateColumns: `56px repeat(${days.length}, 1fr)`, height: 24 * HOUR_HEIGHT, ['--slot-height' as string]: `${HOUR_HEIGHT / 2}px` }}
+          >
             <div className="cal-hours__labels">
               {Array.from({ length: 24 }, (_, h) => (
                 <span key={h} style={{ top: h * HOUR_HEIGHT }}>
@@ -171,7 +176,8 @@ const slotIndexOf = (target: EventTarget | null) => {
   return slot ? Number(slot.dataset.slot) : -1;
 };
 
-// One day of the hour grid: its slots take the presses of the column (one handler each, not one per slot).
+// One day of the hour grid: its slots take the presses of the column (one handler each, not one per
+// slot). The slots stack in the column's flow at the body's slot height, with no style of their own.
 const DayColumn = memo(function DayColumn({ day, dayId: key, longDay, kind, timed, places, nowMinutes, settings, actions, onSweep }: DayColumnProps) {
   const { t } = useI18n();
   // The sweep runs outside React: each slot it enters only marks the slots it covers.
@@ -220,7 +226,6 @@ const DayColumn = memo(function DayColumn({ day, dayId: key, longDay, kind, time
           data-drop={slotId(slot)}
           role="button"
           aria-label={t('calendar.slotLabel', { day: longDay, time: slot })}
-          style={{ top: i * (HOUR_HEIGHT / 2), height: HOUR_HEIGHT / 2 }}
         />
       ))}
       <ColumnBlocks day={day} timed={timed} places={places} settings={settings} actions={actions} />
@@ -283,11 +288,7 @@ const Block = memo(function Block({
       onClick={() => actions.edit(item.event, item.occurrence)}
     >
       <span className="cal-block__title">{item.event.title}</span>
-      {g.height >= 34 && (
-        <span className="cal-block__time">
-          {hhmm(start)} – {hhmm(end)} · {durationLabel(minutes)}
-        </span>
-      )}
+      {g.height >= 34 && <span className="cal-block__time">{`${hhmm(start)} – ${hhmm(end)} · ${durationLabel(minutes)}`}</span>}
       {item.event.icon && minutes >= 60 && iconPx >= 20 && <IconImage id={item.event.icon} size={iconPx} />}
     </button>
   );
