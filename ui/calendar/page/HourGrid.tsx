@@ -18,6 +18,7 @@ import type { Settings } from '../../model/settings';
 import type { Contact } from '../../model/types';
 import { IconImage } from '../icons/IconProvider';
 import { importanceColor } from '../model/importance';
+import { useAfterFirstFrame } from './afterFirstFrame';
 import { EventChip } from './EventChip';
 import { CalendarMenus, occurrenceMenuAttributes } from './CalendarMenus';
 import type { PageActions } from './pageActions';
@@ -50,6 +51,9 @@ export function HourGrid({ days, kind, items, settings, decor, contacts, actions
   const [now, setNow] = useState(() => new Date());
   const todayKey = dayKey(now);
   const firstKey = dayKey(days[0]);
+  // The slots (press and drop targets) come one frame after the grid; their lines are the
+  // columns' background, so the first frame already shows the whole grid.
+  const slotsReady = useAfterFirstFrame();
 
   useEffect(() => {
     const timer = setInterval(() => setNow(new Date()), 60_000);
@@ -146,6 +150,7 @@ export function HourGrid({ days, kind, items, settings, decor, contacts, actions
                 timed={timed}
                 places={places}
                 nowMinutes={key === todayKey ? now.getHours() * 60 + now.getMinutes() : null}
+                slots={slotsReady}
                 settings={settings}
                 actions={actions}
                 onSweep={onSweep}
@@ -166,6 +171,8 @@ interface DayColumnProps {
   timed: OccurrenceItem[];
   places: Map<OccurrenceItem, ColumnPlace>;
   nowMinutes: number | null;
+  /** Whether the half-hour slots are drawn yet. */
+  slots: boolean;
   settings: Settings;
   actions: PageActions;
   onSweep(day: Date, from: number, to: number): void;
@@ -178,7 +185,7 @@ const slotIndexOf = (target: EventTarget | null) => {
 
 // One day of the hour grid: its slots take the presses of the column (one handler each, not one per
 // slot). The slots stack in the column's flow at the body's slot height, with no style of their own.
-const DayColumn = memo(function DayColumn({ day, dayId: key, longDay, kind, timed, places, nowMinutes, settings, actions, onSweep }: DayColumnProps) {
+const DayColumn = memo(function DayColumn({ day, dayId: key, longDay, kind, timed, places, nowMinutes, slots, settings, actions, onSweep }: DayColumnProps) {
   const { t } = useI18n();
   // The sweep runs outside React: each slot it enters only marks the slots it covers.
   const column = useRef<HTMLDivElement>(null);
@@ -218,16 +225,17 @@ const DayColumn = memo(function DayColumn({ day, dayId: key, longDay, kind, time
         onSweep(day, Math.min(started.from, i), Math.max(started.from, i));
       }}
     >
-      {SLOTS.map((slot, i) => (
-        <div
-          key={slot}
-          className="cal-slot"
-          data-slot={i}
-          data-drop={slotId(slot)}
-          role="button"
-          aria-label={t('calendar.slotLabel', { day: longDay, time: slot })}
-        />
-      ))}
+      {slots &&
+        SLOTS.map((slot, i) => (
+          <div
+            key={slot}
+            className="cal-slot"
+            data-slot={i}
+            data-drop={slotId(slot)}
+            role="button"
+            aria-label={t('calendar.slotLabel', { day: longDay, time: slot })}
+          />
+        ))}
       <ColumnBlocks day={day} timed={timed} places={places} settings={settings} actions={actions} />
       {nowMinutes !== null && <div className="cal-now" style={{ top: (nowMinutes / 60) * HOUR_HEIGHT }} aria-label={t('calendar.now')} />}
     </div>
