@@ -1,8 +1,10 @@
 #!/usr/bin/env node
 // The calendar's month and week views over 5,000 events (200 repeating series) beside a floor
-// that lists the same occurrences, in one headless Chromium run. Prints medians of the time
-// to draw each (to two frames later), the ratios to the floor, and the main thread's time per
-// frame of a chip drag (month) and of a sweep over the slots (week), median and p95.
+// that lists the same occurrences, in one headless Chromium run. Each view is timed three ways:
+// mounted in a fresh page, switched to from the other view the first time (its window unfolded
+// then), and switched to again (window kept). Each figure is the median time until the frame
+// that shows it has been drawn, and in brackets until two frames later; then the main thread's
+// time per frame of a chip drag (month) and of a sweep over the slots (week), median and p95.
 import { dirname } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { median, p95, startPageBench } from '../page-bench.mjs';
@@ -10,21 +12,34 @@ import { median, p95, startPageBench } from '../page-bench.mjs';
 const here = dirname(fileURLToPath(import.meta.url));
 const RUNS = Number(process.env.BENCH_RUNS ?? 5);
 const MODES = ['month', 'week'];
+const OTHER = { month: 'week', week: 'month' };
+const KINDS = ['fresh', 'floor', 'switch', 'again'];
+const VIEW = { viewport: { width: 1440, height: 900 }, timezoneId: 'Europe/Madrid' };
 
 const bench = await startPageBench(here, { esbuild: { jsx: 'automatic' } });
 const results = {};
+const put = (r, kind, figure) => {
+  r[kind].painted.push(figure.painted);
+  r[kind].total.push(figure.total);
+};
 try {
   for (const mode of MODES) {
-    const r = (results[mode] = { page: [], floor: [], drag: [], elements: 0 });
+    const r = (results[mode] = { ...Object.fromEntries(KINDS.map((k) => [k, { painted: [], total: [] }])), drag: [], elements: 0 });
     for (let run = 0; run < RUNS; run++) {
-      for (const kind of run % 2 ? ['floor', 'page'] : ['page', 'floor']) {
-        const page = await bench.open({ viewport: { width: 1440, height: 900 }, timezoneId: 'Europe/Madrid' });
-        const figure = await page.evaluate(([k, m]) => window.__bench.mount(k, m), [kind, mode]);
-        r[kind].push(figure.total);
-        if (kind === 'page') {
-          r.elements = figure.elements;
-          if (mode === 'month') r.drag.push(...(await page.evaluate(() => window.__bench.dragFrames())));
-          if (mode === 'week') r.drag.push(...(await page.evaluate(() => window.__bench.sweepFrames())));
+      for (const kind of run % 2 ? ['floor', 'fresh', 'switch'] : ['fresh', 'floor', 'switch']) {
+        const page = await bench.open(VIEW);
+        if (kind === 'switch') {
+          await page.evaluate((m) => window.__bench.mount('page', m), OTHER[mode]);
+          put(r, 'switch', await page.evaluate((m) => window.__bench.switchTo(m), mode));
+          await page.evaluate((m) => window.__bench.switchTo(m), OTHER[mode]);
+          put(r, 'again', await page.evaluate((m) => window.__bench.switchTo(m), mode));
+        } else {
+          const figure = await page.evaluate(([k, m]) => window.__bench.mount(k, m), [kind === 'fresh' ? 'page' : 'floor', mode]);
+          put(r, kind, figure);
+          if (kind === 'fresh') {
+            r.elements = figure.elements;
+            r.drag.push(...(await page.evaluate((m) => (m === 'month' ? window.__bench.dragFrames() : window.__bench.sweepFrames()), mode)));
+          }
         }
         await page.close();
       }
@@ -34,12 +49,15 @@ try {
   await bench.close();
 }
 
-console.log(`events: 5000 (200 repeating), runs: ${RUNS} (medians, ms to two frames later)`);
+const ms = (xs) => median(xs).toFixed(1);
+console.log(`events: 5000 (200 repeating), runs: ${RUNS}; medians in ms until the frame is drawn [until two frames later]`);
 for (const mode of MODES) {
   const r = results[mode];
-  const page = median(r.page);
-  const floor = median(r.floor);
-  console.log(`${mode.padEnd(6)} view ${page.toFixed(1)}, floor list ${floor.toFixed(1)}, ratio ${(page / floor).toFixed(2)}; ${r.elements} elements`);
+  const ratio = median(r.fresh.painted) / median(r.floor.painted);
+  console.log(
+    `${mode.padEnd(6)} fresh page ${ms(r.fresh.painted)} [${ms(r.fresh.total)}], floor list ${ms(r.floor.painted)} [${ms(r.floor.total)}], ratio ${ratio.toFixed(2)}; ` +
+      `switched to ${ms(r.switch.painted)} [${ms(r.switch.total)}], again ${ms(r.again.painted)} [${ms(r.again.total)}]; ${r.elements} elements`,
+  );
   const gesture = mode === 'month' ? 'drag' : 'sweep';
   if (r.drag.length) console.log(`${mode.padEnd(6)} ${gesture} frame median ${median(r.drag).toFixed(1)}, p95 ${p95(r.drag).toFixed(1)} (one frame is 16.7)`);
 }

@@ -93,6 +93,28 @@ function FloorList({ mailbox, mode }: { mailbox: Mailbox; mode: CalendarMode }) 
 }
 
 let root: Root | null = null;
+let shown: { mode: CalendarMode; store: ReturnType<typeof calendarStore> } | null = null;
+
+/** Resolves once the frame after now has been drawn: a message posted from its rAF arrives after its paint. */
+const drawn = () =>
+  new Promise<void>((resolve) =>
+    requestAnimationFrame(() => {
+      const channel = new MessageChannel();
+      channel.port1.onmessage = () => resolve();
+      channel.port2.postMessage(0);
+    }),
+  );
+
+/** Two figures for a change on screen: until the frame that shows it is drawn, and until two frames later. */
+async function timed(change: () => void) {
+  const t0 = performance.now();
+  change();
+  const committed = performance.now() - t0;
+  await drawn();
+  const painted = performance.now() - t0;
+  await frames();
+  return { total: performance.now() - t0, painted, committed, elements: document.querySelectorAll('#root *').length };
+}
 
 async function mount(kind: 'page' | 'floor', mode: CalendarMode) {
   const mailbox = benchMailbox();
@@ -101,31 +123,39 @@ async function mount(kind: 'page' | 'floor', mode: CalendarMode) {
   new Date(0).toLocaleDateString('es', { weekday: 'long', day: 'numeric', month: 'long', year: 'numeric' });
   root?.unmount();
   root = createRoot(document.getElementById('root')!);
-  const t0 = performance.now();
-  flushSync(() =>
-    root!.render(
-      <I18nProvider language="es">
-        <ThemeProvider>
-          {kind === 'floor' ? (
-            <FloorList mailbox={mailbox} mode={mode} />
-          ) : (
-            <ViewStoreContext.Provider value={benchStore(mailbox)}>
-              <CalendarStoreContext.Provider value={calendarStore(mailbox, mode)}>
-                <IconProvider folderPath="" scan={false}>
-                  <div style={{ height: '100vh' }}>
-                    <CalendarPage />
-                  </div>
-                </IconProvider>
-              </CalendarStoreContext.Provider>
-            </ViewStoreContext.Provider>
-          )}
-        </ThemeProvider>
-      </I18nProvider>,
+  const store = calendarStore(mailbox, mode);
+  shown = kind === 'page' ? { mode, store } : null;
+  return timed(() =>
+    flushSync(() =>
+      root!.render(
+        <I18nProvider language="es">
+          <ThemeProvider>
+            {kind === 'floor' ? (
+              <FloorList mailbox={mailbox} mode={mode} />
+            ) : (
+              <ViewStoreContext.Provider value={benchStore(mailbox)}>
+                <CalendarStoreContext.Provider value={store}>
+                  <IconProvider folderPath="" scan={false}>
+                    <div style={{ height: '100vh' }}>
+                      <CalendarPage />
+                    </div>
+                  </IconProvider>
+                </CalendarStoreContext.Provider>
+              </ViewStoreContext.Provider>
+            )}
+          </ThemeProvider>
+        </I18nProvider>,
+      ),
     ),
   );
-  const committed = performance.now() - t0;
-  await frames();
-  return { total: performance.now() - t0, committed, elements: document.querySelectorAll('#root *').length };
+}
+
+/** The mounted page switched to another view, as the view buttons do (same events, same anchor). */
+async function switchTo(mode: CalendarMode) {
+  if (!shown) throw new Error('mount the page first');
+  const { store } = shown;
+  shown.mode = mode;
+  return timed(() => flushSync(() => store.getState().setCalendarMode(mode)));
 }
 
 /**
@@ -146,7 +176,7 @@ const frameCost = (work: () => void) =>
 /** Each pointer move of a month chip's drag (past the threshold), with the frame that draws it. */
 async function dragFrames(n = 20) {
   // a chip of a single event (repeating ones carry the repeat mark and do not move)
-  const chip = [...document.querySelectorAll<HTMLElement>('.cal-chip')].find((c) => !c.querySelector('svg'));
+  const chip = document.querySelector<HTMLElement>('.cal-chip[data-drag-occurrence]');
   const cells = [...document.querySelectorAll('[data-drop^="day-"]')] as HTMLElement[];
   if (!chip || cells.length === 0) return [];
   const box = chip.getBoundingClientRect();
@@ -174,4 +204,4 @@ async function sweepFrames(n = 20) {
   return out;
 }
 
-(window as unknown as { __bench: unknown }).__bench = { mount, dragFrames, sweepFrames };
+(window as unknown as { __bench: unknown }).__bench = { mount, switchTo, dragFrames, sweepFrames };

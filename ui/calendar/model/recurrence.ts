@@ -24,6 +24,20 @@ export function intervalOf(recurrence: Recurrence): number {
   return Number.isFinite(n) && n >= 1 ? n : 1;
 }
 
+/** `addLocalDays` from one fixed moment, its local fields read once rather than at every step. */
+function daysAfter(from: Date): (days: number) => Date {
+  const [y, m, d, h, min, sec, ms] = [
+    from.getFullYear(),
+    from.getMonth(),
+    from.getDate(),
+    from.getHours(),
+    from.getMinutes(),
+    from.getSeconds(),
+    from.getMilliseconds(),
+  ];
+  return (days) => new Date(y, m, d + days, h, min, sec, ms);
+}
+
 /**
  * Candidate starts in time order, at most MAX_STEPS of them counted from the series start.
  * `skipDays` whole days from the start may be passed over (daily and weekly rules), so a window
@@ -33,20 +47,21 @@ function* candidates(start: Date, recurrence: Recurrence, skipDays = 0): Generat
   const interval = intervalOf(recurrence);
   if (recurrence.freq === 'weekly') {
     const days = weekdays(recurrence, start);
-    const sunday = addLocalDays(start, -start.getDay());
+    const sunday = daysAfter(addLocalDays(start, -start.getDay()));
     const skipped = Math.max(0, Math.floor(skipDays / 7 / interval));
     let steps = skipped * days.length;
     for (let week = skipped * interval; steps < MAX_STEPS; week += interval) {
       for (const w of days) {
         if (steps++ >= MAX_STEPS) return;
-        yield addLocalDays(sunday, 7 * week + w);
+        yield sunday(7 * week + w);
       }
     }
     return;
   }
   const first = recurrence.freq === 'daily' ? Math.max(0, Math.floor(skipDays / interval)) : 0;
+  const day = daysAfter(start);
   for (let k = first; k < MAX_STEPS; k++) {
-    if (recurrence.freq === 'daily') yield addLocalDays(start, k * interval);
+    if (recurrence.freq === 'daily') yield day(k * interval);
     else if (recurrence.freq === 'monthly') yield addLocalMonths(start, k * interval);
     else if (recurrence.freq === 'yearly') yield addLocalMonths(start, k * 12 * interval);
     else return;
@@ -89,6 +104,9 @@ export function expandOccurrences(event: Event, from: Moment, to: Moment, limit 
   // With a count every earlier step must be counted, so only open-ended rules jump ahead (two days
   // of margin for the longest day and the change of clocks).
   const skipDays = count === null ? localDaysBetween(start, toDate(from)) - Math.ceil(Math.max(0, spanMs) / DAY_MS) - 2 : 0;
+  // The window test runs on numbers; the texts are built only for occurrences kept.
+  const lengthMs = toDate(event.end).getTime() - start.getTime();
+  const allDays = event.allDay ? localDaysBetween(event.start, event.end) : 0;
   const found: Occurrence[] = [];
   let counted = 0;
   for (const candidate of candidates(start, recurrence, skipDays)) {
@@ -98,10 +116,13 @@ export function expandOccurrences(event: Event, from: Moment, to: Moment, limit 
     if (count !== null && counted >= count) break;
     counted++;
     if (at + spanMs <= lo) continue;
-    const occurrence = occurrenceOf(event, candidate, true);
-    if (!exceptions.has(occurrence.start) && overlaps(occurrence, lo, hi)) {
-      found.push(occurrence);
-      if (found.length >= limit) break;
+    const end = event.allDay ? addLocalDays(candidate, allDays) : new Date(at + lengthMs);
+    if (at < hi && end.getTime() > lo) {
+      const iso = candidate.toISOString();
+      if (!exceptions.has(iso)) {
+        found.push({ id: `${event.id}@${iso}`, seriesId: event.id, start: iso, end: end.toISOString(), recurrent: true });
+        if (found.length >= limit) break;
+      }
     }
     if (at > hi) break;
   }

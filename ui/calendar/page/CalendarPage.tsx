@@ -37,6 +37,7 @@ import { MonthView } from './MonthView';
 import type { PageActions } from './pageActions';
 import { useCalendar, useCalendarApi } from './port';
 import { useDayDecor } from './useDayDecor';
+import { useLikelyWindows } from './useLikelyWindows';
 import { useOccurrences } from './useOccurrences';
 import { WeatherPanel } from './WeatherPanel';
 import { YearView } from './YearView';
@@ -80,6 +81,7 @@ export function CalendarPage() {
   const today = startOfDay(new Date());
   const win = viewWindow(mode, anchor, selected, weekStart, today);
   const items = useOccurrences(mailbox?.events, accountId, win.from, win.to);
+  useLikelyWindows(mailbox?.events, accountId, mode, anchor, selected, weekStart);
   const firstYear = win.from.getFullYear();
   const lastYear = addDays(win.to, -1).getFullYear();
   const years = useMemo(() => [...new Set([firstYear, lastYear])], [firstYear, lastYear]);

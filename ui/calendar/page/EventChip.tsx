@@ -1,4 +1,3 @@
-import { Repeat, Video } from 'lucide-react';
 import { memo } from 'react';
 import type { OccurrenceItem } from '../../model/calendarLayout';
 import { timeText } from '../../model/eventDraft';
@@ -10,7 +9,8 @@ import type { PageActions } from './pageActions';
 const hhmm = (iso: string) => timeText(new Date(iso));
 
 /**
- * An occurrence as a chip. Its menu is the view's (from the data attributes); a chip that may be
+ * An occurrence as a chip. Its repeat and meeting marks are masked spans rather than SVG icons:
+ * a busy month draws over a hundred of them. Its menu is the view's (from the data attributes); a chip that may be
  * dragged says so with `data-drag-occurrence`, and the view starts the drag.
  */
 export const EventChip = memo(function EventChip({
@@ -39,8 +39,8 @@ export const EventChip = memo(function EventChip({
       }}
       onDoubleClick={(e) => e.stopPropagation()}
     >
-      {occurrence.recurrent && <Repeat size={10} aria-hidden="true" />}
-      {event.meeting && <Video size={10} aria-hidden="true" />}
+      {occurrence.recurrent && <span className="cal-mark cal-mark--repeat" aria-hidden="true" />}
+      {event.meeting && <span className="cal-mark cal-mark--meeting" aria-hidden="true" />}
       {!event.allDay && <span className="cal-chip__time">{hhmm(occurrence.start)}</span>}
       <span className="cal-chip__title">{event.title}</span>
     </button>

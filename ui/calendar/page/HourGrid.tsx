@@ -18,6 +18,7 @@ import type { Settings } from '../../model/settings';
 import type { Contact } from '../../model/types';
 import { IconImage } from '../icons/IconProvider';
 import { importanceColor } from '../model/importance';
+import { useAfterFirstFrame } from './afterFirstFrame';
 import { EventChip } from './EventChip';
 import { CalendarMenus, occurrenceMenuAttributes } from './CalendarMenus';
 import type { PageActions } from './pageActions';
@@ -50,6 +51,9 @@ export function HourGrid({ days, kind, items, settings, decor, contacts, actions
   const [now, setNow] = useState(() => new Date());
   const todayKey = dayKey(now);
   const firstKey = dayKey(days[0]);
+  // The slots (press and drop targets) come one frame after the grid; their lines are the
+  // columns' background, so the first frame already shows the whole grid.
+  const slotsReady = useAfterFirstFrame();
 
   useEffect(() => {
     const timer = setInterval(() => setNow(new Date()), 60_000);
@@ -62,21 +66,23 @@ export function HourGrid({ days, kind, items, settings, decor, contacts, actions
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [firstKey, kind]);
 
-  const columns = useMemo(
-    () =>
-      days.map((day) => {
-        const touching = itemsTouchingDay(items, day);
-        return {
-          day,
-          key: dayKey(day),
-          longDay: day.toLocaleDateString(language, { weekday: 'long', day: 'numeric', month: 'long' }),
-          timed: touching,
-          places: layoutColumns(touching),
-          allDay: items.filter((i) => i.event.allDay && dayKey(new Date(i.occurrence.start)) <= dayKey(day) && Date.parse(i.occurrence.end) > day.getTime()),
-        };
-      }),
-    [days, items, language],
-  );
+  const columns = useMemo(() => {
+    const allDayItems = items
+      .filter((i) => i.event.allDay)
+      .map((item) => ({ item, startKey: dayKey(new Date(item.occurrence.start)), end: Date.parse(item.occurrence.end) }));
+    return days.map((day) => {
+      const key = dayKey(day);
+      const touching = itemsTouchingDay(items, day);
+      return {
+        day,
+        key,
+        longDay: day.toLocaleDateString(language, { weekday: 'long', day: 'numeric', month: 'long' }),
+        timed: touching,
+        places: layoutColumns(touching),
+        allDay: allDayItems.filter((a) => a.startKey <= key && a.end > day.getTime()).map((a) => a.item),
+      };
+    });
+  }, [days, items, language]);
 
   // A sweep from one slot to another makes an event of that span (a single slot, its half hour).
   const onSweep = useCallback(
@@ -123,7 +129,10 @@ export function HourGrid({ days, kind, items, settings, decor, contacts, actions
       </CalendarMenus>
       <div className="cal-hours__scroll" ref={scroller} aria-label={t('calendar.dayGrid')}>
         <CalendarMenus contacts={contacts} actions={actions} keepTime>
-          <div className="cal-hours__body" style={{ gridTemplateColumns: `56px repeat(${days.length}, 1fr)`, height: 24 * HOUR_HEIGHT }}>
+          <div
+            className="cal-hours__body"
+            style={{ gridTemplateColumns: `56px repeat(${days.length}, 1fr)`, height: 24 * HOUR_HEIGHT, ['--slot-height' as string]: `${HOUR_HEIGHT / 2}px` }}
+          >
             <div className="cal-hours__labels">
               {Array.from({ length: 24 }, (_, h) => (
                 <span key={h} style={{ top: h * HOUR_HEIGHT }}>
@@ -141,6 +150,7 @@ export function HourGrid({ days, kind, items, settings, decor, contacts, actions
                 timed={timed}
                 places={places}
                 nowMinutes={key === todayKey ? now.getHours() * 60 + now.getMinutes() : null}
+                slots={slotsReady}
                 settings={settings}
                 actions={actions}
                 onSweep={onSweep}
@@ -161,6 +171,8 @@ interface DayColumnProps {
   timed: OccurrenceItem[];
   places: Map<OccurrenceItem, ColumnPlace>;
   nowMinutes: number | null;
+  /** Whether the half-hour slots are drawn yet. */
+  slots: boolean;
   settings: Settings;
   actions: PageActions;
   onSweep(day: Date, from: number, to: number): void;
@@ -171,8 +183,9 @@ const slotIndexOf = (target: EventTarget | null) => {
   return slot ? Number(slot.dataset.slot) : -1;
 };
 
-// One day of the hour grid: its slots take the presses of the column (one handler each, not one per slot).
-const DayColumn = memo(function DayColumn({ day, dayId: key, longDay, kind, timed, places, nowMinutes, settings, actions, onSweep }: DayColumnProps) {
+// One day of the hour grid: its slots take the presses of the column (one handler each, not one per
+// slot). The slots stack in the column's flow at the body's slot height, with no style of their own.
+const DayColumn = memo(function DayColumn({ day, dayId: key, longDay, kind, timed, places, nowMinutes, slots, settings, actions, onSweep }: DayColumnProps) {
   const { t } = useI18n();
   // The sweep runs outside React: each slot it enters only marks the slots it covers.
   const column = useRef<HTMLDivElement>(null);
@@ -212,17 +225,17 @@ const DayColumn = memo(function DayColumn({ day, dayId: key, longDay, kind, time
         onSweep(day, Math.min(started.from, i), Math.max(started.from, i));
       }}
     >
-      {SLOTS.map((slot, i) => (
-        <div
-          key={slot}
-          className="cal-slot"
-          data-slot={i}
-          data-drop={slotId(slot)}
-          role="button"
-          aria-label={t('calendar.slotLabel', { day: longDay, time: slot })}
-          style={{ top: i * (HOUR_HEIGHT / 2), height: HOUR_HEIGHT / 2 }}
-        />
-      ))}
+      {slots &&
+        SLOTS.map((slot, i) => (
+          <div
+            key={slot}
+            className="cal-slot"
+            data-slot={i}
+            data-drop={slotId(slot)}
+            role="button"
+            aria-label={t('calendar.slotLabel', { day: longDay, time: slot })}
+          />
+        ))}
       <ColumnBlocks day={day} timed={timed} places={places} settings={settings} actions={actions} />
       {nowMinutes !== null && <div className="cal-now" style={{ top: (nowMinutes / 60) * HOUR_HEIGHT }} aria-label={t('calendar.now')} />}
     </div>
@@ -283,11 +296,7 @@ const Block = memo(function Block({
       onClick={() => actions.edit(item.event, item.occurrence)}
     >
       <span className="cal-block__title">{item.event.title}</span>
-      {g.height >= 34 && (
-        <span className="cal-block__time">
-          {hhmm(start)} – {hhmm(end)} · {durationLabel(minutes)}
-        </span>
-      )}
+      {g.height >= 34 && <span className="cal-block__time">{`${hhmm(start)} – ${hhmm(end)} · ${durationLabel(minutes)}`}</span>}
       {item.event.icon && minutes >= 60 && iconPx >= 20 && <IconImage id={item.event.icon} size={iconPx} />}
     </button>
   );

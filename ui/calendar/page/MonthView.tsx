@@ -1,4 +1,3 @@
-import { Maximize2 } from 'lucide-react';
 import { memo, useMemo, type PointerEvent } from 'react';
 import { useI18n } from '../../i18n';
 import { dayKey, groupByDay, monthGridDays, type OccurrenceItem } from '../../model/calendarLayout';
@@ -134,7 +133,7 @@ const MonthCell = memo(function MonthCell({ day, dayId: key, list, outside, toda
             onOpen(day);
           }}
         >
-          <Maximize2 size={11} />
+          <span className="cal-mark cal-mark--zoom" aria-hidden="true" />
         </button>
       </div>
       {settings.calendarHolidayNames && d.holidays[0] && <div className="cal-cell__holiday">{holidayName(d.holidays[0], language)}</div>}

@@ -22,17 +22,26 @@ export function occurrencesIn(events: readonly Event[], accountId: string, from:
 const unfolded = new WeakMap<readonly Event[], Map<string, OccurrenceItem[]>>();
 const KEPT_WINDOWS = 8;
 
+const windowKey = (accountId: string, from: Date, to: Date) => `${accountId}|${from.getTime()}|${to.getTime()}`;
+
 export function occurrencesMemo(events: readonly Event[], accountId: string, from: Date, to: Date): OccurrenceItem[] {
   let windows = unfolded.get(events);
   if (!windows) unfolded.set(events, (windows = new Map()));
-  const key = `${accountId}|${from.getTime()}|${to.getTime()}`;
+  const key = windowKey(accountId, from, to);
   let items = windows.get(key);
-  if (!items) {
+  // the least recently used window goes first (a window used again moves to the end)
+  if (items) windows.delete(key);
+  else {
     items = occurrencesIn(events, accountId, from, to);
     if (windows.size >= KEPT_WINDOWS) windows.delete(windows.keys().next().value!);
-    windows.set(key, items);
   }
+  windows.set(key, items);
   return items;
+}
+
+/** The window's occurrences if they are already unfolded, without unfolding them. */
+export function unfoldedWindow(events: readonly Event[], accountId: string, from: Date, to: Date): OccurrenceItem[] | undefined {
+  return unfolded.get(events)?.get(windowKey(accountId, from, to));
 }
 
 const NO_EVENTS: readonly Event[] = [];
