@@ -4,7 +4,7 @@
 // of the run the browser spent outside script (style, layout, paint).
 import { dirname } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { startPageBench } from '../page-bench.mjs';
+import { selfTimes, startPageBench } from '../page-bench.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const TOP = Number(process.env.PROFILE_TOP ?? 25);
@@ -12,19 +12,6 @@ const bench = await startPageBench(here, {
   esbuild: { jsx: 'automatic' },
   build: { minify: false },
 });
-
-function selfTimes(profile) {
-  const byId = new Map(profile.nodes.map((n) => [n.id, n]));
-  const self = new Map();
-  const dt = profile.timeDeltas;
-  for (let i = 0; i < profile.samples.length; i++) {
-    const n = byId.get(profile.samples[i]);
-    const f = n.callFrame;
-    const key = `${f.functionName || '(anonymous)'} ${f.url.split('/').pop()}:${f.lineNumber + 1}`;
-    self.set(key, (self.get(key) ?? 0) + (dt[i] ?? 0) / 1000);
-  }
-  return [...self].sort((a, b) => b[1] - a[1]);
-}
 
 try {
   for (const mode of ['month', 'week']) {

@@ -16,6 +16,7 @@
 
 #include <openssl/x509.h>
 
+#include "../peer_output.h"
 #include "auth/credentials.h"
 #include "commands/mail_pop3.h"
 #include "fakes/fake_app.h"
@@ -33,16 +34,6 @@ using Steady = std::chrono::steady_clock;
 namespace {
 
 double since(Steady::time_point start) { return std::chrono::duration<double>(Steady::now() - start).count(); }
-
-std::string run(const std::string& command) {
-  std::string out;
-  FILE* pipe = ::popen(command.c_str(), "r");
-  char buffer[4096];
-  std::size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-  ::pclose(pipe);
-  return out;
-}
 
 std::string peer() { return (std::filesystem::path(__FILE__).parent_path() / "peer.py").string(); }
 
@@ -186,14 +177,14 @@ void bench_setup(const Setup& setup, int count, int rounds) {
                              DovecotServer::quoted(std::string(DovecotServer::kPassword));
 
   std::printf("Server: %s\n", setup.name);
-  run(peer_command);  // Dovecot builds its index at the first look; neither side should pay for that
+  bench::peer_output(peer_command);  // Dovecot builds its index at the first look; neither side should pay for that
   std::vector<double> ratios, sequential_ratios;
   Steps steps;
   int sessions = 0;
   Credential credential{Credential::Kind::password, DovecotServer::kPassword};
   for (int round = 0; round < rounds; ++round) {
     double theirs = 0, their_login = 0, their_retr = 0;
-    std::sscanf(run(peer_command).c_str(), "%lf %lf %lf", &theirs, &their_login, &their_retr);
+    std::sscanf(bench::peer_output(peer_command).c_str(), "%lf %lf %lf", &theirs, &their_login, &their_retr);
     std::vector<uint64_t> known;
     int calls = 0;
     auto start = Steady::now();

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "../peer_output.h"
 #include "auth/credentials.h"
 #include "commands/mail_smtp.h"
 #include "fakes/fake_app.h"
@@ -29,16 +30,6 @@ double percentile(std::vector<double> v, double p) {
   std::sort(v.begin(), v.end());
   std::size_t i = static_cast<std::size_t>(p * static_cast<double>(v.size() - 1) + 0.5);
   return v[std::min(i, v.size() - 1)];
-}
-
-std::string run(const std::string& command) {
-  std::string out;
-  FILE* pipe = ::popen(command.c_str(), "r");
-  char buffer[4096];
-  std::size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-  ::pclose(pipe);
-  return out;
 }
 
 std::string peer() { return (std::filesystem::path(__FILE__).parent_path() / "peer.py").string(); }
@@ -88,9 +79,9 @@ void bench_smtp(int count) {
         std::exit(1);
       }
     }
-    std::string out =
-        run("/usr/bin/python3 " + peer() + " smtp " + std::to_string(smtp.port()) + " " + ca.ca_file + " " + o.user +
-            " '" + o.password + "' " + (dir.path() / "mega.eml").string() + " " + std::to_string(block));
+    std::string out = bench::peer_output("/usr/bin/python3 " + peer() + " smtp " + std::to_string(smtp.port()) + " " +
+                                         ca.ca_file + " " + o.user + " '" + o.password + "' " +
+                                         (dir.path() / "mega.eml").string() + " " + std::to_string(block));
     for (std::size_t at = 0; at < out.size();) {
       std::size_t end = out.find('\n', at);
       if (end == std::string::npos) end = out.size();
