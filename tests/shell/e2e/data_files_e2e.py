@@ -45,8 +45,8 @@ def write_mbox(path):
 
 
 class PatientProgram(Program):
-    """Evaluations may wait: after the large import the shell's main loop reads the page's save
-    of some 50 MB, which takes minutes in the sanitised test build on a busy machine."""
+    """Evaluations may wait: after the large import the page saves some 50 MB, and in the
+    sanitised test build on a busy machine the page is slow to answer meanwhile."""
 
     def eval(self, label, body, timeout=300):
         return super().eval(label, body, timeout)
