@@ -91,7 +91,13 @@ function median(values: number[]): number {
 
 interface Row { op: string; service: number; inProcess: number; floor: number }
 
+// The process holds several large mailboxes at once; a collection started by their
+// garbage would land in whichever small save happens to run. Each timing starts
+// from a collected heap instead (run with --expose-gc; without it nothing is done).
+const collect = (globalThis as { gc?: () => void }).gc ?? (() => undefined);
+
 async function timed(fn: () => Promise<unknown> | unknown): Promise<number> {
+  collect();
   const start = performance.now();
   await fn();
   return performance.now() - start;
