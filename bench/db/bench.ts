@@ -15,6 +15,7 @@ import { SqlDatabase, type SqlService, type SqlStatement, type SqlValue } from '
 import { SqliteMailboxStore } from '../../ui/storage/sqliteMailboxStore';
 import { betterSqliteService } from '../../ui/storage/testing/betterSqlite';
 import { stdioBridgeService } from '../../ui/storage/testing/stdioBridge';
+import { cpuMeter } from './cpuTime';
 
 type Call =
   | { kind: 'select'; query: string; values: SqlValue[] }
@@ -91,24 +92,36 @@ function median(values: number[]): number {
 
 interface Row { op: string; service: number; inProcess: number; floor: number }
 
-async function timed(fn: () => Promise<unknown> | unknown): Promise<number> {
+// The process holds several large mailboxes at once; a collection started by their
+// garbage would land in whichever small save happens to run. Each timing starts
+// from a collected heap instead (run with --expose-gc; without it nothing is done).
+const collect = (globalThis as { gc?: () => void }).gc ?? (() => undefined);
+
+/** Wall and CPU milliseconds of one call; the CPU time includes the service program's. */
+async function timed(fn: () => Promise<unknown> | unknown, child?: number): Promise<{ wall: number; cpu: number }> {
+  collect();
+  const cpu = cpuMeter(child);
   const start = performance.now();
   await fn();
-  return performance.now() - start;
+  return { wall: performance.now() - start, cpu: cpu() };
 }
 
 /** One peer: the store over a service; every operation's calls are captured for the floor. */
-async function runPeer(label: string, service: SqlService & { close?: () => unknown }, mailbox: Mailbox, replay: ((calls: Call[]) => void) | null, floorTimes: Record<string, number[]>) {
+async function runPeer(label: string, service: SqlService & { close?: () => unknown; pid?: number }, mailbox: Mailbox, replay: ((calls: Call[]) => void) | null, floorTimes: Record<string, number[]>, cpuTimes: Record<string, number[]>) {
   const sink = { calls: [] as Call[] };
   const wrapped = capturing(service, sink);
   const open = () => new SqliteMailboxStore(new SqlDatabase('sqlite:pelmora.db', wrapped));
   const times: Record<string, number[]> = { 'first save': [], load: [], 'one-flag save': [], 'arrival save': [], 'FTS search': [] };
   const step = async (op: string, fn: () => Promise<unknown>) => {
     sink.calls = [];
-    times[op].push(await timed(fn));
+    const took = await timed(fn, service.pid);
+    times[op].push(took.wall);
+    (cpuTimes[op] ??= []).push(took.cpu);
     if (replay) {
       const calls = sink.calls;
-      (floorTimes[op] ??= []).push(await timed(() => replay(calls)));
+      const floor = await timed(() => replay(calls));
+      (floorTimes[op] ??= []).push(floor.wall);
+      (cpuTimes[`${op} floor`] ??= []).push(floor.cpu);
     }
   };
   const writer = open();
@@ -144,22 +157,30 @@ async function main() {
       const floorDb = new Database(join(dirs[2], 'floor.db'));
       floorDb.pragma('journal_mode = WAL');
       floorDb.pragma('foreign_keys = ON');
+      // As the service sets it.
+      floorDb.pragma('synchronous = NORMAL');
       const floorTimes: Record<string, number[]> = {};
+      const cpuTimes: Record<string, number[]> = {};
       const bridge = stdioBridgeService(program, dirs[0]);
-      const viaService = await runPeer('service', bridge, mailbox, replayer(floorDb), floorTimes);
+      const viaService = await runPeer('service', bridge, mailbox, replayer(floorDb), floorTimes, cpuTimes);
       await bridge.close();
       floorDb.close();
       const inProcessService = betterSqliteService(dirs[1]);
-      const inProcess = await runPeer('in-process', inProcessService, mailbox, null, {});
+      const inProcess = await runPeer('in-process', inProcessService, mailbox, null, {}, {});
       inProcessService.close();
       const rows: Row[] = Object.keys(viaService).map((op) => ({
         op, service: viaService[op], inProcess: inProcess[op], floor: median(floorTimes[op]),
       }));
-      console.log(`\n${size} messages (median ms; ratio = service / floor)`);
-      console.log('| operation | via service | in-process store | floor (same SQL on SQLite) | service/floor |');
-      console.log('|---|---:|---:|---:|---:|');
+      console.log(`\n${size} messages (median ms; ratio = service / floor; CPU: page and service program together)`);
+      console.log('| operation | via service | in-process store | floor (same SQL on SQLite) | service/floor | service CPU | floor CPU | CPU ratio |');
+      console.log('|---|---:|---:|---:|---:|---:|---:|---:|');
       for (const row of rows) {
-        console.log(`| ${row.op} | ${row.service.toFixed(1)} | ${row.inProcess.toFixed(1)} | ${row.floor.toFixed(2)} | ${(row.service / Math.max(row.floor, 0.01)).toFixed(1)}x |`);
+        const cpu = median(cpuTimes[row.op]);
+        const floorCpu = median(cpuTimes[`${row.op} floor`]);
+        console.log(
+          `| ${row.op} | ${row.service.toFixed(1)} | ${row.inProcess.toFixed(1)} | ${row.floor.toFixed(2)} | ${(row.service / Math.max(row.floor, 0.01)).toFixed(1)}x ` +
+            `| ${cpu.toFixed(1)} | ${floorCpu.toFixed(2)} | ${(cpu / Math.max(floorCpu, 0.01)).toFixed(1)}x |`,
+        );
       }
     } finally {
       for (const dir of dirs) rmSync(dir, { recursive: true, force: true });

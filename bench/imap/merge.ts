@@ -16,6 +16,7 @@ import { SqliteMailboxStore } from "../../ui/storage/sqliteMailboxStore";
 import { betterSqliteService } from "../../ui/storage/testing/betterSqlite";
 import { generatedAnswer } from "./generatedAnswer";
 import { stdioBridgeService } from "../../ui/storage/testing/stdioBridge";
+import { cpuMeter } from "../db/cpuTime";
 
 const synced = account("acc-imap");
 
@@ -123,20 +124,19 @@ async function main() {
   const saveCpu: number[] = [];
   for (let i = 0; i < 3; i++) {
     const dir = mkdtempSync(join(tmpdir(), "pelmora-bench-merge-"));
-    const service: SqlService & { close?: () => unknown } = program
-      ? stdioBridgeService(program, dir)
-      : betterSqliteService(dir);
+    const service: SqlService & { close?: () => unknown; pid?: number } =
+      program ? stdioBridgeService(program, dir) : betterSqliteService(dir);
     try {
       const store = new SqliteMailboxStore(
         new SqlDatabase("sqlite:pelmora.db", service),
       );
       await store.save(mailbox);
-      const cpu = process.cpuUsage();
+      // The service's own CPU time counts too.
+      const cpu = cpuMeter(service.pid);
       start = performance.now();
       await store.save(merged);
       saveTimes.push(performance.now() - start);
-      const used = process.cpuUsage(cpu);
-      saveCpu.push((used.user + used.system) / 1000);
+      saveCpu.push(cpu());
     } finally {
       await service.close?.();
       rmSync(dir, { recursive: true, force: true });
@@ -150,7 +150,6 @@ async function main() {
   console.log(
     `answer: ${generated ? "generated in memory" : answerPath}; save over: ${program ? `shell SQL service (${program})` : "better-sqlite3 in process"}`,
   );
-  const cpu = (list: number[]) => (program ? "-" : median(list).toFixed(0));
   console.log("| step | wall ms | CPU ms |");
   console.log("|---|---:|---:|");
   console.log(
@@ -160,10 +159,10 @@ async function main() {
     `| mergeImapSync | ${merge.toFixed(0)} | ${median(mergeCpu).toFixed(0)} |`,
   );
   console.log(
-    `| save of the merged mailbox | ${save.toFixed(0)} | ${cpu(saveCpu)} |`,
+    `| save of the merged mailbox | ${save.toFixed(0)} | ${median(saveCpu).toFixed(0)} |`,
   );
   console.log(
-    `| merge + save | ${(merge + save).toFixed(0)} (${((merge + save) / 1000).toFixed(2)}x the aim) | |`,
+    `| merge + save | ${(merge + save).toFixed(0)} (${((merge + save) / 1000).toFixed(2)}x the aim) | ${(median(mergeCpu) + median(saveCpu)).toFixed(0)} |`,
   );
 }
 

@@ -72,6 +72,28 @@ export function placeholderMatch(candidates: readonly Message[], fetched: ImapMe
   return candidates.find((c) => c.remote?.uid === 0 && c.remote.folder === fetched.folder && threadSubject(c.subject) === subject);
 }
 
+/**
+ * `placeholderMatch` over many server messages: the candidates are grouped once by folder
+ * and subject, and each one taken stands for one server message only.
+ */
+export class Placeholders {
+  private readonly waiting = new Map<string, Message[]>();
+
+  constructor(candidates: readonly Message[]) {
+    for (const c of candidates) {
+      if (c.remote?.uid !== 0) continue;
+      const key = folderUidKey(c.remote.folder, 0) + threadSubject(c.subject);
+      const list = this.waiting.get(key);
+      if (list) list.push(c);
+      else this.waiting.set(key, [c]);
+    }
+  }
+
+  take(fetched: ImapMessage): Message | undefined {
+    return this.waiting.get(folderUidKey(fetched.folder, 0) + threadSubject(fetched.parsed.subject))?.shift();
+  }
+}
+
 function isoDate(text: string | null, now: Date): string {
   const time = text ? Date.parse(text) : NaN;
   return Number.isNaN(time) ? now.toISOString() : new Date(time).toISOString();

@@ -157,6 +157,26 @@ describe('mergeImapSync', () => {
     expect(own(out)).toHaveLength(2);
   });
 
+  it('pairs placeholders of one folder and subject with server messages in list order, and only there', () => {
+    // Distinct dates, so that no two of them are one letter by their identity.
+    const draft = (id: string, subject: string, serverFolder = 'Drafts') =>
+      message(id, {
+        accountId: 'acc-1',
+        subject,
+        date: `2026-01-0${id.slice(-1)}T00:00:00.000Z`,
+        folder: 'drafts',
+        remote: { folder: serverFolder, uid: 0, uidValidity: 0 },
+      });
+    const local = [draft('d-4', 'Hola', 'Sent'), draft('d-1', 'Hola'), draft('d-2', 'Otra'), draft('d-3', 'RE: Hola')];
+    const out = sync(
+      mailboxWith(local, { accounts: [acc] }),
+      folder('Drafts', [fetched('Drafts', 5, { subject: 'Hola' }), fetched('Drafts', 6, { subject: 'Hola' })]),
+    );
+    const uidOf = (id: string) => own(out).find((m) => m.id === id)?.remote?.uid;
+    expect(['d-1', 'd-2', 'd-3', 'd-4'].map(uidOf)).toEqual([5, 0, 6, 0]);
+    expect(own(out)).toHaveLength(4);
+  });
+
   it('replaces a copy an append named (UIDVALIDITY 0) by the server copy with the same folder and UID', () => {
     const old = sync(empty(), folder('Sent', [fetched('Sent', 3, { messageId: '<o@x>' })]));
     const appended = message('out-1', {

@@ -1,7 +1,7 @@
 // Merging what a synchronisation answered into the mailbox: one local message per server
 // message, however many server copies it has, keeping what exists only on this computer.
 import { folderOfRef, folderPriority, isAllMail, labelIdForFolder, labelIdsOfRefs, serverLabelIds, syncServerLabels } from './folderMapping';
-import { identityKey, keepLocalState, messageFromFetched, placeholderMatch, refPriority, refsOf, remoteMessageIdOf } from './fetchedMessage';
+import { identityKey, keepLocalState, messageFromFetched, Placeholders, refPriority, refsOf, remoteMessageIdOf } from './fetchedMessage';
 import type { FolderCursor, FolderSync, ImapSyncResult } from './serverRecords';
 import { gapCeiling, withSyncGaps } from './syncGaps';
 import type { Account, Folder, Mailbox, Message, RemoteRef } from './types';
@@ -153,7 +153,7 @@ export function mergeImapSync(mailbox: Mailbox, account: Account, result: ImapSy
   const index = new CopyIndex();
   for (const group of groups) for (const ref of group.copies) index.add(ref, group);
 
-  let candidates = mailbox.messages.filter((m) => m.accountId === account.id && m.remote?.uid === 0 && !absorbed.has(m.id));
+  const placeholders = new Placeholders(mailbox.messages.filter((m) => m.accountId === account.id && m.remote?.uid === 0 && !absorbed.has(m.id)));
   const now = new Date();
   for (const folder of folders) {
     for (const item of folder.messages) {
@@ -161,12 +161,8 @@ export function mergeImapSync(mailbox: Mailbox, account: Account, result: ImapSy
       const ref = applied({ folder: item.folder, uid: item.uid, uidValidity: item.uidValidity });
       let byCopy = index.same(ref) ?? index.sameUid(ref.folder, ref.uid);
       if (!byCopy) {
-        const placeholder = placeholderMatch(candidates, item);
-        if (placeholder) {
-          // One placeholder stands for one server message.
-          candidates = candidates.filter((c) => c !== placeholder);
-          byCopy = byBase.get(placeholder.id);
-        }
+        const placeholder = placeholders.take(item);
+        if (placeholder) byCopy = byBase.get(placeholder.id);
       }
       if (byCopy?.absorbed) byCopy = undefined;
       const messageId = remoteMessageIdOf(fresh);

@@ -87,6 +87,38 @@ describe('older layouts', () => {
     expect(service.log.some((e) => e.query.includes('attachments_rekeyed') || e.query.includes('LEFT JOIN'))).toBe(false);
   });
 
+  it('builds the search index again from the rows of a file whose search rows held their own texts', async () => {
+    const rich = richMailbox();
+    await open().save(rich);
+    service.close();
+    // The file as the previous layout left it: no names column, a search table with its own copy.
+    const db = new Database(join(folder, 'pelmora.db'));
+    db.exec(`
+      DROP TRIGGER messages_search_insert; DROP TRIGGER messages_search_delete; DROP TRIGGER messages_search_update;
+      DROP TABLE message_search;
+      CREATE VIRTUAL TABLE message_search USING fts5(message_id UNINDEXED, account_id UNINDEXED, subject, preview, body,
+        from_name, from_email, attachments, tokenize = 'unicode61 remove_diacritics 2');
+      INSERT INTO message_search (rowid, message_id, account_id, subject, preview, body, from_name, from_email, attachments)
+        SELECT rowid, id, account_id, subject, preview, body, from_name, from_email, search_names FROM messages;
+      ALTER TABLE messages DROP COLUMN search_names;
+      PRAGMA user_version = 1;
+    `);
+    db.close();
+    service = betterSqliteService(folder);
+
+    const store = open();
+    expect(await store.load()).toEqual(rich);
+    expect(await store.searchMessages('logo')).toEqual(['imap:acc-1:INBOX:7:42']);
+    expect((await store.searchMessages('plan')).sort()).toEqual(['draft-1', 'imap:acc-1:INBOX:7:42']);
+    expect(await store.searchMessages('segundo parrafo')).toEqual(['imap:acc-1:INBOX:7:42']);
+    const raw = service.raw();
+    expect(raw.prepare("SELECT count(*) AS n FROM sqlite_master WHERE name = 'message_search_content'").get()).toEqual({ n: 0 });
+    expect(raw.prepare('PRAGMA user_version').get()).toEqual({ user_version: 2 });
+    // Later changes keep the rebuilt index in step.
+    await store.save({ ...rich, messages: rich.messages.map((m) => (m.id === 'draft-1' ? { ...m, attachments: [] } : m)) });
+    expect(await store.searchMessages('plan')).toEqual(['imap:acc-1:INBOX:7:42']);
+  });
+
   it('moves a snapshot into the tables, leaving out mail of accounts that are gone', async () => {
     const rich = richMailbox();
     const snapshot = {

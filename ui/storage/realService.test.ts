@@ -90,6 +90,7 @@ describe.skipIf(!program)('the store on the real SQL service', () => {
       expect(subjects.size, `after ${delay} ms`).toBe(1);
       expect(loaded, `after ${delay} ms`).toEqual(subjects.has('antes') ? first : second);
       expect(await open().searchMessages(subjects.has('antes') ? 'despues' : 'antes')).toEqual([]);
+      expect(await open().searchMessages(subjects.has('antes') ? 'antes' : 'despues'), `after ${delay} ms`).toHaveLength(subjects.has('antes') ? 600 : 2000);
       if (subjects.has('despues')) break;
       await open().save(first);
     }

@@ -34,6 +34,7 @@ export const messageColumns = [
   'bundle_id',
   'tracking_blocked',
   'payload',
+  'search_names',
   'position',
 ] as const;
 
@@ -99,6 +100,7 @@ export function messageRow(message: Message, position: number): SqlValue[] {
     message.bundleId ?? null,
     message.trackingBlocked ?? 0,
     JSON.stringify(rest),
+    searchNames(message),
     position,
   ];
 }

@@ -6,6 +6,30 @@ const attachmentsTable = (name: string) =>
   'mime TEXT NOT NULL, size INTEGER NOT NULL, kind TEXT NOT NULL, cached_path TEXT, payload TEXT, ' +
   'position INTEGER NOT NULL DEFAULT 0, PRIMARY KEY (message_id, id))';
 
+// The search index keeps no copy of the texts (content=''): they are the message rows'
+// own columns, which the triggers below feed to it. Words stay with their positions
+// (detail=full): a word the tokenizer splits further, as in Devanagari, is searched as
+// a phrase, which the lighter details refuse.
+const searchTable =
+  'CREATE VIRTUAL TABLE IF NOT EXISTS message_search USING fts5(message_id UNINDEXED, account_id UNINDEXED, subject, ' +
+  "preview, body, from_name, from_email, attachments, tokenize = 'unicode61 remove_diacritics 2', content = '')";
+
+const searchValues = (row: 'new' | 'old') =>
+  `${row}.rowid, ${row}.id, ${row}.account_id, ${row}.subject, ${row}.preview, ${row}.body, ${row}.from_name, ${row}.from_email, ${row}.search_names`;
+const searchColumns = 'rowid, message_id, account_id, subject, preview, body, from_name, from_email, attachments';
+const indexNew = `INSERT INTO message_search (${searchColumns}) VALUES (${searchValues('new')});`;
+// A row leaves the index only with the very texts it went in with, which are still its columns.
+const unindexOld = `INSERT INTO message_search (message_search, ${searchColumns}) VALUES ('delete', ${searchValues('old')});`;
+const searchedColumns = ['subject', 'preview', 'body', 'from_name', 'from_email', 'search_names'];
+
+/** The triggers that keep one index entry per message row, whoever writes the row. */
+export const searchTriggers: readonly string[] = [
+  `CREATE TRIGGER IF NOT EXISTS messages_search_insert AFTER INSERT ON messages BEGIN ${indexNew} END`,
+  `CREATE TRIGGER IF NOT EXISTS messages_search_delete AFTER DELETE ON messages BEGIN ${unindexOld} END`,
+  `CREATE TRIGGER IF NOT EXISTS messages_search_update AFTER UPDATE OF ${searchedColumns.join(', ')} ON messages ` +
+    `WHEN ${searchedColumns.map((c) => `old.${c} IS NOT new.${c}`).join(' OR ')} BEGIN ${unindexOld} ${indexNew} END`,
+];
+
 /** The eleven statements every store runs first. */
 export const createStatements: readonly string[] = [
   'CREATE TABLE IF NOT EXISTS mailbox_snapshot (id INTEGER PRIMARY KEY CHECK (id = 1), version INTEGER NOT NULL, payload TEXT NOT NULL, updated_at TEXT NOT NULL)',
@@ -23,8 +47,7 @@ export const createStatements: readonly string[] = [
   'CREATE TABLE IF NOT EXISTS sync_queue (id INTEGER PRIMARY KEY CHECK (id = 1), payload TEXT NOT NULL, updated_at TEXT NOT NULL)',
   'CREATE TABLE IF NOT EXISTS mailbox_meta (id INTEGER PRIMARY KEY CHECK (id = 1), payload TEXT NOT NULL, updated_at TEXT NOT NULL)',
   'DROP TABLE IF EXISTS messages_fts',
-  'CREATE VIRTUAL TABLE IF NOT EXISTS message_search USING fts5(message_id UNINDEXED, account_id UNINDEXED, subject, ' +
-    "preview, body, from_name, from_email, attachments, tokenize = 'unicode61 remove_diacritics 2')",
+  searchTable,
 ];
 
 /** Columns later layouts added, per table, in the order they are checked. */
@@ -41,6 +64,7 @@ const addedColumns: readonly [string, [string, string][]][] = [
     [
       ['payload', 'TEXT'],
       ['position', 'INTEGER NOT NULL DEFAULT 0'],
+      ['search_names', "TEXT NOT NULL DEFAULT ''"],
     ],
   ],
   [
@@ -61,7 +85,7 @@ const addedColumns: readonly [string, [string, string][]][] = [
 
 // Layout marks kept in user_version, so the one-time rebuilds are not
 // looked for at every start.
-const LAYOUT = 1;
+const LAYOUT = 2;
 
 export async function runMigrations(db: SqlDatabase): Promise<void> {
   await db.batch(createStatements.map((query) => ({ query, values: [] })));
@@ -74,6 +98,12 @@ export async function runMigrations(db: SqlDatabase): Promise<void> {
   const [{ user_version: layout }] = await db.select<{ user_version: number }>('PRAGMA user_version');
   if (layout >= LAYOUT) return;
 
+  const steps: SqlStatement[] = layout < 1 ? await firstLayoutSteps(db) : [];
+  steps.push(...(await indexWithoutCopySteps(db)), { query: `PRAGMA user_version = ${LAYOUT}`, values: [] });
+  await db.batch(steps);
+}
+
+async function firstLayoutSteps(db: SqlDatabase): Promise<SqlStatement[]> {
   const steps: SqlStatement[] = [];
   // Attachment rows once keyed by the attachment id alone: two messages
   // carrying the same attachment overwrote each other.
@@ -117,7 +147,38 @@ export async function runMigrations(db: SqlDatabase): Promise<void> {
     { query: 'CREATE INDEX IF NOT EXISTS messages_thread ON messages (account_id, thread_id)', values: [] },
     // Loads read in list order; without it every load sorts the whole table.
     { query: 'CREATE INDEX IF NOT EXISTS messages_order ON messages (position)', values: [] },
-    { query: `PRAGMA user_version = ${LAYOUT}`, values: [] },
   );
-  await db.batch(steps);
+  return steps;
+}
+
+/**
+ * Search rows once held their own copy of every text. The attachment names move to
+ * their message row, and the index is built again from the rows, with the triggers
+ * that keep it so from then on.
+ */
+async function indexWithoutCopySteps(db: SqlDatabase): Promise<SqlStatement[]> {
+  const [table] = await db.select<{ sql: string }>("SELECT sql FROM sqlite_master WHERE type = 'table' AND name = 'message_search'");
+  const copied = !!table && !/content\s*=\s*''/.test(table.sql);
+  const steps: SqlStatement[] = ['messages_search_insert', 'messages_search_delete', 'messages_search_update'].map((name) => ({
+    query: `DROP TRIGGER IF EXISTS ${name}`,
+    values: [],
+  }));
+  if (copied) {
+    steps.push({
+      query:
+        "UPDATE messages SET search_names = coalesce(s.attachments, '') FROM message_search AS s " +
+        'WHERE s.rowid = messages.rowid AND s.message_id = messages.id',
+      values: [],
+    });
+  }
+  steps.push(
+    { query: 'DROP TABLE IF EXISTS message_search', values: [] },
+    { query: searchTable, values: [] },
+    {
+      query: `INSERT INTO message_search (${searchColumns}) SELECT rowid, id, account_id, subject, preview, body, from_name, from_email, search_names FROM messages`,
+      values: [],
+    },
+    ...searchTriggers.map((query) => ({ query, values: [] })),
+  );
+  return steps;
 }

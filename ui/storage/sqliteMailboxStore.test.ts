@@ -242,6 +242,100 @@ describe('full-text search', () => {
   });
 });
 
+describe('the search index follows the rows', () => {
+  const withAttachment = (name: string) => [{ id: 'att', name, mime: 'application/pdf', size: 1, kind: 'pdf' as const }];
+  const base = (): Mailbox => ({
+    ...richMailbox(),
+    messages: [
+      message('s-1', { subject: 'Presupuesto anual', body: ['La propuesta va adjunta'], attachments: withAttachment('tarifas.pdf') }),
+      message('s-2', { subject: 'Viaje a Lisboa', accountId: 'acc-2' }),
+    ],
+  });
+  const change = (mailbox: Mailbox, id: string, fields: Partial<Mailbox['messages'][number]>): Mailbox => ({
+    ...mailbox,
+    messages: mailbox.messages.map((m) => (m.id === id ? { ...m, ...fields } : m)),
+  });
+
+  it.each<[string, (m: Mailbox) => Mailbox, [string, string[]][]]>([
+    [
+      'a new subject',
+      (m) => change(m, 's-1', { subject: 'Factura pendiente' }),
+      [
+        ['presupuesto', []],
+        ['factura', ['s-1']],
+        ['propuesta', ['s-1']],
+      ],
+    ],
+    [
+      'a new body',
+      (m) => change(m, 's-1', { body: ['Nada que ver'] }),
+      [
+        ['propuesta', []],
+        ['nada', ['s-1']],
+        ['presupuesto', ['s-1']],
+      ],
+    ],
+    [
+      'a renamed attachment',
+      (m) => change(m, 's-1', { attachments: withAttachment('precios.pdf') }),
+      [
+        ['tarifas', []],
+        ['precios', ['s-1']],
+      ],
+    ],
+    [
+      'a flag alone',
+      (m) => setReadState(m, ['s-1'], false),
+      [
+        ['presupuesto', ['s-1']],
+        ['tarifas', ['s-1']],
+      ],
+    ],
+    [
+      'a removed message',
+      (m) => ({ ...m, messages: m.messages.slice(1) }),
+      [
+        ['presupuesto', []],
+        ['lisboa', ['s-2']],
+      ],
+    ],
+    [
+      'a removed account',
+      (m) => ({ ...m, accounts: m.accounts.slice(0, 1), messages: m.messages.slice(0, 1) }),
+      [
+        ['lisboa', []],
+        ['tarifas', ['s-1']],
+      ],
+    ],
+  ])('after %s', async (_name, edit, expected) => {
+    const store = open();
+    const first = base();
+    await store.save(first);
+    await store.save(edit(first));
+    for (const [query, ids] of expected) expect(await store.searchMessages(query)).toEqual(ids);
+    const entries = service.raw().prepare('SELECT count(*) AS n FROM message_search_docsize').get();
+    expect(entries).toEqual({ n: edit(first).messages.length });
+  });
+
+  it('stays in step when another window rewrites a row this store never read, and after clearing', async () => {
+    await open().save(base());
+    const other = open();
+    await other.save(change(base(), 's-2', { subject: 'Viaje a Oporto' }));
+    expect(await other.searchMessages('lisboa')).toEqual([]);
+    expect(await other.searchMessages('oporto')).toEqual(['s-2']);
+    await other.clear();
+    expect(await other.searchMessages('presupuesto')).toEqual([]);
+    await other.save(base());
+    expect(await other.searchMessages('lisboa')).toEqual(['s-2']);
+  });
+
+  it('keeps no second copy of the texts', async () => {
+    await open().save(base());
+    const tables = service.raw().prepare("SELECT name FROM sqlite_master WHERE name LIKE 'message_search%' ORDER BY name").all();
+    expect(tables.map((t) => (t as { name: string }).name)).not.toContain('message_search_content');
+  });
+});
+
 describe('queue store', () => {
   it('saves with one statement and removes the row for an empty queue', async () => {
     const queue = new SqliteQueueStore(new SqlDatabase('sqlite:pelmora.db', service), clock);

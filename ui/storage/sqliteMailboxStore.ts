@@ -16,8 +16,6 @@ import {
   messageRow,
   metaOf,
   parseJsonOr,
-  searchNames,
-  searchRow,
   type MetaRecord,
 } from './rows';
 import { runMigrations } from './schema';
@@ -32,7 +30,6 @@ interface CachedMessage {
   // Keys of what is stored; absent until first needed (rows read by a load).
   row?: string;
   labels?: string;
-  search?: string;
   attachments?: string;
 }
 
@@ -65,15 +62,12 @@ const upsertMeta =
   'INSERT INTO mailbox_meta (id, payload, updated_at) VALUES (1, ?, ?) ' +
   'ON CONFLICT(id) DO UPDATE SET payload = excluded.payload, updated_at = excluded.updated_at';
 
-const rowidOf = '(SELECT rowid FROM messages WHERE id = ?1)';
-
 function messageKeys(message: Message) {
   const row = messageRow(message, 0);
   return {
     row,
     rowKey: JSON.stringify(row.slice(0, -1)),
     labels: JSON.stringify(labelRows(message)),
-    search: JSON.stringify([message.accountId, ...searchRow(message)]),
     attachments: JSON.stringify(attachmentRows(message)),
   };
 }
@@ -83,23 +77,21 @@ function fill(cached: CachedMessage): Required<CachedMessage> {
     const keys = messageKeys(cached.record);
     cached.row = keys.rowKey;
     cached.labels = keys.labels;
-    cached.search = keys.search;
     cached.attachments = keys.attachments;
   }
   return cached as Required<CachedMessage>;
 }
 
-/** Every statement that removes one message with its rows; the search row goes first (by rowid). */
+/** Every statement that removes one message with its rows (its search entry goes with the row). */
 function deleteMessageStatements(id: string): SqlStatement[] {
   return [
-    { query: `DELETE FROM message_search WHERE rowid = ${rowidOf}`, values: [id] },
     { query: 'DELETE FROM attachments WHERE message_id = ?1', values: [id] },
     { query: 'DELETE FROM message_labels WHERE message_id = ?1', values: [id] },
     { query: 'DELETE FROM messages WHERE id = ?1', values: [id] },
   ];
 }
 
-function writeMessageParts(message: Message, parts: { labels: boolean; search: boolean; attachments: boolean }): SqlStatement[] {
+function writeMessageParts(message: Message, parts: { labels: boolean; attachments: boolean }): SqlStatement[] {
   const out: SqlStatement[] = [];
   if (parts.labels) {
     out.push(
@@ -107,17 +99,6 @@ function writeMessageParts(message: Message, parts: { labels: boolean; search: b
       {
         query: 'INSERT OR IGNORE INTO message_labels (message_id, label_id) SELECT ?1, value FROM json_each(?2) ORDER BY key',
         values: [message.id, JSON.stringify(labelRows(message))],
-      },
-    );
-  }
-  if (parts.search) {
-    out.push(
-      { query: `DELETE FROM message_search WHERE rowid = ${rowidOf}`, values: [message.id] },
-      {
-        query:
-          'INSERT INTO message_search (rowid, message_id, account_id, subject, preview, body, from_name, from_email, attachments) ' +
-          `VALUES (${rowidOf}, ?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)`,
-        values: [message.id, message.accountId, ...searchRow(message)],
       },
     );
   }
@@ -148,7 +129,6 @@ interface PendingWrite {
   /** The row to upsert, or null when only other parts changed. */
   row: SqlValue[] | null;
   labels: boolean;
-  search: boolean;
   attachments: boolean;
 }
 
@@ -174,8 +154,6 @@ const bulkUpsertMessages = (rows: number) =>
     .map((c) => `${c} = excluded.${c}`)
     .join(', ')}`;
 
-const searchColumns = 'message_id, account_id, subject, preview, body, from_name, from_email, attachments';
-
 function chunks<T>(items: readonly T[]): T[][] {
   const out: T[][] = [];
   for (let i = 0; i < items.length; i += CHUNK) out.push(items.slice(i, i + CHUNK));
@@ -198,20 +176,6 @@ function bulkWriteStatements(writes: readonly PendingWrite[]): SqlStatement[] {
           "INSERT OR IGNORE INTO message_labels (message_id, label_id) SELECT m.value ->> 0, l.value FROM json_each(?1) AS m, json_each(m.value, '$[1]') AS l " +
           'ORDER BY m.key, l.key',
         values: [JSON.stringify(part.map((w) => [w.message.id, labelRows(w.message)]))],
-      },
-    );
-  }
-  for (const part of chunks(writes.filter((w) => w.search))) {
-    out.push(
-      // The texts come from the message rows just written (the same values), so
-      // a letter's body crosses over once; only attachment names travel here.
-      // A row already indexed under that rowid is replaced.
-      {
-        query:
-          `INSERT OR REPLACE INTO message_search (rowid, ${searchColumns}) ` +
-          'SELECT m.rowid, m.id, m.account_id, m.subject, m.preview, m.body, m.from_name, m.from_email, j.value ->> 1 ' +
-          'FROM json_each(?1) AS j JOIN messages AS m ON m.id = j.value ->> 0',
-        values: [JSON.stringify(part.map((w) => [w.message.id, searchNames(w.message)]))],
       },
     );
   }
@@ -342,10 +306,10 @@ export class SqliteMailboxStore implements MailboxStore {
   clear(): Promise<void> {
     return this.serial.run(async () => {
       await this.ensure();
-      const tables = ['messages', 'attachments', 'message_labels', 'events', 'accounts', 'mailbox_meta', 'message_search', 'mailbox_snapshot'];
-      // Children first, so the accounts' foreign key never stands in the way.
-      const order = ['message_search', 'attachments', 'message_labels', 'messages', 'events', 'accounts', 'mailbox_meta', 'mailbox_snapshot'];
-      await this.db.batch(order.filter((t) => tables.includes(t)).map((table) => ({ query: `DELETE FROM ${table}`, values: [] })));
+      // Children first, so the accounts' foreign key never stands in the way; the
+      // search entries leave with their message rows.
+      const order = ['attachments', 'message_labels', 'messages', 'events', 'accounts', 'mailbox_meta', 'mailbox_snapshot'];
+      await this.db.batch(order.map((table) => ({ query: `DELETE FROM ${table}`, values: [] })));
       this.forget();
       this.provenance = null;
     });
@@ -356,9 +320,10 @@ export class SqliteMailboxStore implements MailboxStore {
     if (!match) return [];
     await this.ensure();
     const values: SqlValue[] = [match];
-    let sql = 'SELECT message_id FROM message_search WHERE message_search MATCH ?';
+    // The index holds no texts of its own: the ids come from the message rows.
+    let sql = 'SELECT m.id AS message_id FROM message_search JOIN messages AS m ON m.rowid = message_search.rowid WHERE message_search MATCH ?';
     if (options.accountId) {
-      sql += ' AND account_id = ?';
+      sql += ' AND m.account_id = ?';
       values.push(options.accountId);
     }
     return (await this.db.select<{ message_id: string }>(sql, values)).map((row) => row.message_id);
@@ -492,7 +457,7 @@ export class SqliteMailboxStore implements MailboxStore {
       }
       if (!cached) {
         // A message not stored yet: every part is written; its keys wait until it changes.
-        writes.push({ message, row: messageRow(message, position), labels: true, search: true, attachments: true });
+        writes.push({ message, row: messageRow(message, position), labels: true, attachments: true });
         staged.push(() => this.messages.set(message.id, { record: message, position, accountId: message.accountId }));
         continue;
       }
@@ -509,7 +474,6 @@ export class SqliteMailboxStore implements MailboxStore {
         message,
         row: rowChanged ? keys.row : null,
         labels: before.labels !== keys.labels,
-        search: before.search !== keys.search,
         attachments: before.attachments !== keys.attachments,
       });
       const entry: CachedMessage = {
@@ -518,7 +482,6 @@ export class SqliteMailboxStore implements MailboxStore {
         accountId: message.accountId,
         row: keys.rowKey,
         labels: keys.labels,
-        search: keys.search,
         attachments: keys.attachments,
       };
       staged.push(() => this.messages.set(message.id, entry));
@@ -559,7 +522,6 @@ export class SqliteMailboxStore implements MailboxStore {
       if (accountIds.has(id)) continue;
       const inAccount = '(SELECT id FROM messages WHERE account_id = ?1)';
       statements.push(
-        { query: 'DELETE FROM message_search WHERE rowid IN (SELECT rowid FROM messages WHERE account_id = ?1)', values: [id] },
         { query: `DELETE FROM attachments WHERE message_id IN ${inAccount}`, values: [id] },
         { query: `DELETE FROM message_labels WHERE message_id IN ${inAccount}`, values: [id] },
         { query: 'DELETE FROM messages WHERE account_id = ?1', values: [id] },

@@ -8,6 +8,8 @@ import { createInterface } from 'node:readline';
 import type { SqlResult, SqlRow, SqlService, SqlStatement, SqlValue } from '../sql';
 
 export interface BridgeService extends SqlService {
+  /** The program's process id, for benchmarks that read its CPU time. */
+  readonly pid: number | undefined;
   close(): Promise<void>;
   /** Ends the program at once (SIGKILL), as a crash would; resolves when it is gone. */
   kill(): Promise<void>;
@@ -55,6 +57,7 @@ export function stdioBridgeService(program: string, folder: string): BridgeServi
     });
 
   return {
+    pid: child.pid,
     load: (db) => call<string>('load', { db }),
     execute: (db, query, values: SqlValue[]) => call<SqlResult>('execute', { db, query, values }),
     select: (db, query, values: SqlValue[]) => call<SqlRow[]>('select', { db, query, values }),
