@@ -22,6 +22,10 @@ export interface SqlService {
   select(db: string, query: string, values: SqlValue[]): Promise<SqlRow[]>;
   /** One transaction on one connection: every statement or none. */
   batch(db: string, statements: SqlStatement[]): Promise<SqlResult[]>;
+  /** Rows as lists of values in the order the query names its columns: no key repeated per row. */
+  selectArrays?(db: string, query: string, values: SqlValue[]): Promise<SqlValue[][]>;
+  /** A number that moves whenever anything may have been written through the service. */
+  version?(db: string): Promise<number>;
 }
 
 async function strict<T>(command: string, args: Record<string, unknown>): Promise<T> {
@@ -35,6 +39,8 @@ export const shellSqlService: SqlService = {
   execute: (db, query, values) => strict<SqlResult>('sql:execute', { db, query, values }),
   select: (db, query, values) => strict<SqlRow[]>('sql:select', { db, query, values }),
   batch: (db, statements) => strict<SqlResult[]>('sql:batch', { db, statements }),
+  selectArrays: (db, query, values) => strict<SqlValue[][]>('sql:select', { db, query, values, arrays: true }),
+  version: (db) => strict<number>('sql:version', { db }),
 };
 
 export const defaultDatabase = 'sqlite:pelmora.db';
@@ -42,6 +48,8 @@ export const defaultDatabase = 'sqlite:pelmora.db';
 /** A database opened through the service at its first statement and kept. */
 export class SqlDatabase {
   private opened: Promise<unknown> | null = null;
+  /** Write calls sent through this handle (execute and non-empty batches), answered or not. */
+  writes = 0;
 
   constructor(
     readonly name: string = defaultDatabase,
@@ -58,6 +66,7 @@ export class SqlDatabase {
 
   async execute(query: string, values: SqlValue[] = []): Promise<SqlResult> {
     await this.open();
+    this.writes++;
     return this.service.execute(this.name, query, values);
   }
 
@@ -66,9 +75,24 @@ export class SqlDatabase {
     return (await this.service.select(this.name, query, values)) as T[];
   }
 
+  /** `select` with each row as its values in column order; a service without that form is asked for records. */
+  async selectArrays(query: string, values: SqlValue[] = []): Promise<SqlValue[][]> {
+    await this.open();
+    if (this.service.selectArrays) return this.service.selectArrays(this.name, query, values);
+    return (await this.service.select(this.name, query, values)).map((row) => Object.values(row) as SqlValue[]);
+  }
+
+  /** The service's write count (see `SqlService.version`), or null where it keeps none. */
+  async version(): Promise<number | null> {
+    if (!this.service.version) return null;
+    await this.open();
+    return this.service.version(this.name);
+  }
+
   async batch(statements: SqlStatement[]): Promise<SqlResult[]> {
     if (!statements.length) return [];
     await this.open();
+    this.writes++;
     return this.service.batch(this.name, statements);
   }
 }

@@ -20,6 +20,7 @@ import {
   searchRow,
   type MetaRecord,
 } from './rows';
+import { attachmentColumns, attachmentsByMessage, labelsByMessage, messageFromValues, messageSelect } from './loadedRows';
 import { runMigrations } from './schema';
 import { SerialQueue } from './serial';
 import { SqlDatabase, type SqlRow, type SqlStatement, type SqlValue } from './sql';
@@ -34,6 +35,12 @@ interface CachedMessage {
   labels?: string;
   search?: string;
   attachments?: string;
+}
+
+interface Held {
+  mailbox: Mailbox;
+  version: number;
+  writes: number;
 }
 
 interface Provenance {
@@ -301,6 +308,8 @@ export class SqliteMailboxStore implements MailboxStore {
   private lastList: readonly Message[] | null = null;
   private ensured: Promise<void> | null = null;
   private readonly serial = new SerialQueue();
+  // What the file holds as a mailbox, while the service's write count and this handle's stand still.
+  private held: Held | null = null;
 
   constructor(
     private readonly db: SqlDatabase = new SqlDatabase(),
@@ -322,11 +331,45 @@ export class SqliteMailboxStore implements MailboxStore {
   }
 
   load(): Promise<Mailbox | null> {
-    return this.serial.run(() => this.loadNow());
+    return this.serial.run(() => this.loadHeldOrNow());
   }
 
   save(mailbox: Mailbox, options: SaveOptions = {}): Promise<void> {
-    return this.serial.run(() => this.saveNow(mailbox, options.prune !== false));
+    return this.serial.run(async () => {
+      const held = this.held;
+      this.held = null;
+      await this.saveNow(mailbox, options.prune !== false);
+      if (held) await this.holdAfterSave(held, mailbox);
+    });
+  }
+
+  /**
+   * The mailbox this store last read or wrote whole, when nothing has been
+   * written since (by this store or through any other handle); otherwise a full
+   * load. Every sync, push and local save starts with a load: this spares
+   * reading tens of thousands of rows that are already here.
+   */
+  private async loadHeldOrNow(): Promise<Mailbox | null> {
+    await this.ensure();
+    const version = await this.db.version().catch(() => null);
+    const held = this.held;
+    if (held && version !== null && held.version === version && held.writes === this.db.writes) return held.mailbox;
+    this.held = null;
+    const writes = this.db.writes;
+    const mailbox = await this.loadNow();
+    // Keyed by the number read before the rows: a write that ends later moves it.
+    if (mailbox && version !== null && this.db.writes === writes) this.held = { mailbox, version, writes };
+    return mailbox;
+  }
+
+  /** After a save: the file holds exactly `mailbox` when only this save wrote since `held` and no stored message is left over. */
+  private async holdAfterSave(held: Held, mailbox: Mailbox): Promise<void> {
+    const version = await this.db.version().catch(() => null);
+    const mine = this.db.writes - held.writes;
+    // A message id twice, a message kept by a save without pruning or one taken with its account all show in the count.
+    if (version === held.version + mine && this.messages.size === mailbox.messages.length) {
+      this.held = { mailbox, version, writes: this.db.writes };
+    }
   }
 
   forgetMessages(ids: readonly string[]): Promise<void> {
@@ -398,18 +441,20 @@ export class SqliteMailboxStore implements MailboxStore {
     if (!metaRows.length) return this.migrateSnapshot();
     const meta = JSON.parse(metaRows[0].payload) as MetaRecord;
     const accountRows = await this.db.select('SELECT * FROM accounts ORDER BY position, rowid');
-    const messageRows = await this.db.select('SELECT * FROM messages ORDER BY position, rowid');
-    const attachments = groupBy(await this.db.select('SELECT * FROM attachments ORDER BY position, rowid'), attachmentFromRow);
-    const labels = groupBy(await this.db.select('SELECT message_id, label_id FROM message_labels ORDER BY rowid'), (row) => String(row.label_id));
+    // Messages and their parts as lists of values: the bulk of a load.
+    const messageRows = await this.db.selectArrays(`${messageSelect} ORDER BY position, rowid`);
+    const attachments = attachmentsByMessage(await this.db.selectArrays(`SELECT ${attachmentColumns.join(', ')} FROM attachments ORDER BY position, rowid`));
+    const labels = labelsByMessage(await this.db.selectArrays('SELECT message_id, label_id FROM message_labels ORDER BY rowid'));
     const eventRows = await this.db.select('SELECT * FROM events ORDER BY position, rowid');
 
     this.forget();
     const accounts = accountRows.map(accountFromRow);
     accounts.forEach((account, i) => this.accounts.set(account.id, JSON.stringify(accountRow(account, i))));
+    const positionAt = messageColumns.indexOf('position');
     const messages = messageRows.map((row) => {
-      const id = String(row.id);
-      const message = messageFromRow(row, attachments.get(id) ?? [], labels.get(id) ?? []);
-      this.messages.set(id, { record: message, position: Number(row.position), accountId: message.accountId });
+      const id = String(row[0]);
+      const message = messageFromValues(row, attachments.get(id) ?? [], labels.get(id) ?? []);
+      this.messages.set(id, { record: message, position: Number(row[positionAt]), accountId: message.accountId });
       return message;
     });
     const events = eventRows.map(eventFromRow);
