@@ -15,7 +15,7 @@ export interface SqlStatement {
   values: SqlValue[];
 }
 
-/** The shell's SQL service: "sql:load", "sql:execute", "sql:select", "sql:batch". */
+/** The shell's SQL service: "sql:load", "sql:execute", "sql:select", "sql:batch", "sql:version". */
 export interface SqlService {
   load(db: string): Promise<string>;
   execute(db: string, query: string, values: SqlValue[]): Promise<SqlResult>;
