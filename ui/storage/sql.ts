@@ -48,8 +48,7 @@ export const defaultDatabase = 'sqlite:pelmora.db';
 /** A database opened through the service at its first statement and kept. */
 export class SqlDatabase {
   private opened: Promise<unknown> | null = null;
-  /** Write calls sent through this handle (execute and non-empty batches), answered or not. */
-  writes = 0;
+  private sent = 0;
 
   constructor(
     readonly name: string = defaultDatabase,
@@ -66,7 +65,7 @@ export class SqlDatabase {
 
   async execute(query: string, values: SqlValue[] = []): Promise<SqlResult> {
     await this.open();
-    this.writes++;
+    this.sent++;
     return this.service.execute(this.name, query, values);
   }
 
@@ -82,6 +81,11 @@ export class SqlDatabase {
     return (await this.service.select(this.name, query, values)).map((row) => Object.values(row) as SqlValue[]);
   }
 
+  /** Write calls sent through this handle (execute and non-empty batches), answered or not. */
+  get writes(): number {
+    return this.sent;
+  }
+
   /** The service's write count (see `SqlService.version`), or null where it keeps none. */
   async version(): Promise<number | null> {
     if (!this.service.version) return null;
@@ -92,7 +96,7 @@ export class SqlDatabase {
   async batch(statements: SqlStatement[]): Promise<SqlResult[]> {
     if (!statements.length) return [];
     await this.open();
-    this.writes++;
+    this.sent++;
     return this.service.batch(this.name, statements);
   }
 }
