@@ -7,6 +7,7 @@ import { message } from '../model/testkit';
 import type { Mailbox } from '../model/types';
 import { SqlDatabase, type SqlService } from './sql';
 import { SqliteMailboxStore } from './sqliteMailboxStore';
+import { SqliteQueueStore } from './sqliteQueueStore';
 import { betterSqliteService, type RecordingService } from './testing/betterSqlite';
 import { richMailbox } from './testing/richMailbox';
 import { stdioBridgeService } from './testing/stdioBridge';
@@ -107,6 +108,25 @@ describe('a load when nothing was written since', () => {
     if (expected) expect(loaded).toEqual(expected);
     expect(loaded!.messages.length).toBe((expected ?? mailbox).messages.length);
     expect(loaded).toEqual(await open().load());
+  });
+
+  it('answers it after the pending operations were written, not after a write through any other handle', async () => {
+    const mailbox = richMailbox();
+    const store = await holding(mailbox);
+    const first = await store.load();
+    const queue = new SqliteQueueStore(new SqlDatabase('sqlite:pelmora.db', service));
+    await queue.save([{ kind: 'drop', id: 'x' }]);
+    await queue.save([]);
+    expect(await store.load()).toBe(first);
+    const read = setReadState(first!, [first!.messages[1].id]);
+    await queue.save([{ kind: 'put', message: read.messages[1] }]);
+    await store.save(read, { prune: false });
+    await queue.save([]);
+    expect(await store.load()).toBe(read);
+    await new SqlDatabase('sqlite:pelmora.db', service).execute('DELETE FROM sync_queue');
+    const again = await store.load();
+    expect(again).not.toBe(read);
+    expect(again).toEqual(read);
   });
 
   it('always reads where the service keeps no write count', async () => {

@@ -45,10 +45,15 @@ export const shellSqlService: SqlService = {
 
 export const defaultDatabase = 'sqlite:pelmora.db';
 
+// Per service: write calls that have ended through handles whose writes leave the
+// mailbox's tables alone. Counted once answered, so they are already in the service's count.
+const besideTally = new WeakMap<SqlService, number>();
+
 /** A database opened through the service at its first statement and kept. */
 export class SqlDatabase {
   private opened: Promise<unknown> | null = null;
   private sent = 0;
+  private beside = false;
 
   constructor(
     readonly name: string = defaultDatabase,
@@ -66,7 +71,7 @@ export class SqlDatabase {
   async execute(query: string, values: SqlValue[] = []): Promise<SqlResult> {
     await this.open();
     this.sent++;
-    return this.service.execute(this.name, query, values);
+    return this.tallied(this.service.execute(this.name, query, values));
   }
 
   async select<T extends SqlRow = SqlRow>(query: string, values: SqlValue[] = []): Promise<T[]> {
@@ -79,6 +84,26 @@ export class SqlDatabase {
     await this.open();
     if (this.service.selectArrays) return this.service.selectArrays(this.name, query, values);
     return (await this.service.select(this.name, query, values)).map((row) => Object.values(row) as SqlValue[]);
+  }
+
+  /** Marks this handle as one whose writes never touch the mailbox's tables (the queue of pending operations). */
+  asideFromMailbox(): this {
+    this.beside = true;
+    return this;
+  }
+
+  /** Write calls ended so far through this service's handles marked `asideFromMailbox`. */
+  get besideWrites(): number {
+    return besideTally.get(this.service) ?? 0;
+  }
+
+  private async tallied<T>(call: Promise<T>): Promise<T> {
+    if (!this.beside) return call;
+    try {
+      return await call;
+    } finally {
+      besideTally.set(this.service, (besideTally.get(this.service) ?? 0) + 1);
+    }
   }
 
   /** Write calls sent through this handle (execute and non-empty batches), answered or not. */
@@ -97,6 +122,6 @@ export class SqlDatabase {
     if (!statements.length) return [];
     await this.open();
     this.sent++;
-    return this.service.batch(this.name, statements);
+    return this.tallied(this.service.batch(this.name, statements));
   }
 }

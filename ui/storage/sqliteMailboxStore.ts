@@ -40,7 +40,9 @@ interface CachedMessage {
 interface Held {
   mailbox: Mailbox;
   version: number;
+  // This handle's write calls, and the service's writes beside the mailbox, when `version` was read.
   writes: number;
+  beside: number;
 }
 
 interface Provenance {
@@ -351,24 +353,41 @@ export class SqliteMailboxStore implements MailboxStore {
    */
   private async loadHeldOrNow(): Promise<Mailbox | null> {
     await this.ensure();
-    const version = await this.db.version().catch(() => null);
     const held = this.held;
-    if (held && version !== null && held.version === version && held.writes === this.db.writes) return held.mailbox;
+    const count = await this.writeCount();
+    if (held && count && held.writes === this.db.writes && this.onlyBeside(held, count)) {
+      this.held = { ...held, version: count.version, beside: count.beside };
+      return held.mailbox;
+    }
     this.held = null;
     const writes = this.db.writes;
     const mailbox = await this.loadNow();
-    // Keyed by the number read before the rows: a write that ends later moves it.
-    if (mailbox && version !== null && this.db.writes === writes) this.held = { mailbox, version, writes };
+    // Keyed by the count read before the rows: a write that ends later moves it.
+    if (mailbox && count && this.db.writes === writes) this.held = { mailbox, writes, version: count.version, beside: count.beside };
     return mailbox;
+  }
+
+  /**
+   * The service's write count, with the tally of writes beside the mailbox taken just
+   * before it (`besideBefore`) and just after it (`beside`); null where there is none.
+   */
+  private async writeCount(): Promise<{ version: number; beside: number; besideBefore: number } | null> {
+    const besideBefore = this.db.besideWrites;
+    const version = await this.db.version().catch(() => null);
+    return version === null ? null : { version, beside: this.db.besideWrites, besideBefore };
+  }
+
+  /** Every write since `held` was this store's own (`mine` of them) or one beside the mailbox. */
+  private onlyBeside(held: Held, count: { version: number; besideBefore: number }, mine = 0): boolean {
+    return count.version === held.version + mine + (count.besideBefore - held.beside);
   }
 
   /** After a save: the file holds exactly `mailbox` when only this save wrote since `held` and no stored message is left over. */
   private async holdAfterSave(held: Held, mailbox: Mailbox): Promise<void> {
-    const version = await this.db.version().catch(() => null);
-    const mine = this.db.writes - held.writes;
+    const count = await this.writeCount();
     // A message id twice, a message kept by a save without pruning or one taken with its account all show in the count.
-    if (version === held.version + mine && this.messages.size === mailbox.messages.length) {
-      this.held = { mailbox, version, writes: this.db.writes };
+    if (count && this.onlyBeside(held, count, this.db.writes - held.writes) && this.messages.size === mailbox.messages.length) {
+      this.held = { mailbox, writes: this.db.writes, version: count.version, beside: count.beside };
     }
   }
 
