@@ -18,7 +18,7 @@ import { stdioBridgeService } from '../../ui/storage/testing/stdioBridge';
 import { cpuMeter } from './cpuTime';
 
 type Call =
-  | { kind: 'select'; query: string; values: SqlValue[] }
+  | { kind: 'select'; query: string; values: SqlValue[]; arrays?: boolean }
   | { kind: 'execute'; query: string; values: SqlValue[] }
   | { kind: 'batch'; statements: SqlStatement[] };
 
@@ -27,6 +27,12 @@ function capturing(inner: SqlService, sink: { calls: Call[] }): SqlService {
   return {
     load: (db) => inner.load(db),
     select: (db, query, values) => (sink.calls.push({ kind: 'select', query, values }), inner.select(db, query, values)),
+    ...(inner.selectArrays && {
+      selectArrays: (db: string, query: string, values: SqlValue[]) =>
+        (sink.calls.push({ kind: 'select', query, values, arrays: true }), inner.selectArrays!(db, query, values)),
+    }),
+    // The write count is no SQL: the floor has nothing to replay for it.
+    ...(inner.version && { version: (db: string) => inner.version!(db) }),
     execute: (db, query, values) => (sink.calls.push({ kind: 'execute', query, values }), inner.execute(db, query, values)),
     batch: (db, statements) => (sink.calls.push({ kind: 'batch', statements }), inner.batch(db, statements)),
   };
@@ -47,7 +53,7 @@ function replayer(db: Database.Database) {
   };
   return (calls: Call[]) => {
     for (const call of calls) {
-      if (call.kind === 'select') prep(call.query).all(...bind(call.query, call.values));
+      if (call.kind === 'select') prep(call.query).raw(call.arrays === true).all(...bind(call.query, call.values));
       else if (call.kind === 'execute') prep(call.query).run(...bind(call.query, call.values));
       else db.transaction(() => { for (const s of call.statements) prep(s.query).run(...bind(s.query, s.values)); })();
     }
@@ -111,7 +117,7 @@ async function runPeer(label: string, service: SqlService & { close?: () => unkn
   const sink = { calls: [] as Call[] };
   const wrapped = capturing(service, sink);
   const open = () => new SqliteMailboxStore(new SqlDatabase('sqlite:pelmora.db', wrapped));
-  const times: Record<string, number[]> = { 'first save': [], load: [], 'one-flag save': [], 'arrival save': [], 'FTS search': [] };
+  const times: Record<string, number[]> = { 'first save': [], load: [], 'load again': [], 'one-flag save': [], 'arrival save': [], 'FTS search': [] };
   const step = async (op: string, fn: () => Promise<unknown>) => {
     sink.calls = [];
     const took = await timed(fn, service.pid);
@@ -130,6 +136,10 @@ async function runPeer(label: string, service: SqlService & { close?: () => unkn
   let loaded: Mailbox | null = null;
   for (let i = 0; i < 3; i++) await step('load', async () => { loaded = await open().load(); });
   if (!loaded || (loaded as Mailbox).messages.length !== mailbox.messages.length) throw new Error(`${label}: load gave a different mailbox`);
+  // A store loading again with nothing written since, as every sync and push does.
+  const reader = open();
+  await reader.load();
+  for (let i = 0; i < 3; i++) await step('load again', () => reader.load());
   for (let i = 0; i < 5; i++) {
     current = setReadState(current, [current.messages[100 + i * 7].id], current.messages[100 + i * 7].unread);
     await step('one-flag save', () => writer.save(current));

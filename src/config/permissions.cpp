@@ -27,7 +27,7 @@ const std::vector<Permission>& permissions() {
       {"notification",
        {"notification:is_permission_granted", "notification:request_permission", "notification:notify"}},
       {"opener", {"opener:open_url", "opener:open_path", "opener:reveal_item"}},
-      {"sql", {"sql:load", "sql:execute", "sql:select", "sql:batch", "sql:close"}},
+      {"sql", {"sql:load", "sql:execute", "sql:select", "sql:batch", "sql:version", "sql:close"}},
       {"process:exit", {"process:exit"}},
       {"process:relaunch", {"process:relaunch"}},
       {"updater:check", {"updater:check"}},

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <optional>
 #include <string>
@@ -27,6 +28,7 @@ struct Args {
   std::optional<std::string_view> query;
   std::optional<std::string_view> values;
   std::optional<std::string_view> statements;
+  std::optional<std::string_view> arrays;
 };
 
 // The arguments object read whole once, so bad JSON fails before anything runs.
@@ -42,6 +44,7 @@ Args read_args(std::string_view text) {
     if (key == "query") args.query = value;
     if (key == "values") args.values = value;
     if (key == "statements") args.statements = value;
+    if (key == "arrays") args.arrays = value;
   });
   return args;
 }
@@ -112,9 +115,16 @@ std::string SqlService::call_text(std::string_view verb, std::string_view args) 
 
 void SqlService::call_text(std::string_view verb, std::string_view args, std::string& out) {
   if (verb == "load") return load(args, out);
-  if (verb == "execute") return execute(args, out);
+  if (verb == "execute" || verb == "batch") {
+    // Counted once it has ended, failed or not: a failed script may have written part of itself.
+    struct Counted {
+      std::atomic<uint64_t>& writes;
+      ~Counted() { writes.fetch_add(1); }
+    } counted{writes_};
+    return verb == "execute" ? execute(args, out) : batch(args, out);
+  }
   if (verb == "select") return select(args, out);
-  if (verb == "batch") return batch(args, out);
+  if (verb == "version") return version(args, out);
   if (verb == "close") return close(args, out);
   throw SqlError("operación desconocida: sql:" + std::string(verb));
 }
@@ -165,8 +175,24 @@ void SqlService::select(std::string_view text, std::string& out) {
   const std::string query = text_of(args.query, "query");
   sql::ValueList values;
   values.read(args.values.value_or(""));
+  // {"arrays": true} asks for each row as a list of values in column order.
+  const auto form = args.arrays == std::string_view("true") ? sql::RowForm::Arrays : sql::RowForm::Objects;
   auto lease = pool->acquire();
-  sql::select_text(lease.connection(), query, values.values(), out);
+  const sqlite3_int64 changes = sqlite3_total_changes64(lease.handle());
+  struct Counted {
+    std::atomic<uint64_t>& writes;
+    sqlite3* db;
+    sqlite3_int64 before;
+    ~Counted() {
+      if (sqlite3_total_changes64(db) != before) writes.fetch_add(1);
+    }
+  } counted{writes_, lease.handle(), changes};
+  sql::select_text(lease.connection(), query, values.values(), out, form);
+}
+
+void SqlService::version(std::string_view text, std::string& out) {
+  check_database(read_args(text));
+  out += std::to_string(writes_.load());
 }
 
 void SqlService::batch(std::string_view text, std::string& out) {

@@ -1,6 +1,8 @@
 #pragma once
 // The page's one database, "sqlite:pelmora.db" in the config folder, behind the
 // shell's `sql:*` calls. Safe to call from any thread.
+#include <atomic>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -19,7 +21,7 @@ class SqlService {
 
   explicit SqlService(std::filesystem::path config_dir);
 
-  // verb: load | execute | select | batch | close; `args` the JSON text of the arguments
+  // verb: load | execute | select | batch | version | close; `args` the JSON text of the arguments
   // object as in docs/ipc.md, read where it stands; the answer as JSON text (a select's
   // rows are written straight to it). Failures throw SqlError (SQLite's own text for
   // database errors).
@@ -39,11 +41,16 @@ class SqlService {
   void execute(std::string_view args, std::string& out);
   void select(std::string_view args, std::string& out);
   void batch(std::string_view args, std::string& out);
+  // How many calls may have written so far: a number that moves with every execute and
+  // batch (ended, failed or not) and every select that changed rows. Nothing else
+  // writes the file, so a reader that saw the same number before has nothing new to read.
+  void version(std::string_view args, std::string& out);
   void close(std::string_view args, std::string& out);
 
   std::filesystem::path config_dir_;
   std::mutex mutex_;
   std::shared_ptr<sql::Pool> pool_;
+  std::atomic<uint64_t> writes_{0};
 };
 
 }  // namespace pelmora

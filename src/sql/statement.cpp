@@ -158,14 +158,30 @@ ExecResult execute_each(sqlite3* db, Each each) {
   return result;
 }
 
+// A row as a list of its values: a load of many rows carries no column name per value.
+void append_array_row(std::string& out, sqlite3_stmt* stmt) {
+  out.push_back('[');
+  const int columns = sqlite3_column_count(stmt);
+  for (int c = 0; c < columns; ++c) {
+    if (c) out.push_back(',');
+    append_json_column(out, stmt, c);
+  }
+  out.push_back(']');
+}
+
 template <typename Each>
-void select_each(std::string& out, Each each) {
+void select_each(std::string& out, Each each, RowForm form = RowForm::Objects) {
   const std::size_t start = out.size();
   out.push_back('[');
   std::vector<std::string> keys;  // each column's `"name":`, written once per statement
   each([&](Statement& stmt) {
     keys.clear();
     while (stmt.step() == SQLITE_ROW) {
+      if (form == RowForm::Arrays) {
+        if (out.size() > start + 1) out.push_back(',');
+        append_array_row(out, stmt.get());
+        continue;
+      }
       // Named after the first step: a kept statement is prepared again there when the schema moved.
       if (keys.empty()) {
         const int columns = sqlite3_column_count(stmt.get());
@@ -208,8 +224,10 @@ ExecResult execute(Connection& connection, std::string_view query, const std::ve
   return execute_each(connection.handle(), [&](auto on) { for_each_statement(connection, query, values, on); });
 }
 
-void select_text(Connection& connection, std::string_view query, const std::vector<Value>& values, std::string& out) {
-  select_each(out, [&](auto on) { for_each_statement(connection, query, values, on); });
+void select_text(Connection& connection, std::string_view query, const std::vector<Value>& values, std::string& out,
+                 RowForm form) {
+  select_each(
+      out, [&](auto on) { for_each_statement(connection, query, values, on); }, form);
 }
 
 }  // namespace pelmora::sql

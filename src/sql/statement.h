@@ -32,6 +32,9 @@ Json select(sqlite3* db, std::string_view query);
 // hold a single statement.
 ExecResult execute(Connection& connection, std::string_view query, const std::vector<Value>& values);
 // Appends to `out`, so a caller may keep one buffer's room from answer to answer.
-void select_text(Connection& connection, std::string_view query, const std::vector<Value>& values, std::string& out);
+// With RowForm::Arrays each row is a list of its values in column order instead.
+enum class RowForm { Objects, Arrays };
+void select_text(Connection& connection, std::string_view query, const std::vector<Value>& values, std::string& out,
+                 RowForm form = RowForm::Objects);
 
 }  // namespace pelmora::sql

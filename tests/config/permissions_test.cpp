@@ -44,6 +44,7 @@ const std::vector<std::string> kCalls = {"app:version",
                                          "sql:execute",
                                          "sql:select",
                                          "sql:batch",
+                                         "sql:version",
                                          "sql:close",
                                          "process:exit",
                                          "process:relaunch",
@@ -65,7 +66,7 @@ std::set<std::string> with(std::set<std::string> s, std::initializer_list<const 
 
 TEST(Permissions, EachWindowGetsExactlyItsGrants) {
   const auto opener = {"opener:open_url", "opener:open_path", "opener:reveal_item"};
-  const auto sql = {"sql:load", "sql:execute", "sql:select", "sql:batch", "sql:close"};
+  const auto sql = {"sql:load", "sql:execute", "sql:select", "sql:batch", "sql:version", "sql:close"};
   const auto notes = {"notification:is_permission_granted", "notification:request_permission", "notification:notify"};
   auto main = with(with(with(base(), opener), sql), notes);
   main = with(main, {"window:create", "window:close", "window:minimize", "window:unminimize", "window:show",

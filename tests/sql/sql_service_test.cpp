@@ -86,6 +86,57 @@ TEST_F(SqlServiceTest, RowsAreObjectsKeyedByColumnWithTypedValues) {
   EXPECT_EQ(select("SELECT * FROM m WHERE id = 99"), Json::array());
 }
 
+TEST_F(SqlServiceTest, RowsAsListsOfValuesWhenAskedFor) {
+  exec("CREATE TABLE m (id INTEGER PRIMARY KEY, subject TEXT, score REAL, raw BLOB)");
+  exec("INSERT INTO m (subject, score, raw) VALUES (?, ?, x'00ff'), ('b', NULL, NULL)", {"Hola \"ñ\"", 2.5});
+  const auto rows = [&](const Json& arrays) {
+    return sql.call("select", {{"db", kDb},
+                               {"query", "SELECT id, subject, score, raw FROM m WHERE id <= ?"},
+                               {"values", {9}},
+                               {"arrays", arrays}});
+  };
+  const Json lists = Json::array(
+      {Json::array({1, "Hola \"ñ\"", 2.5, Json::array({0, 255})}), Json::array({2, "b", nullptr, nullptr})});
+  EXPECT_EQ(rows(true), lists);
+  // Anything but true keeps the records.
+  for (const Json& other : {Json(false), Json("true"), Json(1), Json(nullptr)}) {
+    EXPECT_EQ(rows(other)[1], (Json{{"id", 2}, {"subject", "b"}, {"score", nullptr}, {"raw", nullptr}}))
+        << other.dump();
+  }
+  EXPECT_EQ(sql.call("select", {{"db", kDb}, {"query", "SELECT id FROM m WHERE id > 9"}, {"arrays", true}}),
+            Json::array());
+}
+
+TEST_F(SqlServiceTest, VersionMovesWithEveryCallThatMayHaveWritten) {
+  const auto version = [&] { return sql.call("version", {{"db", kDb}}).get<uint64_t>(); };
+  exec("CREATE TABLE v (n INTEGER)");
+  uint64_t last = version();
+  const auto moved = [&] {
+    const uint64_t now = version();
+    const bool changed = now != last;
+    last = now;
+    return changed;
+  };
+  select("SELECT count(*) FROM v");
+  EXPECT_FALSE(moved()) << "a read";
+  exec("INSERT INTO v VALUES (1)");
+  EXPECT_TRUE(moved()) << "an execute";
+  sql.call("batch",
+           {{"db", kDb}, {"statements", Json::array({{{"query", "UPDATE v SET n = 2"}, {"values", Json::array()}}})}});
+  EXPECT_TRUE(moved()) << "a batch";
+  EXPECT_THROW(
+      sql.call("batch", {{"db", kDb},
+                         {"statements", Json::array({{{"query", "INSERT INTO v VALUES (3)"}, {"values", Json::array()}},
+                                                     {{"query", "INSERT INTO nowhere VALUES (1)"}}})}}),
+      std::exception);
+  EXPECT_TRUE(moved()) << "a failed batch";
+  select("INSERT INTO v VALUES (4) RETURNING n");
+  EXPECT_TRUE(moved()) << "a select that wrote";
+  select("SELECT n FROM v");
+  EXPECT_FALSE(moved()) << "another read";
+  EXPECT_THROW(sql.call("version", {{"db", "sqlite:other.db"}}), std::exception);
+}
+
 TEST_F(SqlServiceTest, BindsPositionalAndNumberedParameters) {
   exec("CREATE TABLE p (a, b, c)");
   exec("INSERT INTO p VALUES ($1, $2, $3)", {1, "two", true});

@@ -15,13 +15,17 @@ export interface SqlStatement {
   values: SqlValue[];
 }
 
-/** The shell's SQL service: "sql:load", "sql:execute", "sql:select", "sql:batch". */
+/** The shell's SQL service: "sql:load", "sql:execute", "sql:select", "sql:batch", "sql:version". */
 export interface SqlService {
   load(db: string): Promise<string>;
   execute(db: string, query: string, values: SqlValue[]): Promise<SqlResult>;
   select(db: string, query: string, values: SqlValue[]): Promise<SqlRow[]>;
   /** One transaction on one connection: every statement or none. */
   batch(db: string, statements: SqlStatement[]): Promise<SqlResult[]>;
+  /** Rows as lists of values in the order the query names its columns: no key repeated per row. */
+  selectArrays?(db: string, query: string, values: SqlValue[]): Promise<SqlValue[][]>;
+  /** A number that moves whenever anything may have been written through the service. */
+  version?(db: string): Promise<number>;
 }
 
 async function strict<T>(command: string, args: Record<string, unknown>): Promise<T> {
@@ -35,13 +39,21 @@ export const shellSqlService: SqlService = {
   execute: (db, query, values) => strict<SqlResult>('sql:execute', { db, query, values }),
   select: (db, query, values) => strict<SqlRow[]>('sql:select', { db, query, values }),
   batch: (db, statements) => strict<SqlResult[]>('sql:batch', { db, statements }),
+  selectArrays: (db, query, values) => strict<SqlValue[][]>('sql:select', { db, query, values, arrays: true }),
+  version: (db) => strict<number>('sql:version', { db }),
 };
 
 export const defaultDatabase = 'sqlite:pelmora.db';
 
+// Per service: write calls that have ended through handles whose writes leave the
+// mailbox's tables alone. Counted once answered, so they are already in the service's count.
+const besideTally = new WeakMap<SqlService, number>();
+
 /** A database opened through the service at its first statement and kept. */
 export class SqlDatabase {
   private opened: Promise<unknown> | null = null;
+  private sent = 0;
+  private beside = false;
 
   constructor(
     readonly name: string = defaultDatabase,
@@ -58,7 +70,8 @@ export class SqlDatabase {
 
   async execute(query: string, values: SqlValue[] = []): Promise<SqlResult> {
     await this.open();
-    return this.service.execute(this.name, query, values);
+    this.sent++;
+    return this.tallied(this.service.execute(this.name, query, values));
   }
 
   async select<T extends SqlRow = SqlRow>(query: string, values: SqlValue[] = []): Promise<T[]> {
@@ -66,9 +79,49 @@ export class SqlDatabase {
     return (await this.service.select(this.name, query, values)) as T[];
   }
 
+  /** `select` with each row as its values in column order; a service without that form is asked for records. */
+  async selectArrays(query: string, values: SqlValue[] = []): Promise<SqlValue[][]> {
+    await this.open();
+    if (this.service.selectArrays) return this.service.selectArrays(this.name, query, values);
+    return (await this.service.select(this.name, query, values)).map((row) => Object.values(row) as SqlValue[]);
+  }
+
+  /** Marks this handle as one whose writes never touch the mailbox's tables (the queue of pending operations). */
+  asideFromMailbox(): this {
+    this.beside = true;
+    return this;
+  }
+
+  /** Write calls ended so far through this service's handles marked `asideFromMailbox`. */
+  get besideWrites(): number {
+    return besideTally.get(this.service) ?? 0;
+  }
+
+  private async tallied<T>(call: Promise<T>): Promise<T> {
+    if (!this.beside) return call;
+    try {
+      return await call;
+    } finally {
+      besideTally.set(this.service, (besideTally.get(this.service) ?? 0) + 1);
+    }
+  }
+
+  /** Write calls sent through this handle (execute and non-empty batches), answered or not. */
+  get writes(): number {
+    return this.sent;
+  }
+
+  /** The service's write count (see `SqlService.version`), or null where it keeps none. */
+  async version(): Promise<number | null> {
+    if (!this.service.version) return null;
+    await this.open();
+    return this.service.version(this.name);
+  }
+
   async batch(statements: SqlStatement[]): Promise<SqlResult[]> {
     if (!statements.length) return [];
     await this.open();
-    return this.service.batch(this.name, statements);
+    this.sent++;
+    return this.tallied(this.service.batch(this.name, statements));
   }
 }

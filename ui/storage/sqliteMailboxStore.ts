@@ -18,6 +18,7 @@ import {
   parseJsonOr,
   type MetaRecord,
 } from './rows';
+import { attachmentColumns, attachmentsByMessage, labelsByMessage, messageFromValues, messageSelect } from './loadedRows';
 import { runMigrations } from './schema';
 import { SerialQueue } from './serial';
 import { SqlDatabase, type SqlRow, type SqlStatement, type SqlValue } from './sql';
@@ -31,6 +32,14 @@ interface CachedMessage {
   row?: string;
   labels?: string;
   attachments?: string;
+}
+
+interface Held {
+  mailbox: Mailbox;
+  version: number;
+  // This handle's write calls, and the service's writes beside the mailbox, when `version` was read.
+  writes: number;
+  beside: number;
 }
 
 interface Provenance {
@@ -265,6 +274,8 @@ export class SqliteMailboxStore implements MailboxStore {
   private lastList: readonly Message[] | null = null;
   private ensured: Promise<void> | null = null;
   private readonly serial = new SerialQueue();
+  // What the file holds as a mailbox, while the service's write count and this handle's stand still.
+  private held: Held | null = null;
 
   constructor(
     private readonly db: SqlDatabase = new SqlDatabase(),
@@ -286,11 +297,62 @@ export class SqliteMailboxStore implements MailboxStore {
   }
 
   load(): Promise<Mailbox | null> {
-    return this.serial.run(() => this.loadNow());
+    return this.serial.run(() => this.loadHeldOrNow());
   }
 
   save(mailbox: Mailbox, options: SaveOptions = {}): Promise<void> {
-    return this.serial.run(() => this.saveNow(mailbox, options.prune !== false));
+    return this.serial.run(async () => {
+      const held = this.held;
+      this.held = null;
+      await this.saveNow(mailbox, options.prune !== false);
+      if (held) await this.holdAfterSave(held, mailbox);
+    });
+  }
+
+  /**
+   * The mailbox this store last read or wrote whole, when nothing has been
+   * written since (by this store or through any other handle); otherwise a full
+   * load. Every sync, push and local save starts with a load: this spares
+   * reading tens of thousands of rows that are already here.
+   */
+  private async loadHeldOrNow(): Promise<Mailbox | null> {
+    await this.ensure();
+    const held = this.held;
+    const count = await this.writeCount();
+    if (held && count && held.writes === this.db.writes && this.onlyBeside(held, count)) {
+      this.held = { ...held, version: count.version, beside: count.beside };
+      return held.mailbox;
+    }
+    this.held = null;
+    const writes = this.db.writes;
+    const mailbox = await this.loadNow();
+    // Keyed by the count read before the rows: a write that ends later moves it.
+    if (mailbox && count && this.db.writes === writes) this.held = { mailbox, writes, version: count.version, beside: count.beside };
+    return mailbox;
+  }
+
+  /**
+   * The service's write count, with the tally of writes beside the mailbox taken just
+   * before it (`besideBefore`) and just after it (`beside`); null where there is none.
+   */
+  private async writeCount(): Promise<{ version: number; beside: number; besideBefore: number } | null> {
+    const besideBefore = this.db.besideWrites;
+    const version = await this.db.version().catch(() => null);
+    return version === null ? null : { version, beside: this.db.besideWrites, besideBefore };
+  }
+
+  /** Every write since `held` was this store's own (`mine` of them) or one beside the mailbox. */
+  private onlyBeside(held: Held, count: { version: number; besideBefore: number }, mine = 0): boolean {
+    return count.version === held.version + mine + (count.besideBefore - held.beside);
+  }
+
+  /** After a save: the file holds exactly `mailbox` when only this save wrote since `held` and no stored message is left over. */
+  private async holdAfterSave(held: Held, mailbox: Mailbox): Promise<void> {
+    const count = await this.writeCount();
+    // A message id twice, a message kept by a save without pruning or one taken with its account all show in the count.
+    if (count && this.onlyBeside(held, count, this.db.writes - held.writes) && this.messages.size === mailbox.messages.length) {
+      this.held = { mailbox, writes: this.db.writes, version: count.version, beside: count.beside };
+    }
   }
 
   forgetMessages(ids: readonly string[]): Promise<void> {
@@ -363,18 +425,20 @@ export class SqliteMailboxStore implements MailboxStore {
     if (!metaRows.length) return this.migrateSnapshot();
     const meta = JSON.parse(metaRows[0].payload) as MetaRecord;
     const accountRows = await this.db.select('SELECT * FROM accounts ORDER BY position, rowid');
-    const messageRows = await this.db.select('SELECT * FROM messages ORDER BY position, rowid');
-    const attachments = groupBy(await this.db.select('SELECT * FROM attachments ORDER BY position, rowid'), attachmentFromRow);
-    const labels = groupBy(await this.db.select('SELECT message_id, label_id FROM message_labels ORDER BY rowid'), (row) => String(row.label_id));
+    // Messages and their parts as lists of values: the bulk of a load.
+    const messageRows = await this.db.selectArrays(`${messageSelect} ORDER BY position, rowid`);
+    const attachments = attachmentsByMessage(await this.db.selectArrays(`SELECT ${attachmentColumns.join(', ')} FROM attachments ORDER BY position, rowid`));
+    const labels = labelsByMessage(await this.db.selectArrays('SELECT message_id, label_id FROM message_labels ORDER BY rowid'));
     const eventRows = await this.db.select('SELECT * FROM events ORDER BY position, rowid');
 
     this.forget();
     const accounts = accountRows.map(accountFromRow);
     accounts.forEach((account, i) => this.accounts.set(account.id, JSON.stringify(accountRow(account, i))));
+    const positionAt = messageColumns.indexOf('position');
     const messages = messageRows.map((row) => {
-      const id = String(row.id);
-      const message = messageFromRow(row, attachments.get(id) ?? [], labels.get(id) ?? []);
-      this.messages.set(id, { record: message, position: Number(row.position), accountId: message.accountId });
+      const id = String(row[0]);
+      const message = messageFromValues(row, attachments.get(id) ?? [], labels.get(id) ?? []);
+      this.messages.set(id, { record: message, position: Number(row[positionAt]), accountId: message.accountId });
       return message;
     });
     const events = eventRows.map(eventFromRow);

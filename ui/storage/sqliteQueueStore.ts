@@ -12,7 +12,10 @@ export class SqliteQueueStore implements QueueStore {
   constructor(
     private readonly db: SqlDatabase = new SqlDatabase(),
     private readonly clock: () => Date = () => new Date(),
-  ) {}
+  ) {
+    // Its one row is no part of the mailbox: a mailbox store need not read again after it.
+    db.asideFromMailbox();
+  }
 
   private ensure(): Promise<unknown> {
     this.ensured ??= this.db.batch(createStatements.map((query) => ({ query, values: [] })));

@@ -49,6 +49,29 @@ export function betterSqliteService(folder: string, options: { failOn?: RegExp }
     return { rowsAffected: info.changes, lastInsertId: Number(info.lastInsertRowid) };
   };
 
+  // A statement kept for both forms answers in the one it was last asked for.
+  const reading = (database: Database.Database, query: string, arrays: boolean) => {
+    const statement = prepare(database, query);
+    return statement.reader ? statement.raw(arrays) : statement;
+  };
+
+  // The service's write count: one per execute or batch (failed or not), one per
+  // select that changed rows, and here also whatever a test wrote through `raw()`.
+  let calls = 0;
+  let changesByCalls = 0;
+  const totalChanges = (database: Database.Database) => Number(prepare(database, 'SELECT total_changes()').pluck().get());
+  const counted = <T>(name: string, work: (database: Database.Database) => T, always = true): T => {
+    const database = handle(name);
+    const before = totalChanges(database);
+    try {
+      return work(database);
+    } finally {
+      const changed = totalChanges(database) - before;
+      if (always || changed) calls++;
+      changesByCalls += changed;
+    }
+  };
+
   const asText = (error: unknown) => (error instanceof Error ? error.message : String(error));
 
   return {
@@ -61,7 +84,7 @@ export function betterSqliteService(folder: string, options: { failOn?: RegExp }
     async execute(name, query, values) {
       log.push({ kind: 'execute', query });
       try {
-        return run(handle(name), query, values);
+        return counted(name, (database) => run(database, query, values));
       } catch (error) {
         throw asText(error);
       }
@@ -69,19 +92,30 @@ export function betterSqliteService(folder: string, options: { failOn?: RegExp }
     async select(name, query, values) {
       log.push({ kind: 'select', query });
       try {
-        return prepare(handle(name), query).all(...bindable(query, values)) as SqlRow[];
+        return counted(name, (database) => reading(database, query, false).all(...bindable(query, values)) as SqlRow[], false);
+      } catch (error) {
+        throw asText(error);
+      }
+    },
+    async selectArrays(name, query, values) {
+      log.push({ kind: 'select', query });
+      try {
+        return counted(name, (database) => reading(database, query, true).all(...bindable(query, values)) as SqlValue[][], false);
       } catch (error) {
         throw asText(error);
       }
     },
     async batch(name, statements: SqlStatement[]) {
-      const database = handle(name);
       for (const statement of statements) log.push({ kind: 'batch', query: statement.query });
       try {
-        return database.transaction(() => statements.map((s) => run(database, s.query, s.values)))();
+        return counted(name, (database) => database.transaction(() => statements.map((s) => run(database, s.query, s.values)))());
       } catch (error) {
         throw asText(error);
       }
+    },
+    async version(name) {
+      const database = handle(name);
+      return calls + (totalChanges(database) - changesByCalls);
     },
     close() {
       prepared.clear();

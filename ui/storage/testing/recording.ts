@@ -11,6 +11,8 @@ export function recording(inner: SqlService): Recorded {
     writes: () => written,
     load: (db) => inner.load(db),
     select: (db, query, values) => inner.select(db, query, values),
+    ...(inner.selectArrays ? { selectArrays: inner.selectArrays.bind(inner) } : {}),
+    ...(inner.version ? { version: inner.version.bind(inner) } : {}),
     execute: (db, query, values) => {
       written.push(query);
       return inner.execute(db, query, values);

@@ -38,14 +38,30 @@ function run(database, { query, values }) {
   return { rowsAffected: info.changes, lastInsertId: Number(info.lastInsertRowid) };
 }
 
+// The service's write count: every execute and batch, failed or not, and a select that wrote.
+let version = 0;
+const counted = (work) => {
+  try {
+    return work();
+  } finally {
+    version++;
+  }
+};
+
 const verbs = {
   load: ({ db: name }) => (handle(name), name),
-  execute: (args) => run(handle(args.db), args),
-  select: (args) => prepare(handle(args.db), args.query).all(...bind(args.query, args.values)),
-  batch: (args) => {
-    const database = handle(args.db);
-    return database.transaction(() => args.statements.map((s) => run(database, s)))();
+  execute: (args) => counted(() => run(handle(args.db), args)),
+  select: (args) => {
+    const statement = prepare(handle(args.db), args.query);
+    if (statement.reader) statement.raw(args.arrays === true);
+    return statement.readonly ? statement.all(...bind(args.query, args.values)) : counted(() => statement.all(...bind(args.query, args.values)));
   },
+  batch: (args) =>
+    counted(() => {
+      const database = handle(args.db);
+      return database.transaction(() => args.statements.map((s) => run(database, s)))();
+    }),
+  version: (args) => (handle(args.db), version),
 };
 
 createInterface({ input: process.stdin }).on('line', (line) => {

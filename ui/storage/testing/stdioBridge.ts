@@ -61,6 +61,8 @@ export function stdioBridgeService(program: string, folder: string): BridgeServi
     load: (db) => call<string>('load', { db }),
     execute: (db, query, values: SqlValue[]) => call<SqlResult>('execute', { db, query, values }),
     select: (db, query, values: SqlValue[]) => call<SqlRow[]>('select', { db, query, values }),
+    selectArrays: (db, query, values: SqlValue[]) => call<SqlValue[][]>('select', { db, query, values, arrays: true }),
+    version: (db) => call<number>('version', { db }),
     batch: (db, statements: SqlStatement[]) => call<SqlResult[]>('batch', { db, statements }),
     kill: () =>
       new Promise<void>((resolve) => {
