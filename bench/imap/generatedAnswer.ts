@@ -18,29 +18,32 @@ const words = [
   "propuesta",
 ];
 
-function rng(seed: number) {
+/** A small seeded generator, so every run times the same mailbox. */
+export function rng(seed: number) {
   let s = seed >>> 0;
   return () => (s = (Math.imul(s, 1664525) + 1013904223) >>> 0) / 2 ** 32;
 }
+
+/** `n` words drawn from the bench's vocabulary. */
+export const sentence = (r: () => number, n: number) =>
+  Array.from({ length: n }, () => words[Math.floor(r() * words.length)]).join(
+    " ",
+  );
 
 export function generatedAnswer(
   count: number,
   uidValidity: number,
 ): ImapSyncResult {
   const r = rng(count * 7 + 1);
-  const sentence = (n: number) =>
-    Array.from({ length: n }, () => words[Math.floor(r() * words.length)]).join(
-      " ",
-    );
   const messages: ImapMessage[] = [];
   // The cursor stands on UID 1, so the answer starts at 2.
   for (let uid = 2; uid < count + 2; uid++) {
     const paragraphs = Array.from(
       { length: 2 + Math.floor(r() * 5) },
-      () => `${sentence(30 + Math.floor(r() * 90))}.`,
+      () => `${sentence(r, 30 + Math.floor(r() * 90))}.`,
     );
     const text = paragraphs.join("\n\n");
-    const subject = `${sentence(4)} ${uid}`;
+    const subject = `${sentence(r, 4)} ${uid}`;
     messages.push({
       folder: "INBOX",
       uid,

@@ -14,33 +14,13 @@ import type { Mailbox, Message } from "../../ui/model/types";
 import { SqlDatabase, type SqlService } from "../../ui/storage/sql";
 import { SqliteMailboxStore } from "../../ui/storage/sqliteMailboxStore";
 import { betterSqliteService } from "../../ui/storage/testing/betterSqlite";
-import { generatedAnswer } from "./generatedAnswer";
+import { generatedAnswer, rng, sentence } from "./generatedAnswer";
 import { stdioBridgeService } from "../../ui/storage/testing/stdioBridge";
 import { cpuMeter } from "../db/cpuTime";
 
 const synced = account("acc-imap");
 
-function rng(seed: number) {
-  let s = seed >>> 0;
-  return () => (s = (Math.imul(s, 1664525) + 1013904223) >>> 0) / 2 ** 32;
-}
 
-const words = [
-  "factura",
-  "reunión",
-  "viaje",
-  "presupuesto",
-  "informe",
-  "pedido",
-  "entrega",
-  "contrato",
-  "revisión",
-  "agenda",
-];
-const sentence = (r: () => number, n: number) =>
-  Array.from({ length: n }, () => words[Math.floor(r() * words.length)]).join(
-    " ",
-  );
 
 // Two thirds from the synced account (its archive, and INBOX's first message, which the
 // sync's cursor stands on), a third from another account.
