@@ -25,7 +25,7 @@ export function LetterChips({ message, threadSize }: { message: Message; threadS
       )}
       {tracking && (
         <span className="letter__chip" data-chip="tracking">
-          {t(message.trackingBlocked === 1 ? 'mail.trackingBlockedOne' : 'mail.trackingBlocked', { n: message.trackingBlocked })}
+          {message.trackingBlocked} {t(message.trackingBlocked === 1 ? 'mail.trackingBlockedOne' : 'mail.trackingBlocked')}
         </span>
       )}
     </div>

@@ -339,7 +339,7 @@ describe('the HTML body', () => {
     expect(picture('logo')).toBe(gif);
     expect(picture('pixel')).not.toMatch(/shop\.example/);
     expect(banner().dataset.state).toBe('blocked');
-    expect(screen.getByText('Se bloqueó 1 rastreador')).toBeTruthy();
+    expect(screen.getByText('1 rastreador bloqueado')).toBeTruthy();
 
     fireEvent.click(within(banner()).getByText('Mostrar contenido'));
     expect(picture('pixel')).toBe('https://shop.example/p.gif');

@@ -2,7 +2,7 @@
 export const es: Readonly<Record<string, string>> = {
   // Singular forms of counted texts that were shown as "1 anteriores".
   'mail.threadEarlierOne': 'anterior',
-  'mail.trackingBlockedOne': 'Se bloqueó 1 rastreador',
+  'mail.trackingBlockedOne': 'rastreador bloqueado',
   'account.removeMessagesOne': '1 correo',
   'account.removeEventsOne': '1 evento',
   'account.removeSignaturesOne': '1 firma',
@@ -10,7 +10,7 @@ export const es: Readonly<Record<string, string>> = {
 };
 export const en: Readonly<Record<string, string>> = {
   'mail.threadEarlierOne': 'earlier',
-  'mail.trackingBlockedOne': '1 tracker was blocked',
+  'mail.trackingBlockedOne': 'tracker blocked',
   'account.removeMessagesOne': '1 message',
   'account.removeEventsOne': '1 event',
   'account.removeSignaturesOne': '1 signature',
