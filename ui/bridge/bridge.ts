@@ -32,6 +32,9 @@ function loadEvents(): Promise<EventsModule> {
   return eventsModule;
 }
 
+// In the shell the first call comes at once: its module is fetched while the page starts.
+if (isDesktop()) void loadIpc().catch(() => undefined);
+
 async function call(command: string, args?: Args): Promise<unknown> {
   const { invoke } = await loadIpc();
   return invoke(command, args ?? {});
