@@ -5,6 +5,7 @@ import Database from 'better-sqlite3';
 import { message } from '../model/testkit';
 import { SqlDatabase } from './sql';
 import { SqliteMailboxStore } from './sqliteMailboxStore';
+import { SqliteQueueStore } from './sqliteQueueStore';
 import { betterSqliteService, type RecordingService } from './testing/betterSqlite';
 import { richMailbox } from './testing/richMailbox';
 
@@ -158,5 +159,30 @@ describe('older layouts', () => {
     const loaded = (await open().load())!;
     expect(loaded.messages[2]).toMatchObject({ id: 'm-3', folder: 'box', labels: [], bcc: [] });
     expect(loaded.messages[2]).not.toHaveProperty('boxId');
+  });
+});
+
+describe('a file of the current layout', () => {
+  it('is opened with one read and no write, by the mailbox store and by the queue', async () => {
+    const rich = richMailbox();
+    await open().save(rich);
+    await new SqliteQueueStore(new SqlDatabase('sqlite:pelmora.db', service)).save([{ kind: 'drop', id: 'x' }]);
+    const from = service.log.length;
+    expect(await open().load()).toEqual(rich);
+    expect(await new SqliteQueueStore(new SqlDatabase('sqlite:pelmora.db', service)).load()).toEqual([{ kind: 'drop', id: 'x' }]);
+    const opened = service.log.slice(from);
+    expect(opened.filter((entry) => entry.kind !== 'select')).toEqual([]);
+    expect(opened.filter((entry) => /pragma|sqlite_master/i.test(entry.query)).map((entry) => entry.query)).toEqual([
+      'PRAGMA user_version',
+      'PRAGMA user_version',
+    ]);
+  });
+
+  it('below the current mark is checked again in full: a lost table is made again', async () => {
+    await open().save(richMailbox());
+    service.raw().exec('PRAGMA user_version = 0');
+    service.raw().exec('DROP TABLE sync_queue');
+    expect(await new SqliteQueueStore(new SqlDatabase('sqlite:pelmora.db', service)).load()).toEqual([]);
+    expect((await open().load())!.messages).toHaveLength(richMailbox().messages.length);
   });
 });

@@ -84,10 +84,19 @@ const addedColumns: readonly [string, [string, string][]][] = [
 ];
 
 // Layout marks kept in user_version, so the one-time rebuilds are not
-// looked for at every start.
+// looked for at every start. A file at this mark has every table and column
+// above: a new table or column raises it.
 const LAYOUT = 2;
 
+/** Whether the file already has the current layout (one read, no write). */
+export async function layoutIsCurrent(db: SqlDatabase): Promise<boolean> {
+  const [{ user_version: layout }] = await db.select<{ user_version: number }>('PRAGMA user_version');
+  return layout >= LAYOUT;
+}
+
 export async function runMigrations(db: SqlDatabase): Promise<void> {
+  // Most starts: nothing to create or check, and the start's first calls are reads.
+  if (await layoutIsCurrent(db)) return;
   await db.batch(createStatements.map((query) => ({ query, values: [] })));
   for (const [table, columns] of addedColumns) {
     const present = new Set((await db.select<{ name: string }>(`SELECT name FROM pragma_table_info('${table}')`)).map((row) => row.name));
