@@ -39,10 +39,14 @@ export class SyncCoordinator {
     return this.acknowledged;
   }
 
-  private async withQueue(source: Mailbox): Promise<Mailbox> {
+  private async withQueue(source: Mailbox, queue: Promise<PendingOp[]> = this.readQueue()): Promise<Mailbox> {
     this.acknowledged = normalizeMailbox(source);
-    const queued = await this.queue.load().catch(() => [] as PendingOp[]);
+    const queued = await queue;
     return queued.length ? normalizeMailbox(applyOps(this.acknowledged, queued)) : this.acknowledged;
+  }
+
+  private readQueue(): Promise<PendingOp[]> {
+    return this.queue.load().catch(() => [] as PendingOp[]);
   }
 
   async load(): Promise<Mailbox> {
@@ -50,9 +54,12 @@ export class SyncCoordinator {
   }
 
   async loadLocal(ids?: readonly string[]): Promise<Mailbox> {
+    // Read beside the mailbox, not after it: both are on a start's path to the first screen.
+    // Its operations are whole records and removals, so one already in the mailbox applies again harmlessly.
+    const queue = this.readQueue();
     const peeked = this.transport.peek ? await this.transport.peek(ids && ids.length ? { only: ids } : undefined) : null;
     if (!peeked) return this.load();
-    return this.withQueue(peeked);
+    return this.withQueue(peeked, queue);
   }
 
   async persistLocal(mailbox: Mailbox): Promise<void> {
