@@ -202,11 +202,7 @@ describe('a first start', () => {
     service.close();
     rmSync(folder, { recursive: true, force: true });
     folder = mkdtempSync(join(tmpdir(), 'pelmora-mig-'));
-    oldLayout(() => undefined);
     const db = new Database(join(folder, 'pelmora.db'));
-    db.exec(
-      'DROP TABLE accounts; DROP TABLE messages; DROP TABLE attachments; DROP TABLE mailbox_snapshot; DROP TABLE mailbox_meta; DROP TABLE messages_fts; DROP TABLE message_search',
-    );
     db.exec('CREATE TABLE sync_queue (id INTEGER PRIMARY KEY CHECK (id = 1), payload TEXT NOT NULL, updated_at TEXT NOT NULL)');
     db.close();
     service = betterSqliteService(folder);
