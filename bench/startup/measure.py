@@ -115,10 +115,13 @@ def one_start(display):
         later = [c for (u, c) in samples[i:] if u <= t + 1.0]
         if later and later[-1] - cpu > 0.02:
             settled = samples[min(i + 1, len(samples) - 1)][0]
+    # CPU time of the tree is what a start costs, and varies far less with a busy machine than wall time.
+    cpu_to_paint = next((c for (t, c) in samples if first_paint is not None and t >= first_paint), None)
     idle = [c for (t, c) in samples if t >= SPAN - 5.0]
     idle_ms = (idle[-1] - idle[0]) * 1000 if len(idle) > 1 else float("nan")
     return {"first window": first_window, "first painted page": first_paint, "CPU settled": settled,
-            "CPU ms in the last 5 s": idle_ms, "PSS at 15 s (MiB)": pss}
+            "CPU ms in the last 5 s": idle_ms, "PSS at 15 s (MiB)": pss, "CPU s until the first paint": cpu_to_paint,
+            "CPU s in 15 s": samples[-1][1] if samples else None}
 
 
 def median(values):
@@ -133,7 +136,7 @@ def main():
     finally:
         xvfb.terminate()
     aims = {"first window": None, "first painted page": 0.8, "CPU settled": 1.0, "CPU ms in the last 5 s": 0.0,
-            "PSS at 15 s (MiB)": 180}
+            "PSS at 15 s (MiB)": 180, "CPU s until the first paint": None, "CPU s in 15 s": None}
     print(f"{PROGRAM}, empty profile, {RUNS} starts (medians); no other mail client is installed to run beside it")
     print("| measure | median | runs | aim |")
     print("|---|---:|---|---:|")

@@ -1,7 +1,7 @@
 // The main window's application frame: a plain, functional surface over the store
 // (top bar, account tabs, folders, the message list, the window-to-window listeners and
 // the keyboard shortcuts). The mail views replace its body.
-import { useEffect, useRef, type ReactNode } from 'react';
+import { Suspense, useEffect, useRef, type ReactNode } from 'react';
 import { isDesktop } from '../bridge/bridge';
 import { isTextField } from '../components/textField';
 import { listen } from '../bridge/events';
@@ -14,17 +14,11 @@ import { ViewStoreContext, type ViewStoreApi } from '../views/port';
 import { MailShell } from './chrome/MailShell';
 import { ContrastSync, PaletteSync, ThemeSync } from '../theme/ThemeProvider';
 import { SettingsStoreContext, type SettingsStoreApi } from '../settings/port';
-import { SettingsPage } from '../settings/SettingsPage';
-import { ContactsPage } from '../contacts/ContactsPage';
 import { GettingStarted } from '../settings/accounts/GettingStarted';
-import { AttachmentsShelf } from '../attachments/AttachmentsShelf';
-import { ThreatsPage } from '../attachments/ThreatsPage';
-import { CalendarPage } from '../calendar/page/CalendarPage';
 import { CalendarStoreContext, type CalendarStoreApi } from '../calendar/page/port';
 import { IconProvider } from '../calendar/icons/IconProvider';
 import { LetterPanels } from '../letter/LetterPanels';
 import { LetterSheet } from '../letter/LetterSheet';
-import { ComposeHost } from '../compose/ComposeHost';
 import { ComposeStoreContext, type ComposeStoreApi } from '../compose/port';
 import { UpdateNotice } from '../updates/UpdateNotice';
 import { FirstRunWelcome } from '../tour/FirstRunWelcome';
@@ -33,9 +27,8 @@ import { InAppNotices } from '../notices/InAppNotices';
 import { PinLockContext } from '../settings/privacy/pinLock';
 import { lockStore } from '../lock/lockStore';
 import { OrganiseStoreContext, type OrganiseStoreApi } from '../organise/port';
-import { RulesPage } from '../organise/rules/RulesPage';
-import { BoxesAdmin } from '../organise/boxes/BoxesAdmin';
 import { BoxWindow } from '../organise/boxes/BoxWindow';
+import { AttachmentsShelf, BoxesAdmin, CalendarPage, ComposeHost, ContactsPage, RulesPage, SettingsPage, ThreatsPage } from './lazyScreens';
 
 function useFrameListeners() {
   useEffect(() => {
@@ -118,6 +111,10 @@ function MailPage() {
 
 function pageBody(page: string) {
   if (page === 'mail') return <MailPage />;
+  return <Suspense fallback={null}>{laterPage(page)}</Suspense>;
+}
+
+function laterPage(page: string) {
   if (page === 'settings') return <SettingsPage />;
   if (page === 'rules') return <RulesPage />;
   if (page === 'boxes') return <BoxesAdmin />;
@@ -135,6 +132,7 @@ function pageBody(page: string) {
 
 export function MainApp() {
   const page = useMailStore((s) => s.page);
+  const composeOpen = useMailStore((s) => s.composeOpen);
   useFrameListeners();
   useOpenParamOnce();
   useShortcuts();
@@ -153,7 +151,11 @@ export function MainApp() {
                 {page === 'mail' && <LetterSheet />}
                 <LetterPanels />
               </MailShell>
-              <ComposeHost />
+              {composeOpen && (
+                <Suspense fallback={null}>
+                  <ComposeHost />
+                </Suspense>
+              )}
               <InAppNotices />
               <Toasts offset={24} />
               <UpdateNotice />

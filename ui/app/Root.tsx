@@ -1,17 +1,16 @@
 // Every window loads this page; the address decides what the window shows.
-import { useEffect } from 'react';
+import { Suspense, useEffect } from 'react';
 import { isDesktop } from '../bridge/bridge';
 import { I18nProvider } from '../i18n/I18nProvider';
-import { mailStore, useMailStore } from '../store/port';
-import { ComposeSurface, LetterSurface } from './Surfaces';
+import { useMailStore } from '../store/port';
 import { MainApp } from './MainApp';
 import { letterParam, parseComposeRoute, surfaceParam } from './routes';
 import { StartupScreen } from './StartupScreen';
+import { startStore } from './startStore';
 import { LockScreen } from '../lock/LockScreen';
 import { lockStore, useLock } from '../lock/lockStore';
 import { updateStore } from '../updates/updateStore';
-import { NotifySurface } from '../notices/NotifySurface';
-import { EventNoticeSurface } from '../notices/EventNoticeSurface';
+import { ComposeSurface, EventNoticeSurface, LetterSurface, NotifySurface } from './lazyScreens';
 
 export function Root() {
   const search = window.location.search;
@@ -23,17 +22,14 @@ export function Root() {
   const lock = useLock((s) => s.status);
 
   useEffect(() => {
-    void mailStore
-      .getState()
-      .init()
-      .catch(() => undefined);
+    void startStore();
     void lockStore.getState().check();
     // Every window but letters and the mail notice looks for updates by itself.
     if (!letterParam(window.location.search) && surfaceParam(window.location.search) !== 'notify') void updateStore.getState().init();
   }, []);
 
-  if (surface === 'notify') return <NotifySurface />;
-  if (surface === 'event-notice') return <EventNoticeSurface />;
+  if (surface === 'notify' || surface === 'event-notice')
+    return <Suspense fallback={null}>{surface === 'notify' ? <NotifySurface /> : <EventNoticeSurface />}</Suspense>;
   let body;
   const windowed = (compose || letter) && isDesktop();
   if (lock === 'locked') body = <LockScreen />;
@@ -44,5 +40,9 @@ export function Root() {
   else if (letter) body = <LetterSurface messageId={letter} />;
   else if (compose) body = <ComposeSurface route={compose} />;
   else body = <MainApp />;
-  return <I18nProvider language={language}>{body}</I18nProvider>;
+  return (
+    <I18nProvider language={language}>
+      <Suspense fallback={null}>{body}</Suspense>
+    </I18nProvider>
+  );
 }

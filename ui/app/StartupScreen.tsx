@@ -2,7 +2,7 @@ export function StartupScreen() {
   return (
     <main className="grid h-screen place-items-center bg-stone-100 text-stone-700" data-testid="startup">
       <div className="flex flex-col items-center gap-3">
-        <svg width="48" height="36" viewBox="0 0 48 36" className="animate-pulse" aria-hidden>
+        <svg width="48" height="36" viewBox="0 0 48 36" aria-hidden>
           <rect x="1" y="1" width="46" height="34" rx="4" fill="none" stroke="currentColor" strokeWidth="2" />
           <path d="M2 3 L24 20 L46 3" fill="none" stroke="currentColor" strokeWidth="2" />
         </svg>

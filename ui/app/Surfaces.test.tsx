@@ -12,6 +12,10 @@ import { message } from '../model/testkit';
 import { mailStore } from '../store/port';
 import { Root } from './Root';
 
+// The surfaces are fetched on first use; loaded here so the clock below counts from the first render.
+beforeAll(async () => {
+  await import('./Surfaces');
+});
 beforeEach(() => {
   vi.useFakeTimers({ shouldAdvanceTime: false });
 });

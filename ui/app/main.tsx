@@ -1,9 +1,13 @@
 import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
 import { Root } from './Root';
+import { startStore } from './startStore';
 import './styles.css';
 import '../theme';
 import { ThemeProvider } from '../theme/ThemeProvider';
+
+// The mailbox loads while React draws its first frame.
+void startStore();
 
 createRoot(document.getElementById('root')!).render(
   <StrictMode>

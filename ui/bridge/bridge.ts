@@ -2,9 +2,10 @@
 // the three ways to call a command, the opener, system notifications, bytes
 // and the browser fallbacks.
 import { shellWindow } from './globals';
+// The call module is small and every start needs it at once: part of the page, not fetched.
+import * as ipc from './ipc';
 
 type Args = Record<string, unknown>;
-type IpcModule = typeof import('./ipc');
 type EventsModule = typeof import('./events');
 
 /** Inside the desktop shell; asked afresh on every call. */
@@ -12,17 +13,8 @@ export function isDesktop(): boolean {
   return typeof window !== 'undefined' && !!shellWindow()?.__PELMORA__;
 }
 
-// The shell interfaces are loaded on first use and kept.
-let ipcModule: Promise<IpcModule> | null = null;
+// The event interface is loaded on first use and kept.
 let eventsModule: Promise<EventsModule> | null = null;
-
-function loadIpc(): Promise<IpcModule> {
-  ipcModule ??= import('./ipc').catch((error) => {
-    ipcModule = null;
-    throw error;
-  });
-  return ipcModule;
-}
 
 function loadEvents(): Promise<EventsModule> {
   eventsModule ??= import('./events').catch((error) => {
@@ -33,8 +25,7 @@ function loadEvents(): Promise<EventsModule> {
 }
 
 async function call(command: string, args?: Args): Promise<unknown> {
-  const { invoke } = await loadIpc();
-  return invoke(command, args ?? {});
+  return ipc.invoke(command, args ?? {});
 }
 
 /** The reply, or null outside the shell and on any failure. */

@@ -1,5 +1,5 @@
 // @vitest-environment jsdom
-import { cleanup, fireEvent, screen } from '@testing-library/react';
+import { cleanup, fireEvent, screen, waitFor } from '@testing-library/react';
 import { renderViews } from '../components/renderViews';
 import { mailboxWith, message } from '../model/testkit';
 import type { ViewState } from '../views/port';
@@ -15,6 +15,10 @@ afterAll(() => {
   delete (HTMLElement.prototype as unknown as Record<string, unknown>).clientHeight;
 });
 afterEach(cleanup);
+// The letter view is fetched the first time a letter opens; loaded ahead so the checks need not wait for it.
+beforeAll(async () => {
+  await import('./LetterView');
+});
 
 describe('in-app letter panels', () => {
   it.each([
@@ -34,7 +38,7 @@ describe('in-app letter panels', () => {
     expect(panelSize(size)).toEqual(expected);
   });
 
-  it('shows each panel of a message still there, cascaded and stored, stacked by z; Escape closes, dock docks', () => {
+  it('shows each panel of a message still there, cascaded and stored, stacked by z; Escape closes, dock docks', async () => {
     const moveWindow = vi.fn();
     const closeWindow = vi.fn();
     const dockWindow = vi.fn();
@@ -63,6 +67,7 @@ describe('in-app letter panels', () => {
     expect(focusWindow).toHaveBeenCalledWith('b');
     fireEvent.keyDown(panels[1], { key: 'Escape' });
     expect(closeWindow).toHaveBeenCalledWith('b');
+    await waitFor(() => expect(panels[0].querySelector('[data-action="dock"]')).not.toBeNull());
     fireEvent.click(panels[0].querySelector('[data-action="dock"]')!);
     expect(dockWindow).toHaveBeenCalledWith('a');
   });

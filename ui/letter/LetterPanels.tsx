@@ -4,7 +4,7 @@ import { useEffect, useLayoutEffect, useRef, useState, type PointerEvent as Reac
 import { cascadePosition } from '../app/geometry';
 import type { Message } from '../model/types';
 import { useMail } from '../views/port';
-import { LetterView } from './LetterView';
+import { LetterViewLater } from './LetterViewLater';
 import { useLetter, useLetterApi } from './port';
 
 type Size = { width: number; height: number };
@@ -63,7 +63,7 @@ function Panel({ message, index, z, at, layer }: { message: Message; index: numb
         }
       }}
     >
-      <LetterView
+      <LetterViewLater
         message={message}
         variant="window"
         onClose={close}

@@ -6,6 +6,10 @@ import type { ViewState } from '../views/port';
 import { LetterSheet } from './LetterSheet';
 
 afterEach(cleanup);
+// The letter view is fetched the first time a letter opens; loaded ahead so the checks need not wait for it.
+beforeAll(async () => {
+  await import('./LetterView');
+});
 
 function drawSheet(over: Record<string, unknown> = {}) {
   const view = renderViews(<LetterSheet />, mailboxWith([message('m1', { subject: 'Hola' })]), { openId: 'm1', revealId: 'm1', ...over } as Partial<ViewState>);
@@ -13,21 +17,21 @@ function drawSheet(over: Record<string, unknown> = {}) {
 }
 
 describe('the letter sheet', () => {
-  it('waits for the opening delay before it shows', () => {
+  it('waits for the opening delay before it shows', async () => {
     const { store } = drawSheet({ revealId: null });
     expect(screen.queryByTestId('letter-sheet')).toBeNull();
     act(() => store.setState({ revealId: 'm1' } as Partial<ViewState>));
-    expect(screen.getByTestId('letter-subject').textContent).toBe('Hola');
+    expect((await screen.findByTestId('letter-subject')).textContent).toBe('Hola');
   });
 
   it.each([
-    ['the back button', () => fireEvent.click(screen.getByText('Volver al escritorio'))],
+    ['the back button', async () => fireEvent.click(await screen.findByText('Volver al escritorio'))],
     ['the veil', () => fireEvent.click(screen.getByTestId('letter-veil'))],
     ['Escape', () => fireEvent.keyDown(window, { key: 'Escape' })],
-  ])('closes with %s', (_how, press) => {
+  ])('closes with %s', async (_how, press) => {
     const open = vi.fn();
     drawSheet({ open });
-    press();
+    await press();
     expect(open).toHaveBeenCalledWith(null);
   });
 

@@ -2,7 +2,7 @@
 // and "e" archives and closes it.
 import { useEffect } from 'react';
 import { useMail, useMailApi } from '../views/port';
-import { LetterView } from './LetterView';
+import { LetterViewLater } from './LetterViewLater';
 import { useLetter } from './port';
 
 function typing(target: EventTarget | null): boolean {
@@ -41,7 +41,7 @@ export function LetterSheet() {
     <>
       <div className="letter-veil" onClick={close} data-testid="letter-veil" />
       <div className="letter-sheet" data-testid="letter-sheet">
-        <LetterView message={message} variant="sheet" onClose={close} />
+        <LetterViewLater message={message} variant="sheet" onClose={close} />
       </div>
     </>
   );

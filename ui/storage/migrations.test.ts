@@ -5,6 +5,7 @@ import Database from 'better-sqlite3';
 import { message } from '../model/testkit';
 import { SqlDatabase } from './sql';
 import { SqliteMailboxStore } from './sqliteMailboxStore';
+import { SqliteQueueStore } from './sqliteQueueStore';
 import { betterSqliteService, type RecordingService } from './testing/betterSqlite';
 import { richMailbox } from './testing/richMailbox';
 
@@ -158,5 +159,55 @@ describe('older layouts', () => {
     const loaded = (await open().load())!;
     expect(loaded.messages[2]).toMatchObject({ id: 'm-3', folder: 'box', labels: [], bcc: [] });
     expect(loaded.messages[2]).not.toHaveProperty('boxId');
+  });
+});
+
+describe('a file of the current layout', () => {
+  it('is opened with one read and no write, by the mailbox store and by the queue', async () => {
+    const rich = richMailbox();
+    await open().save(rich);
+    await new SqliteQueueStore(new SqlDatabase('sqlite:pelmora.db', service)).save([{ kind: 'drop', id: 'x' }]);
+    const from = service.log.length;
+    expect(await open().load()).toEqual(rich);
+    expect(await new SqliteQueueStore(new SqlDatabase('sqlite:pelmora.db', service)).load()).toEqual([{ kind: 'drop', id: 'x' }]);
+    const opened = service.log.slice(from);
+    expect(opened.filter((entry) => entry.kind !== 'select')).toEqual([]);
+    expect(opened.filter((entry) => /user_version|sqlite_master|table_info/i.test(entry.query))).toHaveLength(2);
+  });
+
+  it('below the current mark is checked again in full: a lost table is made again', async () => {
+    await open().save(richMailbox());
+    service.raw().exec('PRAGMA user_version = 0');
+    service.raw().exec('DROP TABLE sync_queue');
+    expect(await new SqliteQueueStore(new SqlDatabase('sqlite:pelmora.db', service)).load()).toEqual([]);
+    expect((await open().load())!.messages).toHaveLength(richMailbox().messages.length);
+  });
+});
+
+describe('a first start', () => {
+  const layout = (db: Database.Database) => ({
+    objects: db.prepare("SELECT type, name, sql FROM sqlite_master WHERE name NOT LIKE 'sqlite_%' ORDER BY type, name").all(),
+    columns: db.prepare("SELECT m.name AS t, p.* FROM sqlite_master m, pragma_table_info(m.name) p WHERE m.type = 'table' ORDER BY m.name, p.cid").all(),
+    version: db.pragma('user_version', { simple: true }),
+  });
+
+  it('lays an empty file out in one write, as the whole chain of checks lays out an older one', async () => {
+    await open().load();
+    const writes = service.log.filter((entry) => entry.kind !== 'select');
+    expect(new Set(writes.map((entry) => entry.kind))).toEqual(new Set(['batch']));
+    const fresh = layout(service.raw());
+    expect(fresh.version).toBe(2);
+
+    // The same from a file that only holds the queue's table: every check runs.
+    service.close();
+    rmSync(folder, { recursive: true, force: true });
+    folder = mkdtempSync(join(tmpdir(), 'pelmora-mig-'));
+    const db = new Database(join(folder, 'pelmora.db'));
+    db.exec('CREATE TABLE sync_queue (id INTEGER PRIMARY KEY CHECK (id = 1), payload TEXT NOT NULL, updated_at TEXT NOT NULL)');
+    db.close();
+    service = betterSqliteService(folder);
+    await open().load();
+    expect(service.log.filter((entry) => /table_info/.test(entry.query)).length).toBeGreaterThan(0);
+    expect(layout(service.raw())).toEqual(fresh);
   });
 });

@@ -50,6 +50,12 @@ export const createStatements: readonly string[] = [
   searchTable,
 ];
 
+const indexStatements: readonly string[] = [
+  'CREATE INDEX IF NOT EXISTS messages_thread ON messages (account_id, thread_id)',
+  // Loads read in list order; without it every load sorts the whole table.
+  'CREATE INDEX IF NOT EXISTS messages_order ON messages (position)',
+];
+
 /** Columns later layouts added, per table, in the order they are checked. */
 const addedColumns: readonly [string, [string, string][]][] = [
   [
@@ -84,20 +90,52 @@ const addedColumns: readonly [string, [string, string][]][] = [
 ];
 
 // Layout marks kept in user_version, so the one-time rebuilds are not
-// looked for at every start.
+// looked for at every start. A file at this mark has every table and column
+// above: a new table or column raises it.
 const LAYOUT = 2;
 
+/** Whether the file already has the current layout (one read, no write). */
+export async function layoutIsCurrent(db: SqlDatabase): Promise<boolean> {
+  const [{ user_version: layout }] = await db.select<{ user_version: number }>('PRAGMA user_version');
+  return layout >= LAYOUT;
+}
+
+const statements = (queries: readonly string[]): SqlStatement[] => queries.map((query) => ({ query, values: [] }));
+
+/** Everything an empty file needs for the current layout, in one transaction. */
+function freshFileSteps(): SqlStatement[] {
+  return statements([
+    ...createStatements,
+    ...addedColumns.flatMap(([table, columns]) => {
+      const created = createStatements.find((query) => query.startsWith(`CREATE TABLE IF NOT EXISTS ${table} (`)) ?? '';
+      return columns
+        .filter(([column]) => !new RegExp(`[(,]\\s*${column}\\s`).test(created))
+        .map(([column, type]) => `ALTER TABLE ${table} ADD COLUMN ${column} ${type}`);
+    }),
+    ...indexStatements,
+    ...searchTriggers,
+    `PRAGMA user_version = ${LAYOUT}`,
+  ]);
+}
+
 export async function runMigrations(db: SqlDatabase): Promise<void> {
-  await db.batch(createStatements.map((query) => ({ query, values: [] })));
+  const [{ layout, tables }] = await db.select<{ layout: number; tables: number }>(
+    'SELECT (SELECT user_version FROM pragma_user_version) AS layout, (SELECT count(*) FROM sqlite_master) AS tables',
+  );
+  // Most starts: nothing to create or check, and the start's first calls are reads.
+  if (layout >= LAYOUT) return;
+  // A first start: nothing to look for in an empty file.
+  if (tables === 0) {
+    await db.batch(freshFileSteps());
+    return;
+  }
+  await db.batch(statements(createStatements));
   for (const [table, columns] of addedColumns) {
     const present = new Set((await db.select<{ name: string }>(`SELECT name FROM pragma_table_info('${table}')`)).map((row) => row.name));
     for (const [column, type] of columns) {
       if (!present.has(column)) await db.execute(`ALTER TABLE ${table} ADD COLUMN ${column} ${type}`);
     }
   }
-  const [{ user_version: layout }] = await db.select<{ user_version: number }>('PRAGMA user_version');
-  if (layout >= LAYOUT) return;
-
   const steps: SqlStatement[] = layout < 1 ? await firstLayoutSteps(db) : [];
   steps.push(...(await indexWithoutCopySteps(db)), { query: `PRAGMA user_version = ${LAYOUT}`, values: [] });
   await db.batch(steps);
@@ -143,11 +181,7 @@ async function firstLayoutSteps(db: SqlDatabase): Promise<SqlStatement[]> {
       { query: 'DROP TABLE search_rekey', values: [] },
     );
   }
-  steps.push(
-    { query: 'CREATE INDEX IF NOT EXISTS messages_thread ON messages (account_id, thread_id)', values: [] },
-    // Loads read in list order; without it every load sorts the whole table.
-    { query: 'CREATE INDEX IF NOT EXISTS messages_order ON messages (position)', values: [] },
-  );
+  steps.push(...statements(indexStatements));
   return steps;
 }
 

@@ -1,7 +1,7 @@
 // The pending operations that have not reached the servers yet: one row.
 import type { PendingOp } from '../model/types';
 import { parseJsonOr } from './rows';
-import { createStatements } from './schema';
+import { createStatements, layoutIsCurrent } from './schema';
 import { SqlDatabase } from './sql';
 import type { QueueStore } from './types';
 
@@ -18,7 +18,7 @@ export class SqliteQueueStore implements QueueStore {
   }
 
   private ensure(): Promise<unknown> {
-    this.ensured ??= this.db.batch(createStatements.map((query) => ({ query, values: [] })));
+    this.ensured ??= layoutIsCurrent(this.db).then((current) => (current ? [] : this.db.batch(createStatements.map((query) => ({ query, values: [] })))));
     return this.ensured;
   }
 

@@ -331,6 +331,7 @@ export function createMailStore(env: StoreEnv): StoreApi<MailState> {
         if (forwarding) return core.forwardOpsToMain(mailbox);
         if (runningPush) {
           nextMailbox = mailbox;
+          void coordinator.writeAhead(mailbox);
           return runningPush;
         }
         runningPush = (async () => {

@@ -75,6 +75,82 @@ describe('SyncCoordinator', () => {
     expect(store.stored?.messages[0].starred).toBe(true);
   });
 
+  it('has the server changes in the queue while a local write waits ahead of their push', async () => {
+    const { coordinator, transport, queue } = setup();
+    const loaded = await coordinator.loadLocal();
+    const [a, b] = loaded.messages;
+    const applyLocal = transport.applyLocal.bind(transport);
+    let release = () => undefined as void;
+    transport.applyLocal = (ops) => new Promise<void>((resolve) => (release = () => void applyLocal(ops).then(resolve)));
+    const changed = {
+      ...loaded,
+      messages: [
+        { ...a, body: ['texto nuevo'] },
+        { ...b, starred: true },
+      ],
+    };
+    const persisting = coordinator.persist(changed);
+    await new Promise((resolve) => setTimeout(resolve, 0));
+    expect(queue.ops).toMatchObject([{ kind: 'put', message: { id: 'b', starred: true } }]);
+    release();
+    await persisting;
+    expect(queue.ops).toEqual([]);
+  });
+
+  it('has a change that waits behind a running push in the queue too, and only it once that push is through', async () => {
+    const { coordinator, transport, queue, store } = setup();
+    const loaded = await coordinator.loadLocal();
+    const [a, b] = loaded.messages;
+    const push = transport.push.bind(transport);
+    const releases: (() => void)[] = [];
+    transport.push = (ops) => new Promise<void>((resolve) => releases.push(() => void push(ops).then(resolve)));
+    const first = { ...loaded, messages: [{ ...a, starred: true }, b] };
+    const second = { ...first, messages: [first.messages[0], { ...b, unread: false }] };
+    const pushing = coordinator.persist(first);
+    await new Promise((resolve) => setTimeout(resolve, 0));
+    // The window's loop hands the second mailbox over only when the first push ends.
+    await coordinator.writeAhead(second);
+    expect(queue.ops).toMatchObject([
+      { kind: 'put', message: { id: 'a', starred: true } },
+      { kind: 'put', message: { id: 'b', unread: false } },
+    ]);
+    // Started again over what was written: both changes are there.
+    const again = new SyncCoordinator(new SeedTransport(new MemoryMailboxStore(store.stored)), queue);
+    expect((await again.loadLocal()).messages.map((m) => [m.starred, m.unread])).toEqual([
+      [true, true],
+      [false, false],
+    ]);
+
+    releases[0]();
+    await pushing;
+    expect(queue.ops).toMatchObject([{ kind: 'put', message: { id: 'b', unread: false } }]);
+    const next = coordinator.persist(second);
+    await new Promise((resolve) => setTimeout(resolve, 0));
+    releases[1]();
+    await next;
+    expect(queue.ops).toEqual([]);
+    expect(store.stored?.messages.map((m) => [m.starred, m.unread])).toEqual([
+      [true, true],
+      [false, false],
+    ]);
+  });
+
+  it('keeps the waiting change in the queue when the running push fails', async () => {
+    const { coordinator, transport, queue } = setup();
+    const loaded = await coordinator.loadLocal();
+    const [a, b] = loaded.messages;
+    let fail = () => undefined as void;
+    transport.push = () => new Promise<void>((_, reject) => (fail = () => reject('sin conexión')));
+    const first = { ...loaded, messages: [{ ...a, starred: true }, b] };
+    const second = { ...first, messages: [first.messages[0], { ...b, unread: false }] };
+    const pushing = coordinator.persist(first);
+    await new Promise((resolve) => setTimeout(resolve, 0));
+    await coordinator.writeAhead(second);
+    fail();
+    await expect(pushing).rejects.toBe('sin conexión');
+    expect(queue.ops.map((op) => op.kind === 'put' && op.message.id)).toEqual(['a', 'b']);
+  });
+
   it('writes local-only changes here and never sends them, also when the push of the rest fails', async () => {
     const { coordinator, transport, queue, store } = setup();
     const sent: PendingOp[][] = [];

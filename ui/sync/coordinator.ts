@@ -12,6 +12,8 @@ export class SyncCoordinator {
   /** Operations of the latest successful pushes, numbered, so a fetch that overlapped them can replay them. */
   private pushLog: { seq: number; ops: PendingOp[] }[] = [];
   private seq = 0;
+  /** The newest mailbox whose push waits behind a running one (see `writeAhead`). */
+  private waiting: Mailbox | null = null;
 
   /** The number of the latest successful push. */
   get pushSeq(): number {
@@ -37,10 +39,14 @@ export class SyncCoordinator {
     return this.acknowledged;
   }
 
-  private async withQueue(source: Mailbox): Promise<Mailbox> {
+  private async withQueue(source: Mailbox, queue: Promise<PendingOp[]> = this.readQueue()): Promise<Mailbox> {
     this.acknowledged = normalizeMailbox(source);
-    const queued = await this.queue.load().catch(() => [] as PendingOp[]);
+    const queued = await queue;
     return queued.length ? normalizeMailbox(applyOps(this.acknowledged, queued)) : this.acknowledged;
+  }
+
+  private readQueue(): Promise<PendingOp[]> {
+    return this.queue.load().catch(() => [] as PendingOp[]);
   }
 
   async load(): Promise<Mailbox> {
@@ -48,9 +54,12 @@ export class SyncCoordinator {
   }
 
   async loadLocal(ids?: readonly string[]): Promise<Mailbox> {
+    // Read beside the mailbox, not after it: both are on a start's path to the first screen.
+    // Its operations are whole records and removals, so one already in the mailbox applies again harmlessly.
+    const queue = this.readQueue();
     const peeked = this.transport.peek ? await this.transport.peek(ids && ids.length ? { only: ids } : undefined) : null;
     if (!peeked) return this.load();
-    return this.withQueue(peeked);
+    return this.withQueue(peeked, queue);
   }
 
   async persistLocal(mailbox: Mailbox): Promise<void> {
@@ -66,6 +75,7 @@ export class SyncCoordinator {
    * a send back-off) are written to this computer's store and never reach a server.
    */
   async persist(mailbox: Mailbox): Promise<void> {
+    if (this.waiting === mailbox) this.waiting = null;
     const before = this.acknowledged;
     if (!before) return;
     const ops = diffMailboxes(before, mailbox);
@@ -73,6 +83,10 @@ export class SyncCoordinator {
     const local = ops.filter(isLocalPut);
     const remote = ops.filter((op) => !isLocalPut(op));
     for (const op of remote) if (op.kind === 'drop') this.dropped.add(op.id);
+    // Written ahead, before anything that may wait (the local write and the push both queue
+    // behind a running fetch and its saves): a process that ends meanwhile must find the
+    // change again at its next start.
+    if (remote.length) await this.queue.save(this.remoteAhead(remote, before)).catch(() => undefined);
     let localSaved = local.length === 0;
     if (local.length) {
       try {
@@ -83,15 +97,12 @@ export class SyncCoordinator {
       }
     }
     if (remote.length) {
-      // Written ahead: the push may wait behind a long fetch, and a process that ends
-      // meanwhile must find the change again at its next start.
-      await this.queue.save(remote).catch(() => undefined);
       try {
         await this.transport.push(remote);
       } catch (error) {
-        await this.queue.save(remote).catch(() => undefined);
         // What was written here stays written: only the sent part is pending again.
         if (localSaved && this.acknowledged) this.acknowledged = applyOps(this.acknowledged, local);
+        await this.queue.save(this.remoteAhead(remote, this.acknowledged ?? before)).catch(() => undefined);
         throw error;
       }
     }
@@ -107,7 +118,23 @@ export class SyncCoordinator {
     // Logged for a fetch that overlapped this push: what it read may predate these writes.
     const written = localSaved ? [...remote, ...local] : remote;
     if (written.length) this.pushLog = [...this.pushLog.slice(-49), { seq: ++this.seq, ops: written }];
-    if (remote.length) await this.queue.save([]);
+    if (remote.length) await this.queue.save(this.remoteAhead([], this.acknowledged));
+  }
+
+  /**
+   * Writes the server changes of `mailbox` to the queue now, while its push waits behind a
+   * running one: without this they would reach the file only when that push ends.
+   */
+  async writeAhead(mailbox: Mailbox): Promise<void> {
+    if (!this.acknowledged) return;
+    this.waiting = mailbox;
+    const remote = this.remoteAhead([], this.acknowledged);
+    if (remote.length) await this.queue.save(remote).catch(() => undefined);
+  }
+
+  /** `remote`, or the server changes of the mailbox waiting behind it when there is one (they hold `remote` too). */
+  private remoteAhead(remote: PendingOp[], base: Mailbox): PendingOp[] {
+    return this.waiting ? diffMailboxes(base, this.waiting).filter((op) => !isLocalPut(op)) : remote;
   }
 
   private async saveLocalOps(acknowledged: Mailbox, ops: readonly PendingOp[]): Promise<void> {
@@ -125,6 +152,7 @@ export class SyncCoordinator {
   async reset(): Promise<Mailbox> {
     const fresh = normalizeMailbox(await this.transport.reset());
     this.acknowledged = fresh;
+    this.waiting = null;
     await this.queue.save([]);
     return fresh;
   }
@@ -133,6 +161,7 @@ export class SyncCoordinator {
     const normal = normalizeMailbox(mailbox);
     await this.persistLocal(normal);
     this.acknowledged = normal;
+    this.waiting = null;
     await this.queue.save([]);
     return normal;
   }

@@ -7,6 +7,8 @@ import { foldersToSync, inboxFolder, isAllMail, localFolder, lowestUid, needsInb
 import { folderCursors, mergeImapSync } from '../model/imapMerge';
 import { mergePop3Sync, pop3KnownUids } from '../model/pop3Merge';
 import { keepSyncGaps } from '../model/syncGaps';
+import { answerInParts } from '../model/syncParts';
+import type { FolderSync } from '../model/serverRecords';
 import type { Account, Mailbox, Message, PendingOp, RemoteRef } from '../model/types';
 import { toExportMessage } from '../views/menus/exportEml';
 import { mailBridge, ownBytes, type MailBridge } from './mailBridge';
@@ -204,7 +206,7 @@ export class ImapTransport implements MailTransport {
         account.id,
         result.folders.map((f) => f.name),
       );
-      run.mailbox = mergeImapSync(mailbox, account, result);
+      await this.mergeInParts(run, account, result.folders);
       this.forgetAlert(account.id);
       const count = result.folders.reduce((n, f) => n + f.messages.length, 0);
       this.report({ accountId: account.id, account: label, folder: 'INBOX', folderId: 'inbox', done: 1, total: 1, messages: count });
@@ -221,13 +223,26 @@ export class ImapTransport implements MailTransport {
         account.id,
         result.folders.map((f) => f.name),
       );
-      run.mailbox = mergeImapSync(run.mailbox, account, result);
+      await this.mergeInParts(run, account, result.folders);
       await this.store.save(run.mailbox, { prune: true });
       done++;
       count += result.folders.reduce((n, f) => n + f.messages.length, 0);
       this.report({ accountId: account.id, account: label, folder, folderId: localFolder(folder), done, total: list.length, messages: count });
     }
     this.forgetAlert(account.id);
+  }
+
+  /**
+   * Merges a sync answer into `run`; a big one part by part, each part but the last saved
+   * before the next is merged, so a change made meanwhile is written between them.
+   */
+  private async mergeInParts(run: { mailbox: Mailbox }, account: Account, folders: readonly FolderSync[]): Promise<void> {
+    const parts = answerInParts(folders);
+    for (const [k, part] of parts.entries()) {
+      const merged = mergeImapSync(run.mailbox, account, part);
+      if (k < parts.length - 1 && merged !== run.mailbox) await this.store.save(merged, { prune: true });
+      run.mailbox = merged;
+    }
   }
 
   async peek(options: { only?: readonly string[] } = {}): Promise<Mailbox | null> {

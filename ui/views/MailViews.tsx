@@ -1,14 +1,16 @@
-import { Board } from './board/Board';
 import { Desk } from './desk/Desk';
 import { useMail } from './port';
-import { Timeline } from './timeline/Timeline';
+import { lazy, Suspense } from 'react';
+
+// The desk is what a start shows; the timeline and the board come when first chosen.
+const Timeline = lazy(() => import('./timeline/Timeline').then((m) => ({ default: m.Timeline })));
+const Board = lazy(() => import('./board/Board').then((m) => ({ default: m.Board })));
 
 /** The mail page's view, once the mailbox has an account. */
 export function MailViews() {
   const view = useMail((s) => s.view);
   const hasAccounts = useMail((s) => (s.mailbox?.accounts.length ?? 0) > 0);
   if (!hasAccounts) return null;
-  if (view === 'timeline') return <Timeline />;
-  if (view === 'board') return <Board />;
+  if (view === 'timeline' || view === 'board') return <Suspense fallback={null}>{view === 'timeline' ? <Timeline /> : <Board />}</Suspense>;
   return <Desk />;
 }

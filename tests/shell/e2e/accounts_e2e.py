@@ -455,8 +455,9 @@ def kill_run(run, dovecot):
     flagged = settle(lambda: "\\Flagged" in dovecot.subjects(ANA, "INBOX").get("Acta de la reunión", []), timeout=60)
     check("the star set before the kill reaches the server", flagged,
           (flags_at_kill, dovecot.subjects(ANA, "INBOX").get("Acta de la reunión")))
-    check("the star set before the kill is kept in pelmora.db",
-          [r[3] for r in rows(run.db_file, "subject = ?", ("Acta de la reunión",))] == [1],
+    # The row is written when the server has answered the push: waited for, not read at once.
+    kept = settle(lambda: [r[3] for r in rows(run.db_file, "subject = ?", ("Acta de la reunión",))] == [1], timeout=30)
+    check("the star set before the kill is kept in pelmora.db", kept,
           rows(run.db_file, "subject = ?", ("Acta de la reunión",)))
     to_desk(app)
     shown = desk_subjects(app)

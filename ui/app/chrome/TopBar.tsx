@@ -1,16 +1,18 @@
 import { Focus, Minus, Moon, PenSquare, RefreshCw, Square, Sun, X } from 'lucide-react';
-import { useMemo, useState } from 'react';
+import { lazy, Suspense, useMemo, useState } from 'react';
 import { Button, Tooltip } from '../../components/controls';
 import { folderMessages, type FolderView } from '../../model/operations';
 import { useTheme } from '../../theme/ThemeProvider';
 import { cx } from '../../theme/colors';
 import { isDesktopShell } from '../../views/desktop';
 import { useMail, useMailApi, useTexts } from '../../views/port';
-import { WeatherChip } from '../../weather/WeatherChip';
 import { useChromeStyle } from './Spine';
 import { pageTitleKey } from './texts';
 import { TopSearch } from './TopSearch';
 import { closeWindow, isMaximized, minimizeWindow, startDragging, toggleMaximize } from './windowCalls';
+
+// The places table behind the weather is large: fetched only once weather is on.
+const WeatherChip = lazy(() => import('../../weather/WeatherChip').then((m) => ({ default: m.WeatherChip })));
 
 const OWN_HEADING = new Set(['attachments', 'boxes', 'contacts', 'rules', 'threats', 'settings']);
 
@@ -47,6 +49,7 @@ export function TopBar() {
   const { t } = useTexts();
   const { theme, setTheme } = useTheme();
   const page = useMail((s) => s.page);
+  const weatherOn = useMail((s) => s.mailbox?.settings.weatherEnabled ?? false);
   const view = useMail((s) => s.view);
   const folder = useMail((s) => s.folder);
   const query = useMail((s) => s.query);
@@ -106,7 +109,11 @@ export function TopBar() {
       )}
       <TopSearch />
       <div className="topbar__right">
-        <WeatherChip />
+        {weatherOn && (
+          <Suspense fallback={null}>
+            <WeatherChip />
+          </Suspense>
+        )}
         {page === 'mail' && (
           <>
             <Tooltip label={t(refreshing ? 'transport.refreshing' : 'transport.refresh')}>

@@ -44,13 +44,17 @@ export function stdioBridgeService(program: string, folder: string): BridgeServi
     if (reply.ok) entry.resolve(reply.value ?? null);
     else entry.reject(typeof reply.error === 'string' ? reply.error : String(reply.error));
   });
+  let ended: string | null = null;
   child.on('exit', (code) => {
-    for (const entry of waiting.values()) entry.reject(`pelmora-sql-bridge ended (${code}): ${stderr.trim()}`);
+    ended = `pelmora-sql-bridge ended (${code}): ${stderr.trim()}`;
+    for (const entry of waiting.values()) entry.reject(ended);
     waiting.clear();
   });
 
   const call = <T>(verb: string, args: Record<string, unknown>): Promise<T> =>
     new Promise<T>((resolve, reject) => {
+      // A call after the end is refused at once, as the shell's are when it has gone.
+      if (ended !== null) return reject(ended);
       const id = nextId++;
       waiting.set(id, { resolve: resolve as (v: unknown) => void, reject });
       child.stdin.write(`${JSON.stringify({ id, verb, args })}\n`);

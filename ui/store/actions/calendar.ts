@@ -1,8 +1,6 @@
 // Calendar and reminder actions: events kept, invitations mailed and answered, the calendar's
 // view state, and the main window's reminder engine.
 import { attachmentBytesSource } from '../../attachments/bytes';
-import { fetchIcsOfMessage } from '../../calendar/invitations/fetchIcs';
-import { eventFromMessage } from '../../calendar/invitations/fromMessage';
 import { cancellationBody, eventAttachments, invitationBody, invitationDraft, invitationSubject, replyBody } from '../../calendar/invitations/mail';
 import { eventUid, invitationIcs, replyIcs } from '../../calendar/ical/writeIcs';
 import { leadTimes, makeReminderKey, ReminderEngine, type Reminder } from '../../calendar/reminders/engine';
@@ -57,6 +55,11 @@ export function calendarActions(ctx: StoreContext) {
       const message = mailbox?.messages.find((m) => m.id === messageId);
       if (!mailbox || !message) return 'none';
       const account = mailbox.accounts.find((a) => a.id === message.accountId);
+      // The calendar file reader is large and only ever needed here.
+      const [{ fetchIcsOfMessage }, { eventFromMessage }] = await Promise.all([
+        import('../../calendar/invitations/fetchIcs'),
+        import('../../calendar/invitations/fromMessage'),
+      ]);
       const ics = await fetchIcsOfMessage(message, account, env.attachmentBytes ?? attachmentBytesSource);
       const taken = eventFromMessage(message, account?.color ?? 'var(--calendar)', account?.email ?? '', ics);
       if (!taken || !get().mailbox) return 'none';

@@ -1,0 +1,18 @@
+// Screens the first paint never draws live in files of their own, fetched the first time
+// they are shown, so a start parses and runs only what it draws.
+import { lazy } from 'react';
+
+export const SettingsPage = lazy(() => import('../settings/SettingsPage').then((m) => ({ default: m.SettingsPage })));
+export const ContactsPage = lazy(() => import('../contacts/ContactsPage').then((m) => ({ default: m.ContactsPage })));
+export const RulesPage = lazy(() => import('../organise/rules/RulesPage').then((m) => ({ default: m.RulesPage })));
+export const BoxesAdmin = lazy(() => import('../organise/boxes/BoxesAdmin').then((m) => ({ default: m.BoxesAdmin })));
+export const ThreatsPage = lazy(() => import('../attachments/ThreatsPage').then((m) => ({ default: m.ThreatsPage })));
+export const AttachmentsShelf = lazy(() => import('../attachments/AttachmentsShelf').then((m) => ({ default: m.AttachmentsShelf })));
+export const CalendarPage = lazy(() => import('../calendar/page/CalendarPage').then((m) => ({ default: m.CalendarPage })));
+export const ComposeHost = lazy(() => import('../compose/ComposeHost').then((m) => ({ default: m.ComposeHost })));
+
+// Windows other than the main one.
+export const LetterSurface = lazy(() => import('./Surfaces').then((m) => ({ default: m.LetterSurface })));
+export const ComposeSurface = lazy(() => import('./Surfaces').then((m) => ({ default: m.ComposeSurface })));
+export const NotifySurface = lazy(() => import('../notices/NotifySurface').then((m) => ({ default: m.NotifySurface })));
+export const EventNoticeSurface = lazy(() => import('../notices/EventNoticeSurface').then((m) => ({ default: m.EventNoticeSurface })));
