@@ -231,6 +231,8 @@ function messageWriteStatements(writes: readonly PendingWrite[]): SqlStatement[]
   return out;
 }
 
+const samePartsAs = (a: readonly unknown[], b: readonly unknown[]) => a.length === b.length && a.every((part, i) => part === b[i]);
+
 function groupBy<T>(rows: SqlRow[], build: (row: SqlRow) => T): Map<string, T[]> {
   const out = new Map<string, T[]>();
   for (const row of rows) {
@@ -269,6 +271,8 @@ export class SqliteMailboxStore implements MailboxStore {
   private readonly accounts = new Map<string, string>();
   private readonly events = new Map<string, { key: string; accountId: string }>();
   private meta: string | null = null;
+  // The parts `meta` was written from, while it still stands for them.
+  private metaParts: readonly unknown[] | null = null;
   private provenance: Provenance | null = null;
   // The message list as last written or read, while the cache holds exactly its records.
   private lastList: readonly Message[] | null = null;
@@ -294,6 +298,7 @@ export class SqliteMailboxStore implements MailboxStore {
     this.accounts.clear();
     this.events.clear();
     this.meta = null;
+    this.metaParts = null;
   }
 
   load(): Promise<Mailbox | null> {
@@ -600,20 +605,26 @@ export class SqliteMailboxStore implements MailboxStore {
       });
     }
 
-    // Meta record.
-    const meta = JSON.stringify({
-      ...metaOf(mailbox),
-      ...(this.provenance ? { migratedFrom: this.provenance.from, migratedAt: this.provenance.at } : {}),
-    });
-    if (meta !== this.meta) {
-      statements.push({ query: upsertMeta, values: [meta, this.clock().toISOString()] });
+    // Meta record: written out again only when one of its parts is another object than last time.
+    const metaRecord = metaOf(mailbox);
+    const metaParts = [...Object.values(metaRecord), this.provenance];
+    if (!this.metaParts || !samePartsAs(this.metaParts, metaParts)) {
+      const meta = JSON.stringify({
+        ...metaRecord,
+        ...(this.provenance ? { migratedFrom: this.provenance.from, migratedAt: this.provenance.at } : {}),
+      });
+      if (meta !== this.meta) {
+        statements.push({ query: upsertMeta, values: [meta, this.clock().toISOString()] });
+      }
       staged.push(() => {
         this.meta = meta;
+        this.metaParts = metaParts;
       });
     }
 
     const next = prune && !accountGone ? list : null;
     if (!statements.length) {
+      for (const apply of staged) apply();
       this.lastList = next;
       return;
     }
