@@ -40,6 +40,8 @@ interface Held {
   // This handle's write calls, and the service's writes beside the mailbox, when `version` was read.
   writes: number;
   beside: number;
+  // This store's saves since then, each of which left the file holding exactly `mailbox`.
+  mine: number;
 }
 
 interface Provenance {
@@ -309,8 +311,13 @@ export class SqliteMailboxStore implements MailboxStore {
     return this.serial.run(async () => {
       const held = this.held;
       this.held = null;
+      const writes = this.db.writes;
       await this.saveNow(mailbox, options.prune !== false);
-      if (held) await this.holdAfterSave(held, mailbox);
+      // A message id twice, a message kept by a save without pruning or one taken with its account all show in the count.
+      if (held && writes === held.writes + held.mine && this.messages.size === mailbox.messages.length) {
+        // Whether nobody else wrote meanwhile is asked at the next load, which reads the count anyway.
+        this.held = { ...held, mailbox, mine: held.mine + this.db.writes - writes };
+      }
     });
   }
 
@@ -324,15 +331,15 @@ export class SqliteMailboxStore implements MailboxStore {
     await this.ensure();
     const held = this.held;
     const count = await this.writeCount();
-    if (held && count && held.writes === this.db.writes && this.onlyBeside(held, count)) {
-      this.held = { ...held, version: count.version, beside: count.beside };
+    if (held && count && this.db.writes === held.writes + held.mine && this.onlyBeside(held, count, held.mine)) {
+      this.held = { mailbox: held.mailbox, writes: this.db.writes, version: count.version, beside: count.beside, mine: 0 };
       return held.mailbox;
     }
     this.held = null;
     const writes = this.db.writes;
     const mailbox = await this.loadNow();
     // Keyed by the count read before the rows: a write that ends later moves it.
-    if (mailbox && count && this.db.writes === writes) this.held = { mailbox, writes, version: count.version, beside: count.beside };
+    if (mailbox && count && this.db.writes === writes) this.held = { mailbox, writes, version: count.version, beside: count.beside, mine: 0 };
     return mailbox;
   }
 
@@ -347,17 +354,8 @@ export class SqliteMailboxStore implements MailboxStore {
   }
 
   /** Every write since `held` was this store's own (`mine` of them) or one beside the mailbox. */
-  private onlyBeside(held: Held, count: { version: number; besideBefore: number }, mine = 0): boolean {
+  private onlyBeside(held: Held, count: { version: number; besideBefore: number }, mine: number): boolean {
     return count.version === held.version + mine + (count.besideBefore - held.beside);
-  }
-
-  /** After a save: the file holds exactly `mailbox` when only this save wrote since `held` and no stored message is left over. */
-  private async holdAfterSave(held: Held, mailbox: Mailbox): Promise<void> {
-    const count = await this.writeCount();
-    // A message id twice, a message kept by a save without pruning or one taken with its account all show in the count.
-    if (count && this.onlyBeside(held, count, this.db.writes - held.writes) && this.messages.size === mailbox.messages.length) {
-      this.held = { mailbox, writes: this.db.writes, version: count.version, beside: count.beside };
-    }
   }
 
   forgetMessages(ids: readonly string[]): Promise<void> {
