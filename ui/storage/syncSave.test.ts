@@ -1,3 +1,4 @@
+import Database from 'better-sqlite3';
 import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -9,6 +10,7 @@ import { messageColumns } from './rows';
 import { SqlDatabase, type SqlService, type SqlStatement } from './sql';
 import { SqliteMailboxStore } from './sqliteMailboxStore';
 import { betterSqliteService, type RecordingService } from './testing/betterSqlite';
+import { stdioBridgeService } from './testing/stdioBridge';
 
 const acc = account('acc-1', { email: 'yo@example.test' });
 const clock = () => new Date('2026-04-01T00:00:00.000Z');
@@ -71,8 +73,7 @@ const item = (uid: number, flags: string[] = []): ImapMessage => ({
 });
 
 /** Every stored row but the order keys, and the ids in stored order. */
-function contents(service: RecordingService) {
-  const db = service.raw();
+function contents(db: Database.Database) {
   const rows = (query: string) => db.prepare(query).all();
   const columns = messageColumns.filter((c) => c !== 'position').join(', ');
   return {
@@ -87,36 +88,41 @@ function contents(service: RecordingService) {
   };
 }
 
+/** Saves the mailbox, then its merge with 40 arrivals and one message seen; checks what was sent and gives the merge. */
+async function saveSync(service: SqlService): Promise<Mailbox> {
+  const sent: SqlStatement[] = [];
+  const store = new SqliteMailboxStore(new SqlDatabase('sqlite:pelmora.db', noting(service, sent)), clock);
+  const before = storedMailbox(1500);
+  await store.save(before);
+  expect(messageRowsIn(sent)).toBe(1500);
+
+  const arrivals = Array.from({ length: 40 }, (_, i) => item(1501 + i));
+  // One held message read again by the server, now seen.
+  const answer: FolderSync = {
+    name: 'INBOX',
+    uidValidity: 7,
+    uids: Array.from({ length: 1540 }, (_, i) => i + 1),
+    messages: [...arrivals, item(3, ['\\Seen'])],
+  };
+  const merged = mergeImapSync(before, acc, [answer]);
+  expect(merged.messages).toHaveLength(1540);
+  sent.length = 0;
+  await store.save(merged);
+  expect(messageRowsIn(sent)).toBe(41);
+  // Nothing in proportion to the mailbox: the other writes name no more messages than that.
+  for (const statement of sent) expect(JSON.stringify(statement.values).length).toBeLessThan(41 * 1000);
+  return merged;
+}
+
 describe('the save after a sync', () => {
   it('sends only the rows the merge touched, and leaves the file as a whole save of the merged mailbox would', async () => {
     const service = fresh();
-    const sent: SqlStatement[] = [];
-    const store = new SqliteMailboxStore(new SqlDatabase('sqlite:pelmora.db', noting(service, sent)), clock);
-    const before = storedMailbox(1500);
-    await store.save(before);
-    expect(messageRowsIn(sent)).toBe(1500);
-
-    const arrivals = Array.from({ length: 40 }, (_, i) => item(1501 + i));
-    // One held message read again by the server, now seen.
-    const answer: FolderSync = {
-      name: 'INBOX',
-      uidValidity: 7,
-      uids: Array.from({ length: 1540 }, (_, i) => i + 1),
-      messages: [...arrivals, item(3, ['\\Seen'])],
-    };
-    const merged = mergeImapSync(before, acc, [answer]);
-    expect(merged.messages).toHaveLength(1540);
-    sent.length = 0;
-    await store.save(merged);
-    expect(messageRowsIn(sent)).toBe(41);
-    // Nothing in proportion to the mailbox: the other writes name no more messages than that.
-    for (const statement of sent) expect(JSON.stringify(statement.values).length).toBeLessThan(41 * 1000);
-
+    const merged = await saveSync(service);
     const whole = fresh();
     await new SqliteMailboxStore(new SqlDatabase('sqlite:pelmora.db', whole), clock).save(merged);
-    const got = contents(service);
+    const got = contents(service.raw());
     expect(got.found).toHaveLength(41);
-    expect(got).toEqual(contents(whole));
+    expect(got).toEqual(contents(whole.raw()));
   });
 
   it('writes nothing at all when the merge changed nothing', async () => {
@@ -162,5 +168,29 @@ describe('the save after a sync', () => {
     expect(written).toBe(1);
     await store.save({ ...mailbox, messages: [{ ...mailbox.messages[0], unread: false }, ...mailbox.messages.slice(1)] });
     expect(written).toBe(1);
+  });
+});
+
+const program = process.env.PELMORA_SQL_BRIDGE;
+
+describe.skipIf(!program)('the save after a sync, on the real SQL service', () => {
+  it('sends only the rows the merge touched, and leaves the file as a whole save would', async () => {
+    const home = mkdtempSync(join(tmpdir(), 'pelmora-sync-save-real-'));
+    folders.push(home);
+    const bridge = stdioBridgeService(program!, home);
+    let merged: Mailbox;
+    try {
+      merged = await saveSync(bridge);
+    } finally {
+      await bridge.close();
+    }
+    const whole = fresh();
+    await new SqliteMailboxStore(new SqlDatabase('sqlite:pelmora.db', whole), clock).save(merged);
+    const file = new Database(join(home, 'pelmora.db'), { readonly: true });
+    try {
+      expect(contents(file)).toEqual(contents(whole.raw()));
+    } finally {
+      file.close();
+    }
   });
 });
