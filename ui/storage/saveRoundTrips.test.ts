@@ -76,4 +76,28 @@ describe('round trips of a small save', () => {
     expect(again).not.toBe(loaded);
     expect(again).toEqual(loaded);
   });
+
+  it('looks at no event or account of lists that are the very ones last saved, and still writes a changed one', async () => {
+    const mailbox = richMailbox();
+    let turned = 0;
+    // Counts each time an event is turned into text.
+    const events = mailbox.events.map((event) => {
+      const copy = { ...event };
+      Object.defineProperty(copy, 'toJSON', { enumerable: false, value: () => (turned++, { ...event }) });
+      return copy;
+    });
+    expect(events.length).toBeGreaterThan(0);
+    const store = open();
+    const saved = { ...mailbox, events };
+    await store.save(saved);
+    turned = 0;
+    await store.save(setReadState(saved, [saved.messages[0].id], saved.messages[0].unread));
+    expect(turned).toBe(0);
+    const renamed = { ...saved, events: [{ ...mailbox.events[0], title: 'Otra' }, ...events.slice(1)] };
+    await store.save(renamed);
+    expect((await open(service).load())!.events.map((e) => e.title)).toEqual(renamed.events.map((e) => e.title));
+    const fewer = { ...renamed, accounts: renamed.accounts.slice(0, 1) };
+    await store.save(fewer);
+    expect((await open(service).load())!.accounts.map((a) => a.id)).toEqual(fewer.accounts.map((a) => a.id));
+  });
 });

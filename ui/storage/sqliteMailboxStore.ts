@@ -278,6 +278,9 @@ export class SqliteMailboxStore implements MailboxStore {
   private provenance: Provenance | null = null;
   // The message list as last written or read, while the cache holds exactly its records.
   private lastList: readonly Message[] | null = null;
+  // The same for the account and event lists.
+  private lastAccounts: readonly Account[] | null = null;
+  private lastEvents: readonly Event[] | null = null;
   private ensured: Promise<void> | null = null;
   private readonly serial = new SerialQueue();
   // What the file holds as a mailbox, while the service's write count and this handle's stand still.
@@ -296,6 +299,8 @@ export class SqliteMailboxStore implements MailboxStore {
 
   private forget(): void {
     this.lastList = null;
+    this.lastAccounts = null;
+    this.lastEvents = null;
     this.messages.clear();
     this.accounts.clear();
     this.events.clear();
@@ -449,6 +454,8 @@ export class SqliteMailboxStore implements MailboxStore {
     this.provenance = meta.migratedFrom ? { from: meta.migratedFrom, at: meta.migratedAt ?? '' } : null;
     this.meta = metaRows[0].payload;
     this.lastList = messages;
+    this.lastAccounts = accounts;
+    this.lastEvents = events;
     return assembleMailbox(meta, accounts, messages, events);
   }
 
@@ -491,16 +498,18 @@ export class SqliteMailboxStore implements MailboxStore {
     // Cache changes are staged and applied only once the transaction held.
     const staged: (() => void)[] = [];
 
-    // Accounts.
+    // Accounts, unless the list is the very one the cache holds.
+    const sameAccounts = mailbox.accounts === this.lastAccounts;
     const accountIds = new Set<string>();
-    mailbox.accounts.forEach((account: Account, i) => {
-      accountIds.add(account.id);
-      const row = accountRow(account, i);
-      const key = JSON.stringify(row);
-      if (this.accounts.get(account.id) === key) return;
-      statements.push({ query: upsertAccount, values: row });
-      staged.push(() => this.accounts.set(account.id, key));
-    });
+    if (!sameAccounts)
+      mailbox.accounts.forEach((account: Account, i) => {
+        accountIds.add(account.id);
+        const row = accountRow(account, i);
+        const key = JSON.stringify(row);
+        if (this.accounts.get(account.id) === key) return;
+        statements.push({ query: upsertAccount, values: row });
+        staged.push(() => this.accounts.set(account.id, key));
+      });
 
     // Messages: the very same record at the same place is skipped unseen;
     // a record that only moved gets its position alone.
@@ -567,25 +576,12 @@ export class SqliteMailboxStore implements MailboxStore {
     // The next save compares against this list, unless the cache may now hold more than it.
     let accountGone = false;
 
-    // Events.
-    const eventIds = new Set<string>();
-    mailbox.events.forEach((event: Event, i) => {
-      eventIds.add(event.id);
-      const row = eventRow(event, i);
-      const key = JSON.stringify(row);
-      if (this.events.get(event.id)?.key === key) return;
-      statements.push({ query: upsertEvent, values: row });
-      staged.push(() => this.events.set(event.id, { key, accountId: event.accountId }));
-    });
-    for (const id of this.events.keys()) {
-      if (eventIds.has(id)) continue;
-      statements.push({ query: 'DELETE FROM events WHERE id = ?', values: [id] });
-      staged.push(() => this.events.delete(id));
-    }
+    // Events, unless the list is the very one the cache holds.
+    if (mailbox.events !== this.lastEvents) this.eventStatements(mailbox.events, statements, staged);
 
     // Accounts that are gone take all their mail and events with them,
     // including rows another window wrote.
-    for (const id of this.accounts.keys()) {
+    for (const id of sameAccounts ? [] : this.accounts.keys()) {
       if (accountIds.has(id)) continue;
       const inAccount = '(SELECT id FROM messages WHERE account_id = ?1)';
       statements.push(
@@ -621,6 +617,11 @@ export class SqliteMailboxStore implements MailboxStore {
     }
 
     const next = prune && !accountGone ? list : null;
+    staged.push(() => {
+      this.lastAccounts = mailbox.accounts;
+      // Events of an account that went are gone from the cache, whatever the list says.
+      this.lastEvents = accountGone ? null : mailbox.events;
+    });
     if (!statements.length) {
       for (const apply of staged) apply();
       this.lastList = next;
@@ -630,6 +631,23 @@ export class SqliteMailboxStore implements MailboxStore {
     await this.db.batch(statements);
     for (const apply of staged) apply();
     this.lastList = next;
+  }
+
+  private eventStatements(events: readonly Event[], statements: SqlStatement[], staged: (() => void)[]): void {
+    const eventIds = new Set<string>();
+    events.forEach((event, i) => {
+      eventIds.add(event.id);
+      const row = eventRow(event, i);
+      const key = JSON.stringify(row);
+      if (this.events.get(event.id)?.key === key) return;
+      statements.push({ query: upsertEvent, values: row });
+      staged.push(() => this.events.set(event.id, { key, accountId: event.accountId }));
+    });
+    for (const id of this.events.keys()) {
+      if (eventIds.has(id)) continue;
+      statements.push({ query: 'DELETE FROM events WHERE id = ?', values: [id] });
+      staged.push(() => this.events.delete(id));
+    }
   }
 
   /** Every message of the list, numbered as `orderKeys` says; the stored ones it lacks are removed. */
