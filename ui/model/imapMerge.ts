@@ -1,8 +1,8 @@
 // Merging what a synchronisation answered into the mailbox: one local message per server
 // message, however many server copies it has, keeping what exists only on this computer.
-import { folderOfRef, folderPriority, isAllMail, labelIdForFolder, labelIdsOfRefs, serverLabelIds, syncServerLabels } from './folderMapping';
+import { folderOfRef, folderPriority, isAllMail, isLabelFolder, labelIdForFolder, labelIdsOfRefs, serverLabelIds, syncServerLabels } from './folderMapping';
 import { identityKey, keepLocalState, messageFromFetched, Placeholders, refPriority, refsOf, remoteMessageIdOf } from './fetchedMessage';
-import type { FolderCursor, FolderSync, ImapSyncResult } from './serverRecords';
+import type { FolderCursor, FolderSync, ImapMessage, ImapSyncResult } from './serverRecords';
 import { gapCeiling, withSyncGaps } from './syncGaps';
 import type { Account, Folder, Mailbox, Message, RemoteRef } from './types';
 
@@ -79,16 +79,33 @@ class CopyIndex {
   private readonly exact = new Map<string, Map<number, Map<number, Group>>>();
   private readonly byUid = new Map<string, Map<number, Group>>();
 
+  /** `yields(held, claim)`: whether a group already holding a copy gives it up to another's claim. */
+  constructor(private readonly yields: (held: Group, claim: Group) => boolean = () => true) {}
+
   add(ref: RemoteRef, group: Group) {
+    this.put(ref, group, true);
+  }
+
+  /** `add`, except that a copy another group holds stays with it unless it yields. */
+  claim(ref: RemoteRef, group: Group) {
+    this.put(ref, group, false);
+  }
+
+  private put(ref: RemoteRef, group: Group, always: boolean) {
     let validities = this.exact.get(ref.folder);
     if (!validities) this.exact.set(ref.folder, (validities = new Map()));
     let uids = validities.get(ref.uidValidity);
     if (!uids) validities.set(ref.uidValidity, (uids = new Map()));
-    uids.set(ref.uid, group);
+    this.set(uids, ref.uid, group, always);
     if (ref.uid === 0) return;
     let folder = this.byUid.get(ref.folder);
     if (!folder) this.byUid.set(ref.folder, (folder = new Map()));
-    folder.set(ref.uid, group);
+    this.set(folder, ref.uid, group, always);
+  }
+
+  private set(map: Map<number, Group>, uid: number, group: Group, always: boolean) {
+    const held = always ? undefined : map.get(uid);
+    if (!held || held === group || this.yields(held, group)) map.set(uid, group);
   }
 
   same(ref: RemoteRef): Group | undefined {
@@ -98,6 +115,94 @@ class CopyIndex {
   sameUid(folder: string, uid: number): Group | undefined {
     return this.byUid.get(folder)?.get(uid);
   }
+}
+
+/** The order duplicates are joined in: the better folder first, then the id. */
+const sortsBefore = (a: Message, b: Message) => folderPriority(a.folder) - folderPriority(b.folder) || collator.compare(a.id, b.id);
+
+type Keyed = Map<string, Message | Message[]>;
+
+function keep(map: Keyed, key: string, m: Message) {
+  const found = map.get(key);
+  if (found === undefined) map.set(key, m);
+  else if (Array.isArray(found)) found.push(m);
+  else map.set(key, [found, m]);
+}
+
+/**
+ * The account's server messages a sync can change through its groups: those the answer
+ * names (by copy or Message-ID), those holding a copy the answer unlisted or relabelled,
+ * copies still waiting for their UID, and every message sharing its key with another
+ * (duplicates are joined). Sets of duplicates come whole, each in joining order; the rest
+ * settle on their own.
+ */
+function involvedMessages(
+  mailbox: Mailbox,
+  accountId: string,
+  fresh: readonly { message: Message; ref: RemoteRef }[],
+  touched: (ref: RemoteRef) => boolean,
+): { singles: Message[]; sets: Message[][]; placeholders: Message[] } {
+  const fetchedUids = new Map<string, Set<number>>();
+  const fetchedIds = new Set<string>();
+  for (const { message, ref } of fresh) {
+    let uids = fetchedUids.get(ref.folder);
+    if (!uids) fetchedUids.set(ref.folder, (uids = new Set()));
+    uids.add(ref.uid);
+    const messageId = remoteMessageIdOf(message);
+    if (messageId) fetchedIds.add(messageId);
+  }
+  const named = (ref: RemoteRef) => fetchedUids.get(ref.folder)?.has(ref.uid) === true || touched(ref);
+
+  const byMessageId: Keyed = new Map();
+  const byIdentity: Keyed = new Map();
+  const singles: Message[] = [];
+  const placeholders: Message[] = [];
+  for (const m of mailbox.messages) {
+    if (m.accountId !== accountId || !m.remote) continue;
+    const messageId = remoteMessageIdOf(m);
+    if (messageId) keep(byMessageId, messageId, m);
+    else keep(byIdentity, identityKey(m)!, m);
+    if (m.remote.uid === 0) placeholders.push(m);
+    if (m.remote.uid === 0 || named(m.remote) || m.remotes?.some(named) || (messageId !== undefined && fetchedIds.has(messageId))) singles.push(m);
+  }
+  const sets: Message[][] = [];
+  const inSets = new Set<Message>();
+  for (const map of [byMessageId, byIdentity]) {
+    for (const found of map.values()) {
+      if (!Array.isArray(found)) continue;
+      sets.push(found.sort(sortsBefore));
+      for (const m of found) inSets.add(m);
+    }
+  }
+  return { singles: inSets.size ? singles.filter((m) => !inSets.has(m)) : singles, sets, placeholders };
+}
+
+/**
+ * Whether a message with one server copy that no group touched already is what settling
+ * it gives: its place follows the copy (or is one only kept here), and its labels hold
+ * the copy's label and no other server label, each once.
+ */
+function settlesAsIs(m: Message, labelOf: (folder: string) => string, serverIds: ReadonlySet<string>): boolean {
+  if (!m.remote || m.remotes?.length) return false;
+  const stayed = serverSideOf[m.folder] !== undefined;
+  if (!stayed && (folderOfRef(m.remote) !== m.folder || (m.boardLane === 'archived' && m.folder !== 'archive'))) return false;
+  const copyLabel = isLabelFolder(m.remote.folder) ? labelOf(m.remote.folder) : undefined;
+  let seen = copyLabel === undefined;
+  for (let i = 0; i < m.labels.length; i++) {
+    const id = m.labels[i];
+    if (id === copyLabel) seen = true;
+    else if (serverIds.has(id)) return false;
+    if (m.labels.indexOf(id) !== i) return false;
+  }
+  return seen;
+}
+
+/** A message no group touched, settled on its own: the very same one when it already agrees with its copies. */
+function settleAlone(m: Message, labelOf: (folder: string) => string, serverIds: ReadonlySet<string>): Message {
+  if (settlesAsIs(m, labelOf, serverIds)) return m;
+  const group: Group = { base: m, copies: [], fresh: null, extraLabels: [], stamps: m.stamps, isNew: false, absorbed: false };
+  for (const ref of refsOf(m)) addCopy(group, ref);
+  return settle(group, labelOf, serverIds);
 }
 
 export function mergeImapSync(mailbox: Mailbox, account: Account, result: ImapSyncResult | readonly FolderSync[]): Mailbox {
@@ -112,6 +217,18 @@ export function mergeImapSync(mailbox: Mailbox, account: Account, result: ImapSy
     const inbox = inboxUids.has(ref.uid);
     return inbox === ref.inbox ? ref : { ...ref, inbox };
   };
+  // A copy the answer unlisted or relabelled.
+  const touched = (ref: RemoteRef) => (ref.uid !== 0 && listed.get(ref.folder)?.has(ref.uid) === false) || applied(ref) !== ref;
+
+  const now = new Date();
+  const fresh = folders.flatMap((folder) =>
+    folder.messages.map((item: ImapMessage) => ({
+      item,
+      message: messageFromFetched(account, item, now),
+      ref: applied({ folder: item.folder, uid: item.uid, uidValidity: item.uidValidity }),
+    })),
+  );
+  const involved = involvedMessages(mailbox, account.id, fresh, touched);
 
   const groups: Group[] = [];
   const byBase = new Map<string, Group>();
@@ -122,10 +239,7 @@ export function mergeImapSync(mailbox: Mailbox, account: Account, result: ImapSy
     for (const ref of refs) addCopy(group, applied(ref));
   };
 
-  const own = mailbox.messages
-    .filter((m) => m.accountId === account.id && m.remote)
-    .sort((a, b) => folderPriority(a.folder) - folderPriority(b.folder) || collator.compare(a.id, b.id));
-  for (const m of own) {
+  for (const m of [...involved.singles, ...involved.sets.flat()]) {
     const messageId = remoteMessageIdOf(m);
     const identity = messageId ? undefined : identityKey(m);
     const found = messageId ? byMessageId.get(messageId) : identity ? byIdentity.get(identity) : undefined;
@@ -150,56 +264,52 @@ export function mergeImapSync(mailbox: Mailbox, account: Account, result: ImapSy
       group.copies = group.copies.filter((ref) => ref.uid === 0 || listed.get(ref.folder)?.has(ref.uid) !== false);
     }
   }
-  const index = new CopyIndex();
-  for (const group of groups) for (const ref of group.copies) index.add(ref, group);
+  // Where two messages claim one copy, the one joined last holds it.
+  const index = new CopyIndex((held, claim) => sortsBefore(held.base, claim.base) < 0);
+  for (const group of groups) for (const ref of group.copies) index.claim(ref, group);
 
-  const placeholders = new Placeholders(mailbox.messages.filter((m) => m.accountId === account.id && m.remote?.uid === 0 && !absorbed.has(m.id)));
-  const now = new Date();
-  for (const folder of folders) {
-    for (const item of folder.messages) {
-      const fresh = messageFromFetched(account, item, now);
-      const ref = applied({ folder: item.folder, uid: item.uid, uidValidity: item.uidValidity });
-      let byCopy = index.same(ref) ?? index.sameUid(ref.folder, ref.uid);
-      if (!byCopy) {
-        const placeholder = placeholders.take(item);
-        if (placeholder) byCopy = byBase.get(placeholder.id);
-      }
-      if (byCopy?.absorbed) byCopy = undefined;
-      const messageId = remoteMessageIdOf(fresh);
-      let byId = messageId ? byMessageId.get(messageId) : undefined;
-      if (byId?.absorbed) byId = undefined;
-      let group: Group;
-      if (byCopy && byId && byCopy !== byId) {
-        const keep = folderPriority(byId.base.folder) < folderPriority(byCopy.base.folder) ? byId : byCopy;
-        const gone = keep === byCopy ? byId : byCopy;
-        for (const copy of gone.copies) {
-          addCopy(keep, copy);
-          index.add(copy, keep);
-        }
-        addAll(keep.extraLabels, gone.base.labels);
-        addAll(keep.extraLabels, gone.extraLabels);
-        keep.stamps = mergeStamps(keep.stamps, gone.stamps);
-        gone.absorbed = true;
-        absorbed.add(gone.base.id);
-        group = keep;
-      } else {
-        group =
-          byCopy ??
-          byId ??
-          (() => {
-            const made: Group = { base: fresh, copies: [], fresh: null, extraLabels: [], stamps: undefined, isNew: true, absorbed: false };
-            groups.push(made);
-            byBase.set(fresh.id, made);
-            return made;
-          })();
-      }
-      if (messageId) byMessageId.set(messageId, group);
-      // Copies an append or a move made without knowing the server's numbers give way to the server's copy.
-      group.copies = group.copies.filter((copy) => copy.uid !== 0 && !(copy.uidValidity === 0 && copy.folder === ref.folder && copy.uid === ref.uid));
-      group.fresh = fresh;
-      addCopy(group, ref);
-      index.add(ref, group);
+  const placeholders = new Placeholders(involved.placeholders.filter((m) => !absorbed.has(m.id)));
+  for (const { item, message: fetched, ref } of fresh) {
+    let byCopy = index.same(ref) ?? index.sameUid(ref.folder, ref.uid);
+    if (!byCopy) {
+      const placeholder = placeholders.take(item);
+      if (placeholder) byCopy = byBase.get(placeholder.id);
     }
+    if (byCopy?.absorbed) byCopy = undefined;
+    const messageId = remoteMessageIdOf(fetched);
+    let byId = messageId ? byMessageId.get(messageId) : undefined;
+    if (byId?.absorbed) byId = undefined;
+    let group: Group;
+    if (byCopy && byId && byCopy !== byId) {
+      const keep = folderPriority(byId.base.folder) < folderPriority(byCopy.base.folder) ? byId : byCopy;
+      const gone = keep === byCopy ? byId : byCopy;
+      for (const copy of gone.copies) {
+        addCopy(keep, copy);
+        index.add(copy, keep);
+      }
+      addAll(keep.extraLabels, gone.base.labels);
+      addAll(keep.extraLabels, gone.extraLabels);
+      keep.stamps = mergeStamps(keep.stamps, gone.stamps);
+      gone.absorbed = true;
+      absorbed.add(gone.base.id);
+      group = keep;
+    } else {
+      group =
+        byCopy ??
+        byId ??
+        (() => {
+          const made: Group = { base: fetched, copies: [], fresh: null, extraLabels: [], stamps: undefined, isNew: true, absorbed: false };
+          groups.push(made);
+          byBase.set(fetched.id, made);
+          return made;
+        })();
+    }
+    if (messageId) byMessageId.set(messageId, group);
+    // Copies an append or a move made without knowing the server's numbers give way to the server's copy.
+    group.copies = group.copies.filter((copy) => copy.uid !== 0 && !(copy.uidValidity === 0 && copy.folder === ref.folder && copy.uid === ref.uid));
+    group.fresh = fetched;
+    addCopy(group, ref);
+    index.add(ref, group);
   }
 
   const labels = syncServerLabels(
@@ -231,11 +341,7 @@ export function mergeImapSync(mailbox: Mailbox, account: Account, result: ImapSy
       changed = true;
       continue;
     }
-    if (!merged.has(m.id)) {
-      messages.push(m);
-      continue;
-    }
-    const next = merged.get(m.id);
+    const next = merged.has(m.id) ? merged.get(m.id)! : m.accountId === account.id && m.remote ? settleAlone(m, labelOf, serverIds) : m;
     if (next !== m) changed = true;
     if (next) messages.push(next);
   }

@@ -40,6 +40,8 @@ interface Held {
   // This handle's write calls, and the service's writes beside the mailbox, when `version` was read.
   writes: number;
   beside: number;
+  // This store's saves since then, each of which left the file holding exactly `mailbox`.
+  mine: number;
 }
 
 interface Provenance {
@@ -231,6 +233,8 @@ function messageWriteStatements(writes: readonly PendingWrite[]): SqlStatement[]
   return out;
 }
 
+const samePartsAs = (a: readonly unknown[], b: readonly unknown[]) => a.length === b.length && a.every((part, i) => part === b[i]);
+
 function groupBy<T>(rows: SqlRow[], build: (row: SqlRow) => T): Map<string, T[]> {
   const out = new Map<string, T[]>();
   for (const row of rows) {
@@ -269,9 +273,14 @@ export class SqliteMailboxStore implements MailboxStore {
   private readonly accounts = new Map<string, string>();
   private readonly events = new Map<string, { key: string; accountId: string }>();
   private meta: string | null = null;
+  // The parts `meta` was written from, while it still stands for them.
+  private metaParts: readonly unknown[] | null = null;
   private provenance: Provenance | null = null;
   // The message list as last written or read, while the cache holds exactly its records.
   private lastList: readonly Message[] | null = null;
+  // The same for the account and event lists.
+  private lastAccounts: readonly Account[] | null = null;
+  private lastEvents: readonly Event[] | null = null;
   private ensured: Promise<void> | null = null;
   private readonly serial = new SerialQueue();
   // What the file holds as a mailbox, while the service's write count and this handle's stand still.
@@ -290,10 +299,13 @@ export class SqliteMailboxStore implements MailboxStore {
 
   private forget(): void {
     this.lastList = null;
+    this.lastAccounts = null;
+    this.lastEvents = null;
     this.messages.clear();
     this.accounts.clear();
     this.events.clear();
     this.meta = null;
+    this.metaParts = null;
   }
 
   load(): Promise<Mailbox | null> {
@@ -304,8 +316,13 @@ export class SqliteMailboxStore implements MailboxStore {
     return this.serial.run(async () => {
       const held = this.held;
       this.held = null;
+      const writes = this.db.writes;
       await this.saveNow(mailbox, options.prune !== false);
-      if (held) await this.holdAfterSave(held, mailbox);
+      // A message id twice, a message kept by a save without pruning or one taken with its account all show in the count.
+      if (held && writes === held.writes + held.mine && this.messages.size === mailbox.messages.length) {
+        // Whether nobody else wrote meanwhile is asked at the next load, which reads the count anyway.
+        this.held = { ...held, mailbox, mine: held.mine + this.db.writes - writes };
+      }
     });
   }
 
@@ -319,15 +336,15 @@ export class SqliteMailboxStore implements MailboxStore {
     await this.ensure();
     const held = this.held;
     const count = await this.writeCount();
-    if (held && count && held.writes === this.db.writes && this.onlyBeside(held, count)) {
-      this.held = { ...held, version: count.version, beside: count.beside };
+    if (held && count && this.db.writes === held.writes + held.mine && this.onlyBeside(held, count, held.mine)) {
+      this.held = { mailbox: held.mailbox, writes: this.db.writes, version: count.version, beside: count.beside, mine: 0 };
       return held.mailbox;
     }
     this.held = null;
     const writes = this.db.writes;
     const mailbox = await this.loadNow();
     // Keyed by the count read before the rows: a write that ends later moves it.
-    if (mailbox && count && this.db.writes === writes) this.held = { mailbox, writes, version: count.version, beside: count.beside };
+    if (mailbox && count && this.db.writes === writes) this.held = { mailbox, writes, version: count.version, beside: count.beside, mine: 0 };
     return mailbox;
   }
 
@@ -342,17 +359,8 @@ export class SqliteMailboxStore implements MailboxStore {
   }
 
   /** Every write since `held` was this store's own (`mine` of them) or one beside the mailbox. */
-  private onlyBeside(held: Held, count: { version: number; besideBefore: number }, mine = 0): boolean {
+  private onlyBeside(held: Held, count: { version: number; besideBefore: number }, mine: number): boolean {
     return count.version === held.version + mine + (count.besideBefore - held.beside);
-  }
-
-  /** After a save: the file holds exactly `mailbox` when only this save wrote since `held` and no stored message is left over. */
-  private async holdAfterSave(held: Held, mailbox: Mailbox): Promise<void> {
-    const count = await this.writeCount();
-    // A message id twice, a message kept by a save without pruning or one taken with its account all show in the count.
-    if (count && this.onlyBeside(held, count, this.db.writes - held.writes) && this.messages.size === mailbox.messages.length) {
-      this.held = { mailbox, writes: this.db.writes, version: count.version, beside: count.beside };
-    }
   }
 
   forgetMessages(ids: readonly string[]): Promise<void> {
@@ -446,6 +454,8 @@ export class SqliteMailboxStore implements MailboxStore {
     this.provenance = meta.migratedFrom ? { from: meta.migratedFrom, at: meta.migratedAt ?? '' } : null;
     this.meta = metaRows[0].payload;
     this.lastList = messages;
+    this.lastAccounts = accounts;
+    this.lastEvents = events;
     return assembleMailbox(meta, accounts, messages, events);
   }
 
@@ -488,16 +498,18 @@ export class SqliteMailboxStore implements MailboxStore {
     // Cache changes are staged and applied only once the transaction held.
     const staged: (() => void)[] = [];
 
-    // Accounts.
+    // Accounts, unless the list is the very one the cache holds.
+    const sameAccounts = mailbox.accounts === this.lastAccounts;
     const accountIds = new Set<string>();
-    mailbox.accounts.forEach((account: Account, i) => {
-      accountIds.add(account.id);
-      const row = accountRow(account, i);
-      const key = JSON.stringify(row);
-      if (this.accounts.get(account.id) === key) return;
-      statements.push({ query: upsertAccount, values: row });
-      staged.push(() => this.accounts.set(account.id, key));
-    });
+    if (!sameAccounts)
+      mailbox.accounts.forEach((account: Account, i) => {
+        accountIds.add(account.id);
+        const row = accountRow(account, i);
+        const key = JSON.stringify(row);
+        if (this.accounts.get(account.id) === key) return;
+        statements.push({ query: upsertAccount, values: row });
+        staged.push(() => this.accounts.set(account.id, key));
+      });
 
     // Messages: the very same record at the same place is skipped unseen;
     // a record that only moved gets its position alone.
@@ -564,25 +576,12 @@ export class SqliteMailboxStore implements MailboxStore {
     // The next save compares against this list, unless the cache may now hold more than it.
     let accountGone = false;
 
-    // Events.
-    const eventIds = new Set<string>();
-    mailbox.events.forEach((event: Event, i) => {
-      eventIds.add(event.id);
-      const row = eventRow(event, i);
-      const key = JSON.stringify(row);
-      if (this.events.get(event.id)?.key === key) return;
-      statements.push({ query: upsertEvent, values: row });
-      staged.push(() => this.events.set(event.id, { key, accountId: event.accountId }));
-    });
-    for (const id of this.events.keys()) {
-      if (eventIds.has(id)) continue;
-      statements.push({ query: 'DELETE FROM events WHERE id = ?', values: [id] });
-      staged.push(() => this.events.delete(id));
-    }
+    // Events, unless the list is the very one the cache holds.
+    if (mailbox.events !== this.lastEvents) this.eventStatements(mailbox.events, statements, staged);
 
     // Accounts that are gone take all their mail and events with them,
     // including rows another window wrote.
-    for (const id of this.accounts.keys()) {
+    for (const id of sameAccounts ? [] : this.accounts.keys()) {
       if (accountIds.has(id)) continue;
       const inAccount = '(SELECT id FROM messages WHERE account_id = ?1)';
       statements.push(
@@ -600,20 +599,31 @@ export class SqliteMailboxStore implements MailboxStore {
       });
     }
 
-    // Meta record.
-    const meta = JSON.stringify({
-      ...metaOf(mailbox),
-      ...(this.provenance ? { migratedFrom: this.provenance.from, migratedAt: this.provenance.at } : {}),
-    });
-    if (meta !== this.meta) {
-      statements.push({ query: upsertMeta, values: [meta, this.clock().toISOString()] });
+    // Meta record: written out again only when one of its parts is another object than last time.
+    const metaRecord = metaOf(mailbox);
+    const metaParts = [...Object.values(metaRecord), this.provenance];
+    if (!this.metaParts || !samePartsAs(this.metaParts, metaParts)) {
+      const meta = JSON.stringify({
+        ...metaRecord,
+        ...(this.provenance ? { migratedFrom: this.provenance.from, migratedAt: this.provenance.at } : {}),
+      });
+      if (meta !== this.meta) {
+        statements.push({ query: upsertMeta, values: [meta, this.clock().toISOString()] });
+      }
       staged.push(() => {
         this.meta = meta;
+        this.metaParts = metaParts;
       });
     }
 
     const next = prune && !accountGone ? list : null;
+    staged.push(() => {
+      this.lastAccounts = mailbox.accounts;
+      // Events of an account that went are gone from the cache, whatever the list says.
+      this.lastEvents = accountGone ? null : mailbox.events;
+    });
     if (!statements.length) {
+      for (const apply of staged) apply();
       this.lastList = next;
       return;
     }
@@ -621,6 +631,23 @@ export class SqliteMailboxStore implements MailboxStore {
     await this.db.batch(statements);
     for (const apply of staged) apply();
     this.lastList = next;
+  }
+
+  private eventStatements(events: readonly Event[], statements: SqlStatement[], staged: (() => void)[]): void {
+    const eventIds = new Set<string>();
+    events.forEach((event, i) => {
+      eventIds.add(event.id);
+      const row = eventRow(event, i);
+      const key = JSON.stringify(row);
+      if (this.events.get(event.id)?.key === key) return;
+      statements.push({ query: upsertEvent, values: row });
+      staged.push(() => this.events.set(event.id, { key, accountId: event.accountId }));
+    });
+    for (const id of this.events.keys()) {
+      if (eventIds.has(id)) continue;
+      statements.push({ query: 'DELETE FROM events WHERE id = ?', values: [id] });
+      staged.push(() => this.events.delete(id));
+    }
   }
 
   /** Every message of the list, numbered as `orderKeys` says; the stored ones it lacks are removed. */
