@@ -52,7 +52,7 @@ afterEach(cleanup);
 
 // Two days of mail, each message in its own thread so every one is an envelope.
 const day = (d: number, h: number) => new Date(2026, 2, d, h).toISOString();
-const messages = ['a', 'b', 'c', 'd', 'e', 'f'].map((id, i) => message(id, { date: day(18 - (i % 2), 10 + i), unread: i < 3 }));
+const messages = ['a', 'b', 'c', 'd', 'e', 'f'].map((id, i) => message(id, { date: day(18 - (i % 2), 10 + i), unread: i < 3, body: [`Carta ${id}`] }));
 
 function mountDesk() {
   const store = benchStore(mailboxWith(messages));
@@ -88,8 +88,14 @@ describe('the desk redraws only what changed', () => {
     expect(redrawnBy(() => store.getState().setSelection(['d', 'e']))).toEqual(['a', 'e']);
     expect(redrawnBy(() => store.getState().clearSelection())).toEqual(['d', 'e']);
 
+    // the letter inside is set only once its envelope has opened, and stays for the closing
+    const letter = (id: string) => tile(id).querySelector('.env__letter')!.textContent;
+    expect(letter('b')).toBe('');
     expect(redrawnBy(() => store.getState().open('b'))).toEqual(['b']);
+    expect(letter('b')).not.toBe('');
     expect(redrawnBy(() => store.getState().open(null))).toEqual(['b']);
+    expect(letter('b')).not.toBe('');
+    expect(letter('a')).toBe('');
 
     expect(tile('c').querySelector('.env--unread')).not.toBe(null);
     expect(redrawnBy(() => store.getState().markRead(['c'], true))).toEqual(['c']);
@@ -98,6 +104,11 @@ describe('the desk redraws only what changed', () => {
     expect(drawn.weights).toEqual(['c']);
     expect(tile('c').querySelector('.env--unread')).toBe(null);
     expect(tile('a').querySelector('.env--unread')).not.toBe(null);
+    // the seal goes with the read mark, and comes back with an unread one
+    expect(tile('c').querySelector('.env__seal')).toBe(null);
+    expect(tile('a').querySelector('.env__seal')).not.toBe(null);
+    act(() => store.getState().markRead(['c'], false));
+    expect(tile('c').querySelector('.env__seal')).not.toBe(null);
   });
 
   it('redraws nothing when the store changes what the desk does not show', () => {

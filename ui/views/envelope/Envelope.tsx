@@ -43,16 +43,17 @@ export const Envelope = memo(function Envelope({ message, open, inWindow = false
     s.accountId === '' && (s.mailbox?.accounts.length ?? 0) > 1 ? s.mailbox?.accounts.find((a) => a.id === message.accountId)?.color : undefined,
   );
   const [firstDrawn] = useState(() => new Date());
-  const [seal, setSeal] = useState<Seal>(message.unread ? 'intact' : 'none');
+  const [sealState, setSeal] = useState<Seal>(message.unread ? 'intact' : 'none');
   const timer = useRef<number | undefined>(undefined);
   const ref = useRef<HTMLButtonElement>(null);
 
+  // Marked read elsewhere, the seal goes at once, in the same render: no second pass per read mark.
+  const seal: Seal = message.unread || sealState === 'breaking' ? sealState : 'none';
   useEffect(() => {
-    if (message.unread) {
-      window.clearTimeout(timer.current);
-      timer.current = undefined;
-      setSeal('intact');
-    } else setSeal((s) => (s === 'breaking' ? s : 'none'));
+    if (!message.unread) return;
+    window.clearTimeout(timer.current);
+    timer.current = undefined;
+    setSeal('intact');
   }, [message.unread]);
   useEffect(() => () => window.clearTimeout(timer.current), []);
 
@@ -71,6 +72,10 @@ export const Envelope = memo(function Envelope({ message, open, inWindow = false
   }, [message.labels, labels]);
   const date = new Date(message.date);
   const isOpen = open || inWindow;
+  // The letter inside is unseen until the envelope first opens: setting its text in every
+  // closed envelope was a good part of the desk's first layout. Kept once shown, so it fades out.
+  const [letterShown, setLetterShown] = useState(isOpen);
+  if (isOpen && !letterShown) setLetterShown(true);
   const dispatch = message.dispatch ? DISPATCH[message.dispatch] : null;
 
   const click = () => {
@@ -96,7 +101,7 @@ export const Envelope = memo(function Envelope({ message, open, inWindow = false
       {fillet && <span className="env__fillet" style={{ background: fillet }} />}
       {(message.priority !== 'low' || message.starred) && paper !== 'aviador' && <span className="env__stripe" />}
       <span className="env__letter" aria-hidden="true">
-        {(message.body.find((p) => p.trim()) ?? message.preview).slice(0, 160)}
+        {letterShown && (message.body.find((p) => p.trim()) ?? message.preview).slice(0, 160)}
       </span>
       <span className="env__flap" aria-hidden="true" />
       {message.folder === 'sent' && (

@@ -1,4 +1,3 @@
-import * as Dialog from '@radix-ui/react-dialog';
 import {
   Calendar,
   Columns3,
@@ -21,12 +20,14 @@ import {
   type LucideIcon,
 } from 'lucide-react';
 import { useDeferredValue, useEffect, useMemo, useRef, useState } from 'react';
+import { createPortal } from 'react-dom';
 import { Kbd, Segmented } from '../../components/controls';
 import { localSearch } from '../../model/search';
 import { useTheme } from '../../theme/ThemeProvider';
 import { cx } from '../../theme/colors';
 import { useMail, useMailApi, useTexts, type SearchResultShape } from '../port';
 import { matchCommands, moveHighlight, paletteEntries, type PaletteEntry } from './entries';
+import { useModalFocus } from './useModalFocus';
 import './palette.css';
 
 interface PaletteCommand {
@@ -66,13 +67,12 @@ export function CommandPalette() {
   const [scope, setScope] = useState<'account' | 'all'>('account');
   const [highlight, setHighlight] = useState(0);
   const input = useRef<HTMLInputElement>(null);
+  const box = useRef<HTMLDivElement>(null);
   usePaletteKeys();
+  useModalFocus(open, box, input);
 
   useEffect(() => {
-    if (!open) return;
-    setScope('account');
-    const timer = window.setTimeout(() => input.current?.focus(), 20);
-    return () => window.clearTimeout(timer);
+    if (open) setScope('account');
   }, [open]);
   useEffect(() => setHighlight(0), [query]);
 
@@ -179,114 +179,113 @@ export function CommandPalette() {
     );
   };
 
-  return (
-    <Dialog.Root open={open} onOpenChange={(o) => api.getState().setCommandOpen(o)}>
-      <Dialog.Portal>
-        {/* A plain backdrop rather than the dialog's overlay, which locks the page's scrolling by
-            restyling the body: that restyles every element of a full desk before the palette
-            can show. The backdrop covers the page, so nothing behind it scrolls anyway. */}
-        <div className="pal__backdrop" aria-label={t('common.close')} onClick={close} />
-        <Dialog.Content className="pal" aria-label={t('search.placeholder')} aria-describedby={undefined} onEscapeKeyDown={close}>
-          <Dialog.Title className="sr-only">{t('search.placeholder')}</Dialog.Title>
-          <div className="pal__field">
-            <Search size={16} />
-            <input
-              ref={input}
-              value={query}
-              placeholder={t('search.placeholder')}
-              aria-label={t('search.placeholder')}
-              onChange={(e) => api.getState().setQuery(e.target.value)}
-              onKeyDown={(e) => {
-                if (e.key === 'ArrowDown' || e.key === 'ArrowUp') {
-                  e.preventDefault();
-                  setHighlight((h) => moveHighlight(h, e.key === 'ArrowDown' ? 1 : -1, entries.length));
-                } else if (e.key === 'Enter') {
-                  e.preventDefault();
-                  const entry = entries[highlight];
-                  if (entry) run(entry, 'enter');
-                }
-              }}
+  if (!open) return null;
+  // A plain modal box: a dialog library's scroll lock, focus scope and aria-hidden on the rest
+  // of the page restyle every element of a full desk before the palette can show. The backdrop
+  // covers the page, so nothing behind it is scrolled or clicked meanwhile.
+  return createPortal(
+    <>
+      <div className="pal__backdrop" aria-label={t('common.close')} onClick={close} />
+      <div ref={box} role="dialog" aria-modal="true" className="pal" aria-label={t('search.placeholder')}>
+        <div className="pal__field">
+          <Search size={16} />
+          <input
+            ref={input}
+            value={query}
+            placeholder={t('search.placeholder')}
+            aria-label={t('search.placeholder')}
+            onChange={(e) => api.getState().setQuery(e.target.value)}
+            onKeyDown={(e) => {
+              if (e.key === 'ArrowDown' || e.key === 'ArrowUp') {
+                e.preventDefault();
+                setHighlight((h) => moveHighlight(h, e.key === 'ArrowDown' ? 1 : -1, entries.length));
+              } else if (e.key === 'Enter') {
+                e.preventDefault();
+                const entry = entries[highlight];
+                if (entry) run(entry, 'enter');
+              }
+            }}
+          />
+          <Kbd>esc</Kbd>
+        </div>
+        {showScope && (
+          <div className="pal__scope">
+            <Segmented<'account' | 'all'>
+              size="sm"
+              label={t('search.scope')}
+              value={scope}
+              onChange={setScope}
+              choices={[
+                { value: 'account', label: t('search.scope.account') },
+                { value: 'all', label: t('search.scope.all') },
+              ]}
             />
-            <Kbd>esc</Kbd>
           </div>
-          {showScope && (
-            <div className="pal__scope">
-              <Segmented<'account' | 'all'>
-                size="sm"
-                label={t('search.scope')}
-                value={scope}
-                onChange={setScope}
-                choices={[
-                  { value: 'account', label: t('search.scope.account') },
-                  { value: 'all', label: t('search.scope.all') },
-                ]}
-              />
+        )}
+        <div className="pal__list">
+          {entries.length === 0 ? (
+            <div className="pal__empty">
+              <p className="pal__empty-title">{t('empty.search.title')}</p>
+              <p>{t('empty.search.body')}</p>
             </div>
+          ) : (
+            <>
+              {group('command', 'search.actions', (e) => {
+                const c = e.value as PaletteCommand;
+                const Icon = c.icon;
+                return (
+                  <>
+                    <Icon size={15} className="pal__icon" />
+                    {c.label}
+                  </>
+                );
+              })}
+              {group('message', 'search.messages', (e) => {
+                const m = e.value as SearchResultShape['messages'][number];
+                const account = everywhere ? accounts.get(m.accountId) : undefined;
+                return (
+                  <>
+                    <Inbox size={15} className="pal__icon" />
+                    <span className="pal__main">{m.subject || '—'}</span>
+                    <span className="pal__sub">{m.from.name || m.from.email}</span>
+                    {account && (
+                      <span className="pal__account">
+                        <span className="pal__dot" style={{ background: account.color }} />
+                        {account.name}
+                      </span>
+                    )}
+                  </>
+                );
+              })}
+              {group('contact', 'search.contacts', (e) => {
+                const c = e.value as SearchResultShape['contacts'][number];
+                return (
+                  <>
+                    <User size={15} className="pal__icon" />
+                    <span className="pal__main">{c.name}</span>
+                    <span className="pal__sub">{c.email}</span>
+                  </>
+                );
+              })}
+              {group('label', 'search.labels', (e) => {
+                const l = e.value as SearchResultShape['labels'][number];
+                return (
+                  <>
+                    <Tag size={15} className="pal__icon" style={{ color: l.color }} />
+                    <span className="pal__main">{l.name}</span>
+                  </>
+                );
+              })}
+            </>
           )}
-          <div className="pal__list">
-            {entries.length === 0 ? (
-              <div className="pal__empty">
-                <p className="pal__empty-title">{t('empty.search.title')}</p>
-                <p>{t('empty.search.body')}</p>
-              </div>
-            ) : (
-              <>
-                {group('command', 'search.actions', (e) => {
-                  const c = e.value as PaletteCommand;
-                  const Icon = c.icon;
-                  return (
-                    <>
-                      <Icon size={15} className="pal__icon" />
-                      {c.label}
-                    </>
-                  );
-                })}
-                {group('message', 'search.messages', (e) => {
-                  const m = e.value as SearchResultShape['messages'][number];
-                  const account = everywhere ? accounts.get(m.accountId) : undefined;
-                  return (
-                    <>
-                      <Inbox size={15} className="pal__icon" />
-                      <span className="pal__main">{m.subject || '—'}</span>
-                      <span className="pal__sub">{m.from.name || m.from.email}</span>
-                      {account && (
-                        <span className="pal__account">
-                          <span className="pal__dot" style={{ background: account.color }} />
-                          {account.name}
-                        </span>
-                      )}
-                    </>
-                  );
-                })}
-                {group('contact', 'search.contacts', (e) => {
-                  const c = e.value as SearchResultShape['contacts'][number];
-                  return (
-                    <>
-                      <User size={15} className="pal__icon" />
-                      <span className="pal__main">{c.name}</span>
-                      <span className="pal__sub">{c.email}</span>
-                    </>
-                  );
-                })}
-                {group('label', 'search.labels', (e) => {
-                  const l = e.value as SearchResultShape['labels'][number];
-                  return (
-                    <>
-                      <Tag size={15} className="pal__icon" style={{ color: l.color }} />
-                      <span className="pal__main">{l.name}</span>
-                    </>
-                  );
-                })}
-              </>
-            )}
-          </div>
-          <footer className="pal__foot">
-            <Kbd>↑</Kbd>
-            <Kbd>↓</Kbd> {t('search.hint')}
-            <Kbd>↵</Kbd> {language === 'es' ? 'abrir' : 'open'}
-          </footer>
-        </Dialog.Content>
-      </Dialog.Portal>
-    </Dialog.Root>
+        </div>
+        <footer className="pal__foot">
+          <Kbd>↑</Kbd>
+          <Kbd>↓</Kbd> {t('search.hint')}
+          <Kbd>↵</Kbd> {language === 'es' ? 'abrir' : 'open'}
+        </footer>
+      </div>
+    </>,
+    document.body,
   );
 }

@@ -118,6 +118,32 @@ describe('CommandPalette', () => {
     expect(rows()).toEqual(['Factura de luzAnaacc-1']);
   });
 
+  it('takes focus to its field, keeps Tab among its own controls and gives focus back on closing', async () => {
+    const outside = document.createElement('button');
+    document.body.append(outside);
+    outside.focus();
+    const two = { ...inbox, accounts: [account('acc-1'), account('acc-2')] };
+    const { store } = renderViews(<CommandPalette />, two, { accountId: 'acc-1' });
+    await act(async () => store.getState().setCommandOpen(true));
+    const field = screen.getByRole('textbox', { name: 'Buscar correo, contacto o etiqueta' });
+    const scope = screen.getByRole('tab', { selected: true });
+    expect(document.activeElement).toBe(field);
+    for (const [from, shiftKey, to] of [
+      [field, false, scope],
+      [scope, false, field],
+      [field, true, scope],
+      [scope, true, field],
+    ] as const) {
+      from.focus();
+      fireEvent.keyDown(from, { key: 'Tab', shiftKey });
+      expect(document.activeElement).toBe(to);
+    }
+    await act(async () => store.getState().setCommandOpen(false));
+    expect(screen.queryByRole('dialog')).toBeNull();
+    expect(document.activeElement).toBe(outside);
+    outside.remove();
+  });
+
   it('opens without a style sheet of its own for the page behind it, and its backdrop closes it', async () => {
     const { store } = renderViews(<CommandPalette />, inbox);
     const sheets = () => document.querySelectorAll('style').length;
