@@ -26,6 +26,7 @@
 #include "shell/gtk_services.h"
 #include "shell/gtk_shell.h"
 #include "shell/ipc_policy.h"
+#include "shell/web_engine.h"
 #include "sql/sql_service.h"
 #include "support/atomic_file.h"
 #include "support/paths.h"
@@ -121,6 +122,8 @@ std::optional<shell::PageResponse> serve(std::span<const PageFile> pages, std::s
 }  // namespace
 
 int run() {
+  shell::prepare_web_engine_environment();
+
   // 1. This run's key for the command channel.
   shell::ShellOptions options;
   options.channel_key = shell::make_channel_key();

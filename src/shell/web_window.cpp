@@ -9,6 +9,7 @@
 #include "shell/gtk_shell.h"
 #include "shell/ipc_policy.h"
 #include "shell/request_parts.h"
+#include "shell/web_engine.h"
 
 namespace pelmora::shell {
 
@@ -269,14 +270,7 @@ void build_web_window(WebWindow& w, const WindowSpec& spec, double scale, bool a
   webkit_user_content_manager_register_script_message_handler_with_reply(w.content, "pelmora", nullptr);
   g_signal_connect(w.content, "script-message-with-reply-received::pelmora", G_CALLBACK(on_script_message), &w);
 
-  WebKitSettings* settings = webkit_settings_new();
-  webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
-  webkit_settings_set_allow_file_access_from_file_urls(settings, FALSE);
-  webkit_settings_set_allow_universal_access_from_file_urls(settings, FALSE);
-  webkit_settings_set_enable_developer_extras(settings, FALSE);
-#ifdef PELMORA_TESTING
-  webkit_settings_set_enable_write_console_messages_to_stdout(settings, TRUE);
-#endif
+  WebKitSettings* settings = new_page_settings();
   w.view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", shell.context(), "user-content-manager",
                                         w.content, "settings", settings, "is-controlled-by-automation",
                                         automation ? TRUE : FALSE, nullptr));

@@ -103,8 +103,8 @@ describe('init', () => {
     expect(fetch).toHaveBeenCalledTimes(2); // one first fetch per load
   });
 
-  it('runs the five duties in order at start and every 30 s', async () => {
-    const t = testEnv(baseMailbox());
+  it('runs the five duties in order at start and every 30 s while something can come due', async () => {
+    const t = testEnv(baseMailbox([message('a'), message('o', { folder: 'outbox', sendAt: '2099-01-01T00:00:00.000Z' })]));
     const order: string[] = [];
     for (const name of ['wakeSnoozed', 'sendNow', 'sweepTrash', 'warnTrashExpiring'] as const) {
       t.mail.setState({ [name]: () => order.push(name) } as never);
@@ -118,6 +118,26 @@ describe('init', () => {
     await t.mail.getState().init();
     await vi.advanceTimersByTimeAsync(30_000);
     expect(order).toHaveLength(16); // one run for the reload, one interval tick: no second interval
+  });
+
+  it('keeps no clock while nothing can come due, and starts one when a snooze brings something', async () => {
+    const t = testEnv(baseMailbox());
+    const ticks: number[] = [];
+    t.env.tickReminders = () => ticks.push(Date.now());
+    await t.mail.getState().init();
+    await vi.advanceTimersByTimeAsync(120_000);
+    expect(ticks).toHaveLength(1);
+    expect(vi.getTimerCount()).toBe(0);
+    t.mail.getState().snooze(['a'], new Date(Date.now() + 45_000));
+    await vi.advanceTimersByTimeAsync(30_000);
+    expect(ticks).toHaveLength(2);
+    expect(t.mail.getState().mailbox!.messages.find((m) => m.id === 'a')?.folder).toBe('snoozed');
+    await vi.advanceTimersByTimeAsync(30_000);
+    expect(t.mail.getState().mailbox!.messages.find((m) => m.id === 'a')?.folder).toBe('inbox');
+    // The tick that woke the last snoozed message found nothing left: the clock stopped.
+    await vi.advanceTimersByTimeAsync(1_000);
+    expect(vi.getTimerCount()).toBe(0);
+    expect(ticks).toHaveLength(3);
   });
 
   it('a later init first pushes the change still waiting for its save, so nothing is lost', async () => {

@@ -4,6 +4,7 @@ import { createStore, type StoreApi } from 'zustand/vanilla';
 import { isSecondaryWindow, secondaryWindowIds, windowRole } from '../app/routes';
 import { setDateFormat } from '../i18n/dates';
 import { countedText, languageOf, translate } from '../i18n/lookup';
+import { hasTimedDuties } from '../model/duties';
 import { normalizeMailbox, withSettingsOf } from '../model/mailbox';
 import type { Mailbox, Settings } from '../model/types';
 import { applyRules } from '../rules/match';
@@ -119,7 +120,7 @@ export function createMailStore(env: StoreEnv): StoreApi<MailState> {
   let lastForward: Promise<void> = Promise.resolve();
   const announced = env.announced ?? announcedList;
 
-  return createStore<MailState>()((set, get) => {
+  return createStore<MailState>()((set, get, api) => {
     const ctx: StoreContext = {
       env,
       role,
@@ -185,6 +186,22 @@ export function createMailStore(env: StoreEnv): StoreApi<MailState> {
       if (mailbox) (env.tickReminders ?? (() => s.tickReminders()))(mailbox);
     }
 
+    // The duties' clock runs only while time can make one of them due; a tick that finds
+    // nothing left stops it, and a mailbox change that brings something starts it again.
+    function keepDutyClock() {
+      const mailbox = get().mailbox;
+      const wanted = !!mailbox && hasTimedDuties(mailbox);
+      if (wanted && !dutyInterval) {
+        dutyInterval = setInterval(() => {
+          runDuties();
+          keepDutyClock();
+        }, DUTY_INTERVAL_MS);
+      } else if (!wanted && dutyInterval) {
+        clearInterval(dutyInterval);
+        dutyInterval = null;
+      }
+    }
+
     function hasAll(mailbox: Mailbox, ids: readonly string[]) {
       const held = new Set(mailbox.messages.map((m) => m.id));
       return ids.every((id) => held.has(id));
@@ -206,6 +223,9 @@ export function createMailStore(env: StoreEnv): StoreApi<MailState> {
       if (registered) return;
       registered = true;
       if (role !== 'main') return;
+      api.subscribe((state, previous) => {
+        if (!dutyInterval && state.ready && state.mailbox !== previous.mailbox) keepDutyClock();
+      });
       const showMessage = (key: string) => {
         set({ page: 'mail' });
         get().setFolder('inbox');
@@ -243,7 +263,11 @@ export function createMailStore(env: StoreEnv): StoreApi<MailState> {
         },
         env.publish,
       );
-      transport.watch?.((mailbox) => core.mergeFetched(mailbox, { rebase: false }), ctx.guardedFetch);
+      transport.watch?.(
+        (mailbox) => core.mergeFetched(mailbox, { rebase: false }),
+        ctx.guardedFetch,
+        () => get().mailbox,
+      );
       if (transport.watchAlerts) {
         set({ accountAlerts: transport.alerts?.() ?? [] });
         transport.watchAlerts((alerts) => set({ accountAlerts: alerts }));
@@ -292,7 +316,7 @@ export function createMailStore(env: StoreEnv): StoreApi<MailState> {
       if (role !== 'main') return;
       if (coordinator.pending(mailbox).length > 0) void core.persistMailbox(mailbox);
       runDuties();
-      dutyInterval ??= setInterval(runDuties, DUTY_INTERVAL_MS);
+      keepDutyClock();
       void core.initialFetch();
     }
 

@@ -180,6 +180,31 @@ describe('watch', () => {
     expect(commands('mail_watch_stop').map((c) => c.args.accountId)).toEqual(['acc-w']);
   });
 
+  it('polls while the window holds an account to fetch, and reads nothing while it holds none', async () => {
+    vi.useFakeTimers();
+    let stop = () => undefined as void;
+    try {
+      seedInbox('w.test', ['Primero']);
+      const withAccount = mailboxOf([imapAccount('acc-w', 'w.test')]);
+      const store = new MemoryMailboxStore(withAccount);
+      const transport = new ImapTransport({ store, pollMs: 60_000 });
+      const load = vi.spyOn(store, 'load');
+      let current: Mailbox | null = mailboxOf([]);
+      stop = transport.watch(() => undefined, undefined, () => current);
+      await vi.advanceTimersByTimeAsync(0);
+      const atStart = load.mock.calls.length;
+      await vi.advanceTimersByTimeAsync(180_000);
+      expect(load.mock.calls.length).toBe(atStart);
+      expect(commands('mail_imap_sync')).toHaveLength(0);
+      current = withAccount;
+      await vi.advanceTimersByTimeAsync(120_000);
+      expect(commands('mail_imap_sync')).toHaveLength(2);
+    } finally {
+      stop();
+      vi.useRealTimers();
+    }
+  });
+
   it('waits for the window guard held by another fetch, then syncs once more', async () => {
     seedInbox('w.test', ['Primero']);
     const { transport } = setUp(mailboxOf([imapAccount('acc-w', 'w.test')]));

@@ -457,14 +457,19 @@ export class ImapTransport implements MailTransport {
   }
 
   // Watching.
-  watch(callback: (mailbox: Mailbox) => void, guard?: Guard): () => void {
+  watch(callback: (mailbox: Mailbox) => void, guard?: Guard, current?: () => Mailbox | null): () => void {
     if (this.watching) return () => undefined;
     this.watching = true;
     let stopped = false;
     const refresh = () => {
       if (!stopped) void this.refresh(callback, guard, () => !stopped);
     };
-    const timer = setInterval(refresh, this.pollMs);
+    // Without an account to fetch, a poll would only read the whole local store again.
+    const poll = () => {
+      const mailbox = current?.();
+      if (!mailbox || syncableAccounts(mailbox).length > 0) refresh();
+    };
+    const timer = setInterval(poll, this.pollMs);
     const stops: (() => void)[] = [];
     void this.stored()
       .then((mailbox) => {

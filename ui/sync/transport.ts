@@ -65,6 +65,8 @@ export interface MailTransport {
    * Polls and listens for new mail. `guard` is the window's one fetch guard: a source runs
    * each of its own fetches through it, so that the first fetch, the refresh action, the
    * poll and IDLE arrivals never overlap (it answers false when another fetch was running).
+   * `current` is the window's mailbox as it stands: the poll does nothing while it holds no
+   * account to fetch.
    */
-  watch?(callback: (mailbox: Mailbox) => void, guard?: (fetch: () => Promise<void>) => Promise<boolean>): () => void;
+  watch?(callback: (mailbox: Mailbox) => void, guard?: (fetch: () => Promise<void>) => Promise<boolean>, current?: () => Mailbox | null): () => void;
 }
