@@ -13,6 +13,7 @@ const meeting: Event = {
   allDay: false,
   attendees: [],
   tint: 'var(--calendar)',
+  status: 'accepted',
 };
 const purging = (days: number) => ({ settings: { ...defaultSettings, trashAutoPurgeDays: days } });
 const trashed = message('t', { folder: 'trash', trashedAt: '2026-01-01T10:00:00.000Z' });
