@@ -4,6 +4,7 @@ import { dayKey, groupByDay, monthGridDays, type OccurrenceItem } from '../../mo
 import type { Settings } from '../../model/settings';
 import type { Contact } from '../../model/types';
 import { IconImage } from '../icons/IconProvider';
+import { CalendarMark } from './CalendarMark';
 import { CalendarMenus } from './CalendarMenus';
 import { useDayOpening } from './dayOpening';
 import type { DragItem } from './drag';
@@ -133,7 +134,7 @@ const MonthCell = memo(function MonthCell({ day, dayId: key, list, outside, toda
             onOpen(day);
           }}
         >
-          <span className="cal-mark cal-mark--zoom" aria-hidden="true" />
+          <CalendarMark kind="zoom" />
         </button>
       </div>
       {settings.calendarHolidayNames && d.holidays[0] && <div className="cal-cell__holiday">{holidayName(d.holidays[0], language)}</div>}
