@@ -2,16 +2,7 @@
 // in overlap columns; pressing on a slot and dragging down makes an event of that span.
 import { memo, useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { useI18n } from '../../i18n';
-import {
-  blockGeometry,
-  dayKey,
-  dayScrollHour,
-  HOUR_HEIGHT,
-  itemsTouchingDay,
-  layoutColumns,
-  type ColumnPlace,
-  type OccurrenceItem,
-} from '../../model/calendarLayout';
+import { blockGeometry, dayKey, dayScrollHour, HOUR_HEIGHT, type ColumnPlace, type OccurrenceItem } from '../../model/calendarLayout';
 import { durationLabel, minutesBetween } from '../../model/eventDraft';
 import { holidayName } from '../../model/holidays';
 import type { Settings } from '../../model/settings';
@@ -19,12 +10,14 @@ import type { Contact } from '../../model/types';
 import { IconImage } from '../icons/IconProvider';
 import { importanceColor } from '../model/importance';
 import { useAfterFirstFrame } from './afterFirstFrame';
+import { hourColumns } from './hourColumns';
 import { useColumnWidth } from './useColumnWidth';
 import { EventChip } from './EventChip';
 import { CalendarMenus, occurrenceMenuAttributes } from './CalendarMenus';
 import type { PageActions } from './pageActions';
 import type { Decor } from './useDayDecor';
 import { WeatherMark } from './WeatherMark';
+import { dateName } from './dateNames';
 
 const pad = (n: number) => String(n).padStart(2, '0');
 const SLOTS = Array.from({ length: 48 }, (_, i) => `${pad(Math.floor(i / 2))}:${i % 2 ? '30' : '00'}`);
@@ -72,23 +65,7 @@ export function HourGrid({ days, kind, items, settings, decor, contacts, actions
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [firstKey, kind]);
 
-  const columns = useMemo(() => {
-    const allDayItems = items
-      .filter((i) => i.event.allDay)
-      .map((item) => ({ item, startKey: dayKey(new Date(item.occurrence.start)), end: Date.parse(item.occurrence.end) }));
-    return days.map((day) => {
-      const key = dayKey(day);
-      const touching = itemsTouchingDay(items, day);
-      return {
-        day,
-        key,
-        longDay: day.toLocaleDateString(language, { weekday: 'long', day: 'numeric', month: 'long' }),
-        timed: touching,
-        places: layoutColumns(touching),
-        allDay: allDayItems.filter((a) => a.startKey <= key && a.end > day.getTime()).map((a) => a.item),
-      };
-    });
-  }, [days, items, language]);
+  const columns = useMemo(() => hourColumns(items, days), [days, items]);
 
   // A sweep from one slot to another makes an event of that span (a single slot, its half hour).
   const onSweep = useCallback(
@@ -116,7 +93,7 @@ export function HourGrid({ days, kind, items, settings, decor, contacts, actions
                 data-drop={`day-${key}`}
               >
                 <button type="button" className="cal-hours__dayname" onClick={() => actions.openDay(day)} disabled={kind === 'day'}>
-                  {day.toLocaleDateString(language, { weekday: 'short', day: 'numeric' })}
+                  {dateName(day, language, 'shortDay')}
                 </button>
                 {d.holidays[0] && <span className="cal-hours__holiday">{holidayName(d.holidays[0], language)}</span>}
                 {d.icons.slice(0, 2).map((id) => (
@@ -151,12 +128,12 @@ export function HourGrid({ days, kind, items, settings, decor, contacts, actions
                 </span>
               ))}
             </div>
-            {columns.map(({ day, key, timed, places, longDay }) => (
+            {columns.map(({ day, key, timed, places }) => (
               <DayColumn
                 key={key}
                 day={day}
                 dayId={key}
-                longDay={longDay}
+                longDay={dateName(day, language, 'longDay')}
                 kind={kind}
                 timed={timed}
                 places={places}
