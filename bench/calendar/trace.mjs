@@ -1,72 +1,146 @@
 #!/usr/bin/env node
-// Chromium's performance trace of one mount of each view (and of the floor list): the main
-// thread's time per kind of work (script, compiling, style, layout, paint), to see what a view
-// costs beside its script.
-import { dirname } from 'node:path';
-import { fileURLToPath } from 'node:url';
-import { startPageBench } from '../page-bench.mjs';
+// Chromium's performance trace of each view mounted in a fresh page, switched to the first time and
+// switched to again (and of the floor list): the main thread's busy time and its share per kind of
+// work (script, compiling, style, layout, paint). CPU time on one thread swings far less with the
+// machine's load than wall time does, so it is the figure to compare between trees.
+import { dirname } from "node:path";
+import { fileURLToPath } from "node:url";
+import { median, startPageBench } from "../page-bench.mjs";
 
 const here = dirname(fileURLToPath(import.meta.url));
-const bench = await startPageBench(here, { esbuild: { jsx: 'automatic' } });
+const RUNS = Number(process.env.BENCH_RUNS ?? 3);
+const bench = await startPageBench(here, { esbuild: { jsx: "automatic" } });
 const KINDS = {
-  FunctionCall: 'script',
-  EvaluateScript: 'script',
-  TimerFire: 'script',
-  FireAnimationFrame: 'script',
-  EventDispatch: 'script',
-  'v8.compile': 'compile',
-  'v8.compileModule': 'compile',
-  'V8.CompileCode': 'compile',
-  UpdateLayoutTree: 'style',
-  RecalculateStyles: 'style',
-  Layout: 'layout',
-  PrePaint: 'paint',
-  Paint: 'paint',
-  Layerize: 'paint',
-  UpdateLayer: 'paint',
-  CompositeLayers: 'paint',
-  MajorGC: 'gc',
-  MinorGC: 'gc',
+  FunctionCall: "script",
+  EvaluateScript: "script",
+  TimerFire: "script",
+  FireAnimationFrame: "script",
+  EventDispatch: "script",
+  "v8.run": "script",
+  "v8.callFunction": "script",
+  "v8.compile": "compile",
+  "v8.compileModule": "compile",
+  "V8.CompileCode": "compile",
+  UpdateLayoutTree: "style",
+  RecalculateStyles: "style",
+  Layout: "layout",
+  PrePaint: "paint",
+  Paint: "paint",
+  Layerize: "paint",
+  UpdateLayer: "paint",
+  CompositeLayers: "paint",
+  MajorGC: "gc",
+  MinorGC: "gc",
 };
+const TASK = new Set(["RunTask", "ThreadControllerImpl::RunTask"]);
 
 async function traced(page, run) {
   const cdp = await page.context().newCDPSession(page);
   const events = [];
-  cdp.on('Tracing.dataCollected', (e) => events.push(...e.value));
-  const done = new Promise((r) => cdp.once('Tracing.tracingComplete', r));
-  await cdp.send('Tracing.start', { categories: 'devtools.timeline,v8,disabled-by-default-devtools.timeline', transferMode: 'ReportEvents' });
+  cdp.on("Tracing.dataCollected", (e) => events.push(...e.value));
+  const done = new Promise((r) => cdp.once("Tracing.tracingComplete", r));
+  await cdp.send("Tracing.start", {
+    categories:
+      "toplevel,devtools.timeline,v8,disabled-by-default-devtools.timeline",
+    transferMode: "ReportEvents",
+  });
   const figure = await run();
-  await cdp.send('Tracing.end');
+  await cdp.send("Tracing.end");
   await done;
+  await cdp.detach();
   // the renderer's main thread: the one that ran the most script
   const byThread = new Map();
-  for (const e of events) if (e.ph === 'X' && e.name === 'FunctionCall') byThread.set(`${e.pid}:${e.tid}`, (byThread.get(`${e.pid}:${e.tid}`) ?? 0) + (e.dur ?? 0));
+  for (const e of events)
+    if (e.ph === "X" && e.name === "FunctionCall")
+      byThread.set(
+        `${e.pid}:${e.tid}`,
+        (byThread.get(`${e.pid}:${e.tid}`) ?? 0) + (e.dur ?? 0),
+      );
   const thread = [...byThread].sort((a, b) => b[1] - a[1])[0]?.[0];
-  const totals = {};
+  const mine = events
+    .filter((x) => x.ph === "X" && `${x.pid}:${x.tid}` === thread)
+    .sort((a, b) => a.ts - b.ts);
+  const drawnAt =
+    events.find(
+      (x) =>
+        x.name === "TimeStamp" && x.args?.data?.message === "calendar-drawn",
+    )?.ts ?? Infinity;
+  const totals = { busy: 0, cpu: 0, drawn: 0 };
   // only outermost events of each kind count, so nested ones are not added twice
   const open = [];
-  for (const e of events.filter((x) => x.ph === 'X' && `${x.pid}:${x.tid}` === thread && KINDS[x.name]).sort((a, b) => a.ts - b.ts)) {
+  let taskEnd = -1;
+  for (const e of mine) {
+    if (TASK.has(e.name)) {
+      if (e.ts >= taskEnd) {
+        totals.busy += e.dur / 1000;
+        totals.cpu += (e.tdur ?? e.dur) / 1000;
+        if (e.ts < drawnAt) totals.drawn += (e.tdur ?? e.dur) / 1000;
+        taskEnd = e.ts + e.dur;
+      }
+      continue;
+    }
     const kind = KINDS[e.name];
+    if (!kind) continue;
     while (open.length && open[open.length - 1].end <= e.ts) open.pop();
-    if (!open.some((o) => o.kind === kind)) totals[kind] = (totals[kind] ?? 0) + e.dur / 1000;
+    if (!open.some((o) => o.kind === kind))
+      totals[kind] = (totals[kind] ?? 0) + (e.tdur ?? e.dur) / 1000;
     open.push({ kind, end: e.ts + e.dur });
   }
   return { figure, totals };
 }
 
+const rows = new Map();
+const put = (name, figure, totals) => {
+  if (!rows.has(name)) rows.set(name, { wall: [], parts: {} });
+  const r = rows.get(name);
+  r.wall.push(figure.painted);
+  for (const [k, ms] of Object.entries(totals)) (r.parts[k] ??= []).push(ms);
+};
+const view = {
+  viewport: { width: 1440, height: 900 },
+  timezoneId: "Europe/Madrid",
+};
 try {
-  for (const mode of ['month', 'week']) {
-    for (const kind of ['page', 'floor']) {
-      const page = await bench.open({ viewport: { width: 1440, height: 900 }, timezoneId: 'Europe/Madrid' });
-      const { figure, totals } = await traced(page, () => page.evaluate(([k, m]) => window.__bench.mount(k, m), [kind, mode]));
-      const parts = Object.entries(totals)
-        .sort((a, b) => b[1] - a[1])
-        .map(([k, ms]) => `${k} ${ms.toFixed(1)}`)
-        .join(', ');
-      console.log(`${mode} ${kind}: ${figure.total.toFixed(1)} ms; ${parts}`);
+  for (let run = 0; run < RUNS; run++) {
+    for (const mode of ["month", "week"]) {
+      const other = mode === "month" ? "week" : "month";
+      for (const kind of ["page", "floor"]) {
+        const page = await bench.open(view);
+        const { figure, totals } = await traced(page, () =>
+          page.evaluate(([k, m]) => window.__bench.mount(k, m), [kind, mode]),
+        );
+        put(`${mode} ${kind === "page" ? "fresh" : "floor"}`, figure, totals);
+        await page.close();
+      }
+      const page = await bench.open(view);
+      await page.evaluate((m) => window.__bench.mount("page", m), other);
+      const first = await traced(page, () =>
+        page.evaluate((m) => window.__bench.switchTo(m), mode),
+      );
+      put(`${mode} switch`, first.figure, first.totals);
+      await page.evaluate((m) => window.__bench.switchTo(m), other);
+      const again = await traced(page, () =>
+        page.evaluate((m) => window.__bench.switchTo(m), mode),
+      );
+      put(`${mode} again`, again.figure, again.totals);
       await page.close();
     }
   }
 } finally {
   await bench.close();
+}
+
+console.log(
+  `medians of ${RUNS} runs, ms: wall until drawn; the main thread's CPU time (until the frame is drawn, and its busy wall time) and the kinds of work in it`,
+);
+for (const [name, r] of rows) {
+  const { busy, cpu, drawn, ...kinds } = r.parts;
+  const parts = Object.entries(kinds)
+    .map(([k, xs]) => [k, median(xs)])
+    .sort((a, b) => b[1] - a[1])
+    .map(([k, ms]) => `${k} ${ms.toFixed(1)}`)
+    .join(", ");
+  console.log(
+    `${name.padEnd(13)} wall ${median(r.wall).toFixed(1).padStart(7)}; cpu ${median(cpu).toFixed(1).padStart(7)} (${median(drawn).toFixed(1)} until drawn, busy ${median(busy).toFixed(1)}); ${parts}`,
+  );
 }

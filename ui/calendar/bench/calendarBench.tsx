@@ -112,6 +112,8 @@ async function timed(change: () => void) {
   const committed = performance.now() - t0;
   await drawn();
   const painted = performance.now() - t0;
+  // marks the drawn frame in a performance trace (bench/calendar/trace.mjs)
+  console.timeStamp('calendar-drawn');
   await frames();
   return { total: performance.now() - t0, painted, committed, elements: document.querySelectorAll('#root *').length };
 }

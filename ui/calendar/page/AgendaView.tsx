@@ -4,6 +4,7 @@ import type { Settings } from '../../model/settings';
 import { EventChip } from './EventChip';
 import { occurrenceTimeLabel } from './labels';
 import type { PageActions } from './pageActions';
+import { dateName } from './dateNames';
 
 export function AgendaView({ items, settings, actions }: { items: OccurrenceItem[]; settings: Settings; actions: PageActions }) {
   const { t, language } = useI18n();
@@ -13,7 +14,7 @@ export function AgendaView({ items, settings, actions }: { items: OccurrenceItem
     <ol className="cal-agenda" data-calendar-grid="agenda">
       {days.map(([key, list]) => (
         <li key={key} data-day={key}>
-          <h3>{dateOfKey(key).toLocaleDateString(language, { weekday: 'long', day: 'numeric', month: 'long' })}</h3>
+          <h3>{dateName(dateOfKey(key), language, 'longDay')}</h3>
           {list.map((item) => (
             <div key={item.occurrence.id} className="cal-agenda__row">
               <span className="cal-agenda__time">{occurrenceTimeLabel(item, t)}</span>

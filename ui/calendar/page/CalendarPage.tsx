@@ -42,6 +42,7 @@ import { useOccurrences } from './useOccurrences';
 import { WeatherPanel } from './WeatherPanel';
 import { YearView } from './YearView';
 import './calendar.css';
+import { dateName } from './dateNames';
 
 const MODES: CalendarMode[] = ['year', 'month', 'week', 'day', 'agenda'];
 
@@ -248,11 +249,7 @@ export function CalendarPage() {
   };
 
   const title =
-    mode === 'day'
-      ? selected.toLocaleDateString(language, { weekday: 'long', day: 'numeric', month: 'long', year: 'numeric' })
-      : mode === 'year'
-        ? String(anchor.getFullYear())
-        : anchor.toLocaleDateString(language, { month: 'long', year: 'numeric' });
+    mode === 'day' ? dateName(selected, language, 'fullDay') : mode === 'year' ? String(anchor.getFullYear()) : dateName(anchor, language, 'monthYear');
 
   const forecastDay = weather ? decor.of(dateOfKey(weather.day)).weather : null;
   const shown = decor.shownCountries;

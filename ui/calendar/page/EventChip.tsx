@@ -3,14 +3,15 @@ import type { OccurrenceItem } from '../../model/calendarLayout';
 import { timeText } from '../../model/eventDraft';
 import type { Settings } from '../../model/settings';
 import { importanceColor } from '../model/importance';
+import { CalendarMark } from './CalendarMark';
 import { occurrenceMenuAttributes } from './CalendarMenus';
 import type { PageActions } from './pageActions';
 
 const hhmm = (iso: string) => timeText(new Date(iso));
 
 /**
- * An occurrence as a chip. Its repeat and meeting marks are masked spans rather than SVG icons:
- * a busy month draws over a hundred of them. Its menu is the view's (from the data attributes); a chip that may be
+ * An occurrence as a chip. Its repeat and meeting marks are one-path SVGs rather than the icon set's
+ * components: a busy month draws over a hundred of them. Its menu is the view's (from the data attributes); a chip that may be
  * dragged says so with `data-drag-occurrence`, and the view starts the drag.
  */
 export const EventChip = memo(function EventChip({
@@ -39,8 +40,8 @@ export const EventChip = memo(function EventChip({
       }}
       onDoubleClick={(e) => e.stopPropagation()}
     >
-      {occurrence.recurrent && <span className="cal-mark cal-mark--repeat" aria-hidden="true" />}
-      {event.meeting && <span className="cal-mark cal-mark--meeting" aria-hidden="true" />}
+      {occurrence.recurrent && <CalendarMark kind="repeat" />}
+      {event.meeting && <CalendarMark kind="meeting" />}
       {!event.allDay && <span className="cal-chip__time">{hhmm(occurrence.start)}</span>}
       <span className="cal-chip__title">{event.title}</span>
     </button>

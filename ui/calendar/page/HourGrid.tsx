@@ -2,16 +2,7 @@
 // in overlap columns; pressing on a slot and dragging down makes an event of that span.
 import { memo, useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { useI18n } from '../../i18n';
-import {
-  blockGeometry,
-  dayKey,
-  dayScrollHour,
-  HOUR_HEIGHT,
-  itemsTouchingDay,
-  layoutColumns,
-  type ColumnPlace,
-  type OccurrenceItem,
-} from '../../model/calendarLayout';
+import { blockGeometry, dayKey, dayScrollHour, HOUR_HEIGHT, type ColumnPlace, type OccurrenceItem } from '../../model/calendarLayout';
 import { durationLabel, minutesBetween } from '../../model/eventDraft';
 import { holidayName } from '../../model/holidays';
 import type { Settings } from '../../model/settings';
@@ -19,15 +10,21 @@ import type { Contact } from '../../model/types';
 import { IconImage } from '../icons/IconProvider';
 import { importanceColor } from '../model/importance';
 import { useAfterFirstFrame } from './afterFirstFrame';
+import { hourColumns } from './hourColumns';
+import { useColumnWidth } from './useColumnWidth';
 import { EventChip } from './EventChip';
 import { CalendarMenus, occurrenceMenuAttributes } from './CalendarMenus';
 import type { PageActions } from './pageActions';
 import type { Decor } from './useDayDecor';
 import { WeatherMark } from './WeatherMark';
+import { dateName } from './dateNames';
 
 const pad = (n: number) => String(n).padStart(2, '0');
 const SLOTS = Array.from({ length: 48 }, (_, i) => `${pad(Math.floor(i / 2))}:${i % 2 ? '30' : '00'}`);
 const hhmm = (d: Date) => `${pad(d.getHours())}:${pad(d.getMinutes())}`;
+const LABELS_PX = 56;
+/** A block narrower than this has no room for one glyph beside its bar and padding: it draws no text. */
+export const MIN_TEXT_BLOCK_PX = 20;
 
 export interface HourGridProps {
   days: Date[];
@@ -48,6 +45,8 @@ function slotTime(day: Date, slot: string) {
 export function HourGrid({ days, kind, items, settings, decor, contacts, actions }: HourGridProps) {
   const { t, language } = useI18n();
   const scroller = useRef<HTMLDivElement>(null);
+  const body = useRef<HTMLDivElement>(null);
+  const columnWidth = useColumnWidth(body, LABELS_PX, days.length);
   const [now, setNow] = useState(() => new Date());
   const todayKey = dayKey(now);
   const firstKey = dayKey(days[0]);
@@ -66,23 +65,7 @@ export function HourGrid({ days, kind, items, settings, decor, contacts, actions
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [firstKey, kind]);
 
-  const columns = useMemo(() => {
-    const allDayItems = items
-      .filter((i) => i.event.allDay)
-      .map((item) => ({ item, startKey: dayKey(new Date(item.occurrence.start)), end: Date.parse(item.occurrence.end) }));
-    return days.map((day) => {
-      const key = dayKey(day);
-      const touching = itemsTouchingDay(items, day);
-      return {
-        day,
-        key,
-        longDay: day.toLocaleDateString(language, { weekday: 'long', day: 'numeric', month: 'long' }),
-        timed: touching,
-        places: layoutColumns(touching),
-        allDay: allDayItems.filter((a) => a.startKey <= key && a.end > day.getTime()).map((a) => a.item),
-      };
-    });
-  }, [days, items, language]);
+  const columns = useMemo(() => hourColumns(items, days), [days, items]);
 
   // A sweep from one slot to another makes an event of that span (a single slot, its half hour).
   const onSweep = useCallback(
@@ -110,7 +93,7 @@ export function HourGrid({ days, kind, items, settings, decor, contacts, actions
                 data-drop={`day-${key}`}
               >
                 <button type="button" className="cal-hours__dayname" onClick={() => actions.openDay(day)} disabled={kind === 'day'}>
-                  {day.toLocaleDateString(language, { weekday: 'short', day: 'numeric' })}
+                  {dateName(day, language, 'shortDay')}
                 </button>
                 {d.holidays[0] && <span className="cal-hours__holiday">{holidayName(d.holidays[0], language)}</span>}
                 {d.icons.slice(0, 2).map((id) => (
@@ -131,7 +114,12 @@ export function HourGrid({ days, kind, items, settings, decor, contacts, actions
         <CalendarMenus contacts={contacts} actions={actions} keepTime>
           <div
             className="cal-hours__body"
-            style={{ gridTemplateColumns: `56px repeat(${days.length}, 1fr)`, height: 24 * HOUR_HEIGHT, ['--slot-height' as string]: `${HOUR_HEIGHT / 2}px` }}
+            ref={body}
+            style={{
+              gridTemplateColumns: `${LABELS_PX}px repeat(${days.length}, 1fr)`,
+              height: 24 * HOUR_HEIGHT,
+              ['--slot-height' as string]: `${HOUR_HEIGHT / 2}px`,
+            }}
           >
             <div className="cal-hours__labels">
               {Array.from({ length: 24 }, (_, h) => (
@@ -140,17 +128,18 @@ export function HourGrid({ days, kind, items, settings, decor, contacts, actions
                 </span>
               ))}
             </div>
-            {columns.map(({ day, key, timed, places, longDay }) => (
+            {columns.map(({ day, key, timed, places }) => (
               <DayColumn
                 key={key}
                 day={day}
                 dayId={key}
-                longDay={longDay}
+                longDay={dateName(day, language, 'longDay')}
                 kind={kind}
                 timed={timed}
                 places={places}
                 nowMinutes={key === todayKey ? now.getHours() * 60 + now.getMinutes() : null}
                 slots={slotsReady}
+                columnWidth={columnWidth}
                 settings={settings}
                 actions={actions}
                 onSweep={onSweep}
@@ -173,6 +162,8 @@ interface DayColumnProps {
   nowMinutes: number | null;
   /** Whether the half-hour slots are drawn yet. */
   slots: boolean;
+  /** The column's drawn width; its blocks wait until it is known. */
+  columnWidth: number | undefined;
   settings: Settings;
   actions: PageActions;
   onSweep(day: Date, from: number, to: number): void;
@@ -185,7 +176,20 @@ const slotIndexOf = (target: EventTarget | null) => {
 
 // One day of the hour grid: its slots take the presses of the column (one handler each, not one per
 // slot). The slots stack in the column's flow at the body's slot height, with no style of their own.
-const DayColumn = memo(function DayColumn({ day, dayId: key, longDay, kind, timed, places, nowMinutes, slots, settings, actions, onSweep }: DayColumnProps) {
+const DayColumn = memo(function DayColumn({
+  day,
+  dayId: key,
+  longDay,
+  kind,
+  timed,
+  places,
+  nowMinutes,
+  slots,
+  columnWidth,
+  settings,
+  actions,
+  onSweep,
+}: DayColumnProps) {
   const { t } = useI18n();
   // The sweep runs outside React: each slot it enters only marks the slots it covers.
   const column = useRef<HTMLDivElement>(null);
@@ -236,7 +240,7 @@ const DayColumn = memo(function DayColumn({ day, dayId: key, longDay, kind, time
             aria-label={t('calendar.slotLabel', { day: longDay, time: slot })}
           />
         ))}
-      <ColumnBlocks day={day} timed={timed} places={places} settings={settings} actions={actions} />
+      {columnWidth !== undefined && <ColumnBlocks day={day} timed={timed} places={places} columnWidth={columnWidth} settings={settings} actions={actions} />}
       {nowMinutes !== null && <div className="cal-now" style={{ top: (nowMinutes / 60) * HOUR_HEIGHT }} aria-label={t('calendar.now')} />}
     </div>
   );
@@ -246,14 +250,25 @@ const ColumnBlocks = memo(function ColumnBlocks({
   day,
   timed,
   places,
+  columnWidth,
   settings,
   actions,
-}: Pick<DayColumnProps, 'day' | 'timed' | 'places' | 'settings' | 'actions'>) {
+}: Pick<DayColumnProps, 'day' | 'timed' | 'places' | 'settings' | 'actions'> & { columnWidth: number }) {
   return (
     <>
       {timed.map((item) => {
         const place = places.get(item);
-        return place ? <Block key={item.occurrence.id} item={item} day={day} place={place} settings={settings} actions={actions} /> : null;
+        return place ? (
+          <Block
+            key={item.occurrence.id}
+            item={item}
+            day={day}
+            place={place}
+            bare={columnWidth / place.columns < MIN_TEXT_BLOCK_PX}
+            settings={settings}
+            actions={actions}
+          />
+        ) : null;
       })}
     </>
   );
@@ -263,12 +278,15 @@ const Block = memo(function Block({
   item,
   day,
   place,
+  bare,
   settings,
   actions,
 }: {
   item: OccurrenceItem;
   day: Date;
   place: ColumnPlace;
+  /** Too narrow for text: the title and time go to the tooltip and the accessible name only. */
+  bare: boolean;
   settings: Settings;
   actions: PageActions;
 }) {
@@ -278,11 +296,13 @@ const Block = memo(function Block({
   if (!g) return null;
   const minutes = minutesBetween(start, end);
   const iconPx = Math.min(56, g.height - 8);
+  const time = `${hhmm(start)} – ${hhmm(end)} · ${durationLabel(minutes)}`;
   return (
     <button
       type="button"
       className="cal-block"
       title={item.event.title}
+      aria-label={bare ? `${item.event.title} ${time}` : undefined}
       {...occurrenceMenuAttributes(item.event.id, item.occurrence.start, item.occurrence.end)}
       style={{
         top: g.top,
@@ -295,9 +315,9 @@ const Block = memo(function Block({
       onPointerDown={(e) => e.stopPropagation()}
       onClick={() => actions.edit(item.event, item.occurrence)}
     >
-      <span className="cal-block__title">{item.event.title}</span>
-      {g.height >= 34 && <span className="cal-block__time">{`${hhmm(start)} – ${hhmm(end)} · ${durationLabel(minutes)}`}</span>}
-      {item.event.icon && minutes >= 60 && iconPx >= 20 && <IconImage id={item.event.icon} size={iconPx} />}
+      {!bare && <span className="cal-block__title">{item.event.title}</span>}
+      {!bare && g.height >= 34 && <span className="cal-block__time">{time}</span>}
+      {!bare && item.event.icon && minutes >= 60 && iconPx >= 20 && <IconImage id={item.event.icon} size={iconPx} />}
     </button>
   );
 });

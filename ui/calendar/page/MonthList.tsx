@@ -8,6 +8,7 @@ import { holidayCountryLabel, holidayName, type Holiday } from '../../model/holi
 import type { Settings } from '../../model/settings';
 import type { PageActions } from './pageActions';
 import type { Decor } from './useDayDecor';
+import { dateName } from './dateNames';
 
 const ROW_PX = 20;
 const NO_ITEMS: OccurrenceItem[] = [];
@@ -85,7 +86,7 @@ const ListDay = memo(function ListDay({
   const near = useNearView(ref);
   return (
     <li ref={ref} id={`cal-list-${dayId}`} data-list-day={dayId}>
-      <strong>{day.toLocaleDateString(language, { weekday: 'long', day: 'numeric', month: 'long' })}</strong>
+      <strong>{dateName(day, language, 'longDay')}</strong>
       {holidays.map((h, i) => (
         <span key={i} className="cal-month__holiday">
           {holidayName(h, language)}

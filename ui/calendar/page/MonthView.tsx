@@ -1,9 +1,10 @@
 import { memo, useMemo, type PointerEvent } from 'react';
 import { useI18n } from '../../i18n';
-import { dayKey, groupByDay, monthGridDays, type OccurrenceItem } from '../../model/calendarLayout';
+import { dayKey, monthGridDays, type OccurrenceItem } from '../../model/calendarLayout';
 import type { Settings } from '../../model/settings';
 import type { Contact } from '../../model/types';
 import { IconImage } from '../icons/IconProvider';
+import { CalendarMark } from './CalendarMark';
 import { CalendarMenus } from './CalendarMenus';
 import { useDayOpening } from './dayOpening';
 import type { DragItem } from './drag';
@@ -13,6 +14,8 @@ import type { PageActions } from './pageActions';
 import type { Decor } from './useDayDecor';
 import { WeatherMark } from './WeatherMark';
 import { holidayName } from '../../model/holidays';
+import { dateName } from './dateNames';
+import { dayGroups } from './dayGroups';
 
 const ICON_PX = { sm: 24, md: 34, lg: 44 } as const;
 const NO_ITEMS: OccurrenceItem[] = [];
@@ -33,8 +36,8 @@ export interface MonthViewProps {
 export function MonthView({ anchor, selected, weekStart, items, settings, decor, contacts, actions, startDrag }: MonthViewProps) {
   const { language } = useI18n();
   const days = useMemo(() => monthGridDays(anchor, weekStart), [anchor, weekStart]);
-  const byDay = useMemo(() => groupByDay(items), [items]);
-  const weekdayNames = useMemo(() => days.slice(0, 7).map((d) => d.toLocaleDateString(language, { weekday: 'short' })), [days, language]);
+  const byDay = useMemo(() => dayGroups(items), [items]);
+  const weekdayNames = useMemo(() => days.slice(0, 7).map((d) => dateName(d, language, 'weekday')), [days, language]);
   const todayKey = dayKey(new Date());
   const selectedKey = dayKey(selected);
   const monthDays = useMemo(() => days.filter((d) => d.getMonth() === anchor.getMonth()), [days, anchor]);
@@ -133,7 +136,7 @@ const MonthCell = memo(function MonthCell({ day, dayId: key, list, outside, toda
             onOpen(day);
           }}
         >
-          <span className="cal-mark cal-mark--zoom" aria-hidden="true" />
+          <CalendarMark kind="zoom" />
         </button>
       </div>
       {settings.calendarHolidayNames && d.holidays[0] && <div className="cal-cell__holiday">{holidayName(d.holidays[0], language)}</div>}

@@ -2,6 +2,7 @@ import { useI18n } from '../../i18n';
 import { dayKey, monthGridDays } from '../../model/calendarLayout';
 import { holidayName } from '../../model/holidays';
 import type { Decor } from './useDayDecor';
+import { dateName } from './dateNames';
 
 export function YearView({
   anchor,
@@ -32,7 +33,7 @@ export function YearView({
         return (
           <section key={m} className="cal-year__month">
             <button type="button" className="cal-year__title" onClick={() => onMonth(month)}>
-              {month.toLocaleDateString(language, { month: 'long' })}
+              {dateName(month, language, 'month')}
               {holidayDays.length > 0 && <span className="cal-year__count">{holidayDays.length}</span>}
             </button>
             {selectedHoliday && <p className="cal-year__holiday">{holidayName(selectedHoliday, language)}</p>}
