@@ -190,7 +190,11 @@ describe('watch', () => {
       const transport = new ImapTransport({ store, pollMs: 60_000 });
       const load = vi.spyOn(store, 'load');
       let current: Mailbox | null = mailboxOf([]);
-      stop = transport.watch(() => undefined, undefined, () => current);
+      stop = transport.watch(
+        () => undefined,
+        undefined,
+        () => current,
+      );
       await vi.advanceTimersByTimeAsync(0);
       const atStart = load.mock.calls.length;
       await vi.advanceTimersByTimeAsync(180_000);
