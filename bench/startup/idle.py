@@ -19,6 +19,7 @@ E2E = os.path.join(HERE, "..", "..", "tests", "shell", "e2e")
 sys.path.insert(0, E2E)
 import mail_servers  # noqa: E402
 from program_rig import Desktop, Program, seed_profile, start_keyring, stop_keyring  # noqa: E402
+from proc_tree import tree  # noqa: E402
 
 SETTLE = float(os.environ.get("BENCH_SETTLE", "20"))
 WINDOW = float(os.environ.get("BENCH_WINDOW", "10"))
@@ -34,21 +35,6 @@ def read(path):
             return f.read()
     except OSError:
         return None
-
-
-def tree(root):
-    """The program and every process below it."""
-    children = {}
-    for entry in os.listdir("/proc"):
-        stat = read(f"/proc/{entry}/stat") if entry.isdigit() else None
-        if stat:
-            children.setdefault(int(stat.rsplit(")", 1)[1].split()[1]), []).append(int(entry))
-    out, todo = [], [root]
-    while todo:
-        pid = todo.pop()
-        out.append(pid)
-        todo.extend(children.get(pid, []))
-    return out
 
 
 def process_kind(pid):

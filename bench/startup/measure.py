@@ -11,31 +11,12 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests", "servers", "desktop"))
 from xvfb import start_xvfb  # noqa: E402
+from proc_tree import tree  # noqa: E402
 
 PROGRAM = sys.argv[1]
 RUNS = int(os.environ.get("BENCH_RUNS", "3"))
 SPAN = 15.0  # seconds each start is watched
 TICK = os.sysconf("SC_CLK_TCK")
-
-
-def tree(root):
-    """The program and every process below it (WebKit's web and network processes)."""
-    children = {}
-    for entry in os.listdir("/proc"):
-        if not entry.isdigit():
-            continue
-        try:
-            with open(f"/proc/{entry}/stat") as f:
-                fields = f.read().rsplit(")", 1)[1].split()
-        except OSError:
-            continue
-        children.setdefault(int(fields[1]), []).append(int(entry))
-    out, todo = [], [root]
-    while todo:
-        pid = todo.pop()
-        out.append(pid)
-        todo.extend(children.get(pid, []))
-    return out
 
 
 def cpu_seconds(pids):
