@@ -126,6 +126,12 @@ def rows(db_file, where="1", args=()):
         db.close()
 
 
+def star_recorded(db_file, subject):
+    """The star is in pelmora.db: queued for the push, or already on the stored row."""
+    return any(op.get("message", {}).get("subject") == subject and op["message"].get("starred")
+               for op in queued_ops(db_file)) or [r[3] for r in rows(db_file, "subject = ?", (subject,))] == [1]
+
+
 def queued_ops(db_file):
     """The operations pelmora.db holds for the next push."""
     db = sqlite3.connect("file:%s?mode=ro" % db_file, uri=True, timeout=10)
@@ -435,8 +441,9 @@ def kill_run(run, dovecot):
     starred = opened and wait_for("the star action", lambda: press(
         app, "[data-testid=\"letter-actions\"] [data-action=\"star\"]"), timeout=STATE_WAIT)
     # The change is handed to the push after the save's debounce; the push waits behind the fetch.
-    deadline = time.time() + 1.5
-    while time.time() < deadline and not queued_ops(run.db_file):
+    # Opening the letter queued its read mark first: the kill waits for the star itself.
+    deadline = time.time() + 10
+    while time.time() < deadline and not star_recorded(run.db_file, "Acta de la reunión"):
         time.sleep(0.05)
     at_kill = syncs(app)
     running = any(not s["done"] for s in at_kill)
