@@ -59,6 +59,12 @@ describe('letters a server left out of a sync', () => {
     expect(gapsAfterSync(before, [folder])).toEqual(gaps);
   });
 
+  it('joins the UIDs still missing with the new ones, ascending and each once', () => {
+    const before: SyncGap[] = [{ folder: 'INBOX', uidValidity: 7, uids: [5, 9, 11] }];
+    const folder = answer('INBOX', [3, 5, 7, 9, 11, 12], [9], [12, 7, 5, 3, 7]);
+    expect(gapsAfterSync(before, [folder])).toEqual([{ folder: 'INBOX', uidValidity: 7, uids: [3, 5, 7, 11, 12] }]);
+  });
+
   it('changes nothing when nothing was missing before or now', () => {
     const first = sync(start(), answer('INBOX', [1, 2], [1, 2]));
     expect(sync(first, answer('INBOX', [1, 2], []))).toBe(first);
@@ -81,9 +87,12 @@ describe('letters a server left out of a sync', () => {
     expect(keepSyncGaps([{ ...acc, syncGaps: [{ folder: 'INBOX', uidValidity: 7, uids: [9] }] }], [acc])).toEqual([acc]);
     expect(keepSyncGaps(stored, stored)).toBe(stored);
   });
-  it('holds a server that lists a million UIDs and delivers one without breaking the cursor', () => {
-    const missing = Array.from({ length: 1_000_000 }, (_, i) => i + 2);
+  // Past what the engine takes as call arguments (some 125,000 here, 640,000 in WebKit), yet quick when linear.
+  it('holds a server that lists 300,000 missing UIDs and delivers one without breaking the cursor', () => {
+    const missing = Array.from({ length: 300_000 }, (_, i) => i + 2);
     const out = sync(start(), { name: 'INBOX', uidValidity: 7, uids: [1, ...missing], messages: [fetched('INBOX', 1)], missingUids: missing });
     expect(cursorOf(out, 'INBOX')).toBe(1);
+    const gap = out.accounts[0].syncGaps?.[0];
+    expect([gap?.uids.length, gap?.uids[0], gap?.uids.at(-1)]).toEqual([300_000, 2, 300_001]);
   });
 });

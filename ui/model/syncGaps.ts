@@ -6,16 +6,31 @@ import type { Account, Mailbox, SyncGap } from './types';
 
 const sameUids = (a: readonly number[], b: readonly number[]) => a.length === b.length && a.every((uid, i) => uid === b[i]);
 
+/** The UIDs ascending, each once; the list itself when it already is (a server's usual order). */
+function ascendingOnce(uids: number[]): number[] {
+  let ordered = true;
+  for (let i = 1; i < uids.length && ordered; i++) ordered = uids[i - 1] < uids[i];
+  if (ordered) return uids;
+  // a typed array sorts numbers natively, far faster than a compare callback on long lists
+  const sorted = Float64Array.from(uids).sort();
+  const out: number[] = [];
+  for (const uid of sorted) if (out.length === 0 || out[out.length - 1] !== uid) out.push(uid);
+  return out;
+}
+
 function gapAfter(old: SyncGap | undefined, folder: FolderSync): SyncGap | undefined {
   const delivered = new Set(folder.messages.map((m) => m.uid));
-  const listed = new Set(folder.uids);
-  const wanted = new Set<number>();
+  const kept = old && old.uidValidity === folder.uidValidity ? old : undefined;
+  const wanted: number[] = [];
   // Still missing, unless the server renumbered the folder or no longer lists the UID.
-  if (old && old.uidValidity === folder.uidValidity) for (const uid of old.uids) if (listed.has(uid) && !delivered.has(uid)) wanted.add(uid);
-  for (const uid of folder.missingUids ?? []) if (uid > 0 && !delivered.has(uid)) wanted.add(uid);
-  if (wanted.size === 0) return undefined;
-  const uids = [...wanted].sort((a, b) => a - b);
-  if (old && old.uidValidity === folder.uidValidity && sameUids(old.uids, uids)) return old;
+  if (kept?.uids.length) {
+    const listed = new Set(folder.uids);
+    for (const uid of kept.uids) if (listed.has(uid) && !delivered.has(uid)) wanted.push(uid);
+  }
+  for (const uid of folder.missingUids ?? []) if (uid > 0 && !delivered.has(uid)) wanted.push(uid);
+  if (wanted.length === 0) return undefined;
+  const uids = ascendingOnce(wanted);
+  if (kept && sameUids(kept.uids, uids)) return kept;
   return { folder: folder.name, uidValidity: folder.uidValidity, uids };
 }
 
