@@ -104,12 +104,19 @@ describe('numbers and small texts', () => {
     expect([formatBytes(1023), formatBytes(1024), formatBytes(1048576)]).toEqual(['1023 B', '1 KB', '1.0 MB']);
   });
 
-  it('tell relative times', () => {
-    const at = (ms: number) => new Date(NOW.getTime() + ms).toISOString();
-    expect([relativeTime(at(30_000), 'es'), relativeTime(at(30_000), 'en')]).toEqual(['ahora', 'now']);
-    expect(relativeTime(at(-5 * 60_000), 'es')).toBe('hace 5 min');
-    expect(relativeTime(at(-3 * 3_600_000), 'en')).toBe('3h ago');
-    expect(relativeTime(at(-50 * 3_600_000), 'es')).toBe('hace 2 d');
+  // Minutes are rounded first, hours and days from the rounded figure before them.
+  it.each([
+    [30_000, 'ahora', 'now'],
+    [-29_000, 'ahora', 'now'],
+    [-36_000, 'hace 1 min', '1 min ago'],
+    [-5 * 60_000, 'hace 5 min', '5 min ago'],
+    [-59.6 * 60_000, 'hace 1 h', '1h ago'],
+    [-3 * 3_600_000, 'hace 3 h', '3h ago'],
+    [-50 * 3_600_000, 'hace 2 d', '2d ago'],
+    [-3 * 86_400_000, 'hace 3 d', '3d ago'],
+  ])('tell a time %i ms away as relative', (ms, es, en) => {
+    const at = new Date(NOW.getTime() + ms).toISOString();
+    expect([relativeTime(at, 'es'), relativeTime(at, 'en')]).toEqual([es, en]);
   });
 
   it('build initials and first words', () => {

@@ -1,6 +1,6 @@
 import { translate } from '../../i18n';
 import { msg } from '../testing';
-import { envelopeLabel, formatDay, formatStamp, paperOf, relativeTime, selectLabel, trashDaysLeft } from './print';
+import { envelopeLabel, formatDay, formatStamp, paperOf, selectLabel, trashDaysLeft } from './print';
 
 const t = (key: string, vars?: Record<string, string | number>) => (vars ? `${key}:${Object.values(vars).join(',')}` : key);
 const now = new Date(2026, 2, 18, 10, 30);
@@ -23,16 +23,13 @@ describe('envelope print', () => {
     expect(trashDaysLeft(msg(), 30, now)).toBeNull();
   });
 
-  it('writes days, stamps and relative times', () => {
+  it('writes days and stamps', () => {
     expect(formatDay(new Date(2026, 2, 18, 8), 'es', now)).toBe('hoy');
     expect(formatDay(new Date(2026, 2, 17, 8), 'es', now)).toBe('ayer');
     expect(formatDay(new Date(2026, 2, 15, 8), 'es', now)).toBe('domingo');
     expect(formatDay(new Date(2026, 1, 2, 8), 'en', now)).toBe('February 2, 2026');
     expect(formatStamp(new Date(2026, 2, 18, 8, 5), 'es', now)).toBe('08:05');
     expect(formatStamp(new Date(2026, 2, 2, 8, 5), 'es', now)).toBe('2 mar 08:05');
-    expect(relativeTime(new Date(2026, 2, 18, 10, 29, 30), 'es', now)).toBe('ahora');
-    expect(relativeTime(new Date(2026, 2, 18, 8, 30), 'es', now)).toBe('hace 2 h');
-    expect(relativeTime(new Date(2026, 2, 15, 10, 30), 'en', now)).toBe('3 d ago');
   });
 
   it('speaks the sender, subject, day and states', () => {

@@ -56,16 +56,6 @@ export function formatDay(date: Date, language: string, now: Date): string {
   return format(date, es_ ? "d 'de' MMMM yyyy" : 'MMMM d, yyyy', { locale: localeOf(language) });
 }
 
-export function relativeTime(date: Date, language: string, now: Date): string {
-  const minutes = (now.getTime() - date.getTime()) / 60_000;
-  const es_ = language === 'es';
-  if (minutes < 1) return es_ ? 'ahora' : 'now';
-  if (minutes < 60) return es_ ? `hace ${Math.round(minutes)} min` : `${Math.round(minutes)} min ago`;
-  const hours = minutes / 60;
-  if (hours < 24) return es_ ? `hace ${Math.round(hours)} h` : `${Math.round(hours)} h ago`;
-  return es_ ? `hace ${Math.round(hours / 24)} d` : `${Math.round(hours / 24)} d ago`;
-}
-
 export const firstWord = (name: string) => name.trim().split(/\s+/)[0] ?? '';
 
 type T = (key: string, vars?: Record<string, string | number>) => string;

@@ -3,11 +3,12 @@ import { memo, useMemo, useState } from 'react';
 import { Avatar } from '../../components/controls';
 import { folderMessages, type FolderView } from '../../model/operations';
 import type { Message } from '../../model/types';
+import { relativeTime } from '../../i18n/text';
 import { cx } from '../../theme/colors';
 import type { ThreadGroupShape } from '../desk/grouping';
 import { rectOf } from '../envelope/geometry';
 import { prefersReducedMotion } from '../envelope/motion';
-import { formatDay, formatTime, relativeTime } from '../envelope/print';
+import { formatDay, formatTime } from '../envelope/print';
 import { AttachmentMenu } from '../menus/AttachmentMenu';
 import { MessageMenu } from '../menus/MessageMenu';
 import { useMail, useMailApi, useTexts } from '../port';
@@ -64,7 +65,7 @@ const ThreadCard = memo(function ThreadCard({ thread, index, now }: { thread: Th
             {known.get(id)?.name ?? id}
           </span>
         ))}
-        <span className="tcard__ago">{relativeTime(new Date(m.date), language, now)}</span>
+        <span className="tcard__ago">{relativeTime(m.date, language, now.getTime())}</span>
       </div>
       {thread.previous.length > 0 && (
         <>
