@@ -80,4 +80,6 @@ export interface StoreContext {
   heldOutbox: OutboxHolds;
   timers: { reveal: ReturnType<typeof setTimeout> | null; burn: ReturnType<typeof setTimeout> | null };
   announceArrivals(messages: Message[], mailbox: Mailbox, returning: boolean): void;
+  /** Something the duties' clock cannot see changed (a reminder snoozed): it looks again. */
+  dutiesChanged(): void;
 }

@@ -103,8 +103,8 @@ describe('init', () => {
     expect(fetch).toHaveBeenCalledTimes(2); // one first fetch per load
   });
 
-  it('runs the five duties in order at start and every 30 s while something can come due', async () => {
-    const t = testEnv(baseMailbox([message('a'), message('o', { folder: 'outbox', sendAt: '2099-01-01T00:00:00.000Z' })]));
+  it('runs the five duties in order at start and again when one comes due, with one clock across reloads', async () => {
+    const t = testEnv(baseMailbox([message('a'), message('o', { folder: 'outbox', sendAt: new Date(Date.now() + 120_000).toISOString() })]));
     const order: string[] = [];
     for (const name of ['wakeSnoozed', 'sendNow', 'sweepTrash', 'warnTrashExpiring'] as const) {
       t.mail.setState({ [name]: () => order.push(name) } as never);
@@ -113,14 +113,18 @@ describe('init', () => {
     t.env.tickReminders = () => ticks.push('tick');
     await t.mail.getState().init();
     expect(order).toEqual(['wakeSnoozed', 'sendNow', 'sweepTrash', 'warnTrashExpiring']);
-    await vi.advanceTimersByTimeAsync(30_000);
+    await vi.advanceTimersByTimeAsync(119_999);
+    expect(order).toHaveLength(4);
+    await vi.advanceTimersByTimeAsync(1);
     expect(order).toHaveLength(8);
+    // Still in the outbox (the walk is stubbed): looked at again every 30 s.
     await t.mail.getState().init();
     await vi.advanceTimersByTimeAsync(30_000);
-    expect(order).toHaveLength(16); // one run for the reload, one interval tick: no second interval
+    expect(order).toHaveLength(16); // one run for the reload, one tick: no second clock
+    expect(ticks).toHaveLength(4);
   });
 
-  it('keeps no clock while nothing can come due, and starts one when a snooze brings something', async () => {
+  it('keeps no timer while nothing can come due; a snooze wakes at its moment, and a change moves the clock', async () => {
     const t = testEnv(baseMailbox());
     const ticks: number[] = [];
     t.env.tickReminders = () => ticks.push(Date.now());
@@ -128,16 +132,24 @@ describe('init', () => {
     await vi.advanceTimersByTimeAsync(120_000);
     expect(ticks).toHaveLength(1);
     expect(vi.getTimerCount()).toBe(0);
-    t.mail.getState().snooze(['a'], new Date(Date.now() + 45_000));
-    await vi.advanceTimersByTimeAsync(30_000);
-    expect(ticks).toHaveLength(2);
-    expect(t.mail.getState().mailbox!.messages.find((m) => m.id === 'a')?.folder).toBe('snoozed');
-    await vi.advanceTimersByTimeAsync(30_000);
-    expect(t.mail.getState().mailbox!.messages.find((m) => m.id === 'a')?.folder).toBe('inbox');
-    // The tick that woke the last snoozed message found nothing left: the clock stopped.
-    await vi.advanceTimersByTimeAsync(1_000);
-    expect(vi.getTimerCount()).toBe(0);
+    const folderOf = (id: string) => t.mail.getState().mailbox!.messages.find((m) => m.id === id)?.folder;
+    t.mail.getState().snooze(['a'], new Date(Date.now() + 3 * 86_400_000));
+    t.mail.getState().snooze(['b'], new Date(Date.now() + 45_000));
+    await vi.advanceTimersByTimeAsync(44_999);
+    expect(ticks).toHaveLength(1);
+    expect(folderOf('b')).toBe('snoozed');
+    await vi.advanceTimersByTimeAsync(1);
+    expect(ticks).toEqual([ticks[0], Date.now()]);
+    expect([folderOf('a'), folderOf('b')]).toEqual(['snoozed', 'inbox']);
+    // The snooze days away: one look every ten minutes, not every 30 s.
+    await vi.advanceTimersByTimeAsync(600_000);
     expect(ticks).toHaveLength(3);
+    t.mail.getState().snooze(['a'], new Date(Date.now() + 60_000));
+    await vi.advanceTimersByTimeAsync(60_000);
+    expect(folderOf('a')).toBe('inbox');
+    expect(ticks).toHaveLength(4);
+    await vi.advanceTimersByTimeAsync(1_000); // the save
+    expect(vi.getTimerCount()).toBe(0);
   });
 
   it('a later init first pushes the change still waiting for its save, so nothing is lost', async () => {

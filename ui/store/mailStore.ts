@@ -4,7 +4,7 @@ import { createStore, type StoreApi } from 'zustand/vanilla';
 import { isSecondaryWindow, secondaryWindowIds, windowRole } from '../app/routes';
 import { setDateFormat } from '../i18n/dates';
 import { countedText, languageOf, translate } from '../i18n/lookup';
-import { hasTimedDuties } from '../model/duties';
+import { DUTY_TICK_MS } from '../model/duties';
 import { normalizeMailbox, withSettingsOf } from '../model/mailbox';
 import type { Mailbox, Settings } from '../model/types';
 import { applyRules } from '../rules/match';
@@ -22,11 +22,11 @@ import { messageActions } from './actions/messages';
 import { sendingActions } from './actions/sending';
 import { viewActions } from './actions/view';
 import type { CoreActions, StoreContext } from './context';
+import { DutyClock } from './dutyClock';
 import type { StoreEnv, ViewState } from './state';
 import { showToast } from './toasts';
 
 export const SAVE_DEBOUNCE_MS = 250;
-export const DUTY_INTERVAL_MS = 30_000;
 export const LOAD_RETRY_MS = 250;
 export const LOAD_RETRIES = 4;
 export const POP_OUT_FLUSH_MS = 120;
@@ -114,7 +114,6 @@ export function createMailStore(env: StoreEnv): StoreApi<MailState> {
   let runningPush: Promise<void> | null = null;
   let nextMailbox: Mailbox | null = null;
   let initRun: Promise<void> | null = null;
-  let dutyInterval: ReturnType<typeof setInterval> | null = null;
   let fetching = false;
   let registered = false;
   let lastForward: Promise<void> = Promise.resolve();
@@ -165,6 +164,9 @@ export function createMailStore(env: StoreEnv): StoreApi<MailState> {
         if (!returning) announced.markAnnounced(fresh);
         env.announce?.(fresh, mailbox.settings, mailbox.rules, returning);
       },
+      dutiesChanged() {
+        if (role === 'main' && get().ready) dutyClock.remindersChanged();
+      },
     };
 
     async function pushOne(mailbox: Mailbox) {
@@ -186,21 +188,15 @@ export function createMailStore(env: StoreEnv): StoreApi<MailState> {
       if (mailbox) (env.tickReminders ?? (() => s.tickReminders()))(mailbox);
     }
 
-    // The duties' clock runs only while time can make one of them due; a tick that finds
-    // nothing left stops it, and a mailbox change that brings something starts it again.
-    function keepDutyClock() {
-      const mailbox = get().mailbox;
-      const wanted = !!mailbox && hasTimedDuties(mailbox);
-      if (wanted && !dutyInterval) {
-        dutyInterval = setInterval(() => {
-          runDuties();
-          keepDutyClock();
-        }, DUTY_INTERVAL_MS);
-      } else if (!wanted && dutyInterval) {
-        clearInterval(dutyInterval);
-        dutyInterval = null;
-      }
-    }
+    // The duties' clock: a reminder duty passed in by the window has no known moments, so its events are looked at every tick.
+    const dutyClock = new DutyClock(runDuties, {
+      mailbox: () => get().mailbox,
+      noticedTrash: () => get().noticedTrash,
+      reminderDueAt: (now, until) => {
+        if (!env.tickReminders) return get().reminderDueAt(now, until);
+        return get().mailbox?.events.length ? now + DUTY_TICK_MS : null;
+      },
+    });
 
     function hasAll(mailbox: Mailbox, ids: readonly string[]) {
       const held = new Set(mailbox.messages.map((m) => m.id));
@@ -224,7 +220,7 @@ export function createMailStore(env: StoreEnv): StoreApi<MailState> {
       registered = true;
       if (role !== 'main') return;
       api.subscribe((state, previous) => {
-        if (!dutyInterval && state.ready && state.mailbox !== previous.mailbox) keepDutyClock();
+        if (state.ready && (state.mailbox !== previous.mailbox || state.noticedTrash !== previous.noticedTrash)) dutyClock.arm();
       });
       const showMessage = (key: string) => {
         set({ page: 'mail' });
@@ -316,7 +312,7 @@ export function createMailStore(env: StoreEnv): StoreApi<MailState> {
       if (role !== 'main') return;
       if (coordinator.pending(mailbox).length > 0) void core.persistMailbox(mailbox);
       runDuties();
-      keepDutyClock();
+      dutyClock.arm();
       void core.initialFetch();
     }
 

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { event, local, series } from '../model/testEvents';
-import { dueReminders, leadTimes, makeReminderKey, ReminderEngine, type Reminder } from './engine';
+import { dueReminders, leadTimes, makeReminderKey, mayRemindAfter, ReminderEngine, type Reminder } from './engine';
 
 const MIN = 60_000;
 
@@ -120,5 +120,34 @@ describe('ReminderEngine', () => {
     expect(t.engine.reminderOf('k0')).toBeUndefined();
     expect(t.engine.reminderOf('k1')?.key).toBe('k1');
     expect(t.engine.reminderOf('k64')?.key).toBe('k64');
+  });
+
+  it('tells when the next pass has something: a reminder falling due or a snooze coming back, within the horizon', () => {
+    const t = rig(local(2026, 1, 7, 9, 0));
+    const events = [event({ reminders: [10] }), event({ id: 'ev-2', start: local(2026, 1, 7, 9, 20), end: local(2026, 1, 7, 9, 30), reminders: [5] })];
+    const horizon = (minutes: number) => t.at() + minutes * MIN;
+    expect(t.engine.nextDue(events, horizon(600))).toBeNull(); // not started
+    t.engine.start(events);
+    expect(t.engine.nextDue(events, horizon(600))).toBe(Date.parse(local(2026, 1, 7, 9, 15)));
+    expect(t.engine.nextDue(events, horizon(10))).toBeNull();
+    t.advance(16);
+    // Due since the last pass, not yet fired.
+    expect(t.engine.nextDue(events, horizon(10))).toBe(Date.parse(local(2026, 1, 7, 9, 15)));
+    t.engine.tick(events);
+    const snoozed = t.engine.snoozeByKey(t.fired[0].key);
+    expect(snoozed).not.toBeNull();
+    expect(t.engine.nextDue(events, horizon(600))).toBe(Date.parse(local(2026, 1, 7, 9, 21)));
+    t.advance(5);
+    t.engine.tick(events);
+    expect(t.engine.nextDue(events, horizon(600))).toBe(Date.parse(local(2026, 1, 7, 9, 50)));
+  });
+
+  it.each([
+    ['a single event not yet over', {}, true],
+    ['a single event over', { start: local(2026, 1, 7, 7), end: local(2026, 1, 7, 8) }, false],
+    ['a declined event', { status: 'declined' as const }, false],
+    ['a series begun long ago', { start: local(2025, 1, 7, 7), end: local(2025, 1, 7, 8), recurrence: { freq: 'weekly' as const, interval: 1 } }, true],
+  ])('%s may remind after 09:00: %s', (_, over, expected) => {
+    expect(mayRemindAfter(event(over), Date.parse(local(2026, 1, 7, 9)))).toBe(expected);
   });
 });

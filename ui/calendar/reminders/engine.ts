@@ -77,6 +77,11 @@ export function dueReminders(
   return found.sort((a, b) => Date.parse(a.dueAt) - Date.parse(b.dueAt));
 }
 
+/** Whether the event can still bring a reminder after `now`: a series, or a single one not yet over. */
+export function mayRemindAfter(event: Event, now: number): boolean {
+  return event.status !== 'declined' && (Boolean(event.recurrence) || Date.parse(event.end) > now);
+}
+
 /** One per main window; nothing of it is stored. */
 export class ReminderEngine {
   readonly fired = new Set<string>();
@@ -115,6 +120,19 @@ export class ReminderEngine {
       this.fired.add(reminder.key);
       this.emit(reminder);
     }
+  }
+
+  /**
+   * When the next pass emits something, looking no further than `until`: a snoozed reminder
+   * coming back or one falling due (possibly already past). Null when nothing does by then.
+   */
+  nextDue(events: readonly Event[], until: number, lead: number = DEFAULT_LEAD_MINUTES): number | null {
+    if (!this.started) return null;
+    let next = Infinity;
+    for (const w of this.waiting) next = Math.min(next, w.at);
+    const first = dueReminders(events, this.last, Math.min(until, next), this.fired, lead)[0];
+    if (first) next = Math.min(next, Date.parse(first.dueAt));
+    return next === Infinity ? null : next;
   }
 
   dismiss(key: string): void {

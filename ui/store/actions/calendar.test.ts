@@ -227,6 +227,32 @@ describe('reminders in the store', () => {
     expect(stack).toHaveLength(1);
   });
 
+  it('wakes for a reminder at its minute', async () => {
+    const { route, stack } = services();
+    await rig(baseMailbox([], { accounts: [me], events: [soon('a', 1)] }), { noticeServices: route });
+    await vi.advanceTimersByTimeAsync(59_999);
+    await flush();
+    expect(stack).toHaveLength(0);
+    await vi.advanceTimersByTimeAsync(1);
+    await flush();
+    expect(stack).toHaveLength(1);
+  });
+
+  it('keeps no timer while every event is over, and wakes for one added', async () => {
+    const { route, stack } = services();
+    const over = event({ id: 'past', start: local(2026, 1, 5, 8), end: local(2026, 1, 5, 8, 30), reminders: [0] });
+    const t = await rig(baseMailbox([], { accounts: [me], events: [over] }), { noticeServices: route });
+    await vi.advanceTimersByTimeAsync(1_000);
+    expect(vi.getTimerCount()).toBe(0);
+    t.state().upsertEvent(soon('a', 30));
+    await vi.advanceTimersByTimeAsync(Date.parse(local(2026, 1, 5, 9, 30)) - Date.now() - 1);
+    await flush();
+    expect(stack).toEqual([]);
+    await vi.advanceTimersByTimeAsync(1);
+    await flush();
+    expect(stack.map((n) => n.content.subject)).toEqual(['a']);
+  });
+
   it('holds reminders during do-not-disturb and releases them in due order', async () => {
     const { route, stack } = services();
     const t = await rig(baseMailbox([], { accounts: [me], events: [soon('late', 2), soon('early', 1)] }), { noticeServices: route });

@@ -3,7 +3,7 @@
 import { attachmentBytesSource } from '../../attachments/bytes';
 import { cancellationBody, eventAttachments, invitationBody, invitationDraft, invitationSubject, replyBody } from '../../calendar/invitations/mail';
 import { eventUid, invitationIcs, replyIcs } from '../../calendar/ical/writeIcs';
-import { leadTimes, makeReminderKey, ReminderEngine, type Reminder } from '../../calendar/reminders/engine';
+import { leadTimes, makeReminderKey, mayRemindAfter, ReminderEngine, type Reminder } from '../../calendar/reminders/engine';
 import { reminderNotice } from '../../calendar/reminders/notice';
 import { selfPerson } from '../../model/mailbox';
 import { detachOccurrence } from '../../model/eventSave';
@@ -182,6 +182,15 @@ export function calendarActions(ctx: StoreContext) {
       engine.tick(mailbox.events, lead);
       if (!get().mailbox?.settings.doNotDisturb) for (const reminder of engine.release()) actions.deliverReminder(reminder);
     },
+    /** When the reminder duty next has work: the moment found before `until`, `until` while a later one may come, null when none can. */
+    reminderDueAt(now: number, until: number): number | null {
+      const mailbox = get().mailbox;
+      if (!mailbox || !engine) return null;
+      if (engine.heldCount() > 0 && !mailbox.settings.doNotDisturb) return now;
+      const next = engine.nextDue(mailbox.events, until, mailbox.settings.calendarLeadMinutes);
+      if (next !== null) return next;
+      return engine.pending() > 0 || mailbox.events.some((e) => mayRemindAfter(e, now)) ? until : null;
+    },
     deliverReminder(reminder: Reminder) {
       const mailbox = get().mailbox;
       if (!mailbox) return;
@@ -198,7 +207,9 @@ export function calendarActions(ctx: StoreContext) {
       });
     },
     snoozeReminder(key: string): string | null {
-      return engine?.snoozeByKey(key) ?? null;
+      const snoozed = engine?.snoozeByKey(key) ?? null;
+      if (snoozed) ctx.dutiesChanged();
+      return snoozed;
     },
     dismissReminder(key: string) {
       engine?.dismissByKey(key);
@@ -209,7 +220,7 @@ export function calendarActions(ctx: StoreContext) {
       const event = typeof eventOrId === 'string' ? mailbox?.events.find((e) => e.id === eventOrId) : eventOrId;
       if (!mailbox || !engine || !event) return null;
       const minutes = leadTimes(event, mailbox.settings.calendarLeadMinutes)[0] ?? 0;
-      return engine.snooze({
+      const key = engine.snooze({
         key: makeReminderKey(event.id, start, minutes),
         eventId: event.id,
         occurrenceStart: start,
@@ -219,6 +230,8 @@ export function calendarActions(ctx: StoreContext) {
         startsAt: start,
         occurrence: { id: `${event.id}@${start}`, seriesId: event.id, start, end, recurrent: Boolean(event.recurrence) },
       });
+      ctx.dutiesChanged();
+      return key;
     },
     reminderByKey(key: string): Reminder | undefined {
       return engine?.reminderOf(key);

@@ -30,6 +30,7 @@ import {
   wakeDueSnoozed,
   withScanVerdict,
 } from '../../model/operations';
+import { TRASH_WARN_DAYS } from '../../model/duties';
 import type { BoardLane, BoxToneId, EnvelopeSize, Mailbox, Message, Point, ScanVerdict } from '../../model/types';
 import type { StoreContext } from '../context';
 import type { Rect } from '../state';
@@ -141,7 +142,7 @@ export function messageActions(ctx: StoreContext) {
     warnTrashExpiring() {
       const mailbox = get().mailbox;
       if (!mailbox) return;
-      const expiring = expiringTrash(mailbox, mailbox.settings.trashAutoPurgeDays, 2, new Date());
+      const expiring = expiringTrash(mailbox, mailbox.settings.trashAutoPurgeDays, TRASH_WARN_DAYS, new Date());
       const noticed = new Set(get().noticedTrash);
       if (expiring.every((m) => noticed.has(m.id))) return;
       for (const m of expiring) noticed.add(m.id);
