@@ -5,11 +5,9 @@ import type { ShellWindow } from './globals';
 const win = window as unknown as ShellWindow;
 type Posted = { cmd: string; args: Record<string, unknown>; key: string };
 
-/** A shell that, like the real one, keeps envelopes above `bound` and hands them out in parts. */
-function installPartingShell(envelopes: Record<string, string>, bound: number) {
+/** A scripted shell for the main window: every message posted is recorded, then answered by `answer`. */
+function installShell(answer: (m: Posted) => string): Posted[] {
   const posted: Posted[] = [];
-  const kept = new Map<string, string[]>();
-  let nextId = 1;
   win.__PELMORA__ = { key: 'k-9', label: 'main' };
   win.webkit = {
     messageHandlers: {
@@ -17,22 +15,32 @@ function installPartingShell(envelopes: Record<string, string>, bound: number) {
         postMessage: async (message: unknown) => {
           const m = message as Posted;
           posted.push(m);
-          if (m.cmd === '@reply_part') {
-            const part = kept.get(String(m.args.id))?.[Number(m.args.index)];
-            if (part === undefined) throw new Error('Respuesta no disponible');
-            return part;
-          }
-          const envelope = envelopes[m.cmd];
-          if (envelope.length <= bound) return envelope;
-          const parts: string[] = [];
-          for (let at = 0; at < envelope.length; at += bound) parts.push(envelope.slice(at, at + bound));
-          const id = `r${nextId++}`;
-          kept.set(id, parts);
-          return JSON.stringify({ ok: true, held: { id, parts: parts.length } });
+          return answer(m);
         },
       },
     },
   };
+  return posted;
+}
+
+/** A shell that, like the real one, keeps envelopes above `bound` and hands them out in parts. */
+function installPartingShell(envelopes: Record<string, string>, bound: number) {
+  const kept = new Map<string, string[]>();
+  let nextId = 1;
+  const posted = installShell((m) => {
+    if (m.cmd === '@reply_part') {
+      const part = kept.get(String(m.args.id))?.[Number(m.args.index)];
+      if (part === undefined) throw new Error('Respuesta no disponible');
+      return part;
+    }
+    const envelope = envelopes[m.cmd];
+    if (envelope.length <= bound) return envelope;
+    const parts: string[] = [];
+    for (let at = 0; at < envelope.length; at += bound) parts.push(envelope.slice(at, at + bound));
+    const id = `r${nextId++}`;
+    kept.set(id, parts);
+    return JSON.stringify({ ok: true, held: { id, parts: parts.length } });
+  });
   return { posted, kept };
 }
 
@@ -97,33 +105,23 @@ describe('requests in pieces', () => {
 
   /** A shell that, like the real one, joins request pieces in order and answers the last with the call's reply. */
   function installJoiningShell(answer: (cmd: string, argsText: string) => string, refuse?: (piece: Piece) => string | null) {
-    const posted: Posted[] = [];
     const joined: { cmd: string; argsText: string }[] = [];
     const pending = new Map<string, { cmd: string; text: string; next: number }>();
-    win.__PELMORA__ = { key: 'k-9', label: 'main' };
-    win.webkit = {
-      messageHandlers: {
-        pelmora: {
-          postMessage: async (message: unknown) => {
-            const m = message as Posted;
-            posted.push(m);
-            if (m.cmd !== '@request_part') return answer(m.cmd, JSON.stringify(m.args));
-            const piece = m.args as unknown as Piece;
-            const refusal = refuse?.(piece);
-            if (refusal) return JSON.stringify({ ok: false, error: refusal });
-            if (piece.index === 0) pending.set(piece.id, { cmd: piece.cmd!, text: '', next: 0 });
-            const request = pending.get(piece.id);
-            if (!request || request.next !== piece.index) return JSON.stringify({ ok: false, error: 'La petición llegó incompleta.' });
-            request.text += piece.text;
-            request.next++;
-            if (request.next < piece.count) return JSON.stringify({ ok: true, value: null });
-            pending.delete(piece.id);
-            joined.push({ cmd: request.cmd, argsText: request.text });
-            return answer(request.cmd, request.text);
-          },
-        },
-      },
-    };
+    const posted = installShell((m) => {
+      if (m.cmd !== '@request_part') return answer(m.cmd, JSON.stringify(m.args));
+      const piece = m.args as unknown as Piece;
+      const refusal = refuse?.(piece);
+      if (refusal) return JSON.stringify({ ok: false, error: refusal });
+      if (piece.index === 0) pending.set(piece.id, { cmd: piece.cmd!, text: '', next: 0 });
+      const request = pending.get(piece.id);
+      if (!request || request.next !== piece.index) return JSON.stringify({ ok: false, error: 'La petición llegó incompleta.' });
+      request.text += piece.text;
+      request.next++;
+      if (request.next < piece.count) return JSON.stringify({ ok: true, value: null });
+      pending.delete(piece.id);
+      joined.push({ cmd: request.cmd, argsText: request.text });
+      return answer(request.cmd, request.text);
+    });
     return { posted, joined };
   }
 
