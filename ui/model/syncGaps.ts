@@ -6,16 +6,17 @@ import type { Account, Mailbox, SyncGap } from './types';
 
 const sameUids = (a: readonly number[], b: readonly number[]) => a.length === b.length && a.every((uid, i) => uid === b[i]);
 
-/** The UIDs ascending, each once; the list itself when it already is (a server's usual order). */
+/** The UIDs ascending, each once, in place; untouched when they already are (a server's usual order). */
 function ascendingOnce(uids: number[]): number[] {
   let ordered = true;
   for (let i = 1; i < uids.length && ordered; i++) ordered = uids[i - 1] < uids[i];
   if (ordered) return uids;
-  // a typed array sorts numbers natively, far faster than a compare callback on long lists
-  const sorted = Float64Array.from(uids).sort();
-  const out: number[] = [];
-  for (const uid of sorted) if (out.length === 0 || out[out.length - 1] !== uid) out.push(uid);
-  return out;
+  // Usually two ascending runs (the gap held, the new one): the library's sort merges runs in linear time.
+  uids.sort((x, y) => x - y);
+  let kept = 0;
+  for (const uid of uids) if (kept === 0 || uids[kept - 1] !== uid) uids[kept++] = uid;
+  uids.length = kept;
+  return uids;
 }
 
 function gapAfter(old: SyncGap | undefined, folder: FolderSync): SyncGap | undefined {
