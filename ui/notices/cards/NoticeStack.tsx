@@ -26,18 +26,11 @@ export function useCardTimer(duration: number, onExpire: () => void) {
   };
 }
 
-interface SlotProps {
+type SlotProps = Pick<NoticeStackProps, 'labels' | 'nowLabel' | 'onOpen' | 'onDismiss' | 'onExpire' | 'onSnooze' | 'onDiscard'> & {
   notice: Notice;
   index: number;
   closing: boolean;
-  labels: NoticeLabels;
-  nowLabel: string;
-  onOpen(notice: Notice): void;
-  onDismiss(notice: Notice): void;
-  onExpire(notice: Notice): void;
-  onSnooze?(notice: Notice): void;
-  onDiscard?(notice: Notice): void;
-}
+};
 
 function Slot({ notice, index, closing, labels, nowLabel, onOpen, onDismiss, onExpire, onSnooze, onDiscard }: SlotProps) {
   const handlers = useCardTimer(closing ? 0 : notice.notice.duration, () => onExpire(notice));
