@@ -20,6 +20,8 @@ from program_rig import check, launch, run_rig, seed_profile, settle
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SEED = os.path.join(HERE, "seed_calendar.ts")
+MONTHS_ES = ("enero", "febrero", "marzo", "abril", "mayo", "junio", "julio", "agosto", "septiembre", "octubre",
+             "noviembre", "diciembre")
 SVG = '<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 10 10"><circle cx="5" cy="5" r="4" fill="#c7362f"/></svg>'
 
 
@@ -133,6 +135,17 @@ def run_calendar(desktop, app, holidays):
                                                       ".length" % (mode, selector)))
         desktop.screenshot("calendar-%s.png" % mode)
     check("each view draws the seeded events", all(drawn.values()), drawn)
+    # WebKitGTK draws a native month input in the process's locale; the title must follow the page's language.
+    click(app, '[data-calendar-view="month"]')
+    title = settle(lambda: app.eval("main", "return document.querySelector('[data-calendar-month-picker]')?.textContent"))
+    check("the month title is in Spanish", title == "%s de %d" % (MONTHS_ES[today.month - 1], today.year), title)
+    app.eval("main", "document.querySelector('[data-calendar-month-picker]').click(); return true;")
+    names = settle(lambda: app.eval("main", "const b = [...document.querySelectorAll('.cal-monthpicker__months button')];"
+                                            "return b.length ? b.map((e) => e.textContent) : null;"))
+    desktop.screenshot("calendar-month-picker.png")
+    check("the month picker lists the Spanish months", names == list(MONTHS_ES), names)
+    app.eval("main", "document.querySelector('.cal-monthpicker__months button[data-month=\"%d\"]').click(); return true;"
+             % today.month)
     agenda = text_of(app, "[data-calendar-grid=agenda]") or ""
     check("the declined invitation shows nowhere", "Invitación rechazada" not in agenda and "Dentista" in agenda, agenda[:200])
 
