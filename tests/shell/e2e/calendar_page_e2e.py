@@ -197,6 +197,10 @@ def run_calendar(desktop, app, holidays):
                              ".map((i) => i.value)") if opened else None
     check("sweeping 16:00 to 17:00 with the mouse opens a draft of 16:00 to 17:30", times == ["16:00", "17:30"],
           (place, a, b, times))
+    # The editor's date fields are the engine's own: they follow the language the page gave it.
+    engine = app.eval("main", "return navigator.language")
+    check("the engine's date fields take the page's language", engine == "es", engine)
+    desktop.screenshot("calendar-editor.png")
     if opened:
         set_value(app, "[data-event-editor] input[name=title]", "Revisión del plan")
         click(app, "[data-event-save]")
