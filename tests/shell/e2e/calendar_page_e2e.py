@@ -135,6 +135,8 @@ def run_calendar(desktop, app, holidays):
                                                       ".length" % (mode, selector)))
         desktop.screenshot("calendar-%s.png" % mode)
     check("each view draws the seeded events", all(drawn.values()), drawn)
+    agenda = text_of(app, "[data-calendar-grid=agenda]") or ""
+    check("the declined invitation shows nowhere", "Invitación rechazada" not in agenda and "Dentista" in agenda, agenda[:200])
     # WebKitGTK draws a native month input in the process's locale; the title must follow the page's language.
     click(app, '[data-calendar-view="month"]')
     title = settle(lambda: app.eval("main", "return document.querySelector('[data-calendar-month-picker]')?.textContent"))
@@ -146,8 +148,6 @@ def run_calendar(desktop, app, holidays):
     check("the month picker lists the Spanish months", names == list(MONTHS_ES), names)
     app.eval("main", "document.querySelector('.cal-monthpicker__months button[data-month=\"%d\"]').click(); return true;"
              % today.month)
-    agenda = text_of(app, "[data-calendar-grid=agenda]") or ""
-    check("the declined invitation shows nowhere", "Invitación rechazada" not in agenda and "Dentista" in agenda, agenda[:200])
 
     # Holidays: asked by the page itself, once, through the scheme's CSP to the loopback origin.
     click(app, '[data-calendar-view="month"]')

@@ -55,6 +55,14 @@ describe('MonthPicker', () => {
     expect(months()).toHaveLength(0);
   });
 
+  it('picking the shown month moves nothing', () => {
+    const { trigger, onPick } = draw('es', new Date(2026, 6, 9));
+    fireEvent.click(trigger);
+    fireEvent.click(months()[6]);
+    expect(onPick).not.toHaveBeenCalled();
+    expect(months()).toHaveLength(0);
+  });
+
   it('opens again on the shown year after a year was browsed and left', () => {
     const { trigger } = draw('es', new Date(2026, 6, 9));
     fireEvent.click(trigger);

@@ -21,7 +21,8 @@ export function MonthPicker(props: { anchor: Date; onPick(firstOfMonth: Date): v
   };
   const pick = (month: number) => {
     setOpen(false);
-    props.onPick(new Date(year, month, 1));
+    // the shown month keeps its day: a week view stays on its week
+    if (year !== shownYear || month !== shownMonth) props.onPick(new Date(year, month, 1));
   };
   return (
     <PopoverRoot open={open} onOpenChange={openWith}>
