@@ -9,6 +9,8 @@ import { median, startPageBench } from "../page-bench.mjs";
 
 const here = dirname(fileURLToPath(import.meta.url));
 const RUNS = Number(process.env.BENCH_RUNS ?? 3);
+// BENCH_FLOOR=0 leaves out the floor lists (shorter runs when only two trees are compared)
+const FLOOR = process.env.BENCH_FLOOR !== "0";
 const bench = await startPageBench(here, { esbuild: { jsx: "automatic" } });
 const KINDS = {
   FunctionCall: "script",
@@ -104,7 +106,7 @@ try {
   for (let run = 0; run < RUNS; run++) {
     for (const mode of ["month", "week"]) {
       const other = mode === "month" ? "week" : "month";
-      for (const kind of ["page", "floor"]) {
+      for (const kind of FLOOR ? ["page", "floor"] : ["page"]) {
         const page = await bench.open(view);
         const { figure, totals } = await traced(page, () =>
           page.evaluate(([k, m]) => window.__bench.mount(k, m), [kind, mode]),

@@ -40,7 +40,7 @@ std::vector<mail::ExportMessage> messages(const Args& a) {
 }
 
 // Arguments are read one statement at a time: the first bad one names itself.
-constexpr std::array<CommandSpec, 76> kCommands{{
+constexpr std::array<CommandSpec, 77> kCommands{{
     // Window shell, tray and lock
     {"app_close_behavior_set", K::Sync, false,
      [](App& app, const Args& a) { auto behavior = a.text("behavior"); return app_close_behavior_set(app, behavior); }},
@@ -51,6 +51,8 @@ constexpr std::array<CommandSpec, 76> kCommands{{
        auto quit = a.text("quit");
        return app_tray_labels_set(app, show, compose, quit);
      }},
+    {"app_page_language_set", K::Sync, false,
+     [](App& app, const Args& a) { auto language = a.text("language"); return app_page_language_set(app, language); }},
     {"app_tray_status_set", K::Sync, false,
      [](App& app, const Args& a) {
        auto unread = a.u32("unread");

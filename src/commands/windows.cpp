@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <fstream>
@@ -70,6 +71,24 @@ std::string_view trim_white_space(std::string_view s) {
 }
 
 ShellState& shell_state(App& app) { return app.states.shell; }
+
+// "es", "en-GB", "es-419": letters first, then short letter-or-digit parts; nothing else
+// reaches the engine's language list.
+bool is_language_tag(std::string_view tag) {
+  auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+  auto letter_or_digit = [&](char c) { return letter(c) || (c >= '0' && c <= '9'); };
+  if (tag.empty() || tag.size() > 35) return false;
+  bool first = true;
+  for (std::size_t start = 0; start <= tag.size(); first = false) {
+    std::size_t end = std::min(tag.find('-', start), tag.size());
+    std::string_view part = tag.substr(start, end - start);
+    bool sized = first ? part.size() >= 2 && part.size() <= 3 : part.size() >= 2 && part.size() <= 8;
+    auto allowed = [&](char c) { return first ? letter(c) : letter_or_digit(c); };
+    if (!sized || !std::all_of(part.begin(), part.end(), allowed)) return false;
+    start = end + 1;
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -212,6 +231,12 @@ Json app_tray_labels_set(App& app, const std::string& show, const std::string& c
     items.compose = compose;
     items.quit = quit;
   });
+  return nullptr;
+}
+
+Json app_page_language_set(App& app, const std::string& language) {
+  if (!is_language_tag(language)) throw CommandError("language: etiqueta de idioma no válida");
+  app.shell.set_page_language(language);
   return nullptr;
 }
 

@@ -78,5 +78,7 @@ void show_main_window(App& app);
 Json app_close_behavior_set(App& app, const std::string& behavior);
 Json app_tray_labels_set(App& app, const std::string& show, const std::string& compose, const std::string& quit);
 Json app_tray_status_set(App& app, uint32_t unread, const std::string& tooltip, const std::string& status);
+// The interface language for the engine's own date and time fields; only a plain language tag.
+Json app_page_language_set(App& app, const std::string& language);
 
 }  // namespace pelmora

@@ -64,6 +64,9 @@ class Shell {
   virtual bool tray_set_visible(bool visible) = 0;  // false when there is no tray
   virtual void tray_set_labels(const std::string& show, const std::string& compose, const std::string& quit) = 0;
   virtual void tray_set_status(const std::string& tooltip, const std::string& status) = 0;
+  // The page's interface language (a checked language tag): native date and time fields
+  // made after this follow it instead of the process's locale.
+  virtual void set_page_language(const std::string& language) { (void)language; }
   virtual void exit(int code) = 0;
   // The program a later relaunch starts instead of this one (an installed update).
   virtual void set_relaunch_program(const std::filesystem::path& program) { (void)program; }

@@ -469,6 +469,13 @@ void GtkShell::tray_set_status(const std::string& tooltip, const std::string& st
   });
 }
 
+void GtkShell::set_page_language(const std::string& language) {
+  run_on_main([&] {
+    const gchar* languages[] = {language.c_str(), nullptr};
+    webkit_web_context_set_preferred_languages(context_, languages);
+  });
+}
+
 void GtkShell::exit(int code) {
   post_to_main([this, code] {
     if (exiting_) return;

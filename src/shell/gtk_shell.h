@@ -100,6 +100,7 @@ class GtkShell final : public Shell {
   bool tray_set_visible(bool visible) override;
   void tray_set_labels(const std::string& show, const std::string& compose, const std::string& quit) override;
   void tray_set_status(const std::string& tooltip, const std::string& status) override;
+  void set_page_language(const std::string& language) override;
   void exit(int code) override;
   void set_relaunch_program(const std::filesystem::path& program) override;
 

@@ -22,15 +22,17 @@ namespace {
 using testing::FakeApp;
 using testing::TempDir;
 
-// The seventy of the page's table, the import's and the long writes' cancels and the updater's four.
-TEST(CommandTable, HoldsExactlyTheSeventySixNamesAndTwentyEightAsync) {
+// The seventy of the page's table, the import's and the long writes' cancels, the updater's four
+// and the page's language for the engine's own date fields.
+TEST(CommandTable, HoldsExactlyTheSeventySevenNamesAndTwentyEightAsync) {
   std::set<std::string> names, async;
   for (const auto& spec : command_table()) {
     names.insert(std::string(spec.name));
     if (spec.kind == CommandKind::Async) async.insert(std::string(spec.name));
   }
-  EXPECT_EQ(names.size(), 76u);
+  EXPECT_EQ(names.size(), 77u);
   EXPECT_TRUE(names.contains("file_write_cancel"));
+  EXPECT_TRUE(names.contains("app_page_language_set"));
   std::set<std::string> expected_async = {"mail_imap_folders",    "mail_imap_sync",   "mail_imap_older",
                                           "mail_imap_store",      "mail_imap_move",   "mail_imap_archive",
                                           "mail_imap_remove",     "mail_imap_append", "mail_imap_append_message",

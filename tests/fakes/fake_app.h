@@ -60,6 +60,8 @@ class FakeShell : public Shell {
   void tray_set_status(const std::string& tooltip, const std::string& status) override {
     tray_status = {tooltip, status};
   }
+  void set_page_language(const std::string& language) override { page_language = language; }
+  std::string page_language;
   void exit(int code) override { exit_code = code; }
   void set_relaunch_program(const std::filesystem::path& program) override { relaunch_program = program; }
   std::filesystem::path relaunch_program;

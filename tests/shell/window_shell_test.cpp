@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/command_error.h"
 #include "app/dispatcher.h"
 #include "fakes/fake_app.h"
 #include "shell/close_vetoes.h"
@@ -183,6 +184,28 @@ TEST_F(ShellFixture, CloseBehaviorSetStillAppliesWhenTheFileCannotBeWritten) {
   put(dir.path() / "config", "a file where the config folder should be");
   EXPECT_EQ(app_close_behavior_set(app, "quit"), nullptr);
   EXPECT_EQ(fake.states.shell.behavior(), "quit");
+}
+
+TEST_F(ShellFixture, PageLanguageReachesTheShellOnlyAsAPlainTag) {
+  struct Case {
+    const char* given;
+    bool taken;
+  };
+  const Case cases[] = {
+      {"es", true},    {"en-GB", true},  {"es-419", true},       {"zh-Hant-TW", true}, {"", false},
+      {"e", false},    {"espa", false},  {"es-", false},         {"-es", false},       {"es_ES", false},
+      {"es-E", false}, {"es,en", false}, {"es-ES.UTF-8", false}, {"1e", false},        {"es-abcdefghi", false},
+  };
+  for (const auto& c : cases) {
+    fake.shell.page_language = "before";
+    if (c.taken) {
+      EXPECT_EQ(app_page_language_set(app, c.given), nullptr) << c.given;
+      EXPECT_EQ(fake.shell.page_language, c.given);
+    } else {
+      EXPECT_THROW(app_page_language_set(app, c.given), CommandError) << c.given;
+      EXPECT_EQ(fake.shell.page_language, "before") << c.given;
+    }
+  }
 }
 
 TEST_F(ShellFixture, TrayTextsChangeOnlyOnceTheTrayExists) {

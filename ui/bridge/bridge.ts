@@ -270,6 +270,11 @@ export async function setCloseBehavior(behavior: string, labels: { show: string;
   await invokeOk('app_tray_labels_set', { show: labels.show, compose: labels.compose, quit: labels.quit });
 }
 
+/** Tells the shell the interface language, so the engine's own date and time fields follow it. */
+export async function setPageLanguage(language: string): Promise<void> {
+  await invokeOk('app_page_language_set', { language });
+}
+
 export async function setTrayStatus(unread: number, texts: { tooltip: string; status: string }): Promise<void> {
   const count = Math.max(0, Math.round(Number.isFinite(unread) ? unread : 0));
   await invokeOk('app_tray_status_set', { unread: count, tooltip: texts.tooltip, status: texts.status });

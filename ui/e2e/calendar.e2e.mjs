@@ -51,6 +51,22 @@ test(
 );
 
 test(
+  'calendar: the month picker names the months in the page language and moves the view',
+  async ({ open, page }) => {
+    await openCalendar(open, page);
+    const picker = page.locator('[data-calendar-month-picker]');
+    expect(await picker.textContent()).toBe('marzo de 2026');
+    await picker.click();
+    await page.getByRole('button', { name: '2027' }).click();
+    await page.locator('.cal-monthpicker__months button[data-month="5"]').click();
+    await eventually(async () => (await picker.textContent()) === 'mayo de 2027', 'title follows the pick');
+    const days = await page.locator('.cal-cell').evaluateAll((els) => els.map((e) => e.dataset.day));
+    expect([days[0], days.length]).toEqual(['2027-04-26', 42]);
+  },
+  MADRID,
+);
+
+test(
   'calendar: an event swept on the week view across the change of clocks, then edited',
   async ({ open, page }) => {
     await openCalendar(open, page);

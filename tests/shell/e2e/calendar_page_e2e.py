@@ -20,6 +20,8 @@ from program_rig import check, launch, run_rig, seed_profile, settle
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SEED = os.path.join(HERE, "seed_calendar.ts")
+MONTHS_ES = ("enero", "febrero", "marzo", "abril", "mayo", "junio", "julio", "agosto", "septiembre", "octubre",
+             "noviembre", "diciembre")
 SVG = '<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 10 10"><circle cx="5" cy="5" r="4" fill="#c7362f"/></svg>'
 
 
@@ -135,6 +137,17 @@ def run_calendar(desktop, app, holidays):
     check("each view draws the seeded events", all(drawn.values()), drawn)
     agenda = text_of(app, "[data-calendar-grid=agenda]") or ""
     check("the declined invitation shows nowhere", "Invitación rechazada" not in agenda and "Dentista" in agenda, agenda[:200])
+    # WebKitGTK draws a native month input in the process's locale; the title must follow the page's language.
+    click(app, '[data-calendar-view="month"]')
+    title = settle(lambda: app.eval("main", "return document.querySelector('[data-calendar-month-picker]')?.textContent"))
+    check("the month title is in Spanish", title == "%s de %d" % (MONTHS_ES[today.month - 1], today.year), title)
+    app.eval("main", "document.querySelector('[data-calendar-month-picker]').click(); return true;")
+    names = settle(lambda: app.eval("main", "const b = [...document.querySelectorAll('.cal-monthpicker__months button')];"
+                                            "return b.length ? b.map((e) => e.textContent) : null;"))
+    desktop.screenshot("calendar-month-picker.png")
+    check("the month picker lists the Spanish months", names == list(MONTHS_ES), names)
+    app.eval("main", "document.querySelector('.cal-monthpicker__months button[data-month=\"%d\"]').click(); return true;"
+             % today.month)
 
     # Holidays: asked by the page itself, once, through the scheme's CSP to the loopback origin.
     click(app, '[data-calendar-view="month"]')
@@ -184,6 +197,10 @@ def run_calendar(desktop, app, holidays):
                              ".map((i) => i.value)") if opened else None
     check("sweeping 16:00 to 17:00 with the mouse opens a draft of 16:00 to 17:30", times == ["16:00", "17:30"],
           (place, a, b, times))
+    # The editor's date fields are the engine's own: they follow the language the page gave it.
+    engine = app.eval("main", "return navigator.language")
+    check("the engine's date fields take the page's language", engine == "es", engine)
+    desktop.screenshot("calendar-editor.png")
     if opened:
         set_value(app, "[data-event-editor] input[name=title]", "Revisión del plan")
         click(app, "[data-event-save]")

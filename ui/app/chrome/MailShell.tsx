@@ -7,12 +7,14 @@ import { AccountTabs } from './AccountTabs';
 import { AppSpine } from './Spine';
 import { AccountAlertBar, SyncBand } from './Status';
 import { TopBar } from './TopBar';
+import { usePageLanguage } from './usePageLanguage';
 import { useTray } from './useTray';
 import './chrome.css';
 
 /** The main window's frame around the page: spine, top bar, alerts, tabs, overlays. */
 export function MailShell({ children }: { children: ReactNode }) {
   useTray();
+  usePageLanguage();
   const page = useMail((s) => s.page);
   return (
     <div className="shell">

@@ -33,6 +33,7 @@ import { useDragSource, useDragStart, type DragItem } from './drag';
 import { HolidayDialog } from './HolidayDialog';
 import { HolidayRollover } from './HolidayRollover';
 import { HourGrid } from './HourGrid';
+import { MonthPicker } from './MonthPicker';
 import { MonthView } from './MonthView';
 import type { PageActions } from './pageActions';
 import { useCalendar, useCalendarApi } from './port';
@@ -279,13 +280,7 @@ export function CalendarPage() {
           <ChevronRight size={16} />
         </Button>
         {mode === 'month' || mode === 'week' || mode === 'agenda' ? (
-          <input
-            className="cal__title cal__monthpicker"
-            type="month"
-            aria-label={t('calendar.monthPicker')}
-            value={`${anchor.getFullYear()}-${String(anchor.getMonth() + 1).padStart(2, '0')}`}
-            onChange={(e) => e.target.value && setAnchor(dateOfKey(`${e.target.value}-01`))}
-          />
+          <MonthPicker anchor={anchor} onPick={setAnchor} />
         ) : (
           <h1 className="cal__title">{title}</h1>
         )}
