@@ -8,6 +8,7 @@ import { attachmentsFromDraft, draftHasContent } from '../shared/draft';
 import { applySignature, type DraftKind } from '../shared/signature';
 import { folderViewCache, type FolderView } from './folderView';
 import { selfPerson } from './mailbox';
+import { noteReplaced } from './messageChanges';
 import type { BoardLane, Box, Contact, Draft, Event, Folder, Mailbox, Message, ReplyKind, Rule, ScanVerdict, Signature, Template } from './types';
 
 export { applyRules, applyRuleToMailbox, ruleFingerprint } from '../rules/match';
@@ -24,14 +25,20 @@ function without<T extends object>(record: T, ...keys: (keyof T)[]): T {
 
 /** The mailbox with `change` applied to the messages of those ids; the same mailbox when none changed. */
 export function mapMessages<M extends Mailbox>(mailbox: M, ids: ReadonlySet<string>, change: (m: Message) => Message): M {
-  let changed = false;
-  const messages = mailbox.messages.map((message) => {
+  const at: number[] = [];
+  let sameIds = true;
+  const messages = mailbox.messages.map((message, i) => {
     if (!ids.has(message.id)) return message;
     const next = change(message);
-    if (next !== message) changed = true;
+    if (next !== message) {
+      at.push(i);
+      if (next.id !== message.id) sameIds = false;
+    }
     return next;
   });
-  return changed ? { ...mailbox, messages } : mailbox;
+  if (at.length === 0) return mailbox;
+  if (sameIds) noteReplaced(mailbox.messages, messages, at);
+  return { ...mailbox, messages };
 }
 
 export function patchMessages<M extends Mailbox>(mailbox: M, ids: Ids, fields: Partial<Message>): M {
