@@ -371,43 +371,4 @@ export function folderMessages(mailbox: Mailbox, folder: FolderView, query: stri
   return folderViews(mailbox.messages, { folder, query, accountId, labelId });
 }
 
-export interface FolderCounts {
-  inbox: number;
-  unread: number;
-  starred: number;
-  snoozed: number;
-  archive: number;
-  trash: number;
-  spam: number;
-  sent: number;
-  drafts: number;
-  outbox: number;
-}
-
-export function folderCounts(mailbox: Mailbox | null | undefined, accountId: string): FolderCounts {
-  const counts: FolderCounts = {
-    inbox: 0,
-    unread: 0,
-    starred: 0,
-    snoozed: 0,
-    archive: 0,
-    trash: 0,
-    spam: 0,
-    sent: 0,
-    drafts: 0,
-    outbox: 0,
-  };
-  if (!mailbox) return counts;
-  for (const m of forAccount(mailbox.messages, accountId)) {
-    if (m.folder in counts && m.folder !== 'box') counts[m.folder as keyof FolderCounts]++;
-    if (m.folder === 'inbox' && m.unread) counts.unread++;
-    if (m.starred) counts.starred++;
-  }
-  return counts;
-}
-
-export function inboxUnreadByAccount(accounts: readonly { id: string }[], messages: readonly Message[]): Record<string, number> {
-  const out: Record<string, number> = Object.fromEntries(accounts.map((a) => [a.id, 0]));
-  for (const m of messages) if (m.folder === 'inbox' && m.unread && m.accountId in out) out[m.accountId]++;
-  return out;
-}
+export { folderCounts, inboxUnreadByAccount, type FolderCounts } from './folderCounts';
