@@ -123,6 +123,16 @@ function useLabelCounts(unfiltered: readonly Message[], wanted: boolean): Readon
   }, [unfiltered, wanted]);
 }
 
+/** How many messages each period holds, the same array while none changes. */
+function usePeriodSizes(groups: readonly DeskGroup[]): readonly number[] {
+  const kept = useRef<readonly number[]>([]);
+  return useMemo(() => {
+    const before = kept.current;
+    if (before.length === groups.length && groups.every((g, i) => g.messages.length === before[i])) return before;
+    return (kept.current = groups.map((g) => g.messages.length));
+  }, [groups]);
+}
+
 const NO_MESSAGES: readonly Message[] = [];
 const NO_LABELS: readonly Label[] = [];
 const NO_COUNTS: ReadonlyMap<string, number> = new Map();
@@ -204,9 +214,11 @@ export function Desk() {
   const options = useMemo(() => ({ limit: groupLimit(density), pileThreads, groupBy }), [density, pileThreads, groupBy]);
   // Only the periods near the part in sight are drawn; the others are spacers of their heights.
   const keys = usePeriodKeys(groups);
+  const sizes = usePeriodSizes(groups);
+  // from the periods' sizes only: a read mark leaves every height, and so the drawn range, as it was
   const estimate = useCallback(
-    (i: number) => estimateHeight(groups[i].messages.length, options.limit, expanded.has(groups[i].key), folded.has(groups[i].key), columns),
-    [groups, options.limit, expanded, folded, columns],
+    (i: number) => estimateHeight(sizes[i], options.limit, expanded.has(keys[i]), folded.has(keys[i]), columns),
+    [keys, sizes, options.limit, expanded, folded, columns],
   );
   const win = useDeskWindow(scroller, column, keys, estimate, `${scale} ${columns} ${options.limit} ${pileThreads} ${groupBy}`);
   const { jump: jumpTo } = win;
