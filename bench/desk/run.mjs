@@ -5,6 +5,7 @@
 import { dirname } from "node:path";
 import { fileURLToPath } from "node:url";
 import { median, startPageBench } from "../page-bench.mjs";
+import { traceCpu } from "./cpu.mjs";
 
 const here = dirname(fileURLToPath(import.meta.url));
 
@@ -31,6 +32,7 @@ try {
     const order = KINDS.map((_, i) => KINDS[(i + run) % KINDS.length]);
     for (const kind of order) {
       const page = await bench.open({ viewport: { width: 1440, height: 900 } });
+      const trace = await traceCpu(page);
       const r = results[kind];
       const mounted = await page.evaluate(
         ([k, n]) => window.__bench.mount(k, n),
@@ -55,6 +57,12 @@ try {
       r.markOne.push(await page.evaluate(() => window.__bench.markOne()));
       await page.evaluate(() => window.__bench.settle());
       r.palette.push(await page.evaluate(() => window.__bench.palette()));
+      // the measures marked in the page, in the order taken (the second select clears)
+      const [render, select, , markOne, palette] = await trace.stop();
+      Object.assign(r.render.at(-1), { cpu: render });
+      Object.assign(r.select.at(-1), { cpu: select });
+      Object.assign(r.markOne.at(-1), { cpu: markOne });
+      Object.assign(r.palette.at(-1), { cpu: palette });
       await page.close();
     }
   }
@@ -69,10 +77,11 @@ const figure = (kind, action) => {
     total: median(xs.map((x) => x.total)),
     committed: median(xs.map((x) => x.committed)),
     mutations: median(xs.map((x) => x.mutations)),
+    cpu: median(xs.map((x) => x.cpu ?? 0)),
   };
 };
 console.log(
-  `messages: ${COUNT}, runs: ${RUNS} (medians), selection: ${SELECT} ids; times in ms to two frames later (React commit / DOM mutations); drawn and elements once settled`,
+  `messages: ${COUNT}, runs: ${RUNS} (medians), selection: ${SELECT} ids; times in ms to two frames later (React commit / DOM mutations; main-thread CPU); drawn and elements once settled`,
 );
 for (const kind of KINDS) {
   const r = results[kind];
@@ -80,8 +89,8 @@ for (const kind of KINDS) {
     const f = figure(kind, a);
     if (a === "complete") return `complete ${f.total.toFixed(1)}`;
     if (a === "palette")
-      return `palette ${f.total.toFixed(1)} (${f.committed.toFixed(1)} in the page)`;
-    return `${a} ${f.total.toFixed(1)} (${f.committed.toFixed(1)} / ${f.mutations})`;
+      return `palette ${f.total.toFixed(1)} (${f.committed.toFixed(1)} in the page; cpu ${f.cpu.toFixed(1)})`;
+    return `${a} ${f.total.toFixed(1)} (${f.committed.toFixed(1)} / ${f.mutations}; cpu ${f.cpu.toFixed(1)})`;
   });
   console.log(
     `${NAMES[kind].padEnd(14)} ${cells.join(", ")}; ${r.drawn} rows or envelopes drawn, ${r.elements} elements`,

@@ -4,6 +4,7 @@
 // them costs more than the change itself. The answers are always those a fresh filter and
 // stable sort would give; when a change could move a message within the order or bring one
 // into the view, the view is computed afresh.
+import { notedReplacements, noteReplaced } from './messageChanges';
 import type { Folder, Message } from './types';
 
 export type FolderView = Folder | 'starred';
@@ -51,6 +52,8 @@ interface Remembered {
  */
 function patched(before: Remembered, next: readonly Message[]): readonly Message[] | null {
   const { source, shown, keep } = before;
+  const at = notedReplacements(source, next);
+  if (at) return patchedAt(before, next, at);
   if (next.length > source.length) return null;
   const replaced = new Map<Message, Message>();
   const dropped = new Set<Message>();
@@ -82,6 +85,54 @@ function patched(before: Remembered, next: readonly Message[]): readonly Message
     out.push(replaced.get(m) ?? m);
   }
   return out;
+}
+
+/** Where a record stands in a view: found by its date (the view is sorted by it), then by identity among equal dates. */
+function indexInView(shown: readonly Message[], m: Message): number {
+  let lo = 0;
+  let hi = shown.length;
+  while (lo < hi) {
+    const mid = (lo + hi) >> 1;
+    if (shown[mid].date > m.date) lo = mid + 1;
+    else hi = mid;
+  }
+  for (let i = lo; i < shown.length && shown[i].date === m.date; i++) if (shown[i] === m) return i;
+  return -1;
+}
+
+/** The patch when the records replaced are known by position: only those are looked at. */
+function patchedAt(before: Remembered, next: readonly Message[], at: readonly number[]): readonly Message[] | null {
+  const { source, shown, keep } = before;
+  let out: Message[] | null = null;
+  const replacedAt: number[] = [];
+  const droppedAt: number[] = [];
+  for (const p of at) {
+    const old = source[p];
+    const now = next[p];
+    if (old === now) continue;
+    const wasShown = keep(old);
+    const isShown = keep(now);
+    if (isShown && (!wasShown || now.date !== old.date)) return null;
+    if (!wasShown) continue;
+    const i = indexInView(shown, old);
+    if (i < 0) return null;
+    out ??= shown.slice();
+    if (isShown) {
+      out[i] = now;
+      replacedAt.push(i);
+    } else droppedAt.push(i);
+  }
+  if (!out) return shown;
+  if (droppedAt.length === 0) {
+    noteReplaced(
+      shown,
+      out,
+      replacedAt.sort((a, b) => a - b),
+    );
+    return out;
+  }
+  const gone = new Set(droppedAt);
+  return out.filter((_, i) => !gone.has(i));
 }
 
 export interface FolderViewCache {

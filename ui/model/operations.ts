@@ -8,6 +8,7 @@ import { attachmentsFromDraft, draftHasContent } from '../shared/draft';
 import { applySignature, type DraftKind } from '../shared/signature';
 import { folderViewCache, type FolderView } from './folderView';
 import { selfPerson } from './mailbox';
+import { noteReplaced } from './messageChanges';
 import type { BoardLane, Box, Contact, Draft, Event, Folder, Mailbox, Message, ReplyKind, Rule, ScanVerdict, Signature, Template } from './types';
 
 export { applyRules, applyRuleToMailbox, ruleFingerprint } from '../rules/match';
@@ -24,14 +25,20 @@ function without<T extends object>(record: T, ...keys: (keyof T)[]): T {
 
 /** The mailbox with `change` applied to the messages of those ids; the same mailbox when none changed. */
 export function mapMessages<M extends Mailbox>(mailbox: M, ids: ReadonlySet<string>, change: (m: Message) => Message): M {
-  let changed = false;
-  const messages = mailbox.messages.map((message) => {
+  const at: number[] = [];
+  let sameIds = true;
+  const messages = mailbox.messages.map((message, i) => {
     if (!ids.has(message.id)) return message;
     const next = change(message);
-    if (next !== message) changed = true;
+    if (next !== message) {
+      at.push(i);
+      if (next.id !== message.id) sameIds = false;
+    }
     return next;
   });
-  return changed ? { ...mailbox, messages } : mailbox;
+  if (at.length === 0) return mailbox;
+  if (sameIds) noteReplaced(mailbox.messages, messages, at);
+  return { ...mailbox, messages };
 }
 
 export function patchMessages<M extends Mailbox>(mailbox: M, ids: Ids, fields: Partial<Message>): M {
@@ -364,43 +371,4 @@ export function folderMessages(mailbox: Mailbox, folder: FolderView, query: stri
   return folderViews(mailbox.messages, { folder, query, accountId, labelId });
 }
 
-export interface FolderCounts {
-  inbox: number;
-  unread: number;
-  starred: number;
-  snoozed: number;
-  archive: number;
-  trash: number;
-  spam: number;
-  sent: number;
-  drafts: number;
-  outbox: number;
-}
-
-export function folderCounts(mailbox: Mailbox | null | undefined, accountId: string): FolderCounts {
-  const counts: FolderCounts = {
-    inbox: 0,
-    unread: 0,
-    starred: 0,
-    snoozed: 0,
-    archive: 0,
-    trash: 0,
-    spam: 0,
-    sent: 0,
-    drafts: 0,
-    outbox: 0,
-  };
-  if (!mailbox) return counts;
-  for (const m of forAccount(mailbox.messages, accountId)) {
-    if (m.folder in counts && m.folder !== 'box') counts[m.folder as keyof FolderCounts]++;
-    if (m.folder === 'inbox' && m.unread) counts.unread++;
-    if (m.starred) counts.starred++;
-  }
-  return counts;
-}
-
-export function inboxUnreadByAccount(accounts: readonly { id: string }[], messages: readonly Message[]): Record<string, number> {
-  const out: Record<string, number> = Object.fromEntries(accounts.map((a) => [a.id, 0]));
-  for (const m of messages) if (m.folder === 'inbox' && m.unread && m.accountId in out) out[m.accountId]++;
-  return out;
-}
+export { folderCounts, inboxUnreadByAccount, type FolderCounts } from './folderCounts';

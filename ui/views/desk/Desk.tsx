@@ -2,7 +2,7 @@ import { Archive, Flame, MailOpen, Star, Trash2, X } from 'lucide-react';
 import { memo, useCallback, useDeferredValue, useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
 import { Button, Segmented, Tooltip } from '../../components/controls';
 import { isTextField } from '../../components/textField';
-import type { Message } from '../../model/types';
+import type { Label, Message } from '../../model/types';
 import { cx } from '../../theme/colors';
 import { SelectionBand } from '../envelope/SelectionBand';
 import { ctrlClickSelect, useSelectionBand } from '../envelope/useSelectionBand';
@@ -29,7 +29,7 @@ import { Period } from './Period';
 import { useDeskWindow } from './useDeskWindow';
 import { useUntie } from './Piles';
 import { folderMessages, type FolderView } from '../../model/operations';
-import { labelChips } from './visible';
+import { labelChips, labelCounts, type LabelCounts } from './visible';
 import './desk.css';
 
 loadDeskFonts();
@@ -111,7 +111,31 @@ function usePeriodKeys(groups: readonly DeskGroup[]): readonly string[] {
   }, [groups]);
 }
 
+/** Messages per label in the folder view, counted again only for the records a change replaced. */
+function useLabelCounts(unfiltered: readonly Message[], wanted: boolean): ReadonlyMap<string, number> {
+  const kept = useRef<LabelCounts | null>(null);
+  return useMemo(() => {
+    // no label to show: nothing to count over the whole folder
+    if (!wanted) return NO_COUNTS;
+    const next = labelCounts(unfiltered, kept.current);
+    kept.current = next;
+    return next.counts;
+  }, [unfiltered, wanted]);
+}
+
+/** How many messages each period holds, the same array while none changes. */
+function usePeriodSizes(groups: readonly DeskGroup[]): readonly number[] {
+  const kept = useRef<readonly number[]>([]);
+  return useMemo(() => {
+    const before = kept.current;
+    if (before.length === groups.length && groups.every((g, i) => g.messages.length === before[i])) return before;
+    return (kept.current = groups.map((g) => g.messages.length));
+  }, [groups]);
+}
+
 const NO_MESSAGES: readonly Message[] = [];
+const NO_LABELS: readonly Label[] = [];
+const NO_COUNTS: ReadonlyMap<string, number> = new Map();
 
 const toggled = (key: string) => (s: ReadonlySet<string>) => {
   const n = new Set(s);
@@ -151,9 +175,15 @@ export function Desk() {
     // eslint-disable-next-line react-hooks/exhaustive-deps
     [all, folder, query, accountId],
   );
-  const messages = useMemo(() => (labelFilter ? unfiltered.filter((m) => m.labels.includes(labelFilter)) : unfiltered), [unfiltered, labelFilter]);
+  const messages = useMemo(
+    () => (mailbox && labelFilter ? folderMessages(mailbox, folder as FolderView, query, accountId, labelFilter) : unfiltered),
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+    [unfiltered, labelFilter],
+  );
   const groups = useGroups(messages, scale, language);
-  const chips = useMemo(() => labelChips(mailbox?.labels ?? [], unfiltered, labelFilter), [mailbox?.labels, unfiltered, labelFilter]);
+  const labels = mailbox?.labels ?? NO_LABELS;
+  const counts = useLabelCounts(unfiltered, labels.length > 0);
+  const chips = useMemo(() => labelChips(labels, counts, labelFilter), [labels, counts, labelFilter]);
   const boxes = useMemo(() => (mailbox?.boxes ?? []).filter((b) => !accountId || !b.accountId || b.accountId === accountId), [mailbox?.boxes, accountId]);
   const strips = sideStrips(layerSize.width, boxes);
   // read again whenever the desk is resized
@@ -184,17 +214,16 @@ export function Desk() {
   const options = useMemo(() => ({ limit: groupLimit(density), pileThreads, groupBy }), [density, pileThreads, groupBy]);
   // Only the periods near the part in sight are drawn; the others are spacers of their heights.
   const keys = usePeriodKeys(groups);
+  const sizes = usePeriodSizes(groups);
+  // from the periods' sizes only: a read mark leaves every height, and so the drawn range, as it was
   const estimate = useCallback(
-    (i: number) => estimateHeight(groups[i].messages.length, options.limit, expanded.has(groups[i].key), folded.has(groups[i].key), columns),
-    [groups, options.limit, expanded, folded, columns],
+    (i: number) => estimateHeight(sizes[i], options.limit, expanded.has(keys[i]), folded.has(keys[i]), columns),
+    [keys, sizes, options.limit, expanded, folded, columns],
   );
   const win = useDeskWindow(scroller, column, keys, estimate, `${scale} ${columns} ${options.limit} ${pileThreads} ${groupBy}`);
   const { jump: jumpTo } = win;
-  const unreadInView = useMemo(() => {
-    let n = 0;
-    for (const m of messages) if (m.unread) n++;
-    return n;
-  }, [messages]);
+  // the periods hold every message of the view once, each with its unread count
+  const unreadInView = useMemo(() => groups.reduce((n, g) => n + g.unread, 0), [groups]);
   const inTrash = folder === 'trash' && messages.length > 0;
   const burnAll = useMemo(() => (inTrash ? () => api.getState().askDelete(messages.map((m) => m.id)) : null), [inTrash, messages, api]);
   const setScale = useCallback((s: Scale) => api.getState().setScale(s), [api]);

@@ -1,5 +1,6 @@
 import { format } from 'date-fns';
 import { enUS, es } from 'date-fns/locale';
+import { replacedPositions } from '../../model/messageChanges';
 import type { MessageShape } from '../shapes';
 
 export type Scale = 'day' | 'week' | 'month';
@@ -164,13 +165,14 @@ export function patchGroups<M extends MessageShape>(
   after: readonly M[],
   scale: Scale,
 ): DeskGroup<M>[] | null {
-  if (before.length !== after.length) return null;
+  const at = replacedPositions(before, after);
+  if (!at) return null;
   const replaced = new Map<M, M>();
-  for (let i = 0; i < before.length; i++) {
+  for (const i of at) {
     const a = before[i];
     const b = after[i];
     if (a === b) continue;
-    if (a.id !== b.id || a.date !== b.date) return null;
+    if (a.date !== b.date) return null;
     replaced.set(a, b);
   }
   if (replaced.size === 0) return groups as DeskGroup<M>[];
@@ -336,12 +338,6 @@ export function reuseGroups<M extends MessageShape>(previous: readonly DeskGroup
  * same places with the same thread and sender, as after marking one read.
  */
 export function sameStatsInputs(a: readonly MessageShape[], b: readonly MessageShape[]): boolean {
-  if (a === b) return true;
-  if (a.length !== b.length) return false;
-  for (let i = 0; i < a.length; i++) {
-    const x = a[i];
-    const y = b[i];
-    if (x !== y && (x.threadId !== y.threadId || x.from.email !== y.from.email)) return false;
-  }
-  return true;
+  const at = replacedPositions(a, b);
+  return at !== null && at.every((i) => a[i].threadId === b[i].threadId && a[i].from.email === b[i].from.email);
 }

@@ -10,7 +10,7 @@ import { ViewStoreContext } from '../port';
 import { Desk } from './Desk';
 
 // Every time an envelope tile is drawn, by message id; every period laid out; every weight summed.
-const drawn = vi.hoisted(() => ({ ids: [] as string[], periods: 0, weights: [] as string[] }));
+const drawn = vi.hoisted(() => ({ ids: [] as string[], periods: 0, weights: [] as string[], tops: 0 }));
 vi.mock('./grouping', async (importOriginal) => {
   const real = await importOriginal<typeof import('./grouping')>();
   return {
@@ -19,6 +19,17 @@ vi.mock('./grouping', async (importOriginal) => {
       drawn.periods++;
       return real.periodCells(...args);
     }) as typeof real.periodCells,
+  };
+});
+// every time the column's period tops are worked out again (the drawn range follows them)
+vi.mock('./window', async (importOriginal) => {
+  const real = await importOriginal<typeof import('./window')>();
+  return {
+    ...real,
+    periodTops: ((...args: Parameters<typeof real.periodTops>) => {
+      drawn.tops++;
+      return real.periodTops(...args);
+    }) as typeof real.periodTops,
   };
 });
 vi.mock('../envelope/weight', async (importOriginal) => {
@@ -72,6 +83,7 @@ function redrawnBy(change: () => void): string[] {
   drawn.ids = [];
   drawn.periods = 0;
   drawn.weights = [];
+  drawn.tops = 0;
   act(change);
   return [...drawn.ids].sort();
 }
@@ -102,6 +114,8 @@ describe('the desk redraws only what changed', () => {
     // only the day holding it is laid out again, only its weight summed again
     expect(drawn.periods).toBe(1);
     expect(drawn.weights).toEqual(['c']);
+    // no period changed its size: the heights and the drawn range stand
+    expect(drawn.tops).toBe(0);
     expect(tile('c').querySelector('.env--unread')).toBe(null);
     expect(tile('a').querySelector('.env--unread')).not.toBe(null);
     // the seal goes with the read mark, and comes back with an unread one
