@@ -188,11 +188,16 @@ export class ImapTransport implements MailTransport {
         this.report(null);
       }
     }
-    for (const { accountId, remaining } of outcomes) if (remaining === 0) this.filling.delete(accountId);
     const again = this.fillNext ? accountsToFetchAgain(outcomes, (this.windowMailbox() ?? run.mailbox).accounts, true) : [];
+    for (const id of [...this.filling.keys()]) if (!again.includes(id)) this.filling.delete(id);
     // The band stays up between the batches of a filling mailbox.
     if (!again.length) this.report(null);
-    if (run.mailbox !== found) await this.store.save(run.mailbox, { prune: true });
+    try {
+      if (run.mailbox !== found) await this.store.save(run.mailbox, { prune: true });
+    } catch (error) {
+      this.report(null);
+      throw error;
+    }
     if (again.length) this.fillNext?.(again);
     return run.mailbox;
   }
