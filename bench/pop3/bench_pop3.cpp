@@ -1,9 +1,11 @@
-// mail_pop3_sync of M messages from a local Dovecot over STLS in calls of at most 60
-// (each its own session: connect, STLS, USER, PASS, STAT, LIST, UIDL, RETR, QUIT),
-// beside Python's poplib fetching the same mailbox in one session; the two take turns
-// for R rounds so a change in the machine's load falls on both. Each round also runs the
-// same sessions one step after the other with a clock on each step (the sequential form),
-// to show where a session's time goes. Three server set-ups, see kSetups.
+// mail_pop3_sync of M messages from a local Dovecot over STLS in calls of at most 60,
+// beside Python's poplib fetching the same mailbox in one session; the sides take turns
+// for R rounds so a change in the machine's load falls on both. Ours runs twice a round:
+// with the session kept between the calls of the run (as the program does), and with
+// every call its own session (connect, STLS, USER, PASS, STAT, LIST, UIDL, RETR, QUIT),
+// as before sessions were kept. Each round also runs those sessions one step after the
+// other with a clock on each step (the sequential form), to show where a session's time
+// goes. Three server set-ups, see kSetups.
 // Usage: bench_pop3 [messages] [rounds] [set-ups, e.g. "02"]
 #include <algorithm>
 #include <chrono>
@@ -17,6 +19,7 @@
 #include <openssl/x509.h>
 
 #include "../peer_output.h"
+#include "app/managed_states.h"
 #include "auth/credentials.h"
 #include "commands/mail_pop3.h"
 #include "fakes/fake_app.h"
@@ -178,38 +181,53 @@ void bench_setup(const Setup& setup, int count, int rounds) {
 
   std::printf("Server: %s\n", setup.name);
   bench::peer_output(peer_command);  // Dovecot builds its index at the first look; neither side should pay for that
-  std::vector<double> ratios, sequential_ratios;
+  std::vector<double> ratios, per_call_ratios, sequential_ratios;
   Steps steps;
   int sessions = 0;
   Credential credential{Credential::Kind::password, DovecotServer::kPassword};
   for (int round = 0; round < rounds; ++round) {
     double theirs = 0, their_login = 0, their_retr = 0;
     std::sscanf(bench::peer_output(peer_command).c_str(), "%lf %lf %lf", &theirs, &their_login, &their_retr);
-    std::vector<uint64_t> known;
-    int calls = 0;
-    auto start = Steady::now();
-    for (;;) {
-      Json r = mail_pop3_sync(fake.app, args, known);
-      ++calls;
-      for (const auto& m : r["messages"]) known.push_back(m["uid"]);
-      if (r["remaining"].empty()) break;
+    // A whole run of calls, the sessions kept or not.
+    auto run = [&](SessionTiming timing, int& calls) {
+      fake.states.pop3_sessions.set_timing(timing);
+      std::vector<uint64_t> known;
+      calls = 0;
+      auto start = Steady::now();
+      for (;;) {
+        Json r = mail_pop3_sync(fake.app, args, known);
+        ++calls;
+        for (const auto& m : r["messages"]) known.push_back(m["uid"]);
+        if (r["remaining"].empty()) break;
+      }
+      return since(start);
+    };
+    const SessionTiming not_kept{std::chrono::milliseconds(0), std::chrono::milliseconds(0)};
+    int calls = 0, per_call_calls = 0;
+    double ours = 0, per_call = 0;
+    if (round % 2 == 0) {  // the two forms take turns going first
+      ours = run(SessionTiming{}, calls);
+      per_call = run(not_kept, per_call_calls);
+    } else {
+      per_call = run(not_kept, per_call_calls);
+      ours = run(SessionTiming{}, calls);
     }
-    double ours = since(start);
-    known.clear();
-    start = Steady::now();
+    std::vector<uint64_t> known;
+    auto start = Steady::now();
     while (known.size() < static_cast<std::size_t>(count) && timed_session(args.server, credential, known, steps) > 0)
       ++sessions;
     double sequential = since(start);
     ratios.push_back(ours / theirs);
+    per_call_ratios.push_back(per_call / theirs);
     sequential_ratios.push_back(sequential / theirs);
     std::printf(
-        "  round %d: mail_pop3_sync %7.1f ms in %d calls; sequential form %7.1f ms; poplib %7.1f ms "
-        "(login %.1f ms, RETR %.1f ms); ratios %.2f and %.2f\n",
-        round + 1, 1e3 * ours, calls, 1e3 * sequential, 1e3 * theirs, 1e3 * their_login, 1e3 * their_retr,
-        ours / theirs, sequential / theirs);
+        "  round %d: mail_pop3_sync kept %7.1f ms in %d calls; a session per call %7.1f ms in %d calls; sequential "
+        "form %7.1f ms; poplib %7.1f ms (login %.1f ms, RETR %.1f ms); ratios %.2f, %.2f and %.2f\n",
+        round + 1, 1e3 * ours, calls, 1e3 * per_call, per_call_calls, 1e3 * sequential, 1e3 * theirs, 1e3 * their_login,
+        1e3 * their_retr, ours / theirs, per_call / theirs, sequential / theirs);
   }
-  std::printf("  ratio to poplib, median: mail_pop3_sync %.2f, sequential form %.2f\n", median(ratios),
-              median(sequential_ratios));
+  std::printf("  ratio to poplib, median: session kept %.2f, a session per call %.2f, sequential form %.2f\n",
+              median(ratios), median(per_call_ratios), median(sequential_ratios));
   std::printf("  where the sequential form's %d sessions spend their time (mean per session):\n", sessions);
   for (const auto& [name, seconds] : steps.order)
     std::printf("    %-22s %6.2f ms\n", name.c_str(), 1e3 * seconds / sessions);

@@ -1,7 +1,8 @@
 #pragma once
-// The five states that outlive a command, registered once at start-up.
+// The states that outlive a command, registered once at start-up.
 #include "commands/event_notices.h"
 #include "commands/notices.h"
+#include "commands/pop3_sessions.h"
 #include "commands/updates.h"
 #include "commands/windows.h"
 #include "mail/imap/idle.h"
@@ -14,6 +15,7 @@ struct ManagedStates {
   NotifyState notify;
   EventNotifyState event_notify;
   UpdateState updates;
+  mail::Pop3Sessions pop3_sessions;
 };
 
 }  // namespace pelmora

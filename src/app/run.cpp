@@ -190,6 +190,7 @@ int run() {
   // 7. The event loop on this thread until the application exits. Running tasks
   //    and watchers end with the process; nothing waits for them.
   int code = gtk.run();
+  states.pop3_sessions.say_goodbye_now();  // QUIT to kept mailboxes; the exit below runs no destructors
   std::fflush(nullptr);
   std::_Exit(code);
 }

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <optional>
 
+#include "app/managed_states.h"
 #include "commands/mail_session.h"
+#include "commands/pop3_sessions.h"
 #include "mail/pop3.h"
 #include "mime/message_types.h"
 #include "mime/parser.h"
@@ -16,14 +18,32 @@ bool contains(const std::vector<uint64_t>& ids, uint64_t id) {
   return std::find(ids.begin(), ids.end(), id) != ids.end();
 }
 
+// The call's first exchange, on the kept session when the lease brought one. A kept
+// session that fails it (the server timed it out or went away meanwhile) is dropped and
+// the call starts over on a fresh login; any later failure fails the call.
+template <typename FirstExchange>
+auto first_exchange(Pop3Lease& lease, const MailServerArgs& m, const Credential& credential, FirstExchange first) {
+  if (Connection* kept = lease.session()) {
+    try {
+      return first(*kept);
+    } catch (const MailError&) {
+      lease.drop();
+    }
+  }
+  return first(lease.hold(pop3_open(m.server, m.username, credential)));
+}
+
 }  // namespace
 
 Json mail_pop3_sync(App& app, const MailServerArgs& m, const std::vector<uint64_t>& known) {
   try {
     Credential credential = resolve_credential(app, m.reference);
-    Connection c = pop3_open(m.server, m.username, credential);
-    std::string stat = pop3_command(c, "STAT");
-    if (!pop3_expect_ok(stat)) throw mail_error(MailErrorCode::protocol, clip_detail(stat, 200));
+    Pop3Lease lease = app.states.pop3_sessions.take(pop3_identity(m, credential));
+    first_exchange(lease, m, credential, [](Connection& c) {
+      std::string stat = pop3_command(c, "STAT");
+      if (!pop3_expect_ok(stat)) throw mail_error(MailErrorCode::protocol, clip_detail(stat, 200));
+    });
+    Connection& c = *lease.session();
 
     std::vector<SizeEntry> sizes;
     std::string list = pop3_read_multiline(c, "LIST");
@@ -71,7 +91,10 @@ Json mail_pop3_sync(App& app, const MailServerArgs& m, const std::vector<uint64_
       message["parsed"] = serialize_parsed_field(parse_message(raw));
       messages.push_back(std::move(message));
     }
-    pop3_quit(c);
+    // More to come: the caller's next call of this run takes the session as it stands.
+    // The run's last call ends it, so the next fetch logs in afresh and sees new mail.
+    if (remaining.empty()) pop3_quit(c);
+    else lease.keep();
 
     Json result = Json::object();
     result["folder"] = "INBOX";
@@ -88,8 +111,10 @@ Json mail_pop3_forget(App& app, const MailServerArgs& m, const std::vector<uint6
   try {
     Credential credential = resolve_credential(app, m.reference);
     if (uids.empty()) return 0;
-    Connection c = pop3_open(m.server, m.username, credential);
-    std::vector<UidlEntry> listing = pop3_uidl(c);
+    // A kept session is used and ended here: the deletions become real at this QUIT.
+    Pop3Lease lease = app.states.pop3_sessions.take(pop3_identity(m, credential));
+    std::vector<UidlEntry> listing = first_exchange(lease, m, credential, [](Connection& c) { return pop3_uidl(c); });
+    Connection& c = *lease.session();
     uint32_t deleted = 0;
     for (const UidlEntry& entry : listing) {
       if (!contains(uids, uidl_hashes(entry.uidl))) continue;

@@ -11,6 +11,7 @@ import { answerInParts } from '../model/syncParts';
 import type { FolderSync } from '../model/serverRecords';
 import type { Account, Mailbox, Message, PendingOp, RemoteRef } from '../model/types';
 import { toExportMessage } from '../views/menus/exportEml';
+import { accountsToFetchAgain, type AccountFetchOutcome } from './fillingAccounts';
 import { mailBridge, ownBytes, type MailBridge } from './mailBridge';
 import { applyOps, tallyOps } from './ops';
 import type { MailboxStore } from './stores';
@@ -80,6 +81,12 @@ export class ImapTransport implements MailTransport {
   private fetching: Promise<unknown> | null = null;
   private watching = false;
   private refreshWanted = false;
+  // POP3 accounts whose last call left mail on the server: fetched again as soon as the
+  // running fetch ends, while a window watches (`fillNext`).
+  private fillWanted: string[] = [];
+  private readonly filling = new Map<string, SyncProgress>();
+  private fillNext: ((accountIds: string[]) => void) | null = null;
+  private windowMailbox: () => Mailbox | null = () => null;
   private refreshRun: Promise<void> | null = null;
   private ownGuardBusy = false;
 
@@ -152,8 +159,9 @@ export class ImapTransport implements MailTransport {
   }
 
   // Reading.
-  fetch(): Promise<Mailbox> {
-    const run = this.serial(() => this.fetchNow());
+  /** Fetches every syncable account, or only those of `only` (a follow-up batch). */
+  fetch(only?: readonly string[]): Promise<Mailbox> {
+    const run = this.serial(() => this.fetchNow(only));
     this.fetching = run;
     void run
       .catch(() => undefined)
@@ -163,30 +171,60 @@ export class ImapTransport implements MailTransport {
     return run;
   }
 
-  private async fetchNow(): Promise<Mailbox> {
+  private async fetchNow(only?: readonly string[]): Promise<Mailbox> {
     this.counters.fetches++;
     const found = await this.store.load();
     // Each account's merges land here as they come, so a failure keeps the folders already merged.
     const run = { mailbox: found ?? this.seed() };
+    const outcomes: AccountFetchOutcome[] = [];
     for (const account of syncableAccounts(run.mailbox)) {
+      if (only && !only.includes(account.id)) continue;
       try {
-        if (account.provider === 'pop3') await this.fetchPop3(run, account);
-        else await this.fetchImap(run, account);
+        const remaining = account.provider === 'pop3' ? await this.fetchPop3(run, account) : (await this.fetchImap(run, account), 0);
+        outcomes.push({ accountId: account.id, remaining, failed: false });
       } catch (error) {
+        outcomes.push({ accountId: account.id, remaining: 0, failed: true });
         this.noteFailure(account.id, 'fetch', error);
         this.report(null);
       }
     }
-    this.report(null);
-    if (run.mailbox !== found) await this.store.save(run.mailbox, { prune: true });
+    const again = this.fillNext ? accountsToFetchAgain(outcomes, (this.windowMailbox() ?? run.mailbox).accounts, true) : [];
+    for (const id of [...this.filling.keys()]) if (!again.includes(id)) this.filling.delete(id);
+    // The band stays up between the batches of a filling mailbox.
+    if (!again.length) this.report(null);
+    try {
+      if (run.mailbox !== found) await this.store.save(run.mailbox, { prune: true });
+    } catch (error) {
+      this.report(null);
+      throw error;
+    }
+    if (again.length) this.fillNext?.(again);
     return run.mailbox;
   }
 
-  private async fetchPop3(run: { mailbox: Mailbox }, account: Account): Promise<void> {
+  /** One POP3 batch; answers how many messages the server still holds for the next one. */
+  private async fetchPop3(run: { mailbox: Mailbox }, account: Account): Promise<number> {
+    const label = account.name || account.email;
+    const before = this.filling.get(account.id);
+    this.report(before ?? { accountId: account.id, account: label, folder: 'INBOX', folderId: 'inbox', done: 0, total: 0, messages: 0, counts: 'messages' });
     const result = await this.bridge.pop3Sync(account, pop3KnownUids(run.mailbox, account.id));
-    if (!result) return;
+    if (!result) return 0;
     run.mailbox = mergePop3Sync(run.mailbox, account, result);
     this.forgetAlert(account.id);
+    const total = result.uids.length;
+    const progress: SyncProgress = {
+      accountId: account.id,
+      account: label,
+      folder: 'INBOX',
+      folderId: 'inbox',
+      done: total - result.remaining.length,
+      total,
+      messages: (before?.messages ?? 0) + result.messages.length,
+      counts: 'messages',
+    };
+    this.report(progress);
+    if (result.remaining.length) this.filling.set(account.id, progress);
+    return result.remaining.length;
   }
 
   private async fetchImap(run: { mailbox: Mailbox }, account: Account): Promise<void> {
@@ -470,6 +508,12 @@ export class ImapTransport implements MailTransport {
       if (!mailbox || syncableAccounts(mailbox).length > 0) refresh();
     };
     const timer = setInterval(poll, this.pollMs);
+    this.windowMailbox = () => current?.() ?? null;
+    this.fillNext = (accountIds) => {
+      if (stopped) return;
+      this.fillWanted = [...new Set([...this.fillWanted, ...accountIds])];
+      void this.drain(callback, guard ?? ((run) => this.ownGuard(run)), () => !stopped);
+    };
     const stops: (() => void)[] = [];
     void this.stored()
       .then((mailbox) => {
@@ -487,6 +531,9 @@ export class ImapTransport implements MailTransport {
     return () => {
       stopped = true;
       this.watching = false;
+      this.fillNext = null;
+      this.fillWanted = [];
+      this.windowMailbox = () => null;
       clearInterval(timer);
       for (const stop of stops) stop();
     };
@@ -499,27 +546,42 @@ export class ImapTransport implements MailTransport {
    */
   refresh(callback: (mailbox: Mailbox) => void, guard: Guard = (run) => this.ownGuard(run), live: () => boolean = () => true): Promise<void> {
     this.refreshWanted = true;
+    return this.drain(callback, guard, live);
+  }
+
+  /** Runs the wanted fetches one after another: a full one when asked for, else the next batch of the filling accounts. */
+  private drain(callback: (mailbox: Mailbox) => void, guard: Guard, live: () => boolean): Promise<void> {
     if (this.refreshRun) return this.refreshRun;
     this.refreshRun = (async () => {
       try {
         let refused = 0;
-        while (this.refreshWanted && live() && refused < 100) {
+        while ((this.refreshWanted || this.fillWanted.length > 0) && live() && refused < 100) {
           if (this.fetching) await this.settled();
+          const full = this.refreshWanted;
+          // An account removed meanwhile is not fetched again.
+          const held = new Set((this.windowMailbox()?.accounts ?? []).map((a) => a.id));
+          const only = full ? undefined : this.fillWanted.filter((id) => held.has(id));
           this.refreshWanted = false;
+          this.fillWanted = [];
+          if (only && only.length === 0) continue;
           let ran = true;
           try {
-            ran = await guard(async () => callback(await this.fetch()));
+            ran = await guard(async () => callback(await this.fetch(only)));
           } catch {
             // account failures are alerts; anything else waits for the next poll
           }
           refused = ran ? 0 : refused + 1;
           if (!ran) {
-            this.refreshWanted = true;
+            if (only) this.fillWanted = [...new Set([...only, ...this.fillWanted])];
+            else this.refreshWanted = true;
             await this.settled();
           }
         }
       } finally {
         this.refreshRun = null;
+        this.fillWanted = [];
+        // A batch that was not followed leaves no band behind.
+        if (!this.fetching) this.report(null);
       }
     })();
     return this.refreshRun;

@@ -20,6 +20,8 @@ export interface SyncProgress {
   done: number;
   total: number;
   messages: number;
+  /** What done and total count: folders unless said (a POP3 mailbox counts its messages). */
+  counts?: 'messages';
 }
 
 export interface AccountAlert {

@@ -39,7 +39,7 @@ export interface ViewState {
   syncError: string | null;
   pendingOps: number;
   refreshing: boolean;
-  syncProgress: { account: string; folder: string; folderId: string; done: number; total: number; messages: number } | null;
+  syncProgress: { account: string; folder: string; folderId: string; done: number; total: number; messages: number; counts?: 'messages' } | null;
   accountAlerts: { accountId: string; code: string; when?: string }[];
   accountPulse: number;
   loadingOlder: boolean;

@@ -10,6 +10,7 @@ const es: Record<string, string> = {
   'sync.title': 'Descargando correo de {account}',
   'sync.progress': '{done} de {total} carpetas',
   'sync.messages': '{count} mensajes',
+  'sync.messagesOf': '{done} de {total} mensajes',
 };
 const t = (key: string, vars?: Record<string, string | number>) => {
   let s = es[key] ?? key;
@@ -59,5 +60,16 @@ describe('chrome texts', () => {
     expect(many).toEqual({ line: 'Descargando correo de Ana · nav.boxes · 3 de 4 carpetas · 12 mensajes', share: 0.75, pulsing: false });
     const sent = syncText({ account: 'Ana', folderId: 'sent', done: 2, total: 4, messages: 0 }, t);
     expect(sent.line).toBe('Descargando correo de Ana · folders.sent · 2 de 4 carpetas');
+  });
+
+  it('counts the messages of a POP3 mailbox filling batch by batch', () => {
+    const cases = [
+      { done: 0, total: 0, line: 'Descargando correo de Ana', share: 0.3, pulsing: true },
+      { done: 60, total: 150, line: 'Descargando correo de Ana · folders.inbox · 60 de 150 mensajes', share: 0.4, pulsing: false },
+      { done: 150, total: 150, line: 'Descargando correo de Ana · folders.inbox · 150 de 150 mensajes', share: 1, pulsing: false },
+    ];
+    for (const { done, total, ...shown } of cases) {
+      expect(syncText({ account: 'Ana', folderId: 'inbox', done, total, messages: done, counts: 'messages' }, t)).toEqual(shown);
+    }
   });
 });

@@ -40,10 +40,16 @@ export function alertLine(
 }
 
 export function syncText(
-  p: { account: string; folderId: string; done: number; total: number; messages: number },
+  p: { account: string; folderId: string; done: number; total: number; messages: number; counts?: 'messages' },
   t: T,
 ): { line: string; share: number; pulsing: boolean } {
   let line = t('sync.title', { account: p.account });
+  if (p.counts === 'messages') {
+    // A POP3 mailbox filling batch by batch: how much of it is here.
+    if (p.total === 0) return { line, share: 0.3, pulsing: true };
+    line += ` · ${t(`folders.${p.folderId}`)} · ${t('sync.messagesOf', { done: p.done, total: p.total })}`;
+    return { line, share: Math.min(1, p.done / p.total), pulsing: false };
+  }
   if (p.total > 1) {
     // the local folder names it; the server's folder name is not in the dictionaries
     const folderName = p.folderId === 'box' ? t('nav.boxes') : t(`folders.${p.folderId}`);

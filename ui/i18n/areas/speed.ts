@@ -7,6 +7,7 @@ export const es: Readonly<Record<string, string>> = {
   'account.removeEventsOne': '1 evento',
   'account.removeSignaturesOne': '1 firma',
   'search.clear': 'Quitar el filtro',
+  'sync.messagesOf': '{done} de {total} mensajes',
 };
 export const en: Readonly<Record<string, string>> = {
   'mail.threadEarlierOne': 'earlier',
@@ -15,4 +16,5 @@ export const en: Readonly<Record<string, string>> = {
   'account.removeEventsOne': '1 event',
   'account.removeSignaturesOne': '1 signature',
   'search.clear': 'Clear the filter',
+  'sync.messagesOf': '{done} of {total} messages',
 };
