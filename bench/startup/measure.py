@@ -6,12 +6,13 @@ import os
 import shutil
 import subprocess
 import sys
-import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests", "servers", "desktop"))
 from xvfb import start_xvfb  # noqa: E402
+from empty_profile import empty_profile_env  # noqa: E402
 from proc_tree import tree  # noqa: E402
+from window_shot import painted, window_of  # noqa: E402
 
 PROGRAM = sys.argv[1]
 RUNS = int(os.environ.get("BENCH_RUNS", "3"))
@@ -44,28 +45,8 @@ def pss_mib(pids):
     return total / 1024
 
 
-def window_of(env):
-    found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "."], env=env, capture_output=True, text=True)
-    ids = found.stdout.split()
-    return ids[0] if ids else None
-
-
-def painted(env, window):
-    """True once the window shows more than one flat colour (the page, not an empty surface)."""
-    shot = subprocess.run(["import", "-silent", "-window", window, "-resize", "48x30!", "-depth", "8", "gray:-"], env=env,
-                          capture_output=True)
-    pixels = shot.stdout
-    return len(pixels) > 0 and len(set(pixels)) > 8
-
-
 def one_start(display):
-    home = tempfile.mkdtemp(prefix="pelmora-startup-")
-    env = dict(os.environ, DISPLAY=display, HOME=home, XDG_CONFIG_HOME=f"{home}/config", XDG_DATA_HOME=f"{home}/data",
-               XDG_CACHE_HOME=f"{home}/cache", XDG_STATE_HOME=f"{home}/state", GDK_BACKEND="x11", NO_AT_BRIDGE="1",
-               # Under Xvfb WebKit's accelerated compositing never shows the page (the test rigs set the same).
-               WEBKIT_DISABLE_COMPOSITING_MODE="1")
-    for key in ("XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"):
-        os.makedirs(env[key])
+    home, env = empty_profile_env(display)
     begin = time.monotonic()
     proc = subprocess.Popen([PROGRAM], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     first_window = first_paint = None
