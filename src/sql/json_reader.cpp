@@ -1,6 +1,7 @@
 #include "sql/json_reader.h"
 
 #include <charconv>
+#include <cstring>
 #include <limits>
 
 #include "sql/sql_error.h"
@@ -69,6 +70,18 @@ Value number_of(std::string_view text) {
   return v;
 }
 
+// Whether any of the eight bytes is a quote, a backslash or a control character: a
+// save's texts are megabytes of plain bytes, passed over a word at a time.
+bool special_in(uint64_t word) {
+  constexpr uint64_t kOnes = 0x0101010101010101ULL;
+  constexpr uint64_t kHigh = 0x8080808080808080ULL;
+  const auto zero_in = [](uint64_t v) { return (v - kOnes) & ~v & kHigh; };
+  const uint64_t quote = zero_in(word ^ (kOnes * '"'));
+  const uint64_t backslash = zero_in(word ^ (kOnes * '\\'));
+  const uint64_t control = (word - kOnes * 0x20) & ~word & kHigh;
+  return (quote | backslash | control) != 0;
+}
+
 }  // namespace
 
 char JsonReader::peek() {
@@ -79,6 +92,12 @@ char JsonReader::peek() {
 void JsonReader::skip_string() {
   ++at_;  // the opening quote
   for (;;) {
+    while (text_.size() - at_ >= 8) {
+      uint64_t word = 0;
+      std::memcpy(&word, text_.data() + at_, sizeof word);
+      if (special_in(word)) break;
+      at_ += 8;
+    }
     if (at_ >= text_.size()) bad(at_);
     const char c = text_[at_];
     if (c == '"') {

@@ -86,6 +86,25 @@ TEST(JsonReader, StringsAreUnescapedAsAJsonParserDoes) {
             "b\xEF\xBF\xBD");
 }
 
+// Plain runs are passed over a word at a time: a special byte at any place of a word
+// must still be seen, and read or refused as a JSON parser does.
+TEST(JsonReader, EveryPlaceInAWordIsLookedAt) {
+  const std::string specials[] = {"\\\"", "\\n", "\\u00f1", "\t", "\x01", "\"", "\xC3\xB1", "\x7F", "\\"};
+  for (std::size_t length = 0; length <= 19; ++length) {
+    for (std::size_t at = 0; at <= length; ++at) {
+      for (const std::string& special : specials) {
+        const std::string text = "\"" + std::string(at, 'a') + special + std::string(length - at, 'b') + "\"";
+        const Json expected = Json::parse(text, nullptr, false);
+        if (expected.is_discarded()) {
+          EXPECT_THROW(read_string(text), SqlError) << text;
+        } else {
+          EXPECT_EQ(read_string(text), expected.get<std::string>()) << text;
+        }
+      }
+    }
+  }
+}
+
 TEST(JsonReader, BadTextIsRefusedBeforeAnythingIsRead) {
   const char* bad[] = {
       "",   "{",  R"({"a":1,})", R"({"a" 1})", R"([1 2])", R"("open)",    R"("\x")", R"("\u12g4")", "\"tab\there\"",

@@ -32,8 +32,7 @@ export function threadSubject(subject: string): string {
 
 export function bodyParagraphs(text: string): string[] {
   if (text === '') return [''];
-  const paragraphs = text
-    .replace(/\r\n/g, '\n')
+  const paragraphs = (text.includes('\r') ? text.replace(/\r\n/g, '\n') : text)
     .split(/\n{2,}/)
     .map((p) => p.trim())
     .filter((p) => p !== '');
@@ -90,6 +89,7 @@ export class Placeholders {
   }
 
   take(fetched: ImapMessage): Message | undefined {
+    if (this.waiting.size === 0) return undefined;
     return this.waiting.get(folderUidKey(fetched.folder, 0) + threadSubject(fetched.parsed.subject))?.shift();
   }
 }
@@ -117,6 +117,8 @@ function threadOf(references: readonly string[]): Message['thread'] {
   return last === undefined ? undefined : { inReplyTo: last, references: chain };
 }
 
+// Built field by field in the record's usual order rather than with spreads: a sync makes
+// thousands of these, and each spread in a literal copies the object built so far.
 export function messageFromFetched(account: Account, fetched: ImapMessage, now: Date = new Date()): Message {
   const p = fetched.parsed;
   const id = imapMessageId(account.id, fetched.folder, fetched.uidValidity, fetched.uid);
@@ -124,7 +126,7 @@ export function messageFromFetched(account: Account, fetched: ImapMessage, now: 
   const html = p.html && p.html.trim() ? p.html : undefined;
   const thread = threadOf(p.references);
   const own: ParsedAddress = { name: account.fromName || account.name, email: account.email };
-  const message: Message = {
+  const message = {
     id,
     accountId: account.id,
     threadId: `th-${account.id}-${threadSubject(p.subject) || id}`,
@@ -132,31 +134,32 @@ export function messageFromFetched(account: Account, fetched: ImapMessage, now: 
     to: p.to.map(personFrom),
     cc: p.cc.map(personFrom),
     bcc: [],
-    ...(p.replyTo.length ? { replyTo: p.replyTo.map(personFrom) } : {}),
-    subject: p.subject,
-    preview: p.preview,
-    body: bodyParagraphs(p.text ?? ''),
-    ...(html ? { html } : {}),
-    date: isoDate(p.date, now),
-    unread: !fetched.flags.includes('\\Seen'),
-    starred: fetched.flags.includes('\\Flagged'),
-    priority: 'normal',
-    folder,
-    labels: [],
-    attachments: p.attachments.map((part, n) => {
-      const mime = part.mime || 'application/octet-stream';
-      return { id: `${id}-att-${n}`, name: part.name, mime, size: part.size, kind: attachmentKind(part.name, mime) };
-    }),
-    boardLane: folder === 'archive' ? 'archived' : 'pending',
-    trackingBlocked: countTracking(html),
-    isNewsletter: false,
-    ...(p.pgp ? { pgp: { armored: p.pgp.armored, detached: p.pgp.detached ?? null } } : {}),
-    ...(p.signature ? { signature: signatureOf(p.signature) } : {}),
-    remote: { folder: fetched.folder, uid: fetched.uid, uidValidity: fetched.uidValidity },
-    ...(thread ? { thread } : {}),
-  };
+  } as Partial<Message> as Message;
+  if (p.replyTo.length) message.replyTo = p.replyTo.map(personFrom);
+  message.subject = p.subject;
+  message.preview = p.preview;
+  message.body = bodyParagraphs(p.text ?? '');
+  if (html) message.html = html;
+  message.date = isoDate(p.date, now);
+  message.unread = !fetched.flags.includes('\\Seen');
+  message.starred = fetched.flags.includes('\\Flagged');
+  message.priority = 'normal';
+  message.folder = folder;
+  message.labels = [];
+  message.attachments = p.attachments.map((part, n) => {
+    const mime = part.mime || 'application/octet-stream';
+    return { id: `${id}-att-${n}`, name: part.name, mime, size: part.size, kind: attachmentKind(part.name, mime) };
+  });
+  message.boardLane = folder === 'archive' ? 'archived' : 'pending';
+  message.trackingBlocked = countTracking(html);
+  message.isNewsletter = false;
+  if (p.pgp) message.pgp = { armored: p.pgp.armored, detached: p.pgp.detached ?? null };
+  if (p.signature) message.signature = signatureOf(p.signature);
+  message.remote = { folder: fetched.folder, uid: fetched.uid, uidValidity: fetched.uidValidity };
+  if (thread) message.thread = thread;
   const messageId = normalizeMessageId(p.messageId);
-  return messageId ? { ...message, remoteMessageId: messageId } : message;
+  if (messageId) message.remoteMessageId = messageId;
+  return message;
 }
 
 /** The fresh server copy, keeping what exists only on this computer. */

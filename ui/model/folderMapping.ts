@@ -108,7 +108,20 @@ function roleOfCandidate(candidate: string): Role | null {
 
 export const isAllMail = (name: string) => allMailNames.has(normalizeFolderName(name));
 
+// Asked once per copy of every message a merge looks at, for a handful of names.
+const roles = new Map<string, Role | null>();
+
 export function folderRole(name: string): Role | null {
+  let role = roles.get(name);
+  if (role === undefined) {
+    role = roleOfName(name);
+    if (roles.size >= 4096) roles.clear();
+    roles.set(name, role);
+  }
+  return role;
+}
+
+function roleOfName(name: string): Role | null {
   const normal = normalizeFolderName(name);
   const under = /^inbox[/.](.+)$/.exec(normal);
   if (under) {
