@@ -28,14 +28,21 @@ function capturing(inner: SqlService, sink: { calls: Call[] }): SqlService {
     load: (db) => inner.load(db),
     select: (db, query, values) => (sink.calls.push({ kind: 'select', query, values }), inner.select(db, query, values)),
     ...(inner.selectArrays && {
-      selectArrays: (db: string, query: string, values: SqlValue[]) =>
-        (sink.calls.push({ kind: 'select', query, values, arrays: true }), inner.selectArrays!(db, query, values)),
+      selectArrays: (db: string, query: string, values: SqlValue[], objects?: readonly string[]) =>
+        (sink.calls.push({ kind: 'select', query, values, arrays: true }), inner.selectArrays!(db, query, values, objects)),
     }),
     // The write count is no SQL: the floor has nothing to replay for it.
     ...(inner.version && { version: (db: string) => inner.version!(db) }),
     execute: (db, query, values) => (sink.calls.push({ kind: 'execute', query, values }), inner.execute(db, query, values)),
     batch: (db, statements) => (sink.calls.push({ kind: 'batch', statements }), inner.batch(db, statements)),
   };
+}
+
+const asText = (value: SqlValue) => (value !== null && typeof value === 'object' ? JSON.stringify(value) : value);
+
+function asTexts(call: Call): Call {
+  if (call.kind === 'batch') return { ...call, statements: call.statements.map((s) => ({ ...s, values: s.values.map(asText) })) };
+  return { ...call, values: call.values.map(asText) };
 }
 
 function bind(query: string, values: SqlValue[]): unknown[] {
@@ -124,7 +131,8 @@ async function runPeer(label: string, service: SqlService & { close?: () => unkn
     times[op].push(took.wall);
     (cpuTimes[op] ??= []).push(took.cpu);
     if (replay) {
-      const calls = sink.calls;
+      // Objects bound as their JSON text, made before the floor's clock starts: the service got that text with the request.
+      const calls = sink.calls.map(asTexts);
       const floor = await timed(() => replay(calls));
       (floorTimes[op] ??= []).push(floor.wall);
       (cpuTimes[`${op} floor`] ??= []).push(floor.cpu);

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "sql/json_reader.h"
+#include "sql/sql_error.h"
 #include "support/utf8.h"
 
 namespace pelmora::sql {
@@ -65,6 +67,20 @@ void append_double(std::string& out, double value) {
   if (out.find_first_of(".eE", start) == std::string::npos) out.append(".0");
 }
 
+// One object and nothing else, valid UTF-8 throughout: safe to put into the answer as it is.
+bool is_json_object(std::string_view text) {
+  const std::size_t first = text.find_first_not_of(" \t\r\n");
+  if (first == std::string_view::npos || text[first] != '{' || !utf8::is_valid(text)) return false;
+  try {
+    JsonReader reader(text);
+    reader.next_value();
+    reader.expect_end();
+    return true;
+  } catch (const SqlError&) {
+    return false;
+  }
+}
+
 }  // namespace
 
 void append_json_string(std::string& out, std::string_view bytes) {
@@ -99,6 +115,18 @@ void append_json_column(std::string& out, sqlite3_stmt* stmt, int column) {
     default:
       out.append("null");
   }
+}
+
+void append_json_column_as_object(std::string& out, sqlite3_stmt* stmt, int column) {
+  if (sqlite3_column_type(stmt, column) == SQLITE_TEXT) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
+    const std::string_view bytes(text, static_cast<std::size_t>(sqlite3_column_bytes(stmt, column)));
+    if (is_json_object(bytes)) {
+      out.append(bytes);
+      return;
+    }
+  }
+  append_json_column(out, stmt, column);
 }
 
 }  // namespace pelmora::sql

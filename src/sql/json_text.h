@@ -15,4 +15,9 @@ void append_json_string(std::string& out, std::string_view bytes);
 // blob as a list of byte values, or null.
 void append_json_column(std::string& out, sqlite3_stmt* stmt, int column);
 
+// The same, except that a text holding one well-formed JSON object is written as that
+// object: the page then reads it once, as part of the answer, instead of a string to parse
+// again. Any other value (or text) is written as append_json_column writes it.
+void append_json_column_as_object(std::string& out, sqlite3_stmt* stmt, int column);
+
 }  // namespace pelmora::sql

@@ -29,6 +29,7 @@ struct Args {
   std::optional<std::string_view> values;
   std::optional<std::string_view> statements;
   std::optional<std::string_view> arrays;
+  std::optional<std::string_view> objects;
 };
 
 // The arguments object read whole once, so bad JSON fails before anything runs.
@@ -45,6 +46,7 @@ Args read_args(std::string_view text) {
     if (key == "values") args.values = value;
     if (key == "statements") args.statements = value;
     if (key == "arrays") args.arrays = value;
+    if (key == "objects") args.objects = value;
   });
   return args;
 }
@@ -85,6 +87,19 @@ struct BatchStatement {
   std::string_view query;  // the JSON string, quotes included
   std::string_view values;
 };
+
+// {"objects": ["payload", ...]}: the columns whose JSON objects go into the answer as objects.
+std::vector<std::string> object_columns(const Args& args) {
+  std::vector<std::string> out;
+  if (!args.objects || JsonReader::is_null(*args.objects)) return out;
+  if (!JsonReader::is_array(*args.objects)) throw SqlError("objects debe ser una lista de columnas");
+  JsonReader::elements(*args.objects, [&](std::string_view item) {
+    if (!JsonReader::is_string(item)) throw SqlError("objects debe ser una lista de columnas");
+    std::string scratch;
+    out.emplace_back(JsonReader::string_of(item, scratch));
+  });
+  return out;
+}
 
 std::vector<BatchStatement> batch_statements(const Args& args) {
   if (!args.statements || !JsonReader::is_array(*args.statements)) throw SqlError("falta la lista statements");
@@ -177,6 +192,7 @@ void SqlService::select(std::string_view text, std::string& out) {
   values.read(args.values.value_or(""));
   // {"arrays": true} asks for each row as a list of values in column order.
   const auto form = args.arrays == std::string_view("true") ? sql::RowForm::Arrays : sql::RowForm::Objects;
+  const std::vector<std::string> objects = object_columns(args);
   auto lease = pool->acquire();
   const sqlite3_int64 changes = sqlite3_total_changes64(lease.handle());
   struct Counted {
@@ -187,7 +203,7 @@ void SqlService::select(std::string_view text, std::string& out) {
       if (sqlite3_total_changes64(db) != before) writes.fetch_add(1);
     }
   } counted{writes_, lease.handle(), changes};
-  sql::select_text(lease.connection(), query, values.values(), out, form);
+  sql::select_text(lease.connection(), query, values.values(), out, form, objects);
 }
 
 void SqlService::version(std::string_view text, std::string& out) {

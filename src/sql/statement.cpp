@@ -1,5 +1,6 @@
 #include "sql/statement.h"
 
+#include <algorithm>
 #include <charconv>
 #include <string>
 
@@ -158,28 +159,45 @@ ExecResult execute_each(sqlite3* db, Each each) {
   return result;
 }
 
+void append_value(std::string& out, sqlite3_stmt* stmt, int column, const std::vector<bool>& as_object) {
+  if (as_object[static_cast<std::size_t>(column)]) return append_json_column_as_object(out, stmt, column);
+  append_json_column(out, stmt, column);
+}
+
 // A row as a list of its values: a load of many rows carries no column name per value.
-void append_array_row(std::string& out, sqlite3_stmt* stmt) {
+void append_array_row(std::string& out, sqlite3_stmt* stmt, const std::vector<bool>& as_object) {
   out.push_back('[');
   const int columns = sqlite3_column_count(stmt);
   for (int c = 0; c < columns; ++c) {
     if (c) out.push_back(',');
-    append_json_column(out, stmt, c);
+    append_value(out, stmt, c, as_object);
   }
   out.push_back(']');
 }
 
 template <typename Each>
-void select_each(std::string& out, Each each, RowForm form = RowForm::Objects) {
+void select_each(std::string& out, Each each, RowForm form = RowForm::Objects,
+                 const std::vector<std::string>& objects = {}) {
   const std::size_t start = out.size();
   out.push_back('[');
   std::vector<std::string> keys;  // each column's `"name":`, written once per statement
+  std::vector<bool> as_object;    // per column: named in `objects`
   each([&](Statement& stmt) {
     keys.clear();
+    as_object.clear();
     while (stmt.step() == SQLITE_ROW) {
+      // After the first step, as the keys: a kept statement is prepared again there when the schema moved.
+      if (as_object.empty()) {
+        const int columns = sqlite3_column_count(stmt.get());
+        for (int c = 0; c < columns; ++c) {
+          const char* name = sqlite3_column_name(stmt.get(), c);
+          as_object.push_back(name &&
+                              std::find(objects.begin(), objects.end(), std::string_view(name)) != objects.end());
+        }
+      }
       if (form == RowForm::Arrays) {
         if (out.size() > start + 1) out.push_back(',');
-        append_array_row(out, stmt.get());
+        append_array_row(out, stmt.get(), as_object);
         continue;
       }
       // Named after the first step: a kept statement is prepared again there when the schema moved.
@@ -198,7 +216,7 @@ void select_each(std::string& out, Each each, RowForm form = RowForm::Objects) {
       for (std::size_t c = 0; c < keys.size(); ++c) {
         if (c) out.push_back(',');
         out.append(keys[c]);
-        append_json_column(out, stmt.get(), static_cast<int>(c));
+        append_value(out, stmt.get(), static_cast<int>(c), as_object);
       }
       out.push_back('}');
     }
@@ -225,9 +243,9 @@ ExecResult execute(Connection& connection, std::string_view query, const std::ve
 }
 
 void select_text(Connection& connection, std::string_view query, const std::vector<Value>& values, std::string& out,
-                 RowForm form) {
+                 RowForm form, const std::vector<std::string>& objects) {
   select_each(
-      out, [&](auto on) { for_each_statement(connection, query, values, on); }, form);
+      out, [&](auto on) { for_each_statement(connection, query, values, on); }, form, objects);
 }
 
 }  // namespace pelmora::sql

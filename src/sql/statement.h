@@ -33,8 +33,9 @@ Json select(sqlite3* db, std::string_view query);
 ExecResult execute(Connection& connection, std::string_view query, const std::vector<Value>& values);
 // Appends to `out`, so a caller may keep one buffer's room from answer to answer.
 // With RowForm::Arrays each row is a list of its values in column order instead.
+// Columns named in `objects` that hold a JSON object's text are written as that object.
 enum class RowForm { Objects, Arrays };
 void select_text(Connection& connection, std::string_view query, const std::vector<Value>& values, std::string& out,
-                 RowForm form = RowForm::Objects);
+                 RowForm form = RowForm::Objects, const std::vector<std::string>& objects = {});
 
 }  // namespace pelmora::sql

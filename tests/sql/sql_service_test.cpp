@@ -107,6 +107,52 @@ TEST_F(SqlServiceTest, RowsAsListsOfValuesWhenAskedFor) {
             Json::array());
 }
 
+TEST_F(SqlServiceTest, ColumnsAskedForAsObjectsCarryWellFormedObjectsAsThey) {
+  exec("CREATE TABLE j (id INTEGER PRIMARY KEY, payload, other TEXT)");
+  const std::string deep = std::string(70, '[') + std::string(70, ']');
+  // Stored value of `payload` -> its text in the answer.
+  const std::vector<std::pair<Json, std::string>> cases = {
+      {R"({"a":[1,{"b":"ñ"}],"c":null})", R"({"a":[1,{"b":"ñ"}],"c":null})"},
+      {R"( {"a": "x\"y"} )", R"( {"a": "x\"y"} )"},
+      {"{}", "{}"},
+      {"[1,2]", R"("[1,2]")"},
+      {R"("text")", R"("\"text\"")"},
+      {R"({"a":1} {"b":2})", R"("{\"a\":1} {\"b\":2}")"},
+      {R"({"a":1)", R"("{\"a\":1")"},
+      {"{\"a\":\"\x01\"}", R"("{\"a\":\"\u0001\"}")"},
+      {R"({"a":01})", R"("{\"a\":01}")"},
+      {"{\"a\":" + deep + "}", "\"{\\\"a\\\":" + deep + "}\""},
+      {"", R"("")"},
+      {5, "5"},
+      {nullptr, "null"},
+  };
+  for (const auto& [stored, _] : cases) exec("INSERT INTO j (payload, other) VALUES (?, '{}')", {stored});
+  const auto answer = [&](const std::string& extra) {
+    return sql.call_text(
+        "select", R"({"db":"sqlite:pelmora.db","query":"SELECT payload, other FROM j ORDER BY id")" + extra + "}");
+  };
+  std::string lists = "[";
+  std::string records = "[";
+  for (const auto& [_, text] : cases) {
+    lists += (lists.size() > 1 ? "," : "") + std::string("[") + text + R"(,"{}"])";
+    records += (records.size() > 1 ? "," : "") + std::string(R"({"payload":)") + text + R"(,"other":"{}"})";
+  }
+  EXPECT_EQ(answer(R"(,"arrays":true,"objects":["payload"])"), lists + "]");
+  EXPECT_EQ(answer(R"(,"objects":["payload"])"), records + "]");
+  // Not asked for: every text stays a string.
+  EXPECT_EQ(Json::parse(answer(R"(,"arrays":true)"))[0][0], R"({"a":[1,{"b":"ñ"}],"c":null})");
+  EXPECT_EQ(Json::parse(answer(R"(,"arrays":true,"objects":null)"))[0][0], R"({"a":[1,{"b":"ñ"}],"c":null})");
+  // Text that is not UTF-8 is never copied through: it comes back repaired, as a string.
+  exec("DELETE FROM j");
+  exec("INSERT INTO j (payload) VALUES (CAST(x'7b2261223a22ff227d' AS TEXT))");
+  EXPECT_EQ(Json::parse(answer(R"(,"arrays":true,"objects":["payload"])"))[0][0], "{\"a\":\"\xEF\xBF\xBD\"}");
+  for (const std::string bad : {R"("payload")", "[1]", "{}"}) {
+    EXPECT_NE(failure("select", Json::parse(R"({"db":"sqlite:pelmora.db","query":"SELECT 1","objects":)" + bad + "}")),
+              "(no failure)")
+        << bad;
+  }
+}
+
 TEST_F(SqlServiceTest, VersionMovesWithEveryCallThatMayHaveWritten) {
   const auto version = [&] { return sql.call("version", {{"db", kDb}}).get<uint64_t>(); };
   exec("CREATE TABLE v (n INTEGER)");

@@ -46,7 +46,19 @@ describe('messages read as lists of values', () => {
     ['a payload with labels and attachments of its own', withPayload('{"labels":["old"],"attachments":[{"id":"gone"}],"quote":{"text":"q"}}')],
     ['an empty body and no bundle', bare.map((value, i) => (messageColumns[i] === 'body' ? '' : messageColumns[i] === 'bundle_id' ? null : value))],
   ])('builds the same message as the record form with %s', (_name, values) => {
-    expect(messageFromValues(values, [attachment], ['lab-1'])).toStrictEqual(messageFromRow(asRecord(values), [attachment], ['lab-1']));
+    const expected = messageFromRow(asRecord(values), [attachment], ['lab-1']);
+    expect(messageFromValues(values, [attachment], ['lab-1'])).toStrictEqual(expected);
+    // The same payload sent by the service as its object, where it is one.
+    const payload = values[messageColumns.indexOf('payload')];
+    const object = typeof payload === 'string' && payload.startsWith('{') && payload.endsWith('}') ? (JSON.parse(payload) as Record<string, unknown>) : null;
+    if (object)
+      expect(
+        messageFromValues(
+          values.map((v) => (v === payload ? object : v)),
+          [attachment],
+          ['lab-1'],
+        ),
+      ).toStrictEqual(expected);
   });
 
   it('gives back every stored message of a rich mailbox unchanged', () => {
@@ -85,7 +97,7 @@ describe('parts grouped by message', () => {
 });
 
 describe('a load in either row form', () => {
-  it('gives the saved mailbox back whether the service answers lists of values or records', async () => {
+  it('gives the saved mailbox back whether the service answers lists of values, with payload objects or texts, or records', async () => {
     const folder = mkdtempSync(join(tmpdir(), 'pelmora-forms-'));
     const service = betterSqliteService(folder);
     try {
@@ -94,7 +106,8 @@ describe('a load in either row form', () => {
       const asked: string[] = [];
       const arrays: SqlService = { ...service, selectArrays: (db, query, values) => (asked.push(query), service.selectArrays!(db, query, values)) };
       const { selectArrays: _none, ...records } = service;
-      for (const form of [arrays, records]) {
+      // `service` itself sends payloads as objects when asked.
+      for (const form of [arrays, records, service]) {
         expect(await new SqliteMailboxStore(new SqlDatabase('sqlite:pelmora.db', form)).load()).toEqual(mailbox);
       }
       expect(asked.filter((query) => /FROM (messages|attachments|message_labels)\b/.test(query))).toHaveLength(3);

@@ -9,6 +9,9 @@ import type { SqlRow, SqlValue } from './sql';
 /** The columns a load reads of `messages`, in `messageColumns` order. */
 export const messageSelect = `SELECT ${messageColumns.join(', ')} FROM messages`;
 
+/** The columns a load asks the service to send as objects: parsed once, with the answer. */
+export const objectColumns = ['payload'] as const;
+
 const at = Object.fromEntries(messageColumns.map((column, i) => [column, i])) as Record<(typeof messageColumns)[number], number>;
 
 function text(value: SqlValue | undefined): string {
@@ -16,6 +19,8 @@ function text(value: SqlValue | undefined): string {
 }
 
 function parsedObject(value: SqlValue | undefined): Record<string, unknown> | null | undefined {
+  // Read as part of the answer: the service sends a column that holds a JSON object as that object.
+  if (value !== null && typeof value === 'object') return value;
   if (typeof value !== 'string') return null;
   try {
     const parsed: unknown = JSON.parse(value);

@@ -5,7 +5,8 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { setReadState } from '../model/operations';
 import { message } from '../model/testkit';
-import { SqlDatabase } from './sql';
+import { SqlDatabase, type SqlValue } from './sql';
+import { messagePayload } from './rows';
 import { SqliteMailboxStore } from './sqliteMailboxStore';
 import { SqliteQueueStore } from './sqliteQueueStore';
 import { recording, type Recorded } from './testing/recording';
@@ -40,6 +41,51 @@ describe.skipIf(!program)('the store on the real SQL service', () => {
     const before = service.writes().length;
     await store.save(mailbox);
     expect(service.writes().length).toBe(before);
+  });
+
+  it('stores each payload sent as an object as the very text a string would have carried', async () => {
+    const mailbox = richMailbox();
+    await open().save(mailbox);
+    const rows = await service.select('sqlite:pelmora.db', 'SELECT id, payload FROM messages', []);
+    expect(rows).toHaveLength(mailbox.messages.length);
+    for (const m of mailbox.messages) expect(rows.find((row) => row.id === m.id)?.payload, m.id).toBe(JSON.stringify(messagePayload(m)));
+  });
+
+  it('loads the same mailbox whether payloads come as objects or as their texts, whatever the file holds', async () => {
+    const rich = richMailbox();
+    const ids = Array.from({ length: 7 }, (_, i) => `p-${i}`);
+    await open().save({ ...rich, messages: [...ids.map((id) => message(id)), ...rich.messages] });
+    const stored: [string, string][] = [
+      ['broken', '{"to":'],
+      ['a list', '["x","y"]'],
+      ['a number', '7'],
+      ['a string', '"texto"'],
+      ['two objects', '{"subject":"a"} {"subject":"b"}'],
+      ['deeper than the service reads', `{"deep":${'['.repeat(80)}${']'.repeat(80)},"subject":"hondo"}`],
+      ['blanks around', ' {"subject":"con blancos", "priority":"high"} '],
+    ];
+    for (const [i, [, payload]] of stored.entries())
+      await service.execute('sqlite:pelmora.db', 'UPDATE messages SET payload = ?1 WHERE id = ?2', [payload, ids[i]]);
+    // On the wire: the well-formed object as an object, anything else as its text.
+    const payloadOf = async (id: string) =>
+      (await service.selectArrays!('sqlite:pelmora.db', 'SELECT payload FROM messages WHERE id = ?1', [id], ['payload']))[0][0];
+    expect(await payloadOf(ids[6])).toEqual({ subject: 'con blancos', priority: 'high' });
+    for (const i of [0, 1, 2, 3, 4, 5]) expect(await payloadOf(ids[i])).toBe(stored[i][1]);
+
+    const asked: (readonly string[] | undefined)[] = [];
+    const asObjects = {
+      ...service,
+      selectArrays: (db: string, query: string, values: SqlValue[], objects?: readonly string[]) => (
+        asked.push(objects),
+        service.selectArrays!(db, query, values, objects)
+      ),
+    };
+    const asTexts = { ...service, selectArrays: (db: string, query: string, values: SqlValue[]) => service.selectArrays!(db, query, values) };
+    const objects = await new SqliteMailboxStore(new SqlDatabase('sqlite:pelmora.db', asObjects)).load();
+    const texts = await new SqliteMailboxStore(new SqlDatabase('sqlite:pelmora.db', asTexts)).load();
+    expect(objects).toStrictEqual(texts);
+    expect(objects!.messages[6]).toMatchObject({ subject: 'con blancos', priority: 'high' });
+    expect(asked).toContainEqual(['payload']);
   });
 
   it('keeps one-flag and arrival saves small and both shared attachments', async () => {

@@ -1,9 +1,13 @@
 // Records to rows and back. Each direction is a plain function.
 import type { Account, Attachment, Event, Mailbox, Message } from '../model/types';
-import type { SqlRow, SqlValue } from './sql';
+import type { SqlObject, SqlRow, SqlValue } from './sql';
 
 export function boolFlag(value: unknown): number {
   return value === true ? 1 : 0;
+}
+
+function isObject(value: unknown): value is Record<string, unknown> {
+  return value !== null && typeof value === 'object' && !Array.isArray(value);
 }
 
 export function parseJsonOr<T>(text: unknown, fallback: T): T {
@@ -99,7 +103,8 @@ export function messageRow(message: Message, position: number): SqlValue[] {
     boolFlag(message.isNewsletter),
     message.bundleId ?? null,
     message.trackingBlocked ?? 0,
-    JSON.stringify(rest),
+    // Sent as the object itself: stored as the JSON text it travels in, never escaped as a string.
+    rest as SqlObject,
     searchNames(message),
     position,
   ];
@@ -204,7 +209,8 @@ export function messageFromRow(row: SqlRow, attachments: Attachment[], labels: s
 }
 
 export function attachmentFromRow(row: SqlRow): Attachment {
-  const payload = parseJsonOr<Attachment | null>(row.payload, null);
+  // A payload read as part of the answer comes as its object already.
+  const payload = isObject(row.payload) ? (row.payload as unknown as Attachment) : parseJsonOr<Attachment | null>(row.payload, null);
   if (payload && typeof payload === 'object') return payload;
   return {
     id: text(row.id),

@@ -2,7 +2,13 @@
 // goes through `SqlService`; tests put a real SQLite behind the same shape.
 import { invokeStrict } from '../bridge/bridge';
 
-export type SqlValue = string | number | null;
+/**
+ * An object stands for its JSON text: sent as part of the request, the service binds
+ * the text it came in (no string escaped inside the request), and a column asked for
+ * in `objects` may come back as one.
+ */
+export type SqlObject = { readonly [key: string]: unknown };
+export type SqlValue = string | number | null | SqlObject;
 export type SqlRow = Record<string, unknown>;
 
 export interface SqlResult {
@@ -22,8 +28,12 @@ export interface SqlService {
   select(db: string, query: string, values: SqlValue[]): Promise<SqlRow[]>;
   /** One transaction on one connection: every statement or none. */
   batch(db: string, statements: SqlStatement[]): Promise<SqlResult[]>;
-  /** Rows as lists of values in the order the query names its columns: no key repeated per row. */
-  selectArrays?(db: string, query: string, values: SqlValue[]): Promise<SqlValue[][]>;
+  /**
+   * Rows as lists of values in the order the query names its columns: no key repeated per row.
+   * A column named in `objects` whose text is one JSON object may come as that object (a
+   * service is free to send the text instead).
+   */
+  selectArrays?(db: string, query: string, values: SqlValue[], objects?: readonly string[]): Promise<SqlValue[][]>;
   /** A number that moves whenever anything may have been written through the service. */
   version?(db: string): Promise<number>;
 }
@@ -39,7 +49,8 @@ export const shellSqlService: SqlService = {
   execute: (db, query, values) => strict<SqlResult>('sql:execute', { db, query, values }),
   select: (db, query, values) => strict<SqlRow[]>('sql:select', { db, query, values }),
   batch: (db, statements) => strict<SqlResult[]>('sql:batch', { db, statements }),
-  selectArrays: (db, query, values) => strict<SqlValue[][]>('sql:select', { db, query, values, arrays: true }),
+  selectArrays: (db, query, values, objects) =>
+    strict<SqlValue[][]>('sql:select', { db, query, values, arrays: true, ...(objects?.length ? { objects } : {}) }),
   version: (db) => strict<number>('sql:version', { db }),
 };
 
@@ -80,9 +91,9 @@ export class SqlDatabase {
   }
 
   /** `select` with each row as its values in column order; a service without that form is asked for records. */
-  async selectArrays(query: string, values: SqlValue[] = []): Promise<SqlValue[][]> {
+  async selectArrays(query: string, values: SqlValue[] = [], objects?: readonly string[]): Promise<SqlValue[][]> {
     await this.open();
-    if (this.service.selectArrays) return this.service.selectArrays(this.name, query, values);
+    if (this.service.selectArrays) return this.service.selectArrays(this.name, query, values, objects);
     return (await this.service.select(this.name, query, values)).map((row) => Object.values(row) as SqlValue[]);
   }
 

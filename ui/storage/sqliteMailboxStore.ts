@@ -18,7 +18,7 @@ import {
   parseJsonOr,
   type MetaRecord,
 } from './rows';
-import { attachmentColumns, attachmentsByMessage, labelsByMessage, messageFromValues, messageSelect } from './loadedRows';
+import { attachmentColumns, attachmentsByMessage, labelsByMessage, messageFromValues, messageSelect, objectColumns } from './loadedRows';
 import { runMigrations } from './schema';
 import { SerialQueue } from './serial';
 import { SqlDatabase, type SqlRow, type SqlStatement, type SqlValue } from './sql';
@@ -434,8 +434,10 @@ export class SqliteMailboxStore implements MailboxStore {
     const meta = JSON.parse(metaRows[0].payload) as MetaRecord;
     const accountRows = await this.db.select('SELECT * FROM accounts ORDER BY position, rowid');
     // Messages and their parts as lists of values: the bulk of a load.
-    const messageRows = await this.db.selectArrays(`${messageSelect} ORDER BY position, rowid`);
-    const attachments = attachmentsByMessage(await this.db.selectArrays(`SELECT ${attachmentColumns.join(', ')} FROM attachments ORDER BY position, rowid`));
+    const messageRows = await this.db.selectArrays(`${messageSelect} ORDER BY position, rowid`, [], objectColumns);
+    const attachments = attachmentsByMessage(
+      await this.db.selectArrays(`SELECT ${attachmentColumns.join(', ')} FROM attachments ORDER BY position, rowid`, [], objectColumns),
+    );
     const labels = labelsByMessage(await this.db.selectArrays('SELECT message_id, label_id FROM message_labels ORDER BY rowid'));
     const eventRows = await this.db.select('SELECT * FROM events ORDER BY position, rowid');
 

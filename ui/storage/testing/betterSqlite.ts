@@ -16,7 +16,8 @@ export interface RecordingService extends SqlService {
 // better-sqlite3 binds numbered parameters ("?1", "$1") by name, so those
 // statements get their values as an object keyed by number.
 function bindable(query: string, values: SqlValue[]): unknown[] {
-  const clean = values.map((value) => (value === undefined ? null : value));
+  // An object is bound as its JSON text, as the service binds it.
+  const clean = values.map((value) => (value === undefined ? null : value !== null && typeof value === 'object' ? JSON.stringify(value) : value));
   if (!/[?$]\d/.test(query)) return clean;
   return [Object.fromEntries(clean.map((value, i) => [String(i + 1), value]))];
 }
@@ -72,6 +73,26 @@ export function betterSqliteService(folder: string, options: { failOn?: RegExp }
     }
   };
 
+  // Columns named in `objects` whose text is one JSON object come as that object, as the service sends them.
+  const withObjects = (database: Database.Database, query: string, rows: SqlValue[][], objects: readonly string[] | undefined): SqlValue[][] => {
+    if (!objects?.length || !rows.length) return rows;
+    const at = prepare(database, query)
+      .columns()
+      .flatMap((column, i) => (objects.includes(column.name) ? [i] : []));
+    for (const row of rows as SqlValue[][]) {
+      for (const i of at) {
+        const value = row[i];
+        if (typeof value !== 'string' || !value.trimStart().startsWith('{')) continue;
+        try {
+          row[i] = JSON.parse(value) as Record<string, unknown>;
+        } catch {
+          // Left as its text.
+        }
+      }
+    }
+    return rows;
+  };
+
   const asText = (error: unknown) => (error instanceof Error ? error.message : String(error));
 
   return {
@@ -97,10 +118,14 @@ export function betterSqliteService(folder: string, options: { failOn?: RegExp }
         throw asText(error);
       }
     },
-    async selectArrays(name, query, values) {
+    async selectArrays(name, query, values, objects) {
       log.push({ kind: 'select', query });
       try {
-        return counted(name, (database) => reading(database, query, true).all(...bindable(query, values)) as SqlValue[][], false);
+        return counted(
+          name,
+          (database) => withObjects(database, query, reading(database, query, true).all(...bindable(query, values)) as SqlValue[][], objects),
+          false,
+        );
       } catch (error) {
         throw asText(error);
       }

@@ -28,7 +28,9 @@ function handle(name) {
   return db;
 }
 
-function bind(query, values = []) {
+// An object (or list) among the values is bound as its JSON text, as the service binds it.
+function bind(query, list = []) {
+  const values = list.map((v) => (v !== null && typeof v === 'object' ? JSON.stringify(v) : v));
   if (!/[?$]\d/.test(query)) return values;
   return [Object.fromEntries(values.map((v, i) => [String(i + 1), v]))];
 }

@@ -65,7 +65,8 @@ export function stdioBridgeService(program: string, folder: string): BridgeServi
     load: (db) => call<string>('load', { db }),
     execute: (db, query, values: SqlValue[]) => call<SqlResult>('execute', { db, query, values }),
     select: (db, query, values: SqlValue[]) => call<SqlRow[]>('select', { db, query, values }),
-    selectArrays: (db, query, values: SqlValue[]) => call<SqlValue[][]>('select', { db, query, values, arrays: true }),
+    selectArrays: (db, query, values: SqlValue[], objects?: readonly string[]) =>
+      call<SqlValue[][]>('select', { db, query, values, arrays: true, ...(objects?.length ? { objects } : {}) }),
     version: (db) => call<number>('version', { db }),
     batch: (db, statements: SqlStatement[]) => call<SqlResult[]>('batch', { db, statements }),
     kill: () =>
