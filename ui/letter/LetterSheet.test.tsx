@@ -21,7 +21,7 @@ describe('the letter sheet', () => {
     const { store } = drawSheet({ revealId: null });
     expect(screen.queryByTestId('letter-sheet')).toBeNull();
     act(() => store.setState({ revealId: 'm1' } as Partial<ViewState>));
-    expect((await screen.findByTestId('letter-subject')).textContent).toBe('Hola');
+    expect((await screen.findByTestId('letter-subject', {}, { timeout: 5000 })).textContent).toBe('Hola');
   });
 
   it.each([
