@@ -127,6 +127,20 @@ void append_html_part(std::string& out, std::string_view html) {
   append_base64_crlf_lines(out, html);
 }
 
+std::string delimiter(const std::string& boundary) { return "--" + boundary + "\r\n"; }
+std::string closing(const std::string& boundary) { return "--" + boundary + "--\r\n"; }
+
+// The text and the HTML side by side under `boundary`, its header included.
+void append_alternative(std::string& out, const std::string& boundary, std::string_view text, std::string_view html) {
+  out += write_header("Content-Type", "multipart/alternative; boundary=\"" + boundary + "\"");
+  out += "\r\n";
+  out += delimiter(boundary);
+  append_text_part(out, text);
+  out += delimiter(boundary);
+  append_html_part(out, html);
+  out += closing(boundary);
+}
+
 std::string attachment_part(const ExportAttachment& a) {
   std::string mime = trim_line_space(one_line(a.mime));
   if (mime.empty()) mime = "application/octet-stream";
@@ -433,8 +447,6 @@ std::string build_message(const ExportMessage& m, Bcc bcc) {
   const bool has_attachments = !m.attachments.empty();
   const std::string mixed = "pelmora-" + hash;
   const std::string alternative = "pelmora-alt-" + hash;
-  auto delimiter = [](const std::string& b) { return "--" + b + "\r\n"; };
-  auto closing = [](const std::string& b) { return "--" + b + "--\r\n"; };
 
   // Room for the bodies in base64 lines, so the message never grows by copying itself.
   std::size_t room = out.size() + 4096 + text.size() / 3 * 4 * 79 / 76;
@@ -447,26 +459,14 @@ std::string build_message(const ExportMessage& m, Bcc bcc) {
     return out;
   }
   if (has_html && !has_attachments) {
-    out += write_header("Content-Type", "multipart/alternative; boundary=\"" + mixed + "\"");
-    out += "\r\n";
-    out += delimiter(mixed);
-    append_text_part(out, text);
-    out += delimiter(mixed);
-    append_html_part(out, *m.html);
-    out += closing(mixed);
+    append_alternative(out, mixed, text, *m.html);
     return out;
   }
   out += write_header("Content-Type", "multipart/mixed; boundary=\"" + mixed + "\"");
   out += "\r\n";
   out += delimiter(mixed);
   if (has_html) {
-    out += write_header("Content-Type", "multipart/alternative; boundary=\"" + alternative + "\"");
-    out += "\r\n";
-    out += delimiter(alternative);
-    append_text_part(out, text);
-    out += delimiter(alternative);
-    append_html_part(out, *m.html);
-    out += closing(alternative);
+    append_alternative(out, alternative, text, *m.html);
   } else {
     append_text_part(out, text);
   }

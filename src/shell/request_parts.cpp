@@ -66,17 +66,11 @@ RequestParts::Step RequestParts::offer(const std::string& owner, RequestPiece pi
 }
 
 void RequestParts::drop_owner(const std::string& owner) {
-  for (auto it = pending_.begin(); it != pending_.end();) {
-    auto here = it++;
-    if (here->first.first == owner) drop(here);
-  }
+  drop_where([&](const Key& key, const Pending&) { return key.first == owner; });
 }
 
 void RequestParts::drop_stale(Clock::time_point now) {
-  for (auto it = pending_.begin(); it != pending_.end();) {
-    auto here = it++;
-    if (now - here->second.touched > keep_for_) drop(here);
-  }
+  drop_where([&](const Key&, const Pending& pending) { return now - pending.touched > keep_for_; });
 }
 
 }  // namespace pelmora::shell

@@ -80,6 +80,14 @@ class RequestParts {
   using Key = std::pair<std::string, std::string>;  // owner, the page's id
 
   void drop(std::map<Key, Pending>::iterator it);
+  // Drops every request for which `gone(key, pending)` holds.
+  template <typename Gone>
+  void drop_where(Gone gone) {
+    for (auto it = pending_.begin(); it != pending_.end();) {
+      auto here = it++;
+      if (gone(here->first, here->second)) drop(here);
+    }
+  }
 
   size_t part_bytes_;
   size_t max_bytes_;

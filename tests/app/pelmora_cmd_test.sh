@@ -3,38 +3,19 @@
 set -uo pipefail
 cmd=$1
 bridge=$2
-root=$(mktemp -d)
-trap 'rm -rf "$root"' EXIT
-export HOME=$root/home XDG_CONFIG_HOME=$root/config XDG_DATA_HOME=$root/data
-mkdir -p "$HOME"
-failures=0
-
-# expect STATUS EXPECTED-LAST-LINE NAME [ARGS]
-expect() {
-  local status=$1 want=$2
-  shift 2
-  local got rc
-  got=$("$cmd" "$@" 2>&1)
-  rc=$?
-  if [ "$rc" != "$status" ] || [ "$(printf '%s\n' "$got" | tail -n 1)" != "$want" ]; then
-    echo "FAIL: pelmora-cmd $*"
-    echo "  want ($status): $want"
-    echo "  got  ($rc): $got"
-    failures=$((failures + 1))
-  fi
-}
+. "$(dirname "$0")/cmd_checks.sh"
 
 lock=$XDG_DATA_HOME/app.pelmora.desktop/lock.json
 expect 0 'null' lock_read
 expect 0 'null' lock_read '{}'
 expect 0 'null' lock_write '{"record":"{\"version\":1}"}'
-[ "$(stat -c %a "$lock")" = 600 ] || { echo "FAIL: lock.json mode $(stat -c %a "$lock")"; failures=$((failures + 1)); }
-[ "$(stat -c %a "$XDG_DATA_HOME/app.pelmora.desktop")" = 700 ] || { echo "FAIL: data folder mode"; failures=$((failures + 1)); }
+[ "$(stat -c %a "$lock")" = 600 ] || fail "lock.json mode $(stat -c %a "$lock")"
+[ "$(stat -c %a "$XDG_DATA_HOME/app.pelmora.desktop")" = 700 ] || fail "data folder mode"
 expect 0 '"{\"version\":1}"' lock_read
 expect 1 'ERR invalid args `record` for command `lock_write`: invalid type: integer `5`, expected a string' \
   lock_write '{"record":5}'
 expect 0 'null' lock_write '{"record":null}'
-[ ! -e "$lock" ] || { echo "FAIL: lock.json still there"; failures=$((failures + 1)); }
+[ ! -e "$lock" ] || fail "lock.json still there"
 expect 0 'null' lock_read
 expect 1 'ERR Command Lock_read not found' Lock_read
 expect 1 'ERR Command lock-read not found' lock-read '{}'
@@ -42,7 +23,7 @@ expect 1 'ERR Command lock-read not found' lock-read '{}'
 expect 1 'ERR invalid args `server` for command `mail_imap_folders`: command mail_imap_folders missing required key server' \
   mail_imap_folders '{}'
 "$cmd" lock_read '{not json' >/dev/null 2>&1
-[ $? = 2 ] || { echo "FAIL: bad JSON must exit 2"; failures=$((failures + 1)); }
+[ $? = 2 ] || fail "bad JSON must exit 2"
 
 # The SQL bridge: one reply line per request line, against the real file.
 replies=$(printf '%s\n' \
@@ -61,11 +42,10 @@ want=$(printf '%s\n' \
   '{"ok":false,"error":"base de datos no admitida: sqlite:other.db"}')
 if [ "$(printf '%s\n' "$replies" | head -n 5)" != "$want" ] || [ "$(printf '%s\n' "$replies" | wc -l)" != 7 ] \
   || [ "$(printf '%s\n' "$replies" | tail -n 1)" != '{"ok":true,"value":true}' ]; then
-  echo "FAIL: sql bridge"
+  fail "sql bridge"
   printf '%s\n' "$replies"
-  failures=$((failures + 1))
 fi
-[ "$(stat -c %a "$XDG_CONFIG_HOME/app.pelmora.desktop/pelmora.db")" = 600 ] || { echo "FAIL: pelmora.db mode"; failures=$((failures + 1)); }
+[ "$(stat -c %a "$XDG_CONFIG_HOME/app.pelmora.desktop/pelmora.db")" = 600 ] || fail "pelmora.db mode"
 
 [ "$failures" = 0 ] && echo "all pelmora-cmd checks passed"
 exit "$failures"

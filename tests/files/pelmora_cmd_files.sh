@@ -3,29 +3,9 @@
 # folders): cache, backups, export, import with its progress event, scan refusals.
 set -uo pipefail
 cmd=$1
-root=$(mktemp -d)
-trap 'rm -rf "$root"' EXIT
-export HOME=$root/home XDG_CONFIG_HOME=$root/config XDG_DATA_HOME=$root/data
+. "$(dirname "$0")/../app/cmd_checks.sh"
 unset PELMORA_TEST_PICK_FILES PELMORA_TEST_PICK_SAVE PELMORA_TEST_PICK_FOLDER
-mkdir -p "$HOME"
 data=$XDG_DATA_HOME/app.pelmora.desktop
-failures=0
-
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-
-# expect STATUS EXPECTED-LAST-LINE NAME [ARGS]
-expect() {
-  local status=$1 want=$2
-  shift 2
-  local got rc
-  got=$("$cmd" "$@" 2>&1)
-  rc=$?
-  if [ "$rc" != "$status" ] || [ "$(printf '%s\n' "$got" | tail -n 1)" != "$want" ]; then
-    fail "pelmora-cmd $*"
-    echo "  want ($status): $want"
-    echo "  got  ($rc): $got"
-  fi
-}
 
 cache=$data/attachments
 expect 0 "\"$cache/imapacc-1INBOX742-foto.png\"" attachment_cache_write \

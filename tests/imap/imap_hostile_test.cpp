@@ -10,6 +10,7 @@
 #include "mail/imap/imap_syntax.h"
 #include "net/connection.h"
 #include "net/mail_error.h"
+#include "net/short_clocks.h"
 #include "servers/hostile_peer.h"
 
 namespace pelmora::testing {
@@ -21,18 +22,6 @@ using mail::MailError;
 
 mail::ServerSettings plain(const FakeImapServer& s) { return {"127.0.0.1", s.port(), "none"}; }
 const ImapCredential kPassword{ImapCredential::Kind::Password, "pw"};
-
-// Short clocks for one test: each read may wait 2 s, an exchange "second" is 10 ms.
-struct ShortClocks {
-  ShortClocks() {
-    mail::set_io_timeout_for_tests(2s);
-    mail::set_exchange_second_for_tests(10ms);
-  }
-  ~ShortClocks() {
-    mail::set_io_timeout_for_tests(0ms);
-    mail::set_exchange_second_for_tests(0ms);
-  }
-};
 
 template <typename Call>
 std::string failure_of(Call&& call) {

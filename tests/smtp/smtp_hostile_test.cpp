@@ -5,6 +5,7 @@
 #include "commands/mail_smtp.h"
 #include "mail/smtp.h"
 #include "net/connection.h"
+#include "net/short_clocks.h"
 #include "servers/hostile_peer.h"
 #include "servers/loopback_server.h"
 #include "smtp/smtp_fixture.h"
@@ -64,13 +65,10 @@ TEST(SmtpHostile, OnlyTheReplyToTheFinalDotCountsAsSent) {
 }
 
 TEST(SmtpHostile, ADrippedGreetingEndsInTimeout) {
-  mail::set_io_timeout_for_tests(2s);
-  mail::set_exchange_second_for_tests(10ms);
+  ShortClocks clocks;
   SmtpAccount account;
   LoopbackServer server([](ServerPeer& peer) { drip_forever(peer, "220-still greeting you\r\n", 20ms); });
   Json answer = mail::mail_send(account.fake.app, account.args(server.port(), "none"), letter());
-  mail::set_io_timeout_for_tests(0ms);
-  mail::set_exchange_second_for_tests(0ms);
   EXPECT_EQ(answer,
             (Json{{"ok", false}, {"code", "timeout"}, {"detail", "el servidor no terminó de contestar en 60 s"}}));
 }
