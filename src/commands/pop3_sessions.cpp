@@ -32,7 +32,8 @@ void goodbye(Connection& c, bool await) {
 const std::array<unsigned char, 32>& digest_key() {
   static const std::array<unsigned char, 32> key = [] {
     std::array<unsigned char, 32> k{};
-    if (RAND_bytes(k.data(), static_cast<int>(k.size())) != 1) throw mail_error(MailErrorCode::tls, "no hay bytes aleatorios para la clave de sesión");
+    if (RAND_bytes(k.data(), static_cast<int>(k.size())) != 1)
+      throw mail_error(MailErrorCode::tls, "no hay bytes aleatorios para la clave de sesión");
     return k;
   }();
   return key;
