@@ -17,6 +17,7 @@
 #include <vector>
 
 #include <openssl/x509.h>
+#include <sys/resource.h>
 
 #include "../peer_output.h"
 #include "app/managed_states.h"
@@ -146,6 +147,14 @@ int timed_session(const ServerSettings& server, const Credential& credential, st
   return fetched;
 }
 
+// CPU seconds (user + system) used so far by this process, or by its waited-for children.
+double cpu_seconds(int who) {
+  rusage u{};
+  getrusage(who, &u);
+  auto secs = [](const timeval& t) { return static_cast<double>(t.tv_sec) + 1e-6 * static_cast<double>(t.tv_usec); };
+  return secs(u.ru_utime) + secs(u.ru_stime);
+}
+
 struct Setup {
   const char* name;
   const char* config;
@@ -181,18 +190,26 @@ void bench_setup(const Setup& setup, int count, int rounds) {
 
   std::printf("Server: %s\n", setup.name);
   bench::peer_output(peer_command);  // Dovecot builds its index at the first look; neither side should pay for that
-  std::vector<double> ratios, per_call_ratios, sequential_ratios;
+  std::vector<double> ratios, per_call_ratios, sequential_ratios, kept_cpu, per_call_cpu, peer_cpu;
   Steps steps;
   int sessions = 0;
   Credential credential{Credential::Kind::password, DovecotServer::kPassword};
   for (int round = 0; round < rounds; ++round) {
     double theirs = 0, their_login = 0, their_retr = 0;
+    double children = cpu_seconds(RUSAGE_CHILDREN);
     std::sscanf(bench::peer_output(peer_command).c_str(), "%lf %lf %lf", &theirs, &their_login, &their_retr);
+    peer_cpu.push_back(cpu_seconds(RUSAGE_CHILDREN) - children);
     // A whole run of calls, the sessions kept or not.
-    auto run = [&](SessionTiming timing, int& calls) {
+    auto run = [&](SessionTiming timing, int& calls, std::vector<double>& cpu) {
       fake.states.pop3_sessions.set_timing(timing);
       std::vector<uint64_t> known;
       calls = 0;
+      double cpu_start = cpu_seconds(RUSAGE_SELF);
+      struct Tally {
+        double start;
+        std::vector<double>& into;
+        ~Tally() { into.push_back(cpu_seconds(RUSAGE_SELF) - start); }
+      } tally{cpu_start, cpu};
       auto start = Steady::now();
       for (;;) {
         Json r = mail_pop3_sync(fake.app, args, known);
@@ -206,11 +223,11 @@ void bench_setup(const Setup& setup, int count, int rounds) {
     int calls = 0, per_call_calls = 0;
     double ours = 0, per_call = 0;
     if (round % 2 == 0) {  // the two forms take turns going first
-      ours = run(SessionTiming{}, calls);
-      per_call = run(not_kept, per_call_calls);
+      ours = run(SessionTiming{}, calls, kept_cpu);
+      per_call = run(not_kept, per_call_calls, per_call_cpu);
     } else {
-      per_call = run(not_kept, per_call_calls);
-      ours = run(SessionTiming{}, calls);
+      per_call = run(not_kept, per_call_calls, per_call_cpu);
+      ours = run(SessionTiming{}, calls, kept_cpu);
     }
     std::vector<uint64_t> known;
     auto start = Steady::now();
@@ -228,6 +245,8 @@ void bench_setup(const Setup& setup, int count, int rounds) {
   }
   std::printf("  ratio to poplib, median: session kept %.2f, a session per call %.2f, sequential form %.2f\n",
               median(ratios), median(per_call_ratios), median(sequential_ratios));
+  std::printf("  CPU of the client process, median: session kept %.1f ms, a session per call %.1f ms, poplib %.1f ms\n",
+              1e3 * median(kept_cpu), 1e3 * median(per_call_cpu), 1e3 * median(peer_cpu));
   std::printf("  where the sequential form's %d sessions spend their time (mean per session):\n", sessions);
   for (const auto& [name, seconds] : steps.order)
     std::printf("    %-22s %6.2f ms\n", name.c_str(), 1e3 * seconds / sessions);

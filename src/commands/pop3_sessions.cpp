@@ -1,6 +1,11 @@
 #include "commands/pop3_sessions.h"
 
-#include <openssl/sha.h>
+#include <openssl/evp.h>
+#include <openssl/hmac.h>
+#include <openssl/rand.h>
+
+#include <array>
+#include <span>
 
 #include "mail/pop3.h"
 #include "support/text.h"
@@ -21,15 +26,31 @@ void goodbye(Connection& c, bool await) {
   }
 }
 
-// The secret itself is not kept beside the session, only what tells two apart.
+// The secret itself is not kept beside the session, only what tells two apart. Keyed
+// with a random per-process key, so that the digest (in memory, in a core dump) cannot be
+// checked against guessed passwords.
+const std::array<unsigned char, 32>& digest_key() {
+  static const std::array<unsigned char, 32> key = [] {
+    std::array<unsigned char, 32> k{};
+    if (RAND_bytes(k.data(), static_cast<int>(k.size())) != 1)
+      throw mail_error(MailErrorCode::tls, "no hay bytes aleatorios para la clave de sesión");
+    return k;
+  }();
+  return key;
+}
+
 std::string digest(const Credential& credential) {
   std::string material = credential.kind == Credential::Kind::password ? "password\n" : "token\n";
   material += credential.text;
-  unsigned char sum[SHA256_DIGEST_LENGTH];
-  SHA256(reinterpret_cast<const unsigned char*>(material.data()), material.size(), sum);
+  const auto& key = digest_key();
+  unsigned char sum[EVP_MAX_MD_SIZE];
+  unsigned int length = 0;
+  HMAC(EVP_sha256(), key.data(), static_cast<int>(key.size()), reinterpret_cast<const unsigned char*>(material.data()),
+       material.size(), sum, &length);
+  OPENSSL_cleanse(material.data(), material.size());
   static constexpr char kHex[] = "0123456789abcdef";
   std::string hex;
-  for (unsigned char byte : sum) {
+  for (unsigned char byte : std::span(sum, length)) {
     hex += kHex[byte >> 4];
     hex += kHex[byte & 15];
   }

@@ -26,17 +26,20 @@ LUIS = "luis@pelmora.test"
 LUIS_PASSWORD = "pop-clave-9"
 INBOX_SUBJECTS = ["Presupuesto de la obra", "Viaje a Lisboa", "Acta de la reunión", "Fotos del sábado"]
 POP3_SUBJECTS = ["Factura de marzo", "Turno del dentista"]
+# More than one POP3 batch (60 a call): the mailbox fills in back-to-back fetches. Dated the
+# day before, older than every IMAP letter, so the desk's first lines stay as they were.
+POP3_FILLERS = ["Aviso %03d" % i for i in range(148)]
 SENT_SUBJECT = "Enviado desde Pelmora"
 # Enough mail that its sync is still running when the program is killed.
 BULK = 300
 BULK_BODY = ("Una línea de relleno para que el mensaje pese. " * 8 + "\r\n") * 40
 
 
-def raw_message(key, minute, subject, to=ANA, body="Un saludo."):
-    return ("Message-ID: <e2e-%s@pelmora.test>\r\nDate: Mon, 14 Dec 2026 %02d:%02d:00 +0000\r\n"
+def raw_message(key, minute, subject, to=ANA, body="Un saludo.", day="Mon, 14"):
+    return ("Message-ID: <e2e-%s@pelmora.test>\r\nDate: %s Dec 2026 %02d:%02d:00 +0000\r\n"
             "From: Eva <eva@pelmora.test>\r\nTo: <%s>\r\nSubject: %s\r\nMIME-Version: 1.0\r\n"
             "Content-Type: text/plain; charset=utf-8\r\nContent-Transfer-Encoding: 8bit\r\n\r\n%s\r\n"
-            % (key, 8 + minute // 60 % 12, minute % 60, to, subject, body)).encode()
+            % (key, day, 8 + minute // 60 % 12, minute % 60, to, subject, body)).encode()
 
 
 # Page scripts -------------------------------------------------------------------------
@@ -249,6 +252,11 @@ class Run:
         self.proc.wait(10)
 
 
+def dovecot_log(dovecot):
+    path = os.path.join(dovecot.root, "dovecot.log")
+    return open(path, errors="replace").read() if os.path.exists(path) else ""
+
+
 def server_mail(dovecot):
     """Every message on the server, per user and folder: {(user, folder): sorted subjects}."""
     found = {}
@@ -268,7 +276,8 @@ def scenario(desktop, program_path, out):
         dovecot.seed(ANA, "INBOX", [raw_message(i, i, s) for i, s in enumerate(INBOX_SUBJECTS)])
         for folder in ("Archive", "Sent", "Trash"):
             dovecot.create_folder(ANA, folder)
-        dovecot.seed(LUIS, "INBOX", [raw_message("pop-%d" % i, i, s, to=LUIS) for i, s in enumerate(POP3_SUBJECTS)])
+        dovecot.seed(LUIS, "INBOX", [raw_message("pop-%d" % i, i, s, to=LUIS) for i, s in enumerate(POP3_SUBJECTS)]
+                     + [raw_message("aviso-%d" % i, i, s, to=LUIS, day="Sun, 13") for i, s in enumerate(POP3_FILLERS)])
         config_home = os.path.join(desktop.root, "accounts-config")
         os.makedirs(config_home, mode=0o700)
         env = dict(desktop.env, XDG_CONFIG_HOME=config_home, SSL_CERT_FILE=dovecot.ca_file)
@@ -369,7 +378,11 @@ def first_run(run, dovecot, smtp):
     check("after the append the next sync fetches nothing", second and all(s["ok"] and s["count"] == 0 for s in second),
           (first, second))
 
-    # A second account over POP3, from the settings.
+    # A second account over POP3, from the settings; the band's texts are written down as it fills.
+    app.eval("main", """window.__bands = []; new MutationObserver(() => {
+        const pill = document.querySelector('.syncband__pill');
+        if (pill && window.__bands.at(-1) !== pill.textContent) window.__bands.push(pill.textContent);
+      }).observe(document.body, {subtree: true, childList: true, characterData: true}); return true;""")
     press_when_ready(app, "[data-app-spine] button[aria-label=\"Ajustes\"]", "the settings button")
     press_when_ready(app, "[data-account-add]", "the add button")
     gone, problems = run_wizard(app, LUIS, "Luis", LUIS_PASSWORD, "pop3",
@@ -377,12 +390,27 @@ def first_run(run, dovecot, smtp):
     check("the wizard adds a POP3 account", gone, problems)
     check("both passwords are in the keyring", keyring_users() == {"account:" + ANA: True, "account:" + LUIS: True},
           list(keyring_users()))
-    filled = settle(lambda: sorted(r[0] for r in rows(run.db_file, "account_id = 'acc-2'")) == sorted(POP3_SUBJECTS))
-    check("the POP3 account fills pelmora.db", filled, rows(run.db_file))
+    added = time.time()
+    everything = sorted(POP3_SUBJECTS + POP3_FILLERS)
+    stored = lambda: sorted(r[0] for r in rows(run.db_file, "account_id = 'acc-2'"))
+    filled = settle(lambda: stored() == everything, timeout=110)
+    took = time.time() - added
+    pop3 = [s for s in syncs(app) if s["cmd"] == "mail_pop3_sync"]
+    note("POP3 mailbox of %d filled in s, and its calls" % len(everything), (round(took, 1), pop3))
+    check("the POP3 account fills pelmora.db with its %d letters, each once, in back-to-back fetches well "
+          "within one 120 s poll" % len(everything), filled and took < 60 and len(pop3) >= 3,
+          (round(took, 1), len(stored()), len(set(stored())), pop3))
+    bands = app.eval("main", "return window.__bands ?? [];")
+    check("the sync band counts the POP3 mailbox filling", any("de %d mensajes" % len(everything) in b for b in bands),
+          bands)
+    logins = dovecot_log(dovecot).count("pop3-login: Info: Login: user=<%s>" % LUIS)
+    note("POP3 logins of %s so far (the wizard's check and the fill)" % LUIS, logins)
+    check("the fill's batches share one login", 0 < logins < len(pop3), (logins, len(pop3)))
     to_desk(app)
-    shown = settle(lambda: set(POP3_SUBJECTS) <= set(desk_subjects(app)))
-    check("the POP3 letters are drawn on the desk beside the IMAP ones", shown, desk_subjects(app))
-    check("the POP3 server keeps its mail", sorted(dovecot.subjects(LUIS, "INBOX")) == sorted(POP3_SUBJECTS))
+    shown = settle(lambda: set(POP3_SUBJECTS + [POP3_FILLERS[-1]]) <= set(desk_subjects(app)))
+    check("the POP3 letters, the last batch's too, are drawn on the desk beside the IMAP ones, none twice",
+          shown and not duplicated(desk_subjects(app)), desk_subjects(app))
+    check("the POP3 server keeps its mail", sorted(dovecot.subjects(LUIS, "INBOX")) == everything)
     code = run.quit(app)
     check("the first run ends cleanly", code == 0, code)
 
