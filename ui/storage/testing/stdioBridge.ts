@@ -4,7 +4,6 @@
 // calls), one reply per line on its standard output, {"id", "ok": true,
 // "value"} or {"id", "ok": false, "error"}, the envelope the page gets over IPC.
 import { spawn, type ChildProcessWithoutNullStreams } from 'node:child_process';
-import { createInterface } from 'node:readline';
 import type { SqlResult, SqlRow, SqlService, SqlStatement, SqlValue } from '../sql';
 
 export interface BridgeService extends SqlService {
@@ -29,8 +28,7 @@ export function stdioBridgeService(program: string, folder: string): BridgeServi
   });
   // A write to a program that already ended fails here; its callers are answered by 'exit'.
   child.stdin.on('error', () => undefined);
-  const lines = createInterface({ input: child.stdout });
-  lines.on('line', (line) => {
+  const onLine = (line: string) => {
     let reply: { id?: number; ok?: boolean; value?: unknown; error?: unknown };
     try {
       reply = JSON.parse(line);
@@ -43,6 +41,20 @@ export function stdioBridgeService(program: string, folder: string): BridgeServi
     waiting.delete(id);
     if (reply.ok) entry.resolve(reply.value ?? null);
     else entry.reject(typeof reply.error === 'string' ? reply.error : String(reply.error));
+  };
+  // Replies split at newlines by hand: readline grows a long line a piece at a time and
+  // scans it again, which cost more than the service itself for a load's one long answer.
+  let pending: Buffer[] = [];
+  child.stdout.on('data', (chunk: Buffer) => {
+    let start = 0;
+    for (let end = chunk.indexOf(10); end !== -1; end = chunk.indexOf(10, start)) {
+      pending.push(chunk.subarray(start, end));
+      const line = (pending.length === 1 ? pending[0] : Buffer.concat(pending)).toString('utf8');
+      pending = [];
+      start = end + 1;
+      onLine(line);
+    }
+    if (start < chunk.length) pending.push(chunk.subarray(start));
   });
   let ended: string | null = null;
   child.on('exit', (code) => {
