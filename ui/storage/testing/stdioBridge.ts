@@ -4,7 +4,7 @@
 // calls), one reply per line on its standard output, {"id", "ok": true,
 // "value"} or {"id", "ok": false, "error"}, the envelope the page gets over IPC.
 import { spawn, type ChildProcessWithoutNullStreams } from 'node:child_process';
-import { createInterface } from 'node:readline';
+import { StringDecoder } from 'node:string_decoder';
 import type { SqlResult, SqlRow, SqlService, SqlStatement, SqlValue } from '../sql';
 
 export interface BridgeService extends SqlService {
@@ -29,8 +29,7 @@ export function stdioBridgeService(program: string, folder: string): BridgeServi
   });
   // A write to a program that already ended fails here; its callers are answered by 'exit'.
   child.stdin.on('error', () => undefined);
-  const lines = createInterface({ input: child.stdout });
-  lines.on('line', (line) => {
+  const onLine = (line: string) => {
     let reply: { id?: number; ok?: boolean; value?: unknown; error?: unknown };
     try {
       reply = JSON.parse(line);
@@ -43,6 +42,22 @@ export function stdioBridgeService(program: string, folder: string): BridgeServi
     waiting.delete(id);
     if (reply.ok) entry.resolve(reply.value ?? null);
     else entry.reject(typeof reply.error === 'string' ? reply.error : String(reply.error));
+  };
+  // Replies split at newlines by hand, each piece decoded as it comes and the pieces joined
+  // once, as the page joins a long reply's parts: readline grows a long line a piece at a
+  // time and scans it again, which cost more than the service for a load's one long answer.
+  const decoder = new StringDecoder('utf8');
+  let pending: string[] = [];
+  child.stdout.on('data', (chunk: Buffer) => {
+    let start = 0;
+    for (let end = chunk.indexOf(10); end !== -1; end = chunk.indexOf(10, start)) {
+      pending.push(decoder.write(chunk.subarray(start, end)));
+      const line = pending.length === 1 ? pending[0] : pending.join('');
+      pending = [];
+      start = end + 1;
+      onLine(line);
+    }
+    if (start < chunk.length) pending.push(decoder.write(chunk.subarray(start)));
   });
   let ended: string | null = null;
   child.on('exit', (code) => {
