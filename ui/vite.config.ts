@@ -1,12 +1,11 @@
 import { defineConfig } from 'vite';
 import tailwindcss from '@tailwindcss/vite';
-import { fontPreloads } from './theme/fontPreloads';
 
 // The page is served from memory by the shell under a CSP without inline scripts,
 // so the build must emit external module files only.
 export default defineConfig({
   base: './',
-  plugins: [tailwindcss(), fontPreloads()],
+  plugins: [tailwindcss()],
   esbuild: { jsx: 'automatic' },
   build: {
     outDir: 'dist',
