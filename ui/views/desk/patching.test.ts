@@ -109,4 +109,20 @@ describe('replaced positions', () => {
     expect(notedReplacements(ms, [...starred])).toBe(null);
     expect(notedReplacements(starred, ms)).toBe(null);
   });
+
+  it('keeps a short trail over many changes: recent pairs answer from notes, the oldest are let go', () => {
+    const lists = [ms];
+    let mailbox = base;
+    for (let i = 0; i < 40; i++) {
+      mailbox = flipStar(mailbox, ms[i % ms.length].id);
+      lists.push(mailbox.messages);
+    }
+    const last = lists.length - 1;
+    expect(notedReplacements(lists[last - 3], lists[last])).not.toBe(null);
+    expect(notedReplacements(lists[last - 16], lists[last])).not.toBe(null);
+    // The note of the list 16 steps back was dropped: nothing older is reachable, so nothing older is held.
+    expect(notedReplacements(lists[last - 17], lists[last])).toBe(null);
+    expect(notedReplacements(lists[0], lists[20])).toBe(null);
+    expect(replacedPositions(lists[0], lists[last])).not.toBe(null);
+  });
 });
