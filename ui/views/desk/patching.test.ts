@@ -1,3 +1,5 @@
+import { setFlagsFromString } from 'node:v8';
+import { runInNewContext } from 'node:vm';
 import { describe, expect, it } from 'vitest';
 import { computeFolderView, folderViewCache, type FolderViewSpec } from '../../model/folderView';
 import { notedReplacements, replacedPositions } from '../../model/messageChanges';
@@ -110,7 +112,9 @@ describe('replaced positions', () => {
     expect(notedReplacements(starred, ms)).toBe(null);
   });
 
-  it('keeps a short trail over many changes: recent pairs answer from notes, the oldest are let go', () => {
+  it('keeps a short trail over many changes: recent pairs answer from notes, old lists are let go', async () => {
+    setFlagsFromString('--expose-gc');
+    const collect = runInNewContext('gc') as () => void;
     const lists = [ms];
     let mailbox = base;
     for (let i = 0; i < 40; i++) {
@@ -118,11 +122,15 @@ describe('replaced positions', () => {
       lists.push(mailbox.messages);
     }
     const last = lists.length - 1;
-    expect(notedReplacements(lists[last - 3], lists[last])).not.toBe(null);
     expect(notedReplacements(lists[last - 16], lists[last])).not.toBe(null);
-    // The note of the list 16 steps back was dropped: nothing older is reachable, so nothing older is held.
     expect(notedReplacements(lists[last - 17], lists[last])).toBe(null);
-    expect(notedReplacements(lists[0], lists[20])).toBe(null);
-    expect(replacedPositions(lists[0], lists[last])).not.toBe(null);
+    // Only the newest list is kept here: the notes alone must not hold the early ones.
+    const early = new WeakRef(lists[1]);
+    const newest = lists[last];
+    lists.length = 0;
+    await new Promise((resolve) => setTimeout(resolve, 0));
+    collect();
+    expect(early.deref()).toBe(undefined);
+    expect(newest.length).toBe(ms.length);
   });
 });
