@@ -19,7 +19,17 @@ const TRAIL = 16;
  * the same places); every other position must hold the very same record.
  */
 export function noteReplaced<T extends object>(before: readonly T[], after: readonly T[], at: readonly number[]): void {
-  if (before !== after) steps.set(after, { before, at });
+  if (before === after) return;
+  steps.set(after, { before, at });
+  // Each note holds its `before` alive: the list TRAIL steps back lets go of its own, so a
+  // session of thousands of changes keeps at most TRAIL old arrays, not all of them.
+  let list: readonly object[] = after;
+  for (let i = 0; i < TRAIL; i++) {
+    const step = steps.get(list);
+    if (!step) return;
+    list = step.before;
+  }
+  steps.delete(list);
 }
 
 /** The positions noted as replaced between `before` and `after`, ascending; null when no noted trail leads back. */

@@ -1,3 +1,5 @@
+import { setFlagsFromString } from 'node:v8';
+import { runInNewContext } from 'node:vm';
 import { describe, expect, it } from 'vitest';
 import { computeFolderView, folderViewCache, type FolderViewSpec } from '../../model/folderView';
 import { notedReplacements, replacedPositions } from '../../model/messageChanges';
@@ -108,5 +110,27 @@ describe('replaced positions', () => {
     expect(notedReplacements(read, starred)).toEqual([5]);
     expect(notedReplacements(ms, [...starred])).toBe(null);
     expect(notedReplacements(starred, ms)).toBe(null);
+  });
+
+  it('keeps a short trail over many changes: recent pairs answer from notes, old lists are let go', async () => {
+    setFlagsFromString('--expose-gc');
+    const collect = runInNewContext('gc') as () => void;
+    const lists = [ms];
+    let mailbox = base;
+    for (let i = 0; i < 40; i++) {
+      mailbox = flipStar(mailbox, ms[i % ms.length].id);
+      lists.push(mailbox.messages);
+    }
+    const last = lists.length - 1;
+    expect(notedReplacements(lists[last - 16], lists[last])).not.toBe(null);
+    expect(notedReplacements(lists[last - 17], lists[last])).toBe(null);
+    // Only the newest list is kept here: the notes alone must not hold the early ones.
+    const early = new WeakRef(lists[1]);
+    const newest = lists[last];
+    lists.length = 0;
+    await new Promise((resolve) => setTimeout(resolve, 0));
+    collect();
+    expect(early.deref()).toBe(undefined);
+    expect(newest.length).toBe(ms.length);
   });
 });
