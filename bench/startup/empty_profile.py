@@ -1,6 +1,12 @@
 """A fresh, empty profile for one start under Xvfb (shared by the start-up measures)."""
+import contextlib
 import os
+import shutil
+import subprocess
 import tempfile
+import time
+
+from window_shot import painted, window_of
 
 
 def empty_profile_env(display):
@@ -13,3 +19,37 @@ def empty_profile_env(display):
     for key in ("XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"):
         os.makedirs(env[key])
     return home, env
+
+
+@contextlib.contextmanager
+def started_in_empty_profile(program, display):
+    """Starts the program in a fresh profile; yields (process, environment, start time) and
+    afterwards stops it and removes the profile."""
+    home, env = empty_profile_env(display)
+    begin = time.monotonic()
+    proc = subprocess.Popen([program], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        yield proc, env, begin
+    finally:
+        proc.terminate()
+        try:
+            proc.wait(10)
+        except subprocess.TimeoutExpired:
+            proc.kill()
+        shutil.rmtree(home, ignore_errors=True)
+
+
+class FirstScreens:
+    """Seconds from the start to the first window and to its first painted page, as looked for."""
+
+    def __init__(self, env, begin):
+        self.env, self.begin = env, begin
+        self.window = self.first_window = self.first_paint = None
+
+    def look(self):
+        if self.window is None:
+            self.window = window_of(self.env)
+            if self.window is not None:
+                self.first_window = time.monotonic() - self.begin
+        elif self.first_paint is None and painted(self.env, self.window):
+            self.first_paint = time.monotonic() - self.begin

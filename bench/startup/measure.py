@@ -3,16 +3,13 @@ painted page, when the CPU settles, the CPU it uses while nothing happens, and t
 of its process tree at 15 s. Run through bench/startup/run (inside a private D-Bus
 session); prints medians of BENCH_RUNS starts."""
 import os
-import shutil
-import subprocess
 import sys
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests", "servers", "desktop"))
 from xvfb import start_xvfb  # noqa: E402
-from empty_profile import empty_profile_env  # noqa: E402
+from empty_profile import FirstScreens, started_in_empty_profile  # noqa: E402
 from proc_tree import tree  # noqa: E402
-from window_shot import painted, window_of  # noqa: E402
 
 PROGRAM = sys.argv[1]
 RUNS = int(os.environ.get("BENCH_RUNS", "3"))
@@ -46,31 +43,16 @@ def pss_mib(pids):
 
 
 def one_start(display):
-    home, env = empty_profile_env(display)
-    begin = time.monotonic()
-    proc = subprocess.Popen([PROGRAM], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    first_window = first_paint = None
     samples = []  # (seconds since start, CPU seconds of the tree)
-    window = None
-    try:
+    with started_in_empty_profile(PROGRAM, display) as (proc, env, begin):
+        screens = FirstScreens(env, begin)
         while (now := time.monotonic() - begin) < SPAN:
             pids = tree(proc.pid)
             samples.append((now, cpu_seconds(pids)))
-            if window is None:
-                window = window_of(env)
-                if window is not None:
-                    first_window = time.monotonic() - begin
-            elif first_paint is None and painted(env, window):
-                first_paint = time.monotonic() - begin
-            time.sleep(0.02 if first_paint is None else 0.1)
+            screens.look()
+            time.sleep(0.02 if screens.first_paint is None else 0.1)
         pss = pss_mib(tree(proc.pid))
-    finally:
-        proc.terminate()
-        try:
-            proc.wait(10)
-        except subprocess.TimeoutExpired:
-            proc.kill()
-        shutil.rmtree(home, ignore_errors=True)
+    first_window, first_paint = screens.first_window, screens.first_paint
     # Settled: from then on no second of wall time holds more than 20 ms of CPU.
     settled = 0.0
     for i, (t, cpu) in enumerate(samples):

@@ -4,16 +4,13 @@ start, the first window and first paint, then every thread that used CPU in each
 (process, thread name, ms), so a late burst shows its source (a JSC "Heap Helper", a timer thread,
 the web process's main thread...). Run through bench/startup/threads [program]."""
 import os
-import shutil
-import subprocess
 import sys
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests", "servers", "desktop"))
 from xvfb import start_xvfb  # noqa: E402
-from empty_profile import empty_profile_env  # noqa: E402
+from empty_profile import FirstScreens, started_in_empty_profile  # noqa: E402
 from proc_tree import tree  # noqa: E402
-from window_shot import painted, window_of  # noqa: E402
 
 PROGRAM = sys.argv[1]
 RUNS = int(os.environ.get("BENCH_RUNS", "1"))
@@ -46,13 +43,10 @@ def thread_ticks(pids):
 
 
 def one_start(display):
-    home, env = empty_profile_env(display)
-    begin = time.monotonic()
-    proc = subprocess.Popen([PROGRAM], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    first_window = first_paint = window = None
     buckets = {}  # bucket index -> {(kind, name): ticks}
     last = {}
-    try:
+    with started_in_empty_profile(PROGRAM, display) as (proc, env, begin):
+        screens = FirstScreens(env, begin)
         while (now := time.monotonic() - begin) < SPAN:
             seen = thread_ticks(tree(proc.pid))
             bucket = buckets.setdefault(int(now / BUCKET), {})
@@ -61,21 +55,9 @@ def one_start(display):
                 if spent:
                     bucket[(kind, name)] = bucket.get((kind, name), 0) + spent
                 last[key] = ticks
-            if window is None:
-                window = window_of(env)
-                if window is not None:
-                    first_window = time.monotonic() - begin
-            elif first_paint is None and painted(env, window):
-                first_paint = time.monotonic() - begin
+            screens.look()
             time.sleep(0.1)
-    finally:
-        proc.terminate()
-        try:
-            proc.wait(10)
-        except subprocess.TimeoutExpired:
-            proc.kill()
-        shutil.rmtree(home, ignore_errors=True)
-    return first_window, first_paint, buckets
+    return screens.first_window, screens.first_paint, buckets
 
 
 def main():
