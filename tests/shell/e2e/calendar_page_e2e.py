@@ -14,6 +14,7 @@ import subprocess
 import sys
 import tempfile
 import threading
+import time
 import urllib.parse
 
 from program_rig import check, launch, run_rig, seed_profile, settle
@@ -144,6 +145,7 @@ def run_calendar(desktop, app, holidays):
     app.eval("main", "document.querySelector('[data-calendar-month-picker]').click(); return true;")
     names = settle(lambda: app.eval("main", "const b = [...document.querySelectorAll('.cal-monthpicker__months button')];"
                                             "return b.length ? b.map((e) => e.textContent) : null;"))
+    time.sleep(0.4)  # the popover's 0.2 s opening animation ends before the picture
     desktop.screenshot("calendar-month-picker.png")
     check("the month picker lists the Spanish months", names == list(MONTHS_ES), names)
     app.eval("main", "document.querySelector('.cal-monthpicker__months button[data-month=\"%d\"]').click(); return true;"
