@@ -6,6 +6,7 @@
 #include "mail/pop3.h"
 #include "net/connection.h"
 #include "net/mail_error.h"
+#include "net/short_clocks.h"
 #include "servers/hostile_peer.h"
 #include "servers/loopback_server.h"
 
@@ -13,17 +14,6 @@ namespace pelmora::testing {
 namespace {
 
 using namespace std::chrono_literals;
-
-struct ShortClocks {
-  ShortClocks() {
-    mail::set_io_timeout_for_tests(2s);
-    mail::set_exchange_second_for_tests(10ms);
-  }
-  ~ShortClocks() {
-    mail::set_io_timeout_for_tests(0ms);
-    mail::set_exchange_second_for_tests(0ms);
-  }
-};
 
 std::string failure_of(const std::function<void()>& call) {
   try {
