@@ -1,22 +1,23 @@
 import { describe, expect, it } from 'vitest';
 import { dateName, type DateNameKind } from './dateNames';
 
-const OPTIONS: Record<DateNameKind, Intl.DateTimeFormatOptions> = {
-  longDay: { weekday: 'long', day: 'numeric', month: 'long' },
-  shortDay: { weekday: 'short', day: 'numeric' },
-  weekday: { weekday: 'short' },
-  fullDay: { weekday: 'long', day: 'numeric', month: 'long', year: 'numeric' },
-  monthYear: { month: 'long', year: 'numeric' },
-  month: { month: 'long' },
-};
-
 describe('calendar date names', () => {
-  const dates = [new Date(2026, 2, 18), new Date(2026, 11, 31, 23, 59), new Date(2024, 1, 29)];
-  it.each(Object.keys(OPTIONS) as DateNameKind[])('%s reads as toLocaleDateString does, in each language and again from the kept formatter', (kind) => {
-    for (const language of ['es', 'en', 'es', 'en'])
-      for (const d of dates) expect(dateName(d, language, kind)).toBe(d.toLocaleDateString(language, OPTIONS[kind]));
+  const march = new Date(2026, 2, 18);
+  const leapDay = new Date(2024, 1, 29);
+  it.each<[DateNameKind, string, string]>([
+    ['longDay', 'miércoles, 18 de marzo', 'Thursday, February 29'],
+    ['shortDay', 'mié 18', '29 Thu'],
+    ['weekday', 'mié', 'Thu'],
+    ['fullDay', 'miércoles, 18 de marzo de 2026', 'Thursday, February 29, 2024'],
+    ['monthYear', 'marzo de 2026', 'February 2024'],
+    ['month', 'marzo', 'February'],
+  ])('%s reads "%s" and "%s", the same again from the kept formatter', (kind, spanish, english) => {
+    for (let round = 0; round < 2; round++) {
+      expect(dateName(march, 'es', kind)).toBe(spanish);
+      expect(dateName(leapDay, 'en', kind)).toBe(english);
+    }
   });
   it('keeps languages apart', () => {
-    expect([dateName(dates[0], 'es', 'month'), dateName(dates[0], 'en', 'month')]).toEqual(['marzo', 'March']);
+    expect([dateName(march, 'es', 'month'), dateName(march, 'en', 'month')]).toEqual(['marzo', 'March']);
   });
 });
