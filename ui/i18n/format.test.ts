@@ -121,7 +121,7 @@ describe('numbers and small texts', () => {
 
   it('build initials and first words', () => {
     expect([initials('   '), initials('ana'), initials('Ana María Paz')]).toEqual(['?', 'AN', 'AP']);
-    expect(firstWord('Ana María')).toBe('Ana');
+    expect(['Ana María', '  Ana\tMaría ', 'Ana', ''].map(firstWord)).toEqual(['Ana', 'Ana', 'Ana', '']);
   });
 
   it('prefix subjects once', () => {

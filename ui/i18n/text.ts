@@ -35,9 +35,9 @@ export function initials(name: string): string {
   return `${first}${last}`.toUpperCase();
 }
 
+/** The first word of a name, whatever spaces surround or separate its words. */
 export function firstWord(name: string): string {
-  const at = name.indexOf(' ');
-  return at < 0 ? name : name.slice(0, at);
+  return name.trim().split(/\s+/)[0] ?? '';
 }
 
 const leadingPrefixes = /^(?:(?:re|fwd|fw|rv|r)\s*:\s*)+/i;

@@ -56,8 +56,6 @@ export function formatDay(date: Date, language: string, now: Date): string {
   return format(date, es_ ? "d 'de' MMMM yyyy" : 'MMMM d, yyyy', { locale: localeOf(language) });
 }
 
-export const firstWord = (name: string) => name.trim().split(/\s+/)[0] ?? '';
-
 type T = (key: string, vars?: Record<string, string | number>) => string;
 
 export function emberText(daysLeft: number, t: T): string {
