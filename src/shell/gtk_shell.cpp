@@ -519,6 +519,7 @@ void GtkShell::handle_destroyed(WebWindow& window) {
   requests_.drop_owner(reply_owner(*gone));
   if (gone->last_press) gdk_event_free(gone->last_press);
   if (gone->settle_timer) g_source_remove(gone->settle_timer);
+  if (gone->load_idle) g_source_remove(gone->load_idle);
   // The view and its content manager may outlive this struct a little: cut them loose.
   g_signal_handlers_disconnect_by_data(gone->content, gone.get());
   g_signal_handlers_disconnect_by_data(gone->view, gone.get());

@@ -252,6 +252,13 @@ void on_screen_changed(GtkWidget* widget, GdkScreen*, gpointer) {
   if (visual) gtk_widget_set_visual(widget, visual);
 }
 
+gboolean load_home_page(gpointer data) {
+  auto* w = static_cast<WebWindow*>(data);
+  w->load_idle = 0;
+  webkit_web_view_load_uri(w->view, w->home_uri.c_str());
+  return G_SOURCE_REMOVE;
+}
+
 }  // namespace
 
 std::string page_uri(const std::string& url) {
@@ -321,12 +328,16 @@ void build_web_window(WebWindow& w, const WindowSpec& spec, double scale, bool a
   g_signal_connect(w.window, "configure-event", G_CALLBACK(on_configure), &w);
 
   w.home_uri = page_uri(spec.url);
-  webkit_web_view_load_uri(w.view, w.home_uri.c_str());
+  // The first load starts WebKit's processes and holds this thread for a while: a shown
+  // window draws first and loads once idle. A driven view loads at once, before its driver.
+  bool load_now = !spec.visible || automation;
+  if (load_now) webkit_web_view_load_uri(w.view, w.home_uri.c_str());
   gtk_widget_show(GTK_WIDGET(w.view));
   if (spec.visible) {
     gtk_widget_show(w.window);
     if (spec.focused) gtk_window_present(win);
   }
+  if (!load_now) w.load_idle = g_idle_add(load_home_page, &w);
 }
 
 void begin_move_drag(WebWindow& w) {

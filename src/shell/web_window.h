@@ -28,12 +28,13 @@ struct WebWindow {
   guint settle_timer = 0;
   std::function<void(int x, int y)> on_moved;  // physical pixels
   std::string home_uri;                        // the page the main frame goes back to if led away
+  guint load_idle = 0;                         // the first load, once a shown window has drawn
 };
 
 // Who a kept answer belongs to: this window, not a later one with its label.
 inline std::string reply_owner(const WebWindow& window) { return window.label + "#" + std::to_string(window.serial); }
 
-// Builds the window and loads its page; the caller owns the struct.
+// Builds the window and loads its page (a shown window first draws, then loads); the caller owns the struct.
 // `automation`: the view is driven by WebKitWebDriver (test builds only).
 void build_web_window(WebWindow& window, const WindowSpec& spec, double scale, bool automation = false);
 // The page address of a window spec ("index.html?x" -> "pelmora://app/index.html?x").
