@@ -27,6 +27,7 @@ import {
 import { loadDeskFonts } from './fonts';
 import { Period } from './Period';
 import { useDeskWindow } from './useDeskWindow';
+import { useObservedSize } from './useObservedSize';
 import { useUntie } from './Piles';
 import { folderMessages, type FolderView } from '../../model/operations';
 import { labelChips, labelCounts, type LabelCounts } from './visible';
@@ -49,20 +50,6 @@ function useDeleteKey() {
     window.addEventListener('keydown', onKey);
     return () => window.removeEventListener('keydown', onKey);
   }, [api]);
-}
-
-function useSize(ref: React.RefObject<HTMLElement | null>) {
-  const [size, setSize] = useState({ width: 0, height: 0 });
-  useLayoutEffect(() => {
-    const el = ref.current;
-    if (!el) return;
-    const measure = () => setSize({ width: el.clientWidth, height: el.clientHeight });
-    measure();
-    const ro = new ResizeObserver(measure);
-    ro.observe(el);
-    return () => ro.disconnect();
-  }, [ref]);
-  return size;
 }
 
 /** Thread and sender statistics, kept while no message changes its thread or sender. */
@@ -159,7 +146,7 @@ export function Desk() {
   const toggleSelect = useMail((s) => s.toggleSelect);
   const scroller = useRef<HTMLDivElement>(null);
   const column = useRef<HTMLDivElement>(null);
-  const layerSize = useSize(scroller);
+  const layerSize = useObservedSize(scroller);
   const [expanded, setExpanded] = useState<ReadonlySet<string>>(new Set());
   const [folded, setFolded] = useState<ReadonlySet<string>>(new Set());
   const [spread, setSpread] = useState<ReadonlySet<string>>(new Set());
