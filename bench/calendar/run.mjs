@@ -29,11 +29,15 @@ try {
       for (const kind of run % 2 ? ['floor', 'fresh', 'switch'] : ['fresh', 'floor', 'switch']) {
         const page = await bench.open(VIEW);
         if (kind === 'switch') {
+          // what the page unfolds ahead in idle time is done before each timed switch
           await page.evaluate((m) => window.__bench.mount('page', m), OTHER[mode]);
+          await page.evaluate(() => window.__bench.quiet());
           put(r, 'switch', await page.evaluate((m) => window.__bench.switchTo(m), mode));
           await page.evaluate((m) => window.__bench.switchTo(m), OTHER[mode]);
+          await page.evaluate(() => window.__bench.quiet());
           put(r, 'again', await page.evaluate((m) => window.__bench.switchTo(m), mode));
         } else {
+          await page.evaluate(() => window.__bench.prepare());
           const figure = await page.evaluate(([k, m]) => window.__bench.mount(k, m), [kind === 'fresh' ? 'page' : 'floor', mode]);
           put(r, kind, figure);
           if (kind === 'fresh') {

@@ -108,6 +108,8 @@ try {
       const other = mode === "month" ? "week" : "month";
       for (const kind of FLOOR ? ["page", "floor"] : ["page"]) {
         const page = await bench.open(view);
+        // the events are made before the trace starts
+        await page.evaluate(() => window.__bench.prepare());
         const { figure, totals } = await traced(page, () =>
           page.evaluate(([k, m]) => window.__bench.mount(k, m), [kind, mode]),
         );
@@ -116,11 +118,14 @@ try {
       }
       const page = await bench.open(view);
       await page.evaluate((m) => window.__bench.mount("page", m), other);
+      // what the page unfolds ahead in idle time is done before each switch is traced
+      await page.evaluate(() => window.__bench.quiet());
       const first = await traced(page, () =>
         page.evaluate((m) => window.__bench.switchTo(m), mode),
       );
       put(`${mode} switch`, first.figure, first.totals);
       await page.evaluate((m) => window.__bench.switchTo(m), other);
+      await page.evaluate(() => window.__bench.quiet());
       const again = await traced(page, () =>
         page.evaluate((m) => window.__bench.switchTo(m), mode),
       );

@@ -105,11 +105,27 @@ const drawn = () =>
     }),
   );
 
+/** Runs `work` in a task of its own (as a click's handler runs), so a trace files it as script. */
+const inTask = <T,>(work: () => T) =>
+  new Promise<T>((resolve, reject) => {
+    const channel = new MessageChannel();
+    channel.port1.onmessage = () => {
+      try {
+        resolve(work());
+      } catch (e) {
+        reject(e);
+      }
+    };
+    channel.port2.postMessage(0);
+  });
+
 /** Two figures for a change on screen: until the frame that shows it is drawn, and until two frames later. */
 async function timed(change: () => void) {
-  const t0 = performance.now();
-  change();
-  const committed = performance.now() - t0;
+  const { t0, committed } = await inTask(() => {
+    const t0 = performance.now();
+    change();
+    return { t0, committed: performance.now() - t0 };
+  });
   await drawn();
   const painted = performance.now() - t0;
   // marks the drawn frame in a performance trace (bench/calendar/trace.mjs)
@@ -118,11 +134,41 @@ async function timed(change: () => void) {
   return { total: performance.now() - t0, painted, committed, elements: document.querySelectorAll('#root *').length };
 }
 
-async function mount(kind: 'page' | 'floor', mode: CalendarMode) {
-  const mailbox = benchMailbox();
-  // The locale's date names are loaded before timing either kind: in the program they are long
-  // loaded (the mail list shows dates) before the calendar first opens.
+/**
+ * Resolves once the page has been idle for three idle periods in a row (or after 5 s): the windows
+ * the page unfolds ahead in idle time are done, so a timed change does not meet them.
+ */
+const quiet = () =>
+  new Promise<void>((resolve) => {
+    const giveUp = setTimeout(resolve, 5000);
+    let calm = 0;
+    const check = (deadline: IdleDeadline) => {
+      calm = deadline.timeRemaining() > 40 ? calm + 1 : 0;
+      if (calm < 3) requestIdleCallback(check);
+      else {
+        clearTimeout(giveUp);
+        resolve();
+      }
+    };
+    requestIdleCallback(check);
+  });
+
+let prepared: Mailbox | null = null;
+
+/**
+ * The events are made before anything is timed (a trace starts after this call): in the program
+ * they are loaded long before the calendar opens. So are the locale's date names (the mail list
+ * shows dates).
+ */
+function prepare() {
+  prepared = benchMailbox();
   new Date(0).toLocaleDateString('es', { weekday: 'long', day: 'numeric', month: 'long', year: 'numeric' });
+}
+
+async function mount(kind: 'page' | 'floor', mode: CalendarMode) {
+  if (!prepared) prepare();
+  const mailbox = prepared!;
+  prepared = null;
   root?.unmount();
   root = createRoot(document.getElementById('root')!);
   const store = calendarStore(mailbox, mode);
@@ -206,4 +252,4 @@ async function sweepFrames(n = 20) {
   return out;
 }
 
-(window as unknown as { __bench: unknown }).__bench = { mount, switchTo, dragFrames, sweepFrames };
+(window as unknown as { __bench: unknown }).__bench = { prepare, quiet, mount, switchTo, dragFrames, sweepFrames };

@@ -1,6 +1,6 @@
 // The calendar of the main window: five views of the occurrences, the rail, the editor and the dialogs.
 import { ChevronLeft, ChevronRight, Plus } from 'lucide-react';
-import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import { Activity, useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { Button } from '../../components/controls';
 import { useI18n } from '../../i18n';
 import {
@@ -33,6 +33,7 @@ import { useDragSource, useDragStart, type DragItem } from './drag';
 import { HolidayDialog } from './HolidayDialog';
 import { HolidayRollover } from './HolidayRollover';
 import { HourGrid } from './HourGrid';
+import { isKept, useShownViews, WhileShown } from './keptViews';
 import { MonthPicker } from './MonthPicker';
 import { MonthView } from './MonthView';
 import type { PageActions } from './pageActions';
@@ -252,6 +253,9 @@ export function CalendarPage() {
   const title =
     mode === 'day' ? dateName(selected, language, 'fullDay') : mode === 'year' ? String(anchor.getFullYear()) : dateName(anchor, language, 'monthYear');
 
+  const shownViews = useShownViews(mode);
+  const viewClass = (active: boolean) => `cal__view${active && zoom ? ` cal__view--zoom-${zoom}` : ''}`;
+
   const forecastDay = weather ? decor.of(dateOfKey(weather.day)).weather : null;
   const shown = decor.shownCountries;
 
@@ -305,41 +309,55 @@ export function CalendarPage() {
         </Button>
       </header>
       <div className="cal__body">
-        <div className={`cal__view${zoom ? ` cal__view--zoom-${zoom}` : ''}`} key={mode} onAnimationEnd={() => setZoom(null)}>
-          {mode === 'month' && (
-            <MonthView
-              anchor={anchor}
-              selected={selected}
-              weekStart={weekStart}
-              items={items}
-              settings={settings}
-              decor={decor}
-              contacts={contacts}
-              actions={actions}
-              startDrag={startDrag}
-            />
-          )}
-          {mode === 'week' && <HourGrid kind="week" days={shownWeek} items={items} settings={settings} decor={decor} contacts={contacts} actions={actions} />}
-          {mode === 'day' && <HourGrid kind="day" days={shownDay} items={items} settings={settings} decor={decor} contacts={contacts} actions={actions} />}
-          {mode === 'year' && (
-            <YearView
-              anchor={anchor}
-              selected={selected}
-              weekStart={weekStart}
-              decor={decor}
-              onMonth={(m) => {
-                setAnchor(m);
-                setMode('month');
-              }}
-              onDay={actions.openDay}
-            />
-          )}
-          {mode === 'agenda' && (
-            <CalendarMenus contacts={contacts} actions={actions}>
-              <AgendaView items={items} settings={settings} actions={actions} />
-            </CalendarMenus>
-          )}
-        </div>
+        {shownViews.map((m) => (
+          <Activity key={m} mode={m === mode ? 'visible' : 'hidden'}>
+            <div className={viewClass(m === mode)} onAnimationEnd={() => setZoom(null)}>
+              <WhileShown
+                active={m === mode}
+                render={() =>
+                  m === 'month' ? (
+                    <MonthView
+                      anchor={anchor}
+                      selected={selected}
+                      weekStart={weekStart}
+                      items={items}
+                      settings={settings}
+                      decor={decor}
+                      contacts={contacts}
+                      actions={actions}
+                      startDrag={startDrag}
+                    />
+                  ) : (
+                    <HourGrid kind="week" days={shownWeek} items={items} settings={settings} decor={decor} contacts={contacts} actions={actions} />
+                  )
+                }
+              />
+            </div>
+          </Activity>
+        ))}
+        {!isKept(mode) && (
+          <div className={viewClass(true)} key={mode} onAnimationEnd={() => setZoom(null)}>
+            {mode === 'day' && <HourGrid kind="day" days={shownDay} items={items} settings={settings} decor={decor} contacts={contacts} actions={actions} />}
+            {mode === 'year' && (
+              <YearView
+                anchor={anchor}
+                selected={selected}
+                weekStart={weekStart}
+                decor={decor}
+                onMonth={(m) => {
+                  setAnchor(m);
+                  setMode('month');
+                }}
+                onDay={actions.openDay}
+              />
+            )}
+            {mode === 'agenda' && (
+              <CalendarMenus contacts={contacts} actions={actions}>
+                <AgendaView items={items} settings={settings} actions={actions} />
+              </CalendarMenus>
+            )}
+          </div>
+        )}
         <CalendarRail
           contacts={contacts}
           messages={mailbox?.messages ?? []}

@@ -55,8 +55,13 @@ export function HourGrid({ days, kind, items, settings, decor, contacts, actions
   const slotsReady = useAfterFirstFrame();
 
   useEffect(() => {
+    // a grid shown again after being hidden moves its line to now at once
+    const late = setTimeout(() => setNow((n) => (Date.now() - n.getTime() >= 60_000 ? new Date() : n)));
     const timer = setInterval(() => setNow(new Date()), 60_000);
-    return () => clearInterval(timer);
+    return () => {
+      clearTimeout(late);
+      clearInterval(timer);
+    };
   }, []);
   useEffect(() => {
     const hour = kind === 'day' ? dayScrollHour(items, days[0]) : 7;

@@ -12,7 +12,15 @@ export function useDayOpening(openDay: (day: Date) => void): { key: string | nul
   const timer = useRef<ReturnType<typeof setTimeout> | null>(null);
   const openRef = useRef(openDay);
   openRef.current = openDay;
-  useEffect(() => () => void (timer.current && clearTimeout(timer.current)), []);
+  // leaving the view (or hiding it) drops the opening, so the cell is whole when it shows again
+  useEffect(
+    () => () => {
+      if (timer.current) clearTimeout(timer.current);
+      timer.current = null;
+      setKey(null);
+    },
+    [],
+  );
   const open = useCallback((day: Date) => {
     if (reducedMotion()) return openRef.current(day);
     // a second request while one plays is the same opening
