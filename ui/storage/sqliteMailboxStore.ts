@@ -1,5 +1,6 @@
 // The mailbox as rows of pelmora.db. A save writes only what changed since
 // this store last read or wrote it, all in one transaction.
+import { notedReplacements } from '../model/messageChanges';
 import type { Account, Event, Mailbox, Message } from '../model/types';
 import { ftsQuery } from './fts';
 import {
@@ -669,6 +670,18 @@ export class SqliteMailboxStore implements MailboxStore {
     return { indices: list.map((_, i) => i), keys: orderKeys(known), removed };
   }
 
+  /** The records at `at` of a list that holds the last one's ids in the same places; null when the cache lacks one. */
+  private replacedPlan(list: readonly Message[], last: readonly Message[], at: readonly number[]): MessagePlan | null {
+    if (list.length !== last.length) return null;
+    const keys: number[] = [];
+    for (const i of at) {
+      const cached = this.messages.get(list[i].id);
+      if (!cached || last[i].id !== list[i].id) return null;
+      keys.push(cached.position);
+    }
+    return { indices: [...at], keys, removed: [] };
+  }
+
   /**
    * Only the stretch of the list that differs from the last one written: the
    * records before and after it are the very same objects in the same places,
@@ -678,6 +691,9 @@ export class SqliteMailboxStore implements MailboxStore {
   private narrowPlan(list: readonly Message[], prune: boolean): MessagePlan | null {
     const last = this.lastList;
     if (!last || !prune) return null;
+    // The model notes which records a change replaced in place: those alone are looked at.
+    const replaced = notedReplacements(last, list);
+    if (replaced) return this.replacedPlan(list, last, replaced);
     const limit = Math.min(list.length, last.length);
     let head = 0;
     while (head < limit && list[head] === last[head]) head++;
