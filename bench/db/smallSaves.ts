@@ -37,7 +37,15 @@ function makeMailbox(count: number): Mailbox {
 }
 
 const median = (values: number[]) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
-const collect = (globalThis as { gc?: () => void }).gc ?? (() => undefined);
+const gc = (globalThis as { gc?: () => void }).gc;
+// A forced collection leaves the collector's helper threads sweeping for a while; on two
+// cores they would take turns with the save being timed, so they are let finish first.
+const collect = async () => {
+  if (!gc) return;
+  gc();
+  await new Promise((resolve) => setTimeout(resolve, settleMs));
+};
+const settleMs = Number(process.env.BENCH_SETTLE_MS ?? 50);
 
 async function main() {
   const program = process.env.PELMORA_SQL_BRIDGE;
@@ -74,7 +82,7 @@ async function main() {
           kind === 'one-flag save'
             ? setReadState(current, [target.id], target.unread)
             : { ...current, messages: [message(`new-${i}`, { subject: `llegada ${i}` }), ...current.messages] };
-        collect();
+        await collect();
         trip = 0;
         const service = cpuMeter(bridge.pid);
         const page = cpuMeter();
