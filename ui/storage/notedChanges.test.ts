@@ -70,4 +70,27 @@ describe('saves of changes the model noted', () => {
     expect(subjects.get('n-2')).toBe('n 2 cambiado');
     expect(subjects.get('n-5')).toBe('n 5');
   });
+
+  it('writes only the noted records on a save without pruning, and keeps the next save as narrow', async () => {
+    const store = open();
+    await store.save(bigger());
+    const loaded = (await store.load())!;
+    const messages = loaded.messages.map((m) => (m.id === 'n-2' || m.id === 'n-5' ? { ...m, subject: `${m.subject} cambiado` } : m));
+    noteReplaced(loaded.messages, messages, [messages.findIndex((m) => m.id === 'n-2')]);
+    const changed = { ...loaded, messages };
+    await store.save(changed, { prune: false });
+    // The next change is noted against the list just saved: the store still knows it whole, and
+    // again writes the noted record alone (n-11's unnoted change stays unwritten).
+    const read = setReadState(changed, ['n-9']);
+    const next = read.messages.map((m) => (m.id === 'n-11' ? { ...m, subject: 'sin nota' } : m));
+    noteReplaced(read.messages, next, []);
+    const before = service.writes().length;
+    await store.save({ ...read, messages: next }, { prune: false });
+    expect(service.writes().slice(before)).toHaveLength(1);
+    const subjects = new Map((await open().load())!.messages.map((m) => [m.id, m]));
+    expect(subjects.get('n-2')!.subject).toBe('n 2 cambiado');
+    expect(subjects.get('n-5')!.subject).toBe('n 5');
+    expect(subjects.get('n-9')!.unread).toBe(false);
+    expect(subjects.get('n-11')!.subject).toBe('n 11');
+  });
 });

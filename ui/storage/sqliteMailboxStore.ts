@@ -146,7 +146,7 @@ interface PendingWrite {
 
 interface MessagePlan {
   /** Indices of the list to look at, with their order keys. */
-  indices: number[];
+  indices: readonly number[];
   keys: number[];
   removed: string[];
 }
@@ -517,7 +517,10 @@ export class SqliteMailboxStore implements MailboxStore {
     // Messages: the very same record at the same place is skipped unseen;
     // a record that only moved gets its position alone.
     const list = mailbox.messages;
-    const plan = this.narrowPlan(list, prune) ?? this.fullPlan(list, prune);
+    // A change the model noted holds the last list's ids in the same places: nothing to prune either way.
+    const replaced = this.lastList ? notedReplacements(this.lastList, list) : null;
+    const noted = replaced && this.replacedPlan(list, this.lastList!, replaced);
+    const plan = noted || this.narrowPlan(list, prune) || this.fullPlan(list, prune);
     const moved: Record<string, number> = {};
     let movedAny = false;
     const writes: PendingWrite[] = [];
@@ -619,7 +622,8 @@ export class SqliteMailboxStore implements MailboxStore {
       });
     }
 
-    const next = prune && !accountGone ? list : null;
+    // After a noted change the cache holds exactly the list's records, pruned or not.
+    const next = (prune || noted) && !accountGone ? list : null;
     staged.push(() => {
       this.lastAccounts = mailbox.accounts;
       // Events of an account that went are gone from the cache, whatever the list says.
@@ -670,7 +674,10 @@ export class SqliteMailboxStore implements MailboxStore {
     return { indices: list.map((_, i) => i), keys: orderKeys(known), removed };
   }
 
-  /** The records at `at` of a list that holds the last one's ids in the same places; null when the cache lacks one. */
+  /**
+   * The records at `at` of a list the model noted as the last one with those records replaced
+   * in place (same ids in the same places), so nothing else is looked at; null when the cache lacks one.
+   */
   private replacedPlan(list: readonly Message[], last: readonly Message[], at: readonly number[]): MessagePlan | null {
     if (list.length !== last.length) return null;
     const keys: number[] = [];
@@ -679,7 +686,7 @@ export class SqliteMailboxStore implements MailboxStore {
       if (!cached || last[i].id !== list[i].id) return null;
       keys.push(cached.position);
     }
-    return { indices: [...at], keys, removed: [] };
+    return { indices: at, keys, removed: [] };
   }
 
   /**
@@ -691,9 +698,6 @@ export class SqliteMailboxStore implements MailboxStore {
   private narrowPlan(list: readonly Message[], prune: boolean): MessagePlan | null {
     const last = this.lastList;
     if (!last || !prune) return null;
-    // The model notes which records a change replaced in place: those alone are looked at.
-    const replaced = notedReplacements(last, list);
-    if (replaced) return this.replacedPlan(list, last, replaced);
     const limit = Math.min(list.length, last.length);
     let head = 0;
     while (head < limit && list[head] === last[head]) head++;
