@@ -16,9 +16,10 @@ afterAll(() => {
 });
 afterEach(cleanup);
 // The letter view is fetched the first time a letter opens; loaded ahead so the checks need not wait for it.
+// The letter view is a chunk of its own; its first transform is slow on a busy machine.
 beforeAll(async () => {
   await import('./LetterView');
-});
+}, 60_000);
 
 describe('in-app letter panels', () => {
   it.each([

@@ -7,9 +7,10 @@ import { LetterSheet } from './LetterSheet';
 
 afterEach(cleanup);
 // The letter view is fetched the first time a letter opens; loaded ahead so the checks need not wait for it.
+// The letter view is a chunk of its own; its first transform is slow on a busy machine.
 beforeAll(async () => {
   await import('./LetterView');
-});
+}, 60_000);
 
 function drawSheet(over: Record<string, unknown> = {}) {
   const view = renderViews(<LetterSheet />, mailboxWith([message('m1', { subject: 'Hola' })]), { openId: 'm1', revealId: 'm1', ...over } as Partial<ViewState>);
