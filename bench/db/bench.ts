@@ -108,11 +108,19 @@ interface Row { op: string; service: number; inProcess: number; floor: number }
 // The process holds several large mailboxes at once; a collection started by their
 // garbage would land in whichever small save happens to run. Each timing starts
 // from a collected heap instead (run with --expose-gc; without it nothing is done).
-const collect = (globalThis as { gc?: () => void }).gc ?? (() => undefined);
+// The collection leaves helper threads sweeping for a while; on two cores they would
+// take turns with the call being timed, so they are let finish first.
+const gc = (globalThis as { gc?: () => void }).gc;
+const settleMs = Number(process.env.BENCH_SETTLE_MS ?? 50);
+const collect = async () => {
+  if (!gc) return;
+  gc();
+  await new Promise((resolve) => setTimeout(resolve, settleMs));
+};
 
 /** Wall and CPU milliseconds of one call; the CPU time includes the service program's. */
 async function timed(fn: () => Promise<unknown> | unknown, child?: number): Promise<{ wall: number; cpu: number }> {
-  collect();
+  await collect();
   const cpu = cpuMeter(child);
   const start = performance.now();
   await fn();

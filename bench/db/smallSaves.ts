@@ -1,4 +1,5 @@
-// Where a one-flag save and an arrival save spend their time through the SQL
+// Where a one-flag save, an arrival save and a pushed flag save (written as the transport
+// records a pushed operation: applied, no pruning) spend their time through the SQL
 // service: the store's own work before the call, the trip (request written,
 // the service's work, answer read) and the store's work after it, with the
 // service program's CPU time beside. Run with bench/db/small-saves.
@@ -13,6 +14,7 @@ import type { Mailbox, Message } from '../../ui/model/types';
 import { SqlDatabase, type SqlService } from '../../ui/storage/sql';
 import { SqliteMailboxStore } from '../../ui/storage/sqliteMailboxStore';
 import { stdioBridgeService } from '../../ui/storage/testing/stdioBridge';
+import { applyOps } from '../../ui/sync/ops';
 import { cpuMeter } from './cpuTime';
 
 function makeMailbox(count: number): Mailbox {
@@ -37,7 +39,15 @@ function makeMailbox(count: number): Mailbox {
 }
 
 const median = (values: number[]) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
-const collect = (globalThis as { gc?: () => void }).gc ?? (() => undefined);
+const gc = (globalThis as { gc?: () => void }).gc;
+// A forced collection leaves the collector's helper threads sweeping for a while; on two
+// cores they would take turns with the save being timed, so they are let finish first.
+const collect = async () => {
+  if (!gc) return;
+  gc();
+  await new Promise((resolve) => setTimeout(resolve, settleMs));
+};
+const settleMs = Number(process.env.BENCH_SETTLE_MS ?? 50);
 
 async function main() {
   const program = process.env.PELMORA_SQL_BRIDGE;
@@ -68,18 +78,22 @@ async function main() {
     await store.save(current);
     const kinds: Record<string, { wall: number[]; trip: number[]; service: number[]; page: number[] }> = {};
     for (let i = 0; i < rounds; i++) {
-      for (const kind of ['one-flag save', 'arrival save']) {
+      for (const kind of ['one-flag save', 'arrival save', 'pushed flag save']) {
         const target = current.messages[100 + i * 7];
+        // A pushed change is written as the transport records it: the operation applied, no pruning.
+        const pushed = kind === 'pushed flag save';
         current =
           kind === 'one-flag save'
             ? setReadState(current, [target.id], target.unread)
-            : { ...current, messages: [message(`new-${i}`, { subject: `llegada ${i}` }), ...current.messages] };
-        collect();
+            : pushed
+              ? applyOps(current, [{ kind: 'put', message: { ...target, starred: !target.starred } }])
+              : { ...current, messages: [message(`new-${i}`, { subject: `llegada ${i}` }), ...current.messages] };
+        await collect();
         trip = 0;
         const service = cpuMeter(bridge.pid);
         const page = cpuMeter();
         const start = performance.now();
-        await store.save(current);
+        await store.save(current, { prune: !pushed });
         const wall = performance.now() - start;
         const serviceCpu = service() - page();
         const entry = (kinds[kind] ??= { wall: [], trip: [], service: [], page: [] });

@@ -3,7 +3,7 @@
 // filled in, with no record of keys per row, no second copy of the message and
 // no sender built only to be replaced.
 import type { Attachment, Message } from '../model/types';
-import { attachmentFromRow, messageColumns, messageFromRow } from './rows';
+import { attachmentFromRow, messageColumns, messageFromRow, senderFromColumns } from './rows';
 import type { SqlRow, SqlValue } from './sql';
 
 /** The columns a load reads of `messages`, in `messageColumns` order. */
@@ -54,7 +54,11 @@ export function messageFromValues(values: readonly SqlValue[], attachments: Atta
   if (m.id === undefined) m.id = text(values[at.id]);
   if (m.accountId === undefined) m.accountId = text(values[at.account_id]);
   if (m.threadId === undefined) m.threadId = text(values[at.thread_id]);
-  if (m.from === undefined) m.from = { id: email, name: text(values[at.from_name]), email, hue: 0 };
+  if (m.from === undefined) {
+    const name = text(values[at.from_name]);
+    // A payload leaves out the sender its columns give back; a row without one (the oldest form) reads as it always did.
+    m.from = payload ? senderFromColumns(name, email) : { id: email, name, email, hue: 0 };
+  }
   if (m.to === undefined) m.to = [];
   if (m.cc === undefined) m.cc = [];
   if (m.bcc === undefined) m.bcc = [];

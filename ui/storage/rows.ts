@@ -1,5 +1,6 @@
 // Records to rows and back. Each direction is a plain function.
-import type { Account, Attachment, Event, Mailbox, Message } from '../model/types';
+import type { Account, Attachment, Event, Mailbox, Message, Person } from '../model/types';
+import { hueOf } from '../shared/fnv';
 import type { SqlObject, SqlRow, SqlValue } from './sql';
 
 export function boolFlag(value: unknown): number {
@@ -50,9 +51,27 @@ function bodyRoundTrips(body: readonly string[] | undefined): boolean {
 }
 
 /**
- * The fields without a column of their own. Columns that read back exactly are
- * left out, so a letter's text is not stored twice; labels and attachments
- * live in their own rows.
+ * The sender its two columns give back: a parsed letter's sender has this form. Without
+ * an address it is the blank sender older payload-less rows were read as.
+ */
+export function senderFromColumns(name: string, email: string): Person {
+  return email === '' ? { id: '', name, email, hue: 0 } : { id: email.toLowerCase(), name, email, hue: hueOf(email) };
+}
+
+function senderRoundTrips(from: unknown): boolean {
+  if (!isObject(from) || typeof from.name !== 'string' || typeof from.email !== 'string' || Object.keys(from).length !== 4) return false;
+  const back = senderFromColumns(from.name, from.email);
+  return from.id === back.id && Object.is(from.hue, back.hue);
+}
+
+const emptyList = (value: unknown) => Array.isArray(value) && value.length === 0;
+const plainText = (value: unknown) => typeof value === 'string';
+
+/**
+ * The fields without a column of their own. Fields whose column reads back
+ * exactly are left out, so a row carries each value once; labels and
+ * attachments live in their own rows. A load lays this over the columns, so
+ * a payload that still holds such fields (an older row) reads the same.
  */
 export function messagePayload(message: Message): Omit<Partial<Message>, 'attachments' | 'labels'> {
   const {
@@ -68,6 +87,15 @@ export function messagePayload(message: Message): Omit<Partial<Message>, 'attach
     starred,
     isNewsletter,
     body,
+    from,
+    to,
+    cc,
+    bcc,
+    priority,
+    folder,
+    boardLane,
+    trackingBlocked,
+    bundleId,
     ...rest
   } = message;
   const out: Omit<Partial<Message>, 'attachments' | 'labels'> = rest;
@@ -79,6 +107,17 @@ export function messagePayload(message: Message): Omit<Partial<Message>, 'attach
   if (typeof starred !== 'boolean') out.starred = starred;
   if (typeof isNewsletter !== 'boolean') out.isNewsletter = isNewsletter;
   if (!bodyRoundTrips(body)) out.body = body;
+  if (!senderRoundTrips(from)) out.from = from;
+  // A load gives a missing recipient list as an empty one.
+  if (!emptyList(to)) out.to = to;
+  if (!emptyList(cc)) out.cc = cc;
+  if (!emptyList(bcc)) out.bcc = bcc;
+  if (!plainText(priority)) out.priority = priority;
+  if (!plainText(folder)) out.folder = folder;
+  if (!plainText(boardLane)) out.boardLane = boardLane;
+  if (!Number.isSafeInteger(trackingBlocked) || Object.is(trackingBlocked, -0)) out.trackingBlocked = trackingBlocked;
+  // The column reads back a bundle only when it is a non-empty text.
+  if (bundleId !== undefined && (typeof bundleId !== 'string' || bundleId === '')) out.bundleId = bundleId;
   return out;
 }
 
@@ -203,6 +242,8 @@ export function messageFromRow(row: SqlRow, attachments: Attachment[], labels: s
   };
   const payload = parseJsonOr<Partial<Message> | null>(row.payload, null);
   const merged = payload && typeof payload === 'object' ? { ...base, ...payload } : base;
+  // A payload leaves out the sender its columns give back.
+  if (isObject(payload) && payload.from === undefined) merged.from = senderFromColumns(base.from.name, email);
   merged.labels = labels;
   merged.attachments = attachments;
   return merged;

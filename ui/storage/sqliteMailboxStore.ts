@@ -1,5 +1,6 @@
 // The mailbox as rows of pelmora.db. A save writes only what changed since
 // this store last read or wrote it, all in one transaction.
+import { notedReplacements } from '../model/messageChanges';
 import type { Account, Event, Mailbox, Message } from '../model/types';
 import { ftsQuery } from './fts';
 import {
@@ -145,7 +146,7 @@ interface PendingWrite {
 
 interface MessagePlan {
   /** Indices of the list to look at, with their order keys. */
-  indices: number[];
+  indices: readonly number[];
   keys: number[];
   removed: string[];
 }
@@ -516,7 +517,10 @@ export class SqliteMailboxStore implements MailboxStore {
     // Messages: the very same record at the same place is skipped unseen;
     // a record that only moved gets its position alone.
     const list = mailbox.messages;
-    const plan = this.narrowPlan(list, prune) ?? this.fullPlan(list, prune);
+    // A change the model noted holds the last list's ids in the same places: nothing to prune either way.
+    const replaced = this.lastList ? notedReplacements(this.lastList, list) : null;
+    const noted = replaced && this.replacedPlan(list, this.lastList!, replaced);
+    const plan = noted || this.narrowPlan(list, prune) || this.fullPlan(list, prune);
     const moved: Record<string, number> = {};
     let movedAny = false;
     const writes: PendingWrite[] = [];
@@ -618,7 +622,8 @@ export class SqliteMailboxStore implements MailboxStore {
       });
     }
 
-    const next = prune && !accountGone ? list : null;
+    // After a noted change the cache holds exactly the list's records, pruned or not.
+    const next = (prune || noted) && !accountGone ? list : null;
     staged.push(() => {
       this.lastAccounts = mailbox.accounts;
       // Events of an account that went are gone from the cache, whatever the list says.
@@ -667,6 +672,21 @@ export class SqliteMailboxStore implements MailboxStore {
       for (const id of this.messages.keys()) if (!present.has(id)) removed.push(id);
     }
     return { indices: list.map((_, i) => i), keys: orderKeys(known), removed };
+  }
+
+  /**
+   * The records at `at` of a list the model noted as the last one with those records replaced
+   * in place (same ids in the same places), so nothing else is looked at; null when the cache lacks one.
+   */
+  private replacedPlan(list: readonly Message[], last: readonly Message[], at: readonly number[]): MessagePlan | null {
+    if (list.length !== last.length) return null;
+    const keys: number[] = [];
+    for (const i of at) {
+      const cached = this.messages.get(list[i].id);
+      if (!cached || last[i].id !== list[i].id) return null;
+      keys.push(cached.position);
+    }
+    return { indices: at, keys, removed: [] };
   }
 
   /**

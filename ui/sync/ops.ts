@@ -1,4 +1,5 @@
 // The difference between the acknowledged mailbox and the current one, and its application.
+import { noteReplaced } from '../model/messageChanges';
 import type { Mailbox, Message, PendingOp } from '../model/types';
 
 export type { PendingOp };
@@ -99,8 +100,11 @@ export function applyOps<M extends Mailbox>(mailbox: M, ops: readonly PendingOp[
     } else {
       const at = out.messages.findIndex((m) => m.id === op.message.id);
       const messages = out.messages.slice();
-      if (at >= 0) messages[at] = op.message;
-      else messages.unshift(op.message);
+      if (at >= 0) {
+        messages[at] = op.message;
+        // Noted, so that the store writes that one record without walking the list.
+        noteReplaced(out.messages, messages, [at]);
+      } else messages.unshift(op.message);
       out = { ...out, messages };
     }
   }
