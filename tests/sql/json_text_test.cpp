@@ -108,8 +108,10 @@ TEST(JsonReader, EveryPlaceInAWordIsLookedAt) {
 
 TEST(JsonReader, BadTextIsRefusedBeforeAnythingIsRead) {
   const char* bad[] = {
-      "",   "{",  R"({"a":1,})", R"({"a" 1})", R"([1 2])", R"("open)",    R"("\x")", R"("\u12g4")", "\"tab\there\"",
-      "01", "1.", "-",           "tru",        "nul",      R"({"a":1}})", "[1]x",    "{1:2}",
+      "",        "{",           R"({"a":1,})",   R"({"a" 1})", R"([1 2])", R"("open)",
+      R"("\x")", R"("\u12g4")", "\"tab\there\"", "01",         "1.",       "-",
+      "tru",     "nul",         R"({"a":1}})",   "[1]x",       "{1:2}",    R"({"a":1;"b":2})",
+      "[1;2]",
   };
   for (const char* text : bad) {
     EXPECT_THROW(
