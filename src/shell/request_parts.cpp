@@ -1,5 +1,6 @@
 #include "shell/request_parts.h"
 
+#include <algorithm>
 #include <iterator>
 #include <stdexcept>
 
@@ -51,7 +52,12 @@ RequestParts::Step RequestParts::offer(const std::string& owner, RequestPiece pi
     drop(it);
     return Refused{kRequestTooLarge};
   }
-  if (pending.text.empty()) {
+  if (pending.next == 0 && pending.count > 1) {
+    // Room for the whole request at once: growing by doubling copied what had come and
+    // took fresh memory each time (tens of megabytes for a large save).
+    pending.text.reserve(std::min(size * pending.count, max_bytes_ - held_bytes_));
+  }
+  if (pending.text.empty() && pending.count == 1) {
     pending.text = std::move(piece.text);
   } else {
     pending.text += piece.text;

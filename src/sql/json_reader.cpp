@@ -12,8 +12,6 @@ namespace {
 // Deeper nesting than any request of the page: refused rather than recursed into.
 constexpr int kMaxDepth = 64;
 
-[[noreturn]] void bad(std::size_t at) { throw SqlError("JSON ilegible en la posición " + std::to_string(at)); }
-
 bool blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 bool digit(char c) { return c >= '0' && c <= '9'; }
 
@@ -83,6 +81,8 @@ bool special_in(uint64_t word) {
 }
 
 }  // namespace
+
+void JsonReader::bad(std::size_t at) { throw SqlError("JSON ilegible en la posición " + std::to_string(at)); }
 
 char JsonReader::peek() {
   while (at_ < text_.size() && blank(text_[at_])) ++at_;

@@ -29,6 +29,15 @@ class JsonReader {
   // After the last value: only blanks may remain.
   void expect_end();
 
+  // Reads the object that comes next in one checked walk: for each member, the key and
+  // this reader standing on its value, which `on_member` must pass over (next_value,
+  // read_object or read_array). A large request is walked once, not once per level.
+  template <typename OnMember>
+  void read_object(OnMember on_member);
+  // The same for the array that comes next: `on_element(reader)` passes over each element.
+  template <typename OnElement>
+  void read_array(OnElement on_element);
+
   // For each member of the object `value` (a text from next_value), key and value text.
   template <typename OnMember>
   static void members(std::string_view object, OnMember on_member);
@@ -44,9 +53,12 @@ class JsonReader {
   static bool is_object(std::string_view value) { return !value.empty() && value[0] == '{'; }
   static bool is_null(std::string_view value) { return value == "null"; }
 
+  // The next character past blanks, '\0' at the end.
+  char peek();
+
  private:
   friend class ValueList;
-  char peek();
+  [[noreturn]] static void bad(std::size_t at);
   void skip_string();
   void skip_number();
   void skip_literal(std::string_view word);
@@ -69,6 +81,48 @@ class ValueList {
   std::vector<std::size_t> unescaped_;  // indexes whose text lives in scratch_
   std::string scratch_;
 };
+
+template <typename OnMember>
+void JsonReader::read_object(OnMember on_member) {
+  if (peek() != '{') bad(at_);
+  ++at_;
+  if (peek() == '}') {
+    ++at_;
+    return;
+  }
+  std::string key_scratch;
+  for (;;) {
+    if (peek() != '"') bad(at_);
+    const std::size_t from = at_;
+    skip_string();
+    key_scratch.clear();
+    const std::string_view key = string_of(text_.substr(from, at_ - from), key_scratch);
+    if (peek() != ':') bad(at_);
+    ++at_;
+    on_member(key, *this);
+    const char next = peek();
+    ++at_;
+    if (next == '}') return;
+    if (next != ',') bad(at_ - 1);
+  }
+}
+
+template <typename OnElement>
+void JsonReader::read_array(OnElement on_element) {
+  if (peek() != '[') bad(at_);
+  ++at_;
+  if (peek() == ']') {
+    ++at_;
+    return;
+  }
+  for (;;) {
+    on_element(*this);
+    const char next = peek();
+    ++at_;
+    if (next == ']') return;
+    if (next != ',') bad(at_ - 1);
+  }
+}
 
 template <typename OnMember>
 void JsonReader::members(std::string_view object, OnMember on_member) {

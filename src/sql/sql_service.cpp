@@ -22,32 +22,69 @@ namespace {
 
 using sql::JsonReader;
 
+// One statement of a batch: its query and the text of its values.
+struct BatchStatement {
+  std::string_view query;  // the JSON string, quotes included
+  std::string_view values;
+};
+
 // The members of an arguments object the verbs read, as value texts (a repeated key: the last).
 struct Args {
   std::optional<std::string_view> db;
   std::optional<std::string_view> query;
   std::optional<std::string_view> values;
-  std::optional<std::string_view> statements;
   std::optional<std::string_view> arrays;
   std::optional<std::string_view> objects;
+  // A batch's statements, found while the arguments are read; empty until `statements` is a list.
+  std::vector<BatchStatement> batch;
+  bool batch_listed = false;
 };
 
-// The arguments object read whole once, so bad JSON fails before anything runs.
+// A statement of a batch where the reader stands; one that is not an object has no query.
+BatchStatement read_statement(JsonReader& reader) {
+  BatchStatement s;
+  if (reader.peek() != '{') {
+    reader.next_value();
+    return s;
+  }
+  reader.read_object([&](std::string_view key, JsonReader& value) {
+    const std::string_view text = value.next_value();
+    if (key == "query") s.query = text;
+    if (key == "values") s.values = text;
+  });
+  return s;
+}
+
+// The arguments object read whole in one checked walk, so bad JSON fails before anything
+// runs; a batch's list of statements is taken apart on the same walk.
 Args read_args(std::string_view text) {
   Args args;
   if (text.find_first_not_of(" \t\r\n") == std::string_view::npos) return args;
   JsonReader reader(text);
-  const std::string_view object = reader.next_value();
-  reader.expect_end();
-  if (!JsonReader::is_object(object)) return args;
-  JsonReader::members(object, [&](std::string_view key, std::string_view value) {
-    if (key == "db") args.db = value;
-    if (key == "query") args.query = value;
-    if (key == "values") args.values = value;
-    if (key == "statements") args.statements = value;
-    if (key == "arrays") args.arrays = value;
-    if (key == "objects") args.objects = value;
+  if (reader.peek() != '{') {
+    reader.next_value();
+    reader.expect_end();
+    return args;
+  }
+  reader.read_object([&](std::string_view key, JsonReader& value) {
+    if (key == "statements") {
+      args.batch.clear();
+      args.batch_listed = value.peek() == '[';
+      if (!args.batch_listed) {
+        value.next_value();
+        return;
+      }
+      value.read_array([&](JsonReader& item) { args.batch.push_back(read_statement(item)); });
+      return;
+    }
+    const std::string_view member = value.next_value();
+    if (key == "db") args.db = member;
+    if (key == "query") args.query = member;
+    if (key == "values") args.values = member;
+    if (key == "arrays") args.arrays = member;
+    if (key == "objects") args.objects = member;
   });
+  reader.expect_end();
   return args;
 }
 
@@ -82,12 +119,6 @@ void append_result(std::string& out, const sql::ExecResult& r) {
 
 void rollback(sqlite3* db) { sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr); }
 
-// One statement of a batch: its query and the text of its values.
-struct BatchStatement {
-  std::string_view query;  // the JSON string, quotes included
-  std::string_view values;
-};
-
 // {"objects": ["payload", ...]}: the columns whose JSON objects go into the answer as objects.
 std::vector<std::string> object_columns(const Args& args) {
   std::vector<std::string> out;
@@ -101,21 +132,12 @@ std::vector<std::string> object_columns(const Args& args) {
   return out;
 }
 
-std::vector<BatchStatement> batch_statements(const Args& args) {
-  if (!args.statements || !JsonReader::is_array(*args.statements)) throw SqlError("falta la lista statements");
-  std::vector<BatchStatement> out;
-  JsonReader::elements(*args.statements, [&](std::string_view item) {
-    BatchStatement s;
-    if (JsonReader::is_object(item)) {
-      JsonReader::members(item, [&](std::string_view key, std::string_view value) {
-        if (key == "query") s.query = value;
-        if (key == "values") s.values = value;
-      });
-    }
+const std::vector<BatchStatement>& batch_statements(const Args& args) {
+  if (!args.batch_listed) throw SqlError("falta la lista statements");
+  for (const BatchStatement& s : args.batch) {
     if (!JsonReader::is_string(s.query)) throw SqlError("cada sentencia necesita su texto query");
-    out.push_back(s);
-  });
-  return out;
+  }
+  return args.batch;
 }
 
 }  // namespace
@@ -215,7 +237,7 @@ void SqlService::batch(std::string_view text, std::string& out) {
   const Args args = read_args(text);
   check_database(args);
   auto pool = loaded_pool();
-  const std::vector<BatchStatement> statements = batch_statements(args);
+  const std::vector<BatchStatement>& statements = batch_statements(args);
   auto lease = pool->acquire();
   sqlite3* db = lease.handle();
   // IMMEDIATE takes the write lock up front, so the busy timeout applies here and not

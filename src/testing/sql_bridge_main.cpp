@@ -59,17 +59,19 @@ int main(int argc, char** argv) {
     std::string_view id;
     try {
       sql::JsonReader reader(line);
-      const std::string_view request = reader.next_value();
-      reader.expect_end();
       std::string_view verb;
       std::string_view args;
-      if (sql::JsonReader::is_object(request)) {
-        sql::JsonReader::members(request, [&](std::string_view key, std::string_view value) {
-          if (key == "id") id = value;
-          if (key == "verb") verb = value;
-          if (key == "args") args = value;
+      if (reader.peek() == '{') {
+        reader.read_object([&](std::string_view key, sql::JsonReader& value) {
+          const std::string_view text = value.next_value();
+          if (key == "id") id = text;
+          if (key == "verb") verb = text;
+          if (key == "args") args = text;
         });
+      } else {
+        reader.next_value();
       }
+      reader.expect_end();
       if (!sql::JsonReader::is_string(verb))
         throw std::runtime_error("a request is {\"verb\": text, \"args\": object}");
       std::string scratch;

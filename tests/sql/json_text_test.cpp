@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <functional>
 #include <string>
 
 #include "sql/json_reader.h"
@@ -107,8 +108,10 @@ TEST(JsonReader, EveryPlaceInAWordIsLookedAt) {
 
 TEST(JsonReader, BadTextIsRefusedBeforeAnythingIsRead) {
   const char* bad[] = {
-      "",   "{",  R"({"a":1,})", R"({"a" 1})", R"([1 2])", R"("open)",    R"("\x")", R"("\u12g4")", "\"tab\there\"",
-      "01", "1.", "-",           "tru",        "nul",      R"({"a":1}})", "[1]x",    "{1:2}",
+      "",        "{",           R"({"a":1,})",   R"({"a" 1})", R"([1 2])", R"("open)",
+      R"("\x")", R"("\u12g4")", "\"tab\there\"", "01",         "1.",       "-",
+      "tru",     "nul",         R"({"a":1}})",   "[1]x",       "{1:2}",    R"({"a":1;"b":2})",
+      "[1;2]",
   };
   for (const char* text : bad) {
     EXPECT_THROW(
@@ -120,10 +123,44 @@ TEST(JsonReader, BadTextIsRefusedBeforeAnythingIsRead) {
         SqlError)
         << text;
   }
+  // The same texts walked level by level, as a request's arguments are read.
+  const std::function<void(JsonReader&)> walk = [&](JsonReader& at) {
+    if (at.peek() == '{') return at.read_object([&](std::string_view, JsonReader& value) { walk(value); });
+    if (at.peek() == '[') return at.read_array(walk);
+    at.next_value();
+  };
+  for (const char* text : bad) {
+    EXPECT_THROW(
+        {
+          JsonReader reader(text);
+          walk(reader);
+          reader.expect_end();
+        },
+        SqlError)
+        << text;
+  }
   std::string deep(100, '[');
   deep += std::string(100, ']');
   JsonReader reader(deep);
   EXPECT_THROW(reader.next_value(), SqlError);
+}
+
+TEST(JsonReader, AWalkLevelByLevelSeesWhatMembersAndElementsSee) {
+  const std::string text = R"( { "a" : [ 1 , { "k\u0041" : "v" , "n" : [ ] } , "x" ] , "b" : { } , "a" : null } )";
+  std::vector<std::string> seen;
+  JsonReader reader(text);
+  reader.read_object([&](std::string_view key, JsonReader& value) {
+    seen.emplace_back(key);
+    if (value.peek() != '[') return seen.emplace_back(value.next_value()), void();
+    value.read_array([&](JsonReader& item) {
+      if (item.peek() != '{') return seen.emplace_back(item.next_value()), void();
+      item.read_object([&](std::string_view k, JsonReader& v) {
+        seen.emplace_back(std::string(k) + "=" + std::string(v.next_value()));
+      });
+    });
+  });
+  reader.expect_end();
+  EXPECT_EQ(seen, (std::vector<std::string>{"a", "1", "kA=\"v\"", "n=[ ]", "\"x\"", "b", "{ }", "a", "null"}));
 }
 
 TEST(JsonReader, MembersAndElementsInOrder) {

@@ -347,6 +347,14 @@ TEST_F(SqlServiceTest, ArgumentsAreReadAsTextInAnyOrder) {
       {R"({"db":"sqlite:pelmora.db","query":"SELECT ?","values":{"a":1}})", "values debe ser una lista"},
       {R"({"db":"sqlite:pelmora.db","statements":[{"values":[]}]})", "cada sentencia necesita su texto query"},
       {R"({"db":"sqlite:pelmora.db","statements":"x"})", "falta la lista statements"},
+      {R"({"db":"sqlite:pelmora.db","statements":[7]})", "cada sentencia necesita su texto query"},
+      {R"j({"db":"sqlite:pelmora.db","statements":[{"query":"INSERT INTO t VALUES (1, 2)"}],"statements":"x"})j",
+       "falta la lista statements"},
+      // Bad text deep in a later statement: refused before the first one runs.
+      {R"j({"db":"sqlite:pelmora.db","statements":[{"query":"INSERT INTO t VALUES (1, 2)"},{"query":"x","values":[1,]}]})j",
+       "JSON ilegible en la posición 105"},
+      {R"j({"db":"sqlite:pelmora.db","statements":[{"query":"INSERT INTO t VALUES (1, 2)"}]} x)j",
+       "JSON ilegible en la posición 82"},
   };
   for (const auto& [args, text] : refused) {
     const std::string verb = args.find("statements") != std::string::npos ? "batch" : "select";
@@ -357,6 +365,12 @@ TEST_F(SqlServiceTest, ArgumentsAreReadAsTextInAnyOrder) {
       EXPECT_EQ(std::string(e.what()), text) << args;
     }
   }
+  EXPECT_EQ(sql.call_text("select", R"({"query":"SELECT count(*) AS n FROM t","db":"sqlite:pelmora.db"})"),
+            R"([{"n":1}])");
+  // The last of a repeated list is the one that runs.
+  EXPECT_EQ(sql.call_text("batch", R"({"statements":"x","db":"sqlite:pelmora.db",)"
+                                   R"j("statements":[{"query":"INSERT INTO t VALUES (3, 4)"}]})j"),
+            R"([{"rowsAffected":1,"lastInsertId":2}])");
 }
 
 TEST_F(SqlServiceTest, AnswersAreWellFormedWhateverTheStoredBytes) {

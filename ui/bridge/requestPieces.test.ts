@@ -45,6 +45,40 @@ describe('requestPieces', () => {
     expect(pieces[0]).toBe(text);
   });
 
+  // The byte-by-byte count the cut must agree with: each piece as full as the bound allows.
+  function countedPieces(text: string, bound: number): string[] {
+    if (text.length * 3 <= bound) return [text];
+    const pieces: string[] = [];
+    let start = 0;
+    let bytes = 0;
+    for (let at = 0; at < text.length;) {
+      const unit = text.charCodeAt(at);
+      const pair = isHigh(unit) && at + 1 < text.length && isLow(text.charCodeAt(at + 1));
+      const width = unit < 0x80 ? 1 : unit < 0x800 ? 2 : pair ? 4 : 3;
+      if (bytes > 0 && bytes + width > bound) {
+        pieces.push(text.slice(start, at));
+        start = at;
+        bytes = 0;
+      }
+      bytes += width;
+      at += pair ? 2 : 1;
+    }
+    pieces.push(text.slice(start));
+    return pieces;
+  }
+
+  it('cuts where a count byte by byte would, over random texts and bounds', () => {
+    const alphabet = ['a', '"', 'ñ', 'é', '会', '€', '📧', '🇪', '\ud83d', '\ude00', '\n'];
+    let seed = 7;
+    const next = () => (seed = (Math.imul(seed, 1664525) + 1013904223) >>> 0) / 2 ** 32;
+    for (let round = 0; round < 300; round++) {
+      const length = 1 + Math.floor(next() * 200);
+      const text = Array.from({ length }, () => alphabet[Math.floor(next() * alphabet.length)]).join('');
+      const bound = 1 + Math.floor(next() * 40);
+      expect(requestPieces(text, bound)).toEqual(countedPieces(text, bound));
+    }
+  });
+
   it('cuts a text one byte over the bound', () => {
     expect(requestPieces('"' + 'ñ'.repeat(5) + '"', 11)).toEqual(['"ñññññ', '"']);
   });

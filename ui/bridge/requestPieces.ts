@@ -2,6 +2,11 @@
 // of at most `bound` UTF-8 bytes (the shell counts bytes), between characters: a
 // surrogate pair always stays in one piece.
 
+const encoder = new TextEncoder();
+// Where the browser's encoder counts each piece's bytes; kept, since a large save asks for
+// it again and fresh memory costs more than the counting.
+let room = new Uint8Array(0);
+
 function isHighSurrogate(unit: number): boolean {
   return unit >= 0xd800 && unit <= 0xdbff;
 }
@@ -12,22 +17,22 @@ function isLowSurrogate(unit: number): boolean {
 
 export function requestPieces(text: string, bound: number): string[] {
   if (text.length * 3 <= bound) return [text];
+  if (room.length < bound) room = new Uint8Array(bound);
+  const into = room.subarray(0, bound);
   const pieces: string[] = [];
-  let start = 0;
-  let bytes = 0;
-  for (let at = 0; at < text.length;) {
-    const unit = text.charCodeAt(at);
-    const pair = isHighSurrogate(unit) && at + 1 < text.length && isLowSurrogate(text.charCodeAt(at + 1));
-    // A lone surrogate reaches the shell as U+FFFD, three bytes.
-    const width = unit < 0x80 ? 1 : unit < 0x800 ? 2 : pair ? 4 : 3;
-    if (bytes > 0 && bytes + width > bound) {
-      pieces.push(text.slice(start, at));
-      start = at;
-      bytes = 0;
+  for (let start = 0; start < text.length;) {
+    // The encoder writes whole characters only, a lone surrogate as U+FFFD (three bytes,
+    // as it reaches the shell), and says how many units fitted. A window of `bound` units
+    // never ends inside a pair that fits: its lone high half alone would take the byte
+    // over the bound.
+    let end = start + encoder.encodeInto(text.slice(start, start + bound), into).read;
+    if (end === start) {
+      // One character wider than the bound still goes, alone.
+      const pair = isHighSurrogate(text.charCodeAt(start)) && isLowSurrogate(text.charCodeAt(start + 1));
+      end = start + (pair ? 2 : 1);
     }
-    bytes += width;
-    at += pair ? 2 : 1;
+    pieces.push(start === 0 && end === text.length ? text : text.slice(start, end));
+    start = end;
   }
-  pieces.push(start === 0 ? text : text.slice(start));
   return pieces;
 }
