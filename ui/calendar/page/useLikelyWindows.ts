@@ -5,17 +5,7 @@ import { useEffect } from 'react';
 import { stepCalendar, viewWindow, type CalendarMode } from '../../model/calendarLayout';
 import type { Event } from '../../model/types';
 import { occurrencesMemo } from './useOccurrences';
-
-type Idle = (work: () => void) => () => void;
-
-const whenIdle: Idle = (work) => {
-  if (typeof requestIdleCallback === 'function') {
-    const id = requestIdleCallback(work, { timeout: 2000 });
-    return () => cancelIdleCallback(id);
-  }
-  const id = setTimeout(work, 100);
-  return () => clearTimeout(id);
-};
+import { whenIdle, type Idle } from './whenIdle';
 
 export function likelyWindows(mode: CalendarMode, anchor: Date, selected: Date, weekStart: number, today: Date): { from: Date; to: Date }[] {
   const around = (['month', 'week'] as const).filter((m) => m !== mode).map((m) => viewWindow(m, anchor, selected, weekStart, today));
