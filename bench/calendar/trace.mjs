@@ -106,19 +106,14 @@ try {
   for (let run = 0; run < RUNS; run++) {
     for (const mode of ["month", "week"]) {
       const other = mode === "month" ? "week" : "month";
-      for (const kind of FLOOR ? ["fresh", "opened", "floor"] : ["fresh", "opened"]) {
+      for (const kind of FLOOR ? ["page", "floor"] : ["page"]) {
         const page = await bench.open(view);
         // the events are made before the trace starts
         await page.evaluate(() => window.__bench.prepare());
-        // "opened": after the warm-up the program runs in idle time before the calendar is first shown
-        if (kind === "opened") {
-          await page.evaluate((m) => window.__bench.warm?.(m), mode); // a tree without a warm-up opens as fresh
-          await page.evaluate(() => window.__bench.quiet());
-        }
         const { figure, totals } = await traced(page, () =>
-          page.evaluate(([k, m]) => window.__bench.mount(k, m), [kind === "floor" ? "floor" : "page", mode]),
+          page.evaluate(([k, m]) => window.__bench.mount(k, m), [kind, mode]),
         );
-        put(`${mode} ${kind}`, figure, totals);
+        put(`${mode} ${kind === "page" ? "fresh" : "floor"}`, figure, totals);
         await page.close();
       }
       const page = await bench.open(view);
@@ -153,6 +148,6 @@ for (const [name, r] of rows) {
     .map(([k, ms]) => `${k} ${ms.toFixed(1)}`)
     .join(", ");
   console.log(
-    `${name.padEnd(14)} wall ${median(r.wall).toFixed(1).padStart(7)}; cpu ${median(cpu).toFixed(1).padStart(7)} (${median(drawn).toFixed(1)} until drawn, busy ${median(busy).toFixed(1)}); ${parts}`,
+    `${name.padEnd(13)} wall ${median(r.wall).toFixed(1).padStart(7)}; cpu ${median(cpu).toFixed(1).padStart(7)} (${median(drawn).toFixed(1)} until drawn, busy ${median(busy).toFixed(1)}); ${parts}`,
   );
 }

@@ -16,7 +16,6 @@ import { ContrastSync, PaletteSync, ThemeSync } from '../theme/ThemeProvider';
 import { SettingsStoreContext, type SettingsStoreApi } from '../settings/port';
 import { GettingStarted } from '../settings/accounts/GettingStarted';
 import { CalendarStoreContext, type CalendarStoreApi } from '../calendar/page/port';
-import { useCalendarWarmUp } from '../calendar/page/useCalendarWarmUp';
 import { IconProvider } from '../calendar/icons/IconProvider';
 import { LetterPanels } from '../letter/LetterPanels';
 import { LetterSheet } from '../letter/LetterSheet';
@@ -137,7 +136,6 @@ export function MainApp() {
   useFrameListeners();
   useOpenParamOnce();
   useShortcuts();
-  useCalendarWarmUp(calendarStore, page === 'calendar');
 
   return (
     <ViewStoreContext.Provider value={viewStore}>

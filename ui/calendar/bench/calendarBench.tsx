@@ -15,7 +15,6 @@ import { IconProvider } from '../icons/IconProvider';
 import { CalendarPage } from '../page/CalendarPage';
 import { CalendarStoreContext, type CalendarState } from '../page/port';
 import { occurrencesIn } from '../page/useOccurrences';
-import { warmCalendar } from '../page/warmUp';
 
 const NOW = new Date(2026, 2, 18, 10, 30);
 const frames = () => new Promise<void>((r) => requestAnimationFrame(() => requestAnimationFrame(() => r())));
@@ -166,12 +165,6 @@ function prepare() {
   new Date(0).toLocaleDateString('es', { weekday: 'long', day: 'numeric', month: 'long', year: 'numeric' });
 }
 
-/** What the program works out in idle time before the calendar is first opened (the page's own warm-up). */
-function warm(mode: CalendarMode) {
-  if (!prepared) prepare();
-  warmCalendar({ mailbox: prepared, accountId: '', calendarMode: mode, calendarAnchor: NOW.toISOString() });
-}
-
 async function mount(kind: 'page' | 'floor', mode: CalendarMode) {
   if (!prepared) prepare();
   const mailbox = prepared!;
@@ -259,4 +252,4 @@ async function sweepFrames(n = 20) {
   return out;
 }
 
-(window as unknown as { __bench: unknown }).__bench = { prepare, warm, quiet, mount, switchTo, dragFrames, sweepFrames };
+(window as unknown as { __bench: unknown }).__bench = { prepare, quiet, mount, switchTo, dragFrames, sweepFrames };
