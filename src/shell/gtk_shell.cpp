@@ -243,7 +243,8 @@ void GtkShell::handle_activate() {
   }
   started_ = true;
   g_application_hold(G_APPLICATION(app_));  // a hidden main window keeps the program alive
-  create_window(options_.main_window);
+  // The start: the main window shows before its page launches WebKit's processes.
+  open_window(options_.main_window, FirstLoad::after_draw);
   if (hooks_.setup) hooks_.setup();
 }
 
@@ -364,18 +365,20 @@ bool GtkShell::window_exists(const std::string& label) {
 }
 
 void GtkShell::create_window(const WindowSpec& spec) {
-  run_on_main([&] {
-    if (exiting_) throw CommandError("Pelmora se está cerrando.");
-    if (find(spec.label)) throw CommandError("Ya existe una ventana " + spec.label + ".");
-    auto window = std::make_unique<WebWindow>();
-    window->shell = this;
-    window->label = spec.label;
-    window->serial = next_serial++;
-    WebWindow& ref = *window;
-    windows_[spec.label] = std::move(window);
-    build_web_window(ref, spec, scale_factor());
-    gtk_application_add_window(app_, GTK_WINDOW(ref.window));
-  });
+  run_on_main([&] { open_window(spec, FirstLoad::with_window); });
+}
+
+void GtkShell::open_window(const WindowSpec& spec, FirstLoad load) {
+  if (exiting_) throw CommandError("Pelmora se está cerrando.");
+  if (find(spec.label)) throw CommandError("Ya existe una ventana " + spec.label + ".");
+  auto window = std::make_unique<WebWindow>();
+  window->shell = this;
+  window->label = spec.label;
+  window->serial = next_serial++;
+  WebWindow& ref = *window;
+  windows_[spec.label] = std::move(window);
+  build_web_window(ref, spec, scale_factor(), false, load);
+  gtk_application_add_window(app_, GTK_WINDOW(ref.window));
 }
 
 void GtkShell::show_window(const std::string& label, bool focus) {

@@ -58,6 +58,7 @@ struct ShellHooks {
 class Tray;
 class Notifications;
 struct WebWindow;
+enum class FirstLoad;
 
 class GtkShell final : public Shell {
  public:
@@ -131,6 +132,7 @@ class GtkShell final : public Shell {
 
  private:
   WebWindow* find(const std::string& label);
+  void open_window(const WindowSpec& spec, FirstLoad load);
   void emit_from(const std::string& source, const std::optional<std::string>& target, const std::string& event,
                  const Json& payload);
   void route(const std::string& label, const std::string& cmd, Json args, std::function<void(std::string)> reply,

@@ -268,7 +268,7 @@ std::string page_uri(const std::string& url) {
   return std::string(kOriginPrefix) + path;
 }
 
-void build_web_window(WebWindow& w, const WindowSpec& spec, double scale, bool automation) {
+void build_web_window(WebWindow& w, const WindowSpec& spec, double scale, bool automation, FirstLoad load) {
   GtkShell& shell = *w.shell;
   w.content = webkit_user_content_manager_new();
   add_top_frame_script(w.content,
@@ -328,9 +328,8 @@ void build_web_window(WebWindow& w, const WindowSpec& spec, double scale, bool a
   g_signal_connect(w.window, "configure-event", G_CALLBACK(on_configure), &w);
 
   w.home_uri = page_uri(spec.url);
-  // The first load starts WebKit's processes and holds this thread for a while: a shown
-  // window draws first and loads once idle. A driven view loads at once, before its driver.
-  bool load_now = !spec.visible || automation;
+  // A driven view loads at once, before its driver does.
+  bool load_now = load == FirstLoad::with_window || !spec.visible || automation;
   if (load_now) webkit_web_view_load_uri(w.view, w.home_uri.c_str());
   gtk_widget_show(GTK_WIDGET(w.view));
   if (spec.visible) {

@@ -34,9 +34,14 @@ struct WebWindow {
 // Who a kept answer belongs to: this window, not a later one with its label.
 inline std::string reply_owner(const WebWindow& window) { return window.label + "#" + std::to_string(window.serial); }
 
-// Builds the window and loads its page (a shown window first draws, then loads); the caller owns the struct.
+// When a shown window's page starts loading: with the window, or once the window has drawn.
+// The program's first load launches WebKit's processes and holds this thread a while.
+enum class FirstLoad { with_window, after_draw };
+
+// Builds the window and loads its page; the caller owns the struct.
 // `automation`: the view is driven by WebKitWebDriver (test builds only).
-void build_web_window(WebWindow& window, const WindowSpec& spec, double scale, bool automation = false);
+void build_web_window(WebWindow& window, const WindowSpec& spec, double scale, bool automation = false,
+                      FirstLoad load = FirstLoad::with_window);
 // The page address of a window spec ("index.html?x" -> "pelmora://app/index.html?x").
 std::string page_uri(const std::string& url);
 
