@@ -44,7 +44,7 @@ console.log(action, fig.total.toFixed(1));
 for (const e of main) {
   while (stack.length && stack.at(-1).ts + stack.at(-1).dur <= e.ts) stack.pop();
   if (e.dur >= Number(process.env.MIN ?? 1000) && stack.length < 7) {
-    const extra = e.args?.data ? JSON.stringify(e.args.data).slice(0, 120) : '';
+    const extra = e.args?.elementCount != null ? `elements ${e.args.elementCount}` : e.args?.data ? JSON.stringify(e.args.data).slice(0, 120) : '';
     console.log(`${'  '.repeat(stack.length)}${e.name} ${(e.dur / 1000).toFixed(1)} (cpu ${((e.tdur ?? 0) / 1000).toFixed(1)}) ${extra}`);
   }
   stack.push(e);
