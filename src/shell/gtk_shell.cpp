@@ -278,15 +278,7 @@ WebKitWebView* GtkShell::create_automation_view() {
   spec.width = 1280;
   spec.height = 800;
   if (WebWindow* old = find(spec.label)) gtk_widget_destroy(old->window);
-  auto window = std::make_unique<WebWindow>();
-  window->shell = this;
-  window->label = spec.label;
-  window->serial = next_serial++;
-  WebWindow& ref = *window;
-  windows_[spec.label] = std::move(window);
-  build_web_window(ref, spec, scale_factor(), true);
-  gtk_application_add_window(app_, GTK_WINDOW(ref.window));
-  return ref.view;
+  return add_window(spec, true, FirstLoad::with_window).view;
 }
 
 WebKitWebView* GtkShell::testing_view(const std::string& label) {
@@ -371,14 +363,19 @@ void GtkShell::create_window(const WindowSpec& spec) {
 void GtkShell::open_window(const WindowSpec& spec, FirstLoad load) {
   if (exiting_) throw CommandError("Pelmora se está cerrando.");
   if (find(spec.label)) throw CommandError("Ya existe una ventana " + spec.label + ".");
+  add_window(spec, false, load);
+}
+
+WebWindow& GtkShell::add_window(const WindowSpec& spec, bool automation, FirstLoad load) {
   auto window = std::make_unique<WebWindow>();
   window->shell = this;
   window->label = spec.label;
   window->serial = next_serial++;
   WebWindow& ref = *window;
   windows_[spec.label] = std::move(window);
-  build_web_window(ref, spec, scale_factor(), false, load);
+  build_web_window(ref, spec, scale_factor(), automation, load);
   gtk_application_add_window(app_, GTK_WINDOW(ref.window));
+  return ref;
 }
 
 void GtkShell::show_window(const std::string& label, bool focus) {
