@@ -38,9 +38,6 @@ class JsonReader {
   template <typename OnElement>
   void read_array(OnElement on_element);
 
-  // For each member of the object `value` (a text from next_value), key and value text.
-  template <typename OnMember>
-  static void members(std::string_view object, OnMember on_member);
   // For each element of the array `value`.
   template <typename OnElement>
   static void elements(std::string_view array, OnElement on_element);
@@ -50,7 +47,6 @@ class JsonReader {
   static std::string_view string_of(std::string_view value, std::string& scratch);
   static bool is_string(std::string_view value) { return !value.empty() && value[0] == '"'; }
   static bool is_array(std::string_view value) { return !value.empty() && value[0] == '['; }
-  static bool is_object(std::string_view value) { return !value.empty() && value[0] == '{'; }
   static bool is_null(std::string_view value) { return value == "null"; }
 
   // The next character past blanks, '\0' at the end.
@@ -121,23 +117,6 @@ void JsonReader::read_array(OnElement on_element) {
     ++at_;
     if (next == ']') return;
     if (next != ',') bad(at_ - 1);
-  }
-}
-
-template <typename OnMember>
-void JsonReader::members(std::string_view object, OnMember on_member) {
-  JsonReader reader(object.substr(1, object.size() - 2));
-  std::string key_scratch;
-  if (reader.peek() == '\0') return;
-  for (;;) {
-    const std::string_view key_text = reader.next_value();
-    key_scratch.clear();
-    const std::string_view key = string_of(key_text, key_scratch);
-    reader.peek();
-    ++reader.at_;  // the colon, checked by next_value's caller before
-    on_member(key, reader.next_value());
-    if (reader.peek() == '\0') return;
-    ++reader.at_;  // the comma
   }
 }
 

@@ -167,13 +167,14 @@ TEST(JsonReader, MembersAndElementsInOrder) {
   const std::string text =
       R"( { "db" : "x" , "values" : [ 1 , -2.5e1 , "t" , true , false , null , [1, {"k":"v"}] ] } )";
   JsonReader reader(text);
-  const std::string_view object = reader.next_value();
   std::vector<std::string> keys;
   std::string_view values;
-  JsonReader::members(object, [&](std::string_view key, std::string_view value) {
+  reader.read_object([&](std::string_view key, JsonReader& value) {
     keys.emplace_back(key);
-    if (key == "values") values = value;
+    const std::string_view member = value.next_value();
+    if (key == "values") values = member;
   });
+  reader.expect_end();
   EXPECT_EQ(keys, (std::vector<std::string>{"db", "values"}));
   ValueList list;
   list.read(values);
