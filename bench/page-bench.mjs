@@ -12,12 +12,18 @@ const { chromium } = require('playwright-core');
 export const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 export const p95 = (xs) => [...xs].sort((a, b) => a - b)[Math.min(xs.length - 1, Math.floor(xs.length * 0.95))];
 
-/** A CPU profile's self time per function (ms), most first; a sample counts until the next one. */
-export function selfTimes(profile) {
+/**
+ * A CPU profile's self time per function (ms), most first; a sample counts until the next one.
+ * `from` and `to` (µs, the trace's clock) keep only the samples taken between them.
+ */
+export function selfTimes(profile, from = -Infinity, to = Infinity) {
   const byId = new Map(profile.nodes.map((n) => [n.id, n]));
   const self = new Map();
   const dt = profile.timeDeltas;
+  let at = profile.startTime;
   for (let i = 0; i < profile.samples.length; i++) {
+    at += dt[i];
+    if (at < from || at > to) continue;
     const f = byId.get(profile.samples[i]).callFrame;
     const key = `${f.functionName || '(anonymous)'} ${f.url.split('/').pop()}:${f.lineNumber + 1}`;
     self.set(key, (self.get(key) ?? 0) + (dt[i + 1] ?? 0) / 1000);

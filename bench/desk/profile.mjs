@@ -97,7 +97,9 @@ try {
         .map(([n, t]) => `${n} ${t.toFixed(1)}`)
         .join(', '),
     );
-    for (const [k, t] of selfTimes(profile).slice(0, TOP)) console.log(`  ${t.toFixed(2).padStart(8)}  ${k}`);
+    // only what ran inside the measure, not its preparation
+    const mark = (name) => events.find((e) => e.name === name && e.cat.includes('blink.user_timing'))?.ts;
+    for (const [k, t] of selfTimes(profile, mark('bench:start'), mark('bench:end')).slice(0, TOP)) console.log(`  ${t.toFixed(2).padStart(8)}  ${k}`);
     await page.close();
   }
 } finally {

@@ -1,10 +1,13 @@
-// The messages a folder view shows, newest first, remembered per view and brought up to date
-// from the last messages array it saw: most mailbox changes replace a few message records
-// (a flag, a move) or drop some, and filtering and sorting every message again for each of
-// them costs more than the change itself. The answers are always those a fresh filter and
-// stable sort would give; when a change could move a message within the order or bring one
-// into the view, the view is computed afresh.
-import { notedReplacements, noteReplaced } from './messageChanges';
+// The messages a folder view shows, newest first, kept per view with its unread count and
+// brought up to date from the last messages array it saw: a change replaces, drops or brings a
+// few records (a flag, a move, a delete, an arrival), and filtering and sorting every message
+// again for each of them costs far more than the change. A record taken away is found in the
+// view by binary search on its date, one brought in is inserted the same way. The answers are
+// always those a fresh filter and stable sort would give: where a patch could not tell the
+// order (a new record dated the same as one shown) or too much changed, the view is made
+// afresh, by filtering the whole mailbox's date order, itself sorted once and kept the same way.
+import { messageDiff } from './messageDiff';
+import { noteReplaced } from './messageChanges';
 import type { Folder, Message } from './types';
 
 export type FolderView = Folder | 'starred';
@@ -39,137 +42,197 @@ export function computeFolderView(messages: readonly Message[], spec: FolderView
   return messages.filter(viewFilter(spec)).sort(newestFirst);
 }
 
+/** A folder view as kept: its messages and what the desk shows about them. */
+export interface KeptView {
+  /** Newest first; messages of the same date in mailbox order. */
+  readonly messages: readonly Message[];
+  /** How many of them are unread. */
+  readonly unread: number;
+  /** How many have a date that is not a UTC stamp as toISOString writes it (for those, text order is not time order). */
+  readonly odd: number;
+}
+
+// A UTC timestamp as toISOString writes it: for these, text order is time order.
+export const isUtcStamp = (date: string) => date.length === 24 && date.charCodeAt(10) === 84 && date.charCodeAt(23) === 90;
+
 interface Remembered {
   source: readonly Message[];
-  shown: readonly Message[];
+  view: KeptView;
   keep: (m: Message) => boolean;
 }
 
-/**
- * The view of `next` from the view of `before`, or null when the change is not one a patch
- * keeps exact: ids in `next` that `before` did not hold in that order (an added or reordered
- * message), a message coming into the view, or one that stays but changes its date.
- */
-function patched(before: Remembered, next: readonly Message[]): readonly Message[] | null {
-  const { source, shown, keep } = before;
-  const at = notedReplacements(source, next);
-  if (at) return patchedAt(before, next, at);
-  if (next.length > source.length) return null;
-  const replaced = new Map<Message, Message>();
-  const dropped = new Set<Message>();
-  let j = 0;
-  for (let i = 0; i < source.length; i++) {
-    const old = source[i];
-    const now = next[j];
-    if (now === old) {
-      j++;
-      continue;
-    }
-    const wasShown = keep(old);
-    if (now === undefined || now.id !== old.id) {
-      // gone from the array
-      if (wasShown) dropped.add(old);
-      continue;
-    }
-    j++;
-    const isShown = keep(now);
-    if (isShown && (!wasShown || now.date !== old.date)) return null;
-    if (wasShown && isShown) replaced.set(old, now);
-    else if (wasShown) dropped.add(old);
+const everything = () => true;
+
+/** The records of an ordered list that `keep` takes, counted in the same walk. */
+function filtered(ordered: readonly Message[], keep: (m: Message) => boolean): KeptView {
+  const messages: Message[] = [];
+  let unread = 0;
+  let odd = 0;
+  for (const m of ordered) {
+    if (!keep(m)) continue;
+    messages.push(m);
+    if (m.unread) unread++;
+    if (!isUtcStamp(m.date)) odd++;
   }
-  if (j !== next.length) return null;
-  if (replaced.size === 0 && dropped.size === 0) return shown;
-  const out: Message[] = [];
-  for (const m of shown) {
-    if (dropped.has(m)) continue;
-    out.push(replaced.get(m) ?? m);
-  }
-  return out;
+  return { messages, unread, odd };
 }
 
 /** Where a record stands in a view: found by its date (the view is sorted by it), then by identity among equal dates. */
 function indexInView(shown: readonly Message[], m: Message): number {
+  let i = firstNotNewer(shown, m.date);
+  for (; i < shown.length && shown[i].date === m.date; i++) if (shown[i] === m) return i;
+  return -1;
+}
+
+/** The first place in a view whose date is not after `date`. */
+function firstNotNewer(shown: readonly Message[], date: string): number {
   let lo = 0;
   let hi = shown.length;
   while (lo < hi) {
     const mid = (lo + hi) >> 1;
-    if (shown[mid].date > m.date) lo = mid + 1;
+    if (shown[mid].date > date) lo = mid + 1;
     else hi = mid;
   }
-  for (let i = lo; i < shown.length && shown[i].date === m.date; i++) if (shown[i] === m) return i;
-  return -1;
+  return lo;
 }
 
-/** The patch when the records replaced are known by position: only those are looked at. */
-function patchedAt(before: Remembered, next: readonly Message[], at: readonly number[]): readonly Message[] | null {
-  const { source, shown, keep } = before;
-  let out: Message[] | null = null;
-  const replacedAt: number[] = [];
-  const droppedAt: number[] = [];
-  for (const p of at) {
-    const old = source[p];
-    const now = next[p];
-    if (old === now) continue;
-    const wasShown = keep(old);
-    const isShown = keep(now);
-    if (isShown && (!wasShown || now.date !== old.date)) return null;
-    if (!wasShown) continue;
-    const i = indexInView(shown, old);
-    if (i < 0) return null;
-    out ??= shown.slice();
-    if (isShown) {
-      out[i] = now;
-      replacedAt.push(i);
-    } else droppedAt.push(i);
+/**
+ * The view of `next` from the view kept for `before.source`, or null when the change is not one
+ * a patch keeps exact (a record brought in dated the same as one shown: its place among them
+ * follows the mailbox order, which the view does not hold) or too many records changed.
+ */
+function patched(before: Remembered, next: readonly Message[]): KeptView | null {
+  const { source, view, keep } = before;
+  const diff = messageDiff(source, next, Math.max(64, next.length >> 3));
+  if (!diff) return null;
+  const shown = view.messages;
+  let { unread, odd } = view;
+  // places in the view replaced (the record) or left (null), and the records coming in
+  const slots = new Map<number, Message | null>();
+  const come: Message[] = [];
+  const leave = (m: Message) => {
+    const i = indexInView(shown, m);
+    if (i < 0 || slots.has(i)) return false;
+    slots.set(i, null);
+    if (m.unread) unread--;
+    if (!isUtcStamp(m.date)) odd--;
+    return true;
+  };
+  const enter = (m: Message) => {
+    come.push(m);
+    if (m.unread) unread++;
+    if (!isUtcStamp(m.date)) odd++;
+  };
+  const { removed, added, paired } = diff;
+  if (paired) {
+    for (let k = 0; k < removed.length; k++) {
+      const old = removed[k];
+      const now = added[k];
+      if (old === now) continue;
+      const was = keep(old);
+      const is = keep(now);
+      if (was && is && old.date === now.date) {
+        // same place in the mailbox, same date: same place in the view
+        const i = indexInView(shown, old);
+        if (i < 0 || slots.has(i)) return null;
+        slots.set(i, now);
+        unread += Number(now.unread) - Number(old.unread);
+        continue;
+      }
+      if (was && !leave(old)) return null;
+      if (is) enter(now);
+    }
+  } else {
+    for (const old of removed) if (keep(old) && !leave(old)) return null;
+    for (const now of added) if (keep(now)) enter(now);
   }
-  if (!out) return shown;
-  if (droppedAt.length === 0) {
-    noteReplaced(
-      shown,
-      out,
-      replacedAt.sort((a, b) => a - b),
-    );
-    return out;
+  if (slots.size === 0 && come.length === 0) return view;
+  const touched = [...slots.keys()].sort((a, b) => a - b);
+  if (come.length === 0 && touched.every((i) => slots.get(i))) {
+    const out = shown.slice();
+    for (const i of touched) out[i] = slots.get(i)!;
+    // the desk's periods patch these places alone
+    noteReplaced(shown, out, touched);
+    return { messages: out, unread, odd };
   }
-  const gone = new Set(droppedAt);
-  return out.filter((_, i) => !gone.has(i));
+  // stable: records of one date keep the mailbox order they came in
+  come.sort(newestFirst);
+  const places: number[] = [];
+  for (const m of come) {
+    const at = firstNotNewer(shown, m.date);
+    // a record of the same date staying in the view: which goes first is the mailbox's order
+    for (let k = at; k < shown.length && shown[k].date === m.date; k++) if (slots.get(k) !== null) return null;
+    places.push(at);
+  }
+  const pieces: Message[][] = [];
+  let from = 0;
+  let t = 0;
+  let c = 0;
+  while (t < touched.length || c < come.length) {
+    const slot = t < touched.length ? touched[t] : Infinity;
+    if (c < come.length && places[c] <= slot) {
+      pieces.push(shown.slice(from, places[c]), [come[c]]);
+      from = places[c];
+      c++;
+    } else {
+      const put = slots.get(slot);
+      pieces.push(shown.slice(from, slot), put ? [put] : []);
+      from = slot + 1;
+      t++;
+    }
+  }
+  pieces.push(shown.slice(from));
+  return { messages: ([] as Message[]).concat(...pieces), unread, odd };
 }
 
 export interface FolderViewCache {
   (messages: readonly Message[], spec: FolderViewSpec): readonly Message[];
+  /** The view with its counts; the same object while nothing in it changed. */
+  kept(messages: readonly Message[], spec: FolderViewSpec): KeptView;
   /** How the answers were reached since the cache was made: for tests and benchmarks. */
   readonly stats: { computed: number; patched: number; reused: number };
 }
 
 /**
- * A folder view function that remembers the last answer for each of up to `views` distinct
- * views (folder, query, account, label), the least recently asked forgotten first. The answer
- * is shared between callers: it must not be changed.
+ * A folder view function that keeps the last answer for each of up to `views` distinct views
+ * (folder, query, account, label), the least recently asked forgotten first, and the date
+ * order of every message, from which a view is made afresh. The answer is shared between
+ * callers: it must not be changed.
  */
 export function folderViewCache(views = 32): FolderViewCache {
   const remembered = new Map<string, Remembered>();
   const stats = { computed: 0, patched: 0, reused: 0 };
-  const view = (messages: readonly Message[], spec: FolderViewSpec): readonly Message[] => {
+  let all: Remembered | null = null;
+  const dateOrder = (messages: readonly Message[]): readonly Message[] => {
+    if (all?.source !== messages) {
+      // the whole order's counts are never read: not counted
+      const view = (all && patched(all, messages)) ?? { messages: messages.slice().sort(newestFirst), unread: 0, odd: 0 };
+      all = { source: messages, view, keep: everything };
+    }
+    return all.view.messages;
+  };
+  const kept = (messages: readonly Message[], spec: FolderViewSpec): KeptView => {
     const key = JSON.stringify([spec.folder, spec.query.trim().toLowerCase(), spec.accountId, spec.labelId ?? '']);
     const before = remembered.get(key);
-    let shown: readonly Message[] | null = null;
+    let view: KeptView | null = null;
     let keep = before?.keep;
     if (before && before.source === messages) {
       stats.reused++;
-      shown = before.shown;
+      view = before.view;
     } else if (before) {
-      shown = patched(before, messages);
-      if (shown) stats.patched++;
+      view = patched(before, messages);
+      if (view) stats.patched++;
     }
-    if (!shown || !keep) {
+    if (!view || !keep) {
       keep = viewFilter(spec);
-      shown = messages.filter(keep).sort(newestFirst);
+      view = filtered(dateOrder(messages), keep);
       stats.computed++;
     }
     remembered.delete(key);
-    remembered.set(key, { source: messages, shown, keep });
+    remembered.set(key, { source: messages, view, keep });
     if (remembered.size > views) remembered.delete(remembered.keys().next().value as string);
-    return shown;
+    return view;
   };
-  return Object.assign(view, { stats });
+  const view = (messages: readonly Message[], spec: FolderViewSpec) => kept(messages, spec).messages;
+  return Object.assign(view, { kept, stats });
 }

@@ -6,7 +6,8 @@ import { firstTextParagraph, htmlPart } from '../shared/body';
 import { appendContactIfNew, upsertContact, withoutContact, type ContactInput } from '../shared/contacts';
 import { attachmentsFromDraft, draftHasContent } from '../shared/draft';
 import { applySignature, type DraftKind } from '../shared/signature';
-import { folderViewCache, type FolderView } from './folderView';
+import { folderViewCache, type FolderView, type KeptView } from './folderView';
+import { mailStatsCache } from './mailStats';
 import { selfPerson } from './mailbox';
 import { noteReplaced } from './messageChanges';
 import type { BoardLane, Box, Contact, Draft, Event, Folder, Mailbox, Message, ReplyKind, Rule, ScanVerdict, Signature, Template } from './types';
@@ -25,6 +26,7 @@ function without<T extends object>(record: T, ...keys: (keyof T)[]): T {
 
 /** The mailbox with `change` applied to the messages of those ids; the same mailbox when none changed. */
 export function mapMessages<M extends Mailbox>(mailbox: M, ids: ReadonlySet<string>, change: (m: Message) => Message): M {
+  if (ids.size === 1) return mapOne(mailbox, ids.values().next().value as string, change);
   const at: number[] = [];
   let sameIds = true;
   const messages = mailbox.messages.map((message, i) => {
@@ -38,6 +40,27 @@ export function mapMessages<M extends Mailbox>(mailbox: M, ids: ReadonlySet<stri
   });
   if (at.length === 0) return mailbox;
   if (sameIds) noteReplaced(mailbox.messages, messages, at);
+  return { ...mailbox, messages };
+}
+
+/** mapMessages for one id (a read mark, a star): a plain comparison per record, and the array copied only once something changed. */
+function mapOne<M extends Mailbox>(mailbox: M, id: string, change: (m: Message) => Message): M {
+  const before = mailbox.messages;
+  let messages: Message[] | null = null;
+  const at: number[] = [];
+  let sameIds = true;
+  for (let i = 0; i < before.length; i++) {
+    const message = before[i];
+    if (message.id !== id) continue;
+    const next = change(message);
+    if (next === message) continue;
+    messages ??= before.slice();
+    messages[i] = next;
+    at.push(i);
+    if (next.id !== message.id) sameIds = false;
+  }
+  if (!messages) return mailbox;
+  if (sameIds) noteReplaced(before, messages, at);
   return { ...mailbox, messages };
 }
 
@@ -355,7 +378,7 @@ export function dropAccount<M extends Mailbox>(mailbox: M, accountId: string): {
 }
 
 // Folder queries.
-export { inFolder, type FolderView } from './folderView';
+export { inFolder, type FolderView, type KeptView } from './folderView';
 
 export function forAccount<T extends { accountId?: string }>(items: readonly T[], accountId: string | undefined): T[] {
   if (!accountId) return [...items];
@@ -369,6 +392,20 @@ const folderViews = folderViewCache();
 /** The messages of a folder view, newest first; the same array while the messages array is the same. */
 export function folderMessages(mailbox: Mailbox, folder: FolderView, query: string, accountId: string, labelId?: string): readonly Message[] {
   return folderViews(mailbox.messages, { folder, query, accountId, labelId });
+}
+
+/** The same folder view with its unread count, kept and patched along the mailbox's changes. */
+export function keptFolderView(mailbox: Mailbox, folder: FolderView, query: string, accountId: string, labelId?: string): KeptView {
+  return folderViews.kept(mailbox.messages, { folder, query, accountId, labelId });
+}
+
+/** Thread and sender statistics over every message, kept along the mailbox's changes. */
+export const keptMailStats = mailStatsCache();
+
+/** Makes the folder view and the statistics the desk shows first, as a mailbox loads: the desk then only draws. */
+export function keepFirstViews(mailbox: Mailbox, folder: FolderView, accountId: string): void {
+  keptFolderView(mailbox, folder, '', accountId);
+  keptMailStats(mailbox.messages);
 }
 
 export { folderCounts, inboxUnreadByAccount, type FolderCounts } from './folderCounts';

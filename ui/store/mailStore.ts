@@ -6,6 +6,7 @@ import { setDateFormat } from '../i18n/dates';
 import { countedText, languageOf, translate } from '../i18n/lookup';
 import { DUTY_TICK_MS } from '../model/duties';
 import { normalizeMailbox, withSettingsOf } from '../model/mailbox';
+import { keepFirstViews } from '../model/operations';
 import type { Mailbox, Settings } from '../model/types';
 import { applyRules } from '../rules/match';
 import { emptyDraft } from '../shared/draft';
@@ -300,11 +301,13 @@ export function createMailStore(env: StoreEnv): StoreApi<MailState> {
       }
       setDateFormat(mailbox.settings.dateFormat);
       const active = mailbox.settings.activeAccountId;
+      const accountId = mailbox.accounts.some((a) => a.id === active) ? active : '';
+      if (role === 'main') keepFirstViews(mailbox, 'inbox', accountId);
       set({
         mailbox,
         ready: true,
         folder: 'inbox',
-        accountId: mailbox.accounts.some((a) => a.id === active) ? active : '',
+        accountId,
         view: mailbox.settings.view,
         scale: mailbox.settings.scale,
         draft: emptyDraft(mailbox.accounts[0]?.id ?? 'acc-work'),

@@ -130,11 +130,14 @@ function prepare(count: number): void {
   prepared = { count, mailbox: bigMailbox(count, new Date(2026, 2, 18, 10, 30)) };
 }
 
-async function mount(which: BenchKind, count: number): Promise<Figure> {
+async function mount(which: BenchKind, count: number): Promise<Figure & { kept: number }> {
   kind = which;
   const mailbox = prepared?.count === count ? prepared.mailbox : bigMailbox(count, new Date(2026, 2, 18, 10, 30));
   prepared = null;
+  // the store's own work as the mailbox loads (it keeps the first folder view), timed apart
+  const loading = performance.now();
   const store = benchStore(mailbox);
+  const kept = performance.now() - loading;
   api = store;
   root?.unmount();
   root = createRoot(document.getElementById('root')!);
@@ -150,7 +153,7 @@ async function mount(which: BenchKind, count: number): Promise<Figure> {
         <PlainPalette api={store} />
       </>
     );
-  return measure(() =>
+  const figure = await measure(() =>
     root!.render(
       <ThemeProvider>
         <I18nProvider language="es">
@@ -159,6 +162,7 @@ async function mount(which: BenchKind, count: number): Promise<Figure> {
       </ThemeProvider>,
     ),
   );
+  return { ...figure, kept };
 }
 
 /** Selects `n` messages from the top, as a band or Select all would: the newest for the desk, the first rows for the lists. */

@@ -12,24 +12,13 @@ import type { EnvelopeSize } from '../shapes';
 import { sideStrips } from './boxes';
 import { GridMessageMenu } from '../menus/MessageMenu';
 import { DeskBoxes } from './DeskBoxes';
-import {
-  estimateHeight,
-  gridColumns,
-  groupByPeriod,
-  groupLimit,
-  mailboxStats,
-  patchGroups,
-  railLabel,
-  reuseGroups,
-  sameStatsInputs,
-  type DeskGroup,
-} from './grouping';
+import { estimateHeight, gridColumns, groupByPeriod, groupLimit, patchGroups, railLabel, reuseGroups, type DeskGroup } from './grouping';
 import { loadDeskFonts } from './fonts';
 import { Period } from './Period';
 import { useDeskWindow } from './useDeskWindow';
 import { useObservedSize } from './useObservedSize';
 import { useUntie } from './Piles';
-import { folderMessages, type FolderView } from '../../model/operations';
+import { keptFolderView, keptMailStats, type FolderView, type KeptView } from '../../model/operations';
 import { labelChips, labelCounts, type LabelCounts } from './visible';
 import './desk.css';
 
@@ -52,14 +41,6 @@ function useDeleteKey() {
   }, [api]);
 }
 
-/** Thread and sender statistics, kept while no message changes its thread or sender. */
-function useMailboxStats(messages: readonly Message[]) {
-  const kept = useRef<{ messages: readonly Message[]; stats: ReturnType<typeof mailboxStats> } | null>(null);
-  if (!kept.current || !sameStatsInputs(kept.current.messages, messages)) kept.current = { messages, stats: mailboxStats(messages) };
-  else kept.current.messages = messages;
-  return kept.current.stats;
-}
-
 interface Grouped {
   messages: readonly Message[];
   scale: Scale;
@@ -72,16 +53,17 @@ interface Grouped {
  * marked read), else grouped afresh; either way a period whose records did not change stays
  * the same object. Patched from what was committed, not from a render that may be dropped.
  */
-function useGroups(messages: readonly Message[], scale: Scale, language: string): DeskGroup<Message>[] {
+function useGroups(view: KeptView, scale: Scale, language: string): DeskGroup<Message>[] {
   const committed = useRef<Grouped | null>(null);
+  const { messages, odd } = view;
   const grouped = useMemo((): Grouped => {
     const before = committed.current;
     const same = before && before.scale === scale && before.language === language;
     const groups =
       (same && patchGroups(before.messages, before.groups, messages, scale)) ||
-      reuseGroups(same ? before.groups : [], groupByPeriod(messages, scale, language));
+      reuseGroups(same ? before.groups : [], groupByPeriod(messages, scale, language, odd === 0));
     return { messages, scale, language, groups };
-  }, [messages, scale, language]);
+  }, [messages, odd, scale, language]);
   useLayoutEffect(() => {
     committed.current = grouped;
   }, [grouped]);
@@ -120,7 +102,7 @@ function usePeriodSizes(groups: readonly DeskGroup[]): readonly number[] {
   }, [groups]);
 }
 
-const NO_MESSAGES: readonly Message[] = [];
+const NO_VIEW: KeptView = { messages: [], unread: 0, odd: 0 };
 const NO_LABELS: readonly Label[] = [];
 const NO_COUNTS: ReadonlyMap<string, number> = new Map();
 
@@ -155,19 +137,22 @@ export function Desk() {
   useDeleteKey();
 
   const all = mailbox?.messages;
-  const stats = useMailboxStats(all ?? NO_MESSAGES);
-  const unfiltered = useMemo(
-    () => (mailbox ? folderMessages(mailbox, folder as FolderView, query, accountId) : []),
+  // the statistics and folder views are kept along the mailbox's changes, not worked out here
+  const stats = useMemo(() => keptMailStats(all ?? NO_VIEW.messages), [all]);
+  const unfilteredView = useMemo(
+    () => (mailbox ? keptFolderView(mailbox, folder as FolderView, query, accountId) : NO_VIEW),
     // the folder view depends on the messages only, not on the rest of the mailbox
     // eslint-disable-next-line react-hooks/exhaustive-deps
     [all, folder, query, accountId],
   );
-  const messages = useMemo(
-    () => (mailbox && labelFilter ? folderMessages(mailbox, folder as FolderView, query, accountId, labelFilter) : unfiltered),
+  const view = useMemo(
+    () => (mailbox && labelFilter ? keptFolderView(mailbox, folder as FolderView, query, accountId, labelFilter) : unfilteredView),
     // eslint-disable-next-line react-hooks/exhaustive-deps
-    [unfiltered, labelFilter],
+    [unfilteredView, labelFilter],
   );
-  const groups = useGroups(messages, scale, language);
+  const unfiltered = unfilteredView.messages;
+  const messages = view.messages;
+  const groups = useGroups(view, scale, language);
   const labels = mailbox?.labels ?? NO_LABELS;
   const counts = useLabelCounts(unfiltered, labels.length > 0);
   const chips = useMemo(() => labelChips(labels, counts, labelFilter), [labels, counts, labelFilter]);
@@ -209,8 +194,7 @@ export function Desk() {
   );
   const win = useDeskWindow(scroller, column, keys, estimate, `${scale} ${columns} ${options.limit} ${pileThreads} ${groupBy}`);
   const { jump: jumpTo } = win;
-  // the periods hold every message of the view once, each with its unread count
-  const unreadInView = useMemo(() => groups.reduce((n, g) => n + g.unread, 0), [groups]);
+  const unreadInView = view.unread;
   const inTrash = folder === 'trash' && messages.length > 0;
   const burnAll = useMemo(() => (inTrash ? () => api.getState().askDelete(messages.map((m) => m.id)) : null), [inTrash, messages, api]);
   const setScale = useCallback((s: Scale) => api.getState().setScale(s), [api]);

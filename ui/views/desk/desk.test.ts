@@ -1,22 +1,11 @@
+import { countMailStats } from '../../model/mailStats';
 import { msg } from '../testing';
 import { boardLanes, laneMessages } from '../board/lanes';
 import { burnSummary } from '../palette/deleteText';
 import { matchCommands, moveHighlight, paletteEntries } from '../palette/entries';
 import { timelineDays } from '../timeline/days';
 import { clampBox, isBoxDrag, sideStrips } from './boxes';
-import {
-  estimateHeight,
-  gridColumns,
-  groupByPeriod,
-  groupLimit,
-  mailboxStats,
-  patchGroups,
-  periodCells,
-  periodStart,
-  railLabel,
-  reuseGroups,
-  sameStatsInputs,
-} from './grouping';
+import { estimateHeight, gridColumns, groupByPeriod, groupLimit, patchGroups, periodCells, periodStart, railLabel, reuseGroups } from './grouping';
 import { periodRange, periodTops } from './window';
 
 const iso = (y: number, mo: number, d: number, h = 12) => new Date(y, mo - 1, d, h).toISOString();
@@ -163,16 +152,6 @@ describe('keeping work between mailbox changes', () => {
     expect(groupByPeriod(ms, 'week', 'es').map((g) => g.messages.map((m) => m.id))).toEqual([['b', 'a', 'c']]);
     expect(groupByPeriod(ms, 'day', 'es').map((g) => g.key)).toEqual([String(new Date(2026, 2, 18).getTime()), String(new Date(2026, 2, 16).getTime())]);
   });
-
-  it.each([
-    ['the same list', true, (l: typeof ms) => l],
-    ['a record read', true, (l: typeof ms) => l.map((m, i) => (i === 1 ? { ...m, unread: true } : m))],
-    ['a thread changed', false, (l: typeof ms) => l.map((m, i) => (i === 1 ? { ...m, threadId: 'other' } : m))],
-    ['a sender changed', false, (l: typeof ms) => l.map((m, i) => (i === 1 ? { ...m, from: { ...m.from, email: 'x@y' } } : m))],
-    ['a record gone', false, (l: typeof ms) => l.slice(1)],
-  ])('%s: same statistics %s', (_name, same, change) => {
-    expect(sameStatsInputs(ms, change(ms))).toBe(same);
-  });
 });
 
 describe('periodCells', () => {
@@ -228,11 +207,11 @@ describe('periodCells', () => {
   });
 
   it('counts threads and sender shares once per mailbox', () => {
-    const s = mailboxStats([msg({ id: 'a' }), msg({ id: 'b' }), msg({ id: 'c', threadId: 'u', from: { name: 'B', email: 'b@x', hue: 0 } })]);
+    const s = countMailStats([msg({ id: 'a' }), msg({ id: 'b' }), msg({ id: 'c', threadId: 'u', from: { name: 'B', email: 'b@x', hue: 0 } })]);
     expect(s.threadCounts.get('t1')).toBe(2);
     expect(s.senderShares.get('ana@example.com')).toBe(1);
     expect(s.senderShares.get('b@x')).toBe(0.5);
-    const cased = mailboxStats([
+    const cased = countMailStats([
       msg({ id: 'a', from: { name: 'B', email: 'B@X', hue: 0 } }),
       msg({ id: 'b', from: { name: 'B', email: 'b@x', hue: 0 } }),
       msg({ id: 'c' }),

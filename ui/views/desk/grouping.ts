@@ -1,5 +1,6 @@
 import { format } from 'date-fns';
 import { enUS, es } from 'date-fns/locale';
+import { isUtcStamp } from '../../model/folderView';
 import { replacedPositions } from '../../model/messageChanges';
 import type { MessageShape } from '../shapes';
 
@@ -62,9 +63,13 @@ function startOf(m: MessageShape, scale: Scale): number {
   return (known[scale] ??= periodStart(new Date(m.date), scale).getTime());
 }
 
-/** Messages into periods, newest period first, each newest first. */
-export function groupByPeriod<M extends MessageShape>(messages: readonly M[], scale: Scale, language: string): DeskGroup<M>[] {
-  const runs = groupRuns(messages, scale, language);
+/**
+ * Messages into periods, newest period first, each newest first. `stamped`: the list is
+ * newest first and every date a UTC stamp (a kept folder view knows), so each period's end is
+ * found by binary search and no other message is looked at.
+ */
+export function groupByPeriod<M extends MessageShape>(messages: readonly M[], scale: Scale, language: string, stamped = false): DeskGroup<M>[] {
+  const runs = stamped ? groupStamped(messages, scale, language) : groupRuns(messages, scale, language);
   if (runs) return runs;
   const groups = new Map<number, M[]>();
   for (const m of messages) {
@@ -87,9 +92,24 @@ export function groupByPeriod<M extends MessageShape>(messages: readonly M[], sc
  * A period whose title and start are written when first read: a year of days is grouped at
  * once, but only the periods drawn (and their rail capsules) are ever named.
  */
-function periodGroup<M extends MessageShape>(start: number, scale: Scale, language: string, messages: M[], unread: number): DeskGroup<M> {
+function periodGroup<M extends MessageShape>(start: number, scale: Scale, language: string, messages: M[], unread?: number): DeskGroup<M> {
   let names: { label: string; start: string } | undefined;
   const named = () => (names ??= periodNames(start, scale, language));
+  if (unread === undefined)
+    return {
+      key: String(start),
+      get label() {
+        return named().label;
+      },
+      get start() {
+        return named().start;
+      },
+      messages,
+      // counted when first read: the rail and the periods drawn read a few
+      get unread() {
+        return (unread ??= countUnread(messages));
+      },
+    };
   return {
     key: String(start),
     get label() {
@@ -103,8 +123,31 @@ function periodGroup<M extends MessageShape>(start: number, scale: Scale, langua
   };
 }
 
-// A UTC timestamp as toISOString writes it: for these, text order is time order.
-const isUtcStamp = (date: string) => date.length === 24 && date.charCodeAt(10) === 84 && date.charCodeAt(23) === 90;
+function countUnread(messages: readonly MessageShape[]): number {
+  let n = 0;
+  for (const m of messages) if (m.unread) n++;
+  return n;
+}
+
+/** The periods of a list newest first whose dates are all UTC stamps: each period ends where the first older stamp stands. */
+function groupStamped<M extends MessageShape>(messages: readonly M[], scale: Scale, language: string): DeskGroup<M>[] | null {
+  const out: DeskGroup<M>[] = [];
+  for (let from = 0; from < messages.length;) {
+    const start = periodStart(new Date(messages[from].date), scale).getTime();
+    if (Number.isNaN(start)) return null;
+    const startStamp = new Date(start).toISOString();
+    let lo = from + 1;
+    let hi = messages.length;
+    while (lo < hi) {
+      const mid = (lo + hi) >> 1;
+      if (messages[mid].date >= startStamp) lo = mid + 1;
+      else hi = mid;
+    }
+    out.push(periodGroup(start, scale, language, messages.slice(from, lo)));
+    from = lo;
+  }
+  return out;
+}
 
 /**
  * The periods of a list already newest first (as a folder view is) cut into runs: a message
@@ -292,27 +335,6 @@ export function periodCells<M extends MessageShape>(
   };
 }
 
-/** Messages per thread and each sender's share of the largest sender's count, once per mailbox. */
-export function mailboxStats(messages: readonly MessageShape[]): { threadCounts: Map<string, number>; senderShares: Map<string, number> } {
-  const threadCounts = new Map<string, number>();
-  // counted by the address as written, lower-cased once per distinct address afterwards
-  const written = new Map<string, number>();
-  for (const m of messages) {
-    threadCounts.set(m.threadId, (threadCounts.get(m.threadId) ?? 0) + 1);
-    written.set(m.from.email, (written.get(m.from.email) ?? 0) + 1);
-  }
-  const senders = new Map<string, number>();
-  for (const [email, n] of written) {
-    const who = email.toLowerCase();
-    senders.set(who, (senders.get(who) ?? 0) + n);
-  }
-  let top = 0; // a loop, not a spread: WebKit refuses a call of some 640,000 arguments
-  for (const n of senders.values()) top = Math.max(top, n);
-  const senderShares = new Map<string, number>();
-  for (const [who, n] of senders) senderShares.set(who, top > 0 ? n / top : 0);
-  return { threadCounts, senderShares };
-}
-
 const sameList = <T>(a: readonly T[], b: readonly T[]) => a.length === b.length && a.every((x, i) => x === b[i]);
 
 /**
@@ -331,13 +353,4 @@ export function reuseGroups<M extends MessageShape>(previous: readonly DeskGroup
     return old;
   });
   return reused === previous.length && out.length === previous.length ? (previous as DeskGroup<M>[]) : out;
-}
-
-/**
- * Whether two message lists give the same statistics: the same records, or records at the
- * same places with the same thread and sender, as after marking one read.
- */
-export function sameStatsInputs(a: readonly MessageShape[], b: readonly MessageShape[]): boolean {
-  const at = replacedPositions(a, b);
-  return at !== null && at.every((i) => a[i].threadId === b[i].threadId && a[i].from.email === b[i].from.email);
 }

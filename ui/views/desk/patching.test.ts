@@ -6,7 +6,7 @@ import { notedReplacements, replacedPositions } from '../../model/messageChanges
 import { dropMessages, flipLabel, flipStar, moveToFolder, setReadState } from '../../model/operations';
 import { mailboxWith, message } from '../../model/testkit';
 import type { Mailbox, Message } from '../../model/types';
-import { groupByPeriod, mailboxStats, patchGroups, reuseGroups, sameStatsInputs } from './grouping';
+import { groupByPeriod, patchGroups, reuseGroups } from './grouping';
 import { labelChips, labelCounts } from './visible';
 
 // Three days of mail over two threads, ties on the hour so a patch losing the stable order would show.
@@ -30,9 +30,10 @@ const changes: [string, (m: Mailbox) => Mailbox, boolean, boolean][] = [
   ['star', (m) => flipStar(m, 'c'), true, true],
   ['label', (m) => flipLabel(m, ['a', 'e'], 'home'), true, true],
   ['move out', (m) => moveToFolder(m, ['c'], 'archive', now), true, false],
-  ['move in', (m) => moveToFolder(m, ['d'], 'inbox', now), false, false],
+  ['move in', (m) => moveToFolder(m, ['d'], 'inbox', now), true, false],
   ['delete', (m) => dropMessages(m, ['b']), true, false],
-  ['arrival', (m) => ({ ...m, messages: [message('g', { date: day(17, 15) }), ...m.messages] }), false, false],
+  ['arrival', (m) => ({ ...m, messages: [message('g', { date: day(17, 15) }), ...m.messages] }), true, false],
+  ['arrival on a date shown', (m) => ({ ...m, messages: [message('g', { date: day(18, 10) }), ...m.messages] }), false, false],
   ['select (the mailbox is untouched)', (m) => m, true, true],
 ];
 
@@ -77,13 +78,6 @@ describe('views patched from what a change touched', () => {
       expect(labelChips(next.labels, got.counts, null).map((c) => [c.label.id, c.count])).toEqual(
         labelChips(next.labels, labelCounts(next.messages).counts, null).map((c) => [c.label.id, c.count]),
       );
-    });
-
-    it('the statistics are kept only while no thread or sender changed', () => {
-      const same = sameStatsInputs(base.messages, next.messages);
-      if (same) expect(mailboxStats(next.messages)).toEqual(mailboxStats(base.messages));
-      // every change in the table keeps threads and senders; only a change of count is new statistics
-      expect(same).toBe(next.messages.length === base.messages.length);
     });
   });
 });

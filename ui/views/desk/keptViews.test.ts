@@ -1,0 +1,148 @@
+// The kept folder views, statistics and periods against the same worked out from nothing, after
+// every step of random runs of the mailbox's own operations and of view changes.
+import { describe, expect, it } from 'vitest';
+import { computeFolderView, folderViewCache, isUtcStamp, type FolderViewSpec } from '../../model/folderView';
+import { countMailStats, mailStatsCache } from '../../model/mailStats';
+import { dropMessages, flipLabel, flipStar, moveToFolder, patchMessages, setReadState, snoozeMessages, wakeDueSnoozed } from '../../model/operations';
+import { mailboxWith, message, person } from '../../model/testkit';
+import type { Folder, Mailbox, Message } from '../../model/types';
+import { groupByPeriod, patchGroups, reuseGroups, type DeskGroup, type Scale } from './grouping';
+
+function random(seed: number) {
+  let s = seed;
+  const next = () => (s = (s * 1103515245 + 12345) >>> 0) / 2 ** 32;
+  const int = (n: number) => Math.floor(next() * n);
+  const pick = <T>(xs: readonly T[]): T => xs[int(xs.length)];
+  return { next, int, pick };
+}
+type Random = ReturnType<typeof random>;
+
+// Few days and hours (midnight too: a period's first moment), so some messages share a date and ties in the order come up.
+const stamp = (r: Random) => new Date(2026, 2, 1 + r.int(20), r.pick([0, 8, 10, 12, 14, 23]), r.int(4) * 15).toISOString();
+const SENDERS = [person('ana@example.test', 'Ana'), person('Bea@Example.test', 'Bea'), person('bea@example.test', 'Bea'), person('carl@example.test', 'Carl')];
+const FOLDERS: Folder[] = ['inbox', 'archive', 'trash', 'spam'];
+let made = 0;
+
+function fresh(r: Random, over: Partial<Message> = {}): Message {
+  const id = `n${made++}`;
+  return message(id, {
+    date: stamp(r),
+    accountId: r.pick(['acc-1', 'acc-2']),
+    threadId: `t${r.int(8)}`,
+    from: r.pick(SENDERS),
+    subject: r.pick(['Invoice', 'Lunch', 'Invoice due', 'Plans']),
+    unread: r.next() < 0.5,
+    starred: r.next() < 0.2,
+    labels: r.next() < 0.3 ? ['work'] : [],
+    folder: r.next() < 0.7 ? 'inbox' : r.pick(FOLDERS),
+    ...over,
+  });
+}
+
+const some = (r: Random, mb: Mailbox, n = 1 + r.int(3)) => Array.from({ length: n }, () => r.pick(mb.messages)?.id).filter((id): id is string => !!id);
+const now = new Date(2026, 2, 25);
+
+// The operations a session goes through, each as the store applies it.
+const steps: [string, (mb: Mailbox, r: Random) => Mailbox][] = [
+  ['mark read', (mb, r) => setReadState(mb, some(r, mb))],
+  ['mark unread', (mb, r) => setReadState(mb, some(r, mb), false)],
+  ['star', (mb, r) => (mb.messages.length ? flipStar(mb, r.pick(mb.messages).id) : mb)],
+  ['label', (mb, r) => flipLabel(mb, some(r, mb), r.pick(['work', 'home']))],
+  ['move', (mb, r) => moveToFolder(mb, some(r, mb), r.pick(FOLDERS), now)],
+  ['archive', (mb, r) => moveToFolder(mb, some(r, mb), 'archive', now)],
+  ['delete', (mb, r) => dropMessages(mb, some(r, mb))],
+  ['snooze', (mb, r) => snoozeMessages(mb, some(r, mb), new Date(2026, 2, r.pick([20, 30])).toISOString())],
+  ['wake', (mb) => wakeDueSnoozed(mb, now)],
+  ['arrival at the top', (mb, r) => ({ ...mb, messages: [fresh(r), ...mb.messages] })],
+  ['arrival at the end', (mb, r) => ({ ...mb, messages: [...mb.messages, fresh(r), fresh(r)] })],
+  [
+    'arrival in the middle',
+    (mb, r) => {
+      const at = r.int(mb.messages.length + 1);
+      return { ...mb, messages: [...mb.messages.slice(0, at), fresh(r), ...mb.messages.slice(at)] };
+    },
+  ],
+  ['arrival with a zoned date', (mb, r) => ({ ...mb, messages: [fresh(r, { date: '2026-03-05T10:00:00+01:00' }), ...mb.messages] })],
+  ['date corrected', (mb, r) => patchMessages(mb, some(r, mb, 1), { date: stamp(r) })],
+  ['thread and sender changed', (mb, r) => patchMessages(mb, some(r, mb, 1), { threadId: `t${r.int(8)}`, from: r.pick(SENDERS) })],
+  ['reordered', (mb) => ({ ...mb, messages: [...mb.messages].reverse() })],
+  ['nothing', (mb) => mb],
+];
+
+const SPECS: FolderViewSpec[] = [
+  { folder: 'inbox', query: '', accountId: '' },
+  { folder: 'inbox', query: '', accountId: 'acc-2' },
+  { folder: 'inbox', query: ' INVOICE', accountId: '' },
+  { folder: 'inbox', query: '', accountId: '', labelId: 'work' },
+  { folder: 'archive', query: '', accountId: '' },
+  { folder: 'starred', query: '', accountId: 'acc-1' },
+  { folder: 'trash', query: '', accountId: '' },
+  { folder: 'snoozed', query: 'lunch', accountId: '' },
+];
+
+const counts = (ms: readonly Message[]) => ({ unread: ms.filter((m) => m.unread).length, odd: ms.filter((m) => !isUtcStamp(m.date)).length });
+const plain = (groups: readonly DeskGroup[]) =>
+  groups.map((g) => ({ key: g.key, label: g.label, start: g.start, unread: g.unread, ids: g.messages.map((m) => m.id) }));
+
+describe('kept views follow random runs of changes', () => {
+  it.each(Array.from({ length: 24 }, (_, i) => i + 1))('run %i', (seed) => {
+    const r = random(seed);
+    let mb = mailboxWith(Array.from({ length: 30 }, () => fresh(r)));
+    const views = folderViewCache(SPECS.length);
+    const stats = mailStatsCache();
+    // the desk's periods of the plain inbox, patched along as the desk does
+    let desk: { messages: readonly Message[]; scale: Scale; groups: DeskGroup<Message>[] } | null = null;
+    for (let step = 0; step < 40; step++) {
+      const [name, change] = r.pick(steps);
+      mb = change(mb, r);
+      const ms = mb.messages;
+      // a view is asked now and then only, so one patch may span several changes
+      for (const spec of SPECS) {
+        if (r.next() < 0.4) continue;
+        const got = views.kept(ms, spec);
+        const want = computeFolderView(ms, spec);
+        expect(got.messages, `${name}, step ${step}, ${JSON.stringify(spec)}`).toEqual(want);
+        got.messages.forEach((m, i) => expect(m).toBe(want[i]));
+        expect({ unread: got.unread, odd: got.odd }).toEqual(counts(want));
+      }
+      expect(stats(ms), name).toEqual(countMailStats(ms));
+      const scale: Scale = r.next() < 0.8 ? 'day' : r.pick(['week', 'month']);
+      const inbox = views.kept(ms, SPECS[0]);
+      const before = desk?.scale === scale ? desk : null;
+      const groups: DeskGroup<Message>[] =
+        (before && patchGroups(before.messages, before.groups, inbox.messages, scale)) ||
+        reuseGroups(before ? before.groups : [], groupByPeriod(inbox.messages, scale, 'en', inbox.odd === 0));
+      expect(plain(groups), name).toEqual(plain(groupByPeriod(computeFolderView(ms, SPECS[0]), scale, 'en')));
+      desk = { messages: inbox.messages, scale, groups };
+    }
+    // the runs go through patches, not only fresh answers
+    expect(views.stats.patched, JSON.stringify(views.stats)).toBeGreaterThan(views.stats.computed);
+    expect(stats.stats.patched).toBeGreaterThan(0);
+  });
+});
+
+describe('kept statistics', () => {
+  const base = mailboxWith([
+    message('a', { threadId: 't1', from: person('Ana@example.test') }),
+    message('b', { threadId: 't1', from: person('ana@example.test') }),
+    message('c', { threadId: 't2', from: person('bea@example.test') }),
+  ]);
+
+  it.each<[string, (mb: Mailbox) => Mailbox, boolean]>([
+    ['a read mark', (mb) => setReadState(mb, ['a']), true],
+    ['a star', (mb) => flipStar(mb, 'c'), true],
+    ['a move', (mb) => moveToFolder(mb, ['b'], 'archive', now), true],
+    ['a delete', (mb) => dropMessages(mb, ['a']), false],
+    ['an arrival', (mb) => ({ ...mb, messages: [message('d', { threadId: 't2', from: person('bea@example.test') }), ...mb.messages] }), false],
+    ['a sender changed', (mb) => patchMessages(mb, ['c'], { from: person('ana@example.test') }), false],
+  ])('after %s: equal to a fresh count, the same object when no count changed', (_, change, same) => {
+    const stats = mailStatsCache();
+    const first = stats(base.messages);
+    const got = stats(change(base).messages);
+    expect(got).toEqual(countMailStats(change(base).messages));
+    expect(got === first).toBe(same);
+    expect(stats.stats).toEqual({ counted: 1, patched: 1 });
+    // what was handed out before is not changed under its holder
+    expect(first).toEqual(countMailStats(base.messages));
+  });
+});
