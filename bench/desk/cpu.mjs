@@ -3,7 +3,10 @@
 
 const CATEGORIES = 'toplevel,blink.user_timing,__metadata';
 
-/** Starts tracing the page; `stop()` answers the CPU time (ms) inside each `bench:start`/`bench:end` pair, in order. */
+/**
+ * Starts tracing the page; `stop()` answers the CPU time (ms) inside each `bench:start`/`bench:end`
+ * pair, in order, and as `load` the same for the `bench:load-start`/`bench:load-end` pairs.
+ */
 export async function traceCpu(page) {
   const cdp = await page.context().newCDPSession(page);
   const events = [];
@@ -18,13 +21,13 @@ export async function traceCpu(page) {
       await cdp.send('Tracing.end');
       await done;
       await cdp.detach();
-      return measuresCpu(events);
+      return Object.assign(measuresCpu(events), { load: measuresCpu(events, 'bench:load') });
     },
   };
 }
 
-/** Thread time of the renderer main thread's top-level tasks meeting each marked span. */
-export function measuresCpu(events) {
+/** Thread time of the renderer main thread's top-level tasks meeting each marked span (`<mark>-start`/`<mark>-end`, or `bench:start`/`bench:end`). */
+export function measuresCpu(events, mark = null) {
   const named = events.find((e) => e.ph === 'M' && e.name === 'thread_name' && e.args?.name === 'CrRendererMain');
   if (!named) return [];
   const marks = (name) =>
@@ -32,8 +35,8 @@ export function measuresCpu(events) {
       .filter((e) => e.name === name && e.cat.includes('blink.user_timing'))
       .map((e) => e.ts)
       .sort((a, b) => a - b);
-  const starts = marks('bench:start');
-  const ends = marks('bench:end');
+  const starts = marks(mark ? `${mark}-start` : 'bench:start');
+  const ends = marks(mark ? `${mark}-end` : 'bench:end');
   const tasks = events
     .filter((e) => e.ph === 'X' && e.name === 'ThreadControllerImpl::RunTask' && e.pid === named.pid && e.tid === named.tid)
     .sort((a, b) => a.ts - b.ts);

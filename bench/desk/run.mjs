@@ -13,7 +13,7 @@ const COUNT = Number(process.env.BENCH_COUNT ?? 10000);
 const RUNS = Number(process.env.BENCH_RUNS ?? 5);
 const KINDS = (process.env.BENCH_KINDS ?? "list,window,desk").split(",");
 const SELECT = 500;
-const ACTIONS = ["render", "complete", "select", "markOne", "palette"];
+const ACTIONS = ["render", "complete", "select", "markOne", "palette", "arrive"];
 
 const bench = await startPageBench(here, { esbuild: { jsx: "automatic" } });
 const results = Object.fromEntries(
@@ -57,12 +57,16 @@ try {
       r.markOne.push(await page.evaluate(() => window.__bench.markOne()));
       await page.evaluate(() => window.__bench.settle());
       r.palette.push(await page.evaluate(() => window.__bench.palette()));
+      await page.evaluate(() => window.__bench.settle());
+      r.arrive.push(await page.evaluate(() => window.__bench.arrive()));
       // the measures marked in the page, in the order taken (the second select clears)
-      const [render, select, , markOne, palette] = await trace.stop();
-      Object.assign(r.render.at(-1), { cpu: render });
+      const measures = await trace.stop();
+      const [render, select, , markOne, palette, arrive] = measures;
+      Object.assign(r.render.at(-1), { cpu: render, loadCpu: measures.load[0] });
       Object.assign(r.select.at(-1), { cpu: select });
       Object.assign(r.markOne.at(-1), { cpu: markOne });
       Object.assign(r.palette.at(-1), { cpu: palette });
+      Object.assign(r.arrive.at(-1), { cpu: arrive });
       await page.close();
     }
   }
@@ -94,6 +98,10 @@ for (const kind of KINDS) {
   });
   console.log(
     `${NAMES[kind].padEnd(14)} ${cells.join(", ")}; ${r.drawn} rows or envelopes drawn, ${r.elements} elements`,
+  );
+  // what the store does as the mailbox loads (the first folder view and statistics), before the render
+  console.log(
+    `${"".padEnd(14)} store's load work ${median(r.render.map((x) => x.kept ?? 0)).toFixed(1)} (cpu ${median(r.render.map((x) => x.loadCpu ?? 0)).toFixed(1)})`,
   );
 }
 if (KINDS.includes("desk"))

@@ -4,8 +4,7 @@
 // again for each of them costs far more than the change. A record taken away is found in the
 // view by binary search on its date, one brought in is inserted the same way. The answers are
 // always those a fresh filter and stable sort would give: where a patch could not tell the
-// order (a new record dated the same as one shown) or too much changed, the view is made
-// afresh, by filtering the whole mailbox's date order, itself sorted once and kept the same way.
+// order (a new record dated the same as one shown) or too much changed, the view is made afresh.
 import { messageDiff } from './messageDiff';
 import { noteReplaced } from './messageChanges';
 import type { Folder, Message } from './types';
@@ -60,8 +59,6 @@ interface Remembered {
   view: KeptView;
   keep: (m: Message) => boolean;
 }
-
-const everything = () => true;
 
 /** The records of an ordered list that `keep` takes, counted in the same walk. */
 function filtered(ordered: readonly Message[], keep: (m: Message) => boolean): KeptView {
@@ -193,24 +190,23 @@ export interface FolderViewCache {
   readonly stats: { computed: number; patched: number; reused: number };
 }
 
+/** The wider view a view narrows: without its label, else without its search, else without its account; none for a plain folder. */
+function widerSpec(spec: FolderViewSpec): FolderViewSpec | null {
+  if (spec.labelId) return { ...spec, labelId: undefined };
+  if (spec.query.trim()) return { ...spec, query: '' };
+  if (spec.accountId) return { ...spec, accountId: '' };
+  return null;
+}
+
 /**
  * A folder view function that keeps the last answer for each of up to `views` distinct views
- * (folder, query, account, label), the least recently asked forgotten first, and the date
- * order of every message, from which a view is made afresh. The answer is shared between
- * callers: it must not be changed.
+ * (folder, query, account, label), the least recently asked forgotten first. A view made
+ * afresh filters the wider view it narrows (kept the same way), so only a plain folder is
+ * ever sorted. The answer is shared between callers: it must not be changed.
  */
 export function folderViewCache(views = 32): FolderViewCache {
   const remembered = new Map<string, Remembered>();
   const stats = { computed: 0, patched: 0, reused: 0 };
-  let all: Remembered | null = null;
-  const dateOrder = (messages: readonly Message[]): readonly Message[] => {
-    if (all?.source !== messages) {
-      // the whole order's counts are never read: not counted
-      const view = (all && patched(all, messages)) ?? { messages: messages.slice().sort(newestFirst), unread: 0, odd: 0 };
-      all = { source: messages, view, keep: everything };
-    }
-    return all.view.messages;
-  };
   const kept = (messages: readonly Message[], spec: FolderViewSpec): KeptView => {
     const key = JSON.stringify([spec.folder, spec.query.trim().toLowerCase(), spec.accountId, spec.labelId ?? '']);
     const before = remembered.get(key);
@@ -225,7 +221,13 @@ export function folderViewCache(views = 32): FolderViewCache {
     }
     if (!view || !keep) {
       keep = viewFilter(spec);
-      view = filtered(dateOrder(messages), keep);
+      const wider = widerSpec(spec);
+      if (wider) view = filtered(kept(messages, wider).messages, keep);
+      else {
+        const made = filtered(messages, keep);
+        (made.messages as Message[]).sort(newestFirst);
+        view = made;
+      }
       stats.computed++;
     }
     remembered.delete(key);

@@ -6,6 +6,7 @@ import { setDateFormat } from '../i18n/dates';
 import { countedText, languageOf, translate } from '../i18n/lookup';
 import { DUTY_TICK_MS } from '../model/duties';
 import { normalizeMailbox, withSettingsOf } from '../model/mailbox';
+import { notedReplacements } from '../model/messageChanges';
 import { keepFirstViews } from '../model/operations';
 import type { Mailbox, Settings } from '../model/types';
 import { applyRules } from '../rules/match';
@@ -49,7 +50,11 @@ function sameContent(a: Mailbox, b: Mailbox): boolean {
     if (key === 'messages') continue;
     if (a[key] !== b[key]) return false;
   }
-  return a.messages.length === b.messages.length && a.messages.every((m, i) => m === b.messages[i]);
+  if (a.messages === b.messages) return true;
+  if (a.messages.length !== b.messages.length) return false;
+  // a change that noted the records it replaced is one: no need to compare every message
+  if (notedReplacements(a.messages, b.messages)?.length) return false;
+  return a.messages.every((m, i) => m === b.messages[i]);
 }
 
 const errorText = (error: unknown): string => (typeof error === 'string' ? error : error instanceof Error ? error.message : String(error));

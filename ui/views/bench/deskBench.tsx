@@ -134,10 +134,12 @@ async function mount(which: BenchKind, count: number): Promise<Figure & { kept: 
   kind = which;
   const mailbox = prepared?.count === count ? prepared.mailbox : bigMailbox(count, new Date(2026, 2, 18, 10, 30));
   prepared = null;
-  // the store's own work as the mailbox loads (it keeps the first folder view), timed apart
+  // the store's own work as the mailbox loads (it keeps the first folder view), timed and traced apart
+  performance.mark('bench:load-start');
   const loading = performance.now();
   const store = benchStore(mailbox);
   const kept = performance.now() - loading;
+  performance.mark('bench:load-end');
   api = store;
   root?.unmount();
   root = createRoot(document.getElementById('root')!);
@@ -180,6 +182,14 @@ function markOne(): Promise<Figure> {
   const id = drawn.find((x) => byId.get(x)?.unread);
   if (!id) throw new Error('no unread message in sight');
   return measure(() => api!.getState().markRead([id], true));
+}
+
+/** A new unread message comes in at the top, as a sync brings it: the store hands every other record on unchanged. */
+function arrive(): Promise<Figure> {
+  const mailbox = api!.getState().mailbox!;
+  const newest = mailbox.messages.reduce((a, m) => (m.date > a.date ? m : a));
+  const arrived = { ...newest, id: `arrived-${mailbox.messages.length}`, date: new Date(Date.parse(newest.date) + 60_000).toISOString(), unread: true };
+  return measure(() => api!.setState({ mailbox: { ...mailbox, messages: [arrived, ...mailbox.messages] } }));
 }
 
 /** Presses Ctrl+K and waits for the palette's box to be in the page, then two frames: when the user sees it. */
@@ -231,6 +241,7 @@ Object.assign(window, {
     mount,
     select,
     markOne,
+    arrive,
     palette,
     settle,
     drawn: () => document.querySelectorAll('[data-message-drag], [data-row]').length,
