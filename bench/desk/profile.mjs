@@ -21,6 +21,7 @@ const run = {
   select: (page) => page.evaluate(() => window.__bench.select(500)),
   markOne: (page) => page.evaluate(() => window.__bench.markOne()),
   palette: (page) => page.evaluate(() => window.__bench.palette()),
+  arrive: (page) => page.evaluate(() => window.__bench.arrive()),
 };
 
 /** The page's main thread: CPU time (thread durations of its top-level tasks) and wall time in them. */

@@ -27,6 +27,7 @@ const run = {
   select: () => page.evaluate(() => window.__bench.select(500)),
   markOne: () => page.evaluate(() => window.__bench.markOne()),
   palette: () => page.evaluate(() => window.__bench.palette()),
+  arrive: () => page.evaluate(() => window.__bench.arrive()),
 };
 const fig = await run[action]();
 const done = new Promise((r) => cdp.once('Tracing.tracingComplete', r));
