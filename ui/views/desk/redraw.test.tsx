@@ -10,7 +10,7 @@ import { ViewStoreContext } from '../port';
 import { Desk } from './Desk';
 
 // Every time an envelope tile is drawn, by message id; every period laid out; every weight summed.
-const drawn = vi.hoisted(() => ({ ids: [] as string[], periods: 0, weights: [] as string[], tops: 0 }));
+const drawn = vi.hoisted(() => ({ ids: [] as string[], buttons: [] as string[], periods: 0, weights: [] as string[], tops: 0 }));
 vi.mock('./grouping', async (importOriginal) => {
   const real = await importOriginal<typeof import('./grouping')>();
   return {
@@ -50,6 +50,17 @@ vi.mock('../envelope/EnvelopeTile', async (importOriginal) => {
   });
   return { ...real, EnvelopeTile: Counted };
 });
+// every time a select button is drawn, by message id (its label is worked out once per drawing)
+vi.mock('../envelope/print', async (importOriginal) => {
+  const real = await importOriginal<typeof import('../envelope/print')>();
+  return {
+    ...real,
+    selectLabel: ((m: Parameters<typeof real.selectLabel>[0] & { id: string }, t: Parameters<typeof real.selectLabel>[1]) => {
+      drawn.buttons.push(m.id);
+      return real.selectLabel(m, t);
+    }) as typeof real.selectLabel,
+  };
+});
 
 beforeAll(() => {
   window.matchMedia ??= (() => ({ matches: false, addEventListener() {}, removeEventListener() {} })) as never;
@@ -75,12 +86,14 @@ function mountDesk() {
     </I18nProvider>,
   );
   const tile = (id: string) => view.container.querySelector(`[data-message-drag="${id}"]`)!;
-  return { store, tile };
+  const pressed = (id: string) => tile(id).querySelector('.tile__select')!.getAttribute('aria-pressed');
+  return { store, tile, pressed };
 }
 
 /** The tiles drawn by `change`, sorted. */
 function redrawnBy(change: () => void): string[] {
   drawn.ids = [];
+  drawn.buttons = [];
   drawn.periods = 0;
   drawn.weights = [];
   drawn.tops = 0;
@@ -89,16 +102,19 @@ function redrawnBy(change: () => void): string[] {
 }
 
 describe('the desk redraws only what changed', () => {
-  it('draws each envelope once, then only those a selection, an opening or a read mark touches', () => {
-    const { store, tile } = mountDesk();
+  it('draws each envelope once, then only those an opening or a read mark touches; a selection only select buttons', () => {
+    const { store, tile, pressed } = mountDesk();
     expect([...drawn.ids].sort()).toEqual(['a', 'b', 'c', 'd', 'e', 'f']);
 
-    expect(redrawnBy(() => store.getState().setSelection(['a', 'd']))).toEqual(['a', 'd']);
+    // a selection redraws no envelope, only the select buttons whose state it changes
+    const buttonsBy = (change: () => void) => [redrawnBy(change), [...drawn.buttons].sort()];
+    expect(buttonsBy(() => store.getState().setSelection(['a', 'd']))).toEqual([[], ['a', 'd']]);
     expect(drawn.periods).toBe(0);
-    expect(tile('a').classList.contains('tile--selected')).toBe(true);
-    expect(tile('b').classList.contains('tile--selected')).toBe(false);
-    expect(redrawnBy(() => store.getState().setSelection(['d', 'e']))).toEqual(['a', 'e']);
-    expect(redrawnBy(() => store.getState().clearSelection())).toEqual(['d', 'e']);
+    expect(['a', 'b', 'c', 'd'].map(pressed)).toEqual(['true', 'false', 'false', 'true']);
+    expect(buttonsBy(() => store.getState().setSelection(['d', 'e']))).toEqual([[], ['a', 'e']]);
+    expect(['a', 'd', 'e'].map(pressed)).toEqual(['false', 'true', 'true']);
+    expect(buttonsBy(() => store.getState().clearSelection())).toEqual([[], ['d', 'e']]);
+    expect(['a', 'b', 'c', 'd', 'e', 'f'].map(pressed)).toEqual(Array(6).fill('false'));
 
     // the letter inside is set only once its envelope has opened, and stays for the closing
     const letter = (id: string) => tile(id).querySelector('.env__letter')!.textContent;
