@@ -27,6 +27,7 @@ import {
 import { loadDeskFonts } from './fonts';
 import { Period } from './Period';
 import { useDeskWindow } from './useDeskWindow';
+import { useIdleReady } from './useIdleReady';
 import { useObservedSize } from './useObservedSize';
 import { useUntie } from './Piles';
 import { folderMessages, type FolderView } from '../../model/operations';
@@ -385,11 +386,37 @@ const RailCapsule = memo(function RailCapsule(props: {
   );
 });
 
-function SelectionBar() {
-  const api = useMailApi();
+/**
+ * The bar of what to do with the selection. Drawn once the desk is idle and kept, hidden while
+ * nothing is selected: the first selection then only shows it, instead of building it (and
+ * styling it cold) in the frame the user waits on. Only the count follows the selection.
+ */
+const SelectionBar = memo(function SelectionBar() {
   const { t } = useTexts();
   const count = useMail((s) => s.selection.length);
-  if (count === 0) return null;
+  const ready = useIdleReady(count > 0);
+  if (!ready) return null;
+  const shown = count > 0;
+  return (
+    <div
+      className={cx('selbar', shown && 'selbar--on')}
+      role="toolbar"
+      aria-label={t('common.selected')}
+      aria-hidden={shown ? undefined : true}
+      inert={shown ? undefined : true}
+      data-selection-bar
+    >
+      <span className="selbar__count">
+        <strong>{count}</strong> {t('common.selected')}
+      </span>
+      <SelectionActions />
+    </div>
+  );
+});
+
+const SelectionActions = memo(function SelectionActions() {
+  const api = useMailApi();
+  const { t } = useTexts();
   const act =
     (fn: (ids: string[]) => void, clear = true) =>
     () => {
@@ -398,10 +425,7 @@ function SelectionBar() {
       if (clear) api.getState().clearSelection();
     };
   return (
-    <div className="selbar" role="toolbar" aria-label={t('common.selected')} data-selection-bar>
-      <span className="selbar__count">
-        <strong>{count}</strong> {t('common.selected')}
-      </span>
+    <>
       <Button size="sm" variant="ghost" onClick={act((ids) => api.getState().archive(ids))}>
         <Archive size={14} />
         {t('mail.archive')}
@@ -423,6 +447,6 @@ function SelectionBar() {
           <X size={14} />
         </Button>
       </Tooltip>
-    </div>
+    </>
   );
-}
+});

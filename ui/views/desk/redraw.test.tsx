@@ -149,4 +149,30 @@ describe('the desk redraws only what changed', () => {
     expect(drawn.periods).toBe(0);
     expect(drawn.weights).toEqual([]);
   });
+
+  it('keeps the selection bar once drawn: hidden and inert while nothing is selected, the count shown otherwise', async () => {
+    vi.useFakeTimers();
+    try {
+      const { store } = mountDesk();
+      const bar = () => document.querySelector<HTMLElement>('[data-selection-bar]');
+      expect(bar()).toBe(null);
+      // drawn ahead once the page is quiet, out of sight and out of reach
+      await act(async () => vi.advanceTimersByTime(1000));
+      expect([bar()!.getAttribute('aria-hidden'), bar()!.hasAttribute('inert'), bar()!.classList.contains('selbar--on')]).toEqual(['true', true, false]);
+      act(() => store.getState().setSelection(['a', 'd']));
+      expect([bar()!.getAttribute('aria-hidden'), bar()!.hasAttribute('inert'), bar()!.classList.contains('selbar--on')]).toEqual([null, false, true]);
+      expect(bar()!.textContent).toContain('2 seleccionados');
+      act(() => store.getState().clearSelection());
+      expect([bar()!.getAttribute('aria-hidden'), bar()!.hasAttribute('inert')]).toEqual(['true', true]);
+    } finally {
+      vi.useRealTimers();
+    }
+  });
+
+  it('shows the selection bar at once for a selection made before the page was quiet', () => {
+    const { store } = mountDesk();
+    act(() => store.getState().setSelection(['b']));
+    const bar = document.querySelector<HTMLElement>('[data-selection-bar]')!;
+    expect([bar.getAttribute('aria-hidden'), bar.textContent?.includes('1 ')]).toEqual([null, true]);
+  });
 });
