@@ -267,7 +267,8 @@ export function Desk() {
         onPointerCancel={band.endBand}
         onClickCapture={ctrlClickSelect(toggleSelect)}
       >
-        <DeskBoxes boxes={boxes} messages={all ?? []} layer={layer} />
+        {/* the messages only count what the boxes hold: with no box, a read mark does not draw them again */}
+        <DeskBoxes boxes={boxes} messages={boxes.length > 0 ? (all ?? NO_MESSAGES) : NO_MESSAGES} layer={layer} />
         <GridMessageMenu surface="envelope">
           <div ref={column} className="desk__grid" data-desk-grid style={{ marginLeft: strips.left, marginRight: strips.right }}>
             {groups.length === 0 && (

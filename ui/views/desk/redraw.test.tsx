@@ -1,16 +1,17 @@
 // @vitest-environment jsdom
 import { act, cleanup, render } from '@testing-library/react';
-import { createElement, memo } from 'react';
+import { createElement, memo, Profiler, type ComponentProps } from 'react';
 import { afterEach, beforeAll, vi } from 'vitest';
 import { I18nProvider } from '../../i18n';
 import { mailboxWith, message } from '../../model/testkit';
 import { benchStore } from '../bench/benchStore';
 import type { EnvelopeTileProps } from '../envelope/EnvelopeTile';
 import { ViewStoreContext } from '../port';
+import { CommandPalette } from '../palette/CommandPalette';
 import { Desk } from './Desk';
 
 // Every time an envelope tile is drawn, by message id; every period laid out; every weight summed.
-const drawn = vi.hoisted(() => ({ ids: [] as string[], buttons: [] as string[], periods: 0, weights: [] as string[], tops: 0 }));
+const drawn = vi.hoisted(() => ({ ids: [] as string[], buttons: [] as string[], periods: 0, weights: [] as string[], tops: 0, boxes: 0, palette: 0 }));
 vi.mock('./grouping', async (importOriginal) => {
   const real = await importOriginal<typeof import('./grouping')>();
   return {
@@ -50,6 +51,15 @@ vi.mock('../envelope/EnvelopeTile', async (importOriginal) => {
   });
   return { ...real, EnvelopeTile: Counted };
 });
+// every time the boxes are drawn
+vi.mock('./DeskBoxes', async (importOriginal) => {
+  const real = await importOriginal<typeof import('./DeskBoxes')>();
+  const Counted = memo(function Counted(props: ComponentProps<typeof real.DeskBoxes>) {
+    drawn.boxes++;
+    return createElement(real.DeskBoxes, props);
+  });
+  return { ...real, DeskBoxes: Counted };
+});
 // every time a select button is drawn, by message id (its label is worked out once per drawing)
 vi.mock('../envelope/print', async (importOriginal) => {
   const real = await importOriginal<typeof import('../envelope/print')>();
@@ -82,6 +92,9 @@ function mountDesk() {
     <I18nProvider language="es">
       <ViewStoreContext.Provider value={store}>
         <Desk />
+        <Profiler id="palette" onRender={() => drawn.palette++}>
+          <CommandPalette />
+        </Profiler>
       </ViewStoreContext.Provider>
     </I18nProvider>,
   );
@@ -97,6 +110,8 @@ function redrawnBy(change: () => void): string[] {
   drawn.periods = 0;
   drawn.weights = [];
   drawn.tops = 0;
+  drawn.boxes = 0;
+  drawn.palette = 0;
   act(change);
   return [...drawn.ids].sort();
 }
@@ -132,6 +147,8 @@ describe('the desk redraws only what changed', () => {
     expect(drawn.weights).toEqual(['c']);
     // no period changed its size: the heights and the drawn range stand
     expect(drawn.tops).toBe(0);
+    // nor the boxes (there are none to count for), nor the closed palette
+    expect([drawn.boxes, drawn.palette]).toEqual([0, 0]);
     expect(tile('c').querySelector('.env--unread')).toBe(null);
     expect(tile('a').querySelector('.env--unread')).not.toBe(null);
     // the seal goes with the read mark, and comes back with an unread one

@@ -16,10 +16,10 @@ export function useIdleReady(needed: boolean): boolean {
     if (ready) return;
     const w = window as IdleWindow;
     if (w.requestIdleCallback && w.cancelIdleCallback) {
-      const id = w.requestIdleCallback(() => setReady(true), { timeout: 2000 });
+      const id = w.requestIdleCallback(() => setReady(true), { timeout: 200 });
       return () => w.cancelIdleCallback!(id);
     }
-    const id = window.setTimeout(() => setReady(true), 500);
+    const id = window.setTimeout(() => setReady(true), 200);
     return () => window.clearTimeout(id);
   }, [ready]);
   return ready || needed;
