@@ -16,6 +16,7 @@ import { estimateHeight, gridColumns, groupByPeriod, groupLimit, patchGroups, ra
 import { loadDeskFonts } from './fonts';
 import { Period } from './Period';
 import { useDeskWindow } from './useDeskWindow';
+import { useIdleReady } from './useIdleReady';
 import { useObservedSize } from './useObservedSize';
 import { useUntie } from './Piles';
 import { keptFolderView, keptMailStats, type FolderView, type KeptView } from '../../model/operations';
@@ -250,7 +251,8 @@ export function Desk() {
         onPointerCancel={band.endBand}
         onClickCapture={ctrlClickSelect(toggleSelect)}
       >
-        <DeskBoxes boxes={boxes} messages={all ?? []} layer={layer} />
+        {/* the messages only count what the boxes hold: with no box, a read mark does not draw them again */}
+        <DeskBoxes boxes={boxes} messages={boxes.length > 0 ? (all ?? NO_MESSAGES) : NO_MESSAGES} layer={layer} />
         <GridMessageMenu surface="envelope">
           <div ref={column} className="desk__grid" data-desk-grid style={{ marginLeft: strips.left, marginRight: strips.right }}>
             {groups.length === 0 && (
@@ -369,11 +371,37 @@ const RailCapsule = memo(function RailCapsule(props: {
   );
 });
 
-function SelectionBar() {
-  const api = useMailApi();
+/**
+ * The bar of what to do with the selection. Drawn once the desk is idle and kept, hidden while
+ * nothing is selected: the first selection then only shows it, instead of building it (and
+ * styling it cold) in the frame the user waits on. Only the count follows the selection.
+ */
+const SelectionBar = memo(function SelectionBar() {
   const { t } = useTexts();
   const count = useMail((s) => s.selection.length);
-  if (count === 0) return null;
+  const ready = useIdleReady(count > 0);
+  if (!ready) return null;
+  const shown = count > 0;
+  return (
+    <div
+      className={cx('selbar', shown && 'selbar--on')}
+      role="toolbar"
+      aria-label={t('common.selected')}
+      aria-hidden={shown ? undefined : true}
+      inert={shown ? undefined : true}
+      data-selection-bar
+    >
+      <span className="selbar__count">
+        <strong>{count}</strong> {t('common.selected')}
+      </span>
+      <SelectionActions />
+    </div>
+  );
+});
+
+const SelectionActions = memo(function SelectionActions() {
+  const api = useMailApi();
+  const { t } = useTexts();
   const act =
     (fn: (ids: string[]) => void, clear = true) =>
     () => {
@@ -382,10 +410,7 @@ function SelectionBar() {
       if (clear) api.getState().clearSelection();
     };
   return (
-    <div className="selbar" role="toolbar" aria-label={t('common.selected')} data-selection-bar>
-      <span className="selbar__count">
-        <strong>{count}</strong> {t('common.selected')}
-      </span>
+    <>
       <Button size="sm" variant="ghost" onClick={act((ids) => api.getState().archive(ids))}>
         <Archive size={14} />
         {t('mail.archive')}
@@ -407,6 +432,6 @@ function SelectionBar() {
           <X size={14} />
         </Button>
       </Tooltip>
-    </div>
+    </>
   );
-}
+});

@@ -179,8 +179,16 @@ const DeskBox = memo(function DeskBox({ box, at, total, unread, news, pulse, mut
   );
 });
 
-/** The boxes standing on the desk, their dragging, dropping and opening. */
-export function DeskBoxes({ boxes, messages, layer }: { boxes: Box[]; messages: readonly Message[]; layer: { width: number; height: number } }) {
+/** The boxes standing on the desk, their dragging, dropping and opening; drawn again only when what it is given changes. */
+export const DeskBoxes = memo(function DeskBoxes({
+  boxes,
+  messages,
+  layer,
+}: {
+  boxes: Box[];
+  messages: readonly Message[];
+  layer: { width: number; height: number };
+}) {
   const api = useMailApi();
   const openBoxId = useMail((s) => s.openBoxId);
   const boxPulse = useMail((s) => s.boxPulse);
@@ -268,4 +276,4 @@ export function DeskBoxes({ boxes, messages, layer }: { boxes: Box[]; messages: 
       <NewBoxPopover layerWidth={layer.width} />
     </div>
   );
-}
+});

@@ -3,7 +3,6 @@ import { memo, useEffect, useMemo, useRef } from 'react';
 import type { Message } from '../../model/types';
 import { cx } from '../../theme/colors';
 import { EnvelopeTile } from '../envelope/EnvelopeTile';
-import { isSelected } from '../envelope/selection';
 import { useMail, useTexts } from '../port';
 import type { EnvelopeSize } from '../shapes';
 import { periodCells, type DeskGroup } from './grouping';
@@ -98,25 +97,12 @@ const PeriodBody = memo(function PeriodBody({ group, expanded, options, untied, 
 });
 
 /**
- * An envelope that watches only its own open and selected state (its menu is the desk's one), so a selection or an
- * opening redraws the envelopes it changes and nothing else.
+ * An envelope that watches only its own open state (its menu is the desk's one; its select button follows the
+ * selection alone), so an opening redraws the envelope it changes and a selection no envelope at all.
  */
 const DeskTile = memo(function DeskTile({ message, size, index, faded }: { message: Message; size: EnvelopeSize; index: number; faded: boolean }) {
-  const selected = useMail((s) => isSelected(s.selection, message.id));
   const open = useMail((s) => s.openId === message.id);
   const toggleOpen = useMail((s) => s.toggleOpen);
   const toggleSelect = useMail((s) => s.toggleSelect);
-  return (
-    <EnvelopeTile
-      message={message}
-      size={size}
-      open={open}
-      selected={selected}
-      onOpen={toggleOpen}
-      onSelect={toggleSelect}
-      index={index}
-      faded={faded}
-      menu={false}
-    />
-  );
+  return <EnvelopeTile message={message} size={size} open={open} onOpen={toggleOpen} onSelect={toggleSelect} index={index} faded={faded} menu={false} />;
 });

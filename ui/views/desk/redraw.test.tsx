@@ -1,16 +1,17 @@
 // @vitest-environment jsdom
 import { act, cleanup, render } from '@testing-library/react';
-import { createElement, memo } from 'react';
+import { createElement, memo, Profiler, type ComponentProps } from 'react';
 import { afterEach, beforeAll, vi } from 'vitest';
 import { I18nProvider } from '../../i18n';
 import { mailboxWith, message } from '../../model/testkit';
 import { benchStore } from '../bench/benchStore';
 import type { EnvelopeTileProps } from '../envelope/EnvelopeTile';
 import { ViewStoreContext } from '../port';
+import { CommandPalette } from '../palette/CommandPalette';
 import { Desk } from './Desk';
 
 // Every time an envelope tile is drawn, by message id; every period laid out; every weight summed.
-const drawn = vi.hoisted(() => ({ ids: [] as string[], periods: 0, weights: [] as string[], tops: 0 }));
+const drawn = vi.hoisted(() => ({ ids: [] as string[], buttons: [] as string[], periods: 0, weights: [] as string[], tops: 0, boxes: 0, palette: 0 }));
 vi.mock('./grouping', async (importOriginal) => {
   const real = await importOriginal<typeof import('./grouping')>();
   return {
@@ -50,6 +51,26 @@ vi.mock('../envelope/EnvelopeTile', async (importOriginal) => {
   });
   return { ...real, EnvelopeTile: Counted };
 });
+// every time the boxes are drawn
+vi.mock('./DeskBoxes', async (importOriginal) => {
+  const real = await importOriginal<typeof import('./DeskBoxes')>();
+  const Counted = memo(function Counted(props: ComponentProps<typeof real.DeskBoxes>) {
+    drawn.boxes++;
+    return createElement(real.DeskBoxes, props);
+  });
+  return { ...real, DeskBoxes: Counted };
+});
+// every time a select button is drawn, by message id (its label is worked out once per drawing)
+vi.mock('../envelope/print', async (importOriginal) => {
+  const real = await importOriginal<typeof import('../envelope/print')>();
+  return {
+    ...real,
+    selectLabel: ((m: Parameters<typeof real.selectLabel>[0] & { id: string }, t: Parameters<typeof real.selectLabel>[1]) => {
+      drawn.buttons.push(m.id);
+      return real.selectLabel(m, t);
+    }) as typeof real.selectLabel,
+  };
+});
 
 beforeAll(() => {
   window.matchMedia ??= (() => ({ matches: false, addEventListener() {}, removeEventListener() {} })) as never;
@@ -71,34 +92,44 @@ function mountDesk() {
     <I18nProvider language="es">
       <ViewStoreContext.Provider value={store}>
         <Desk />
+        <Profiler id="palette" onRender={() => drawn.palette++}>
+          <CommandPalette />
+        </Profiler>
       </ViewStoreContext.Provider>
     </I18nProvider>,
   );
   const tile = (id: string) => view.container.querySelector(`[data-message-drag="${id}"]`)!;
-  return { store, tile };
+  const pressed = (id: string) => tile(id).querySelector('.tile__select')!.getAttribute('aria-pressed');
+  return { store, tile, pressed };
 }
 
 /** The tiles drawn by `change`, sorted. */
 function redrawnBy(change: () => void): string[] {
   drawn.ids = [];
+  drawn.buttons = [];
   drawn.periods = 0;
   drawn.weights = [];
   drawn.tops = 0;
+  drawn.boxes = 0;
+  drawn.palette = 0;
   act(change);
   return [...drawn.ids].sort();
 }
 
 describe('the desk redraws only what changed', () => {
-  it('draws each envelope once, then only those a selection, an opening or a read mark touches', () => {
-    const { store, tile } = mountDesk();
+  it('draws each envelope once, then only those an opening or a read mark touches; a selection only select buttons', () => {
+    const { store, tile, pressed } = mountDesk();
     expect([...drawn.ids].sort()).toEqual(['a', 'b', 'c', 'd', 'e', 'f']);
 
-    expect(redrawnBy(() => store.getState().setSelection(['a', 'd']))).toEqual(['a', 'd']);
+    // a selection redraws no envelope, only the select buttons whose state it changes
+    const buttonsBy = (change: () => void) => [redrawnBy(change), [...drawn.buttons].sort()];
+    expect(buttonsBy(() => store.getState().setSelection(['a', 'd']))).toEqual([[], ['a', 'd']]);
     expect(drawn.periods).toBe(0);
-    expect(tile('a').classList.contains('tile--selected')).toBe(true);
-    expect(tile('b').classList.contains('tile--selected')).toBe(false);
-    expect(redrawnBy(() => store.getState().setSelection(['d', 'e']))).toEqual(['a', 'e']);
-    expect(redrawnBy(() => store.getState().clearSelection())).toEqual(['d', 'e']);
+    expect(['a', 'b', 'c', 'd'].map(pressed)).toEqual(['true', 'false', 'false', 'true']);
+    expect(buttonsBy(() => store.getState().setSelection(['d', 'e']))).toEqual([[], ['a', 'e']]);
+    expect(['a', 'd', 'e'].map(pressed)).toEqual(['false', 'true', 'true']);
+    expect(buttonsBy(() => store.getState().clearSelection())).toEqual([[], ['d', 'e']]);
+    expect(['a', 'b', 'c', 'd', 'e', 'f'].map(pressed)).toEqual(Array(6).fill('false'));
 
     // the letter inside is set only once its envelope has opened, and stays for the closing
     const letter = (id: string) => tile(id).querySelector('.env__letter')!.textContent;
@@ -116,6 +147,8 @@ describe('the desk redraws only what changed', () => {
     expect(drawn.weights).toEqual(['c']);
     // no period changed its size: the heights and the drawn range stand
     expect(drawn.tops).toBe(0);
+    // nor the boxes (there are none to count for), nor the closed palette
+    expect([drawn.boxes, drawn.palette]).toEqual([0, 0]);
     expect(tile('c').querySelector('.env--unread')).toBe(null);
     expect(tile('a').querySelector('.env--unread')).not.toBe(null);
     // the seal goes with the read mark, and comes back with an unread one
@@ -132,5 +165,31 @@ describe('the desk redraws only what changed', () => {
     expect(redrawnBy(() => store.getState().markRead(['d'], true))).toEqual([]);
     expect(drawn.periods).toBe(0);
     expect(drawn.weights).toEqual([]);
+  });
+
+  it('keeps the selection bar once drawn: hidden and inert while nothing is selected, the count shown otherwise', async () => {
+    vi.useFakeTimers();
+    try {
+      const { store } = mountDesk();
+      const bar = () => document.querySelector<HTMLElement>('[data-selection-bar]');
+      expect(bar()).toBe(null);
+      // drawn ahead once the page is quiet, out of sight and out of reach
+      await act(async () => vi.advanceTimersByTime(1000));
+      expect([bar()!.getAttribute('aria-hidden'), bar()!.hasAttribute('inert'), bar()!.classList.contains('selbar--on')]).toEqual(['true', true, false]);
+      act(() => store.getState().setSelection(['a', 'd']));
+      expect([bar()!.getAttribute('aria-hidden'), bar()!.hasAttribute('inert'), bar()!.classList.contains('selbar--on')]).toEqual([null, false, true]);
+      expect(bar()!.textContent).toContain('2 seleccionados');
+      act(() => store.getState().clearSelection());
+      expect([bar()!.getAttribute('aria-hidden'), bar()!.hasAttribute('inert')]).toEqual(['true', true]);
+    } finally {
+      vi.useRealTimers();
+    }
+  });
+
+  it('shows the selection bar at once for a selection made before the page was quiet', () => {
+    const { store } = mountDesk();
+    act(() => store.getState().setSelection(['b']));
+    const bar = document.querySelector<HTMLElement>('[data-selection-bar]')!;
+    expect([bar.getAttribute('aria-hidden'), bar.textContent?.includes('1 ')]).toEqual([null, true]);
   });
 });

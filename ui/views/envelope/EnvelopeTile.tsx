@@ -1,22 +1,23 @@
-import { Check, Paperclip, Link2 } from 'lucide-react';
+import { Paperclip, Link2 } from 'lucide-react';
 import { memo, useCallback, useMemo, type CSSProperties } from 'react';
 import type { Message } from '../../model/types';
 import { cx } from '../../theme/colors';
 import { MessageMenu } from '../menus/MessageMenu';
-import { useMail, useMailApi, useTexts } from '../port';
+import { useMail, useMailApi } from '../port';
 import type { EnvelopeSize } from '../shapes';
 import { MESSAGE_DRAG_TYPE, messageDragPayload } from './drag';
 import { Envelope } from './Envelope';
 import type { Rect } from './geometry';
 import { burnStagger, prefersReducedMotion } from './motion';
-import { selectLabel } from './print';
+import { SelectButton } from './SelectButton';
 import { messageLinks, stripLayout, stripLip } from './strip';
 
 export interface EnvelopeTileProps {
   message: Message;
   size: EnvelopeSize;
   open: boolean;
-  selected: boolean;
+  /** Left out where the tile's select button follows the store's selection itself (the desk). */
+  selected?: boolean;
   onOpen(id: string, rect: Rect | null): void;
   onSelect(id: string): void;
   index: number;
@@ -40,7 +41,6 @@ export const EnvelopeTile = memo(function EnvelopeTile({
   menu = true,
 }: EnvelopeTileProps) {
   const api = useMailApi();
-  const { t } = useTexts();
   const stripMode = useMail((s) => s.mailbox?.settings.stripMode ?? 'behind');
   const burnIndex = useMail((s) => s.burning.indexOf(message.id));
   const inWindow = useMail((s) => s.letterWindows.some((w) => w.messageId === message.id));
@@ -60,7 +60,7 @@ export const EnvelopeTile = memo(function EnvelopeTile({
 
   const tile = (
     <div
-      className={cx('tile', `tile--${size}`, selected && 'tile--selected', faded && 'tile--faded', burning && 'tile--burning')}
+      className={cx('tile', `tile--${size}`, faded && 'tile--faded', burning && 'tile--burning')}
       data-message-drag={message.id}
       data-testid="message-row"
       draggable={canDrag}
@@ -72,9 +72,7 @@ export const EnvelopeTile = memo(function EnvelopeTile({
       }}
     >
       <div className="tile__body">
-        <button type="button" className="tile__select" aria-label={selectLabel(message, t)} aria-pressed={selected} onClick={() => onSelect(message.id)}>
-          {selected && <Check size={12} strokeWidth={3} />}
-        </button>
+        <SelectButton message={message} selected={selected} onSelect={onSelect} />
         <div className="tile__env">
           <Envelope message={message} open={open} inWindow={inWindow} roomy={roomy} tight={showStrip && !roomy} linkCount={linkCount} onToggle={toggle} />
         </div>

@@ -54,12 +54,21 @@ function usePaletteKeys() {
   }, [api]);
 }
 
-/** Jumps, a few actions and search over mail, contacts and labels from one field. */
+/**
+ * Jumps, a few actions and search over mail, contacts and labels from one field. Closed, it
+ * follows only whether it is open: a read mark or a selection does not draw it again.
+ */
 export function CommandPalette() {
+  const open = useMail((s) => s.commandOpen);
+  usePaletteKeys();
+  return open ? <PaletteBox /> : null;
+}
+
+/** The palette's box, mounted while it is open. */
+function PaletteBox() {
   const api = useMailApi();
   const { t, language } = useTexts();
   const { theme, setTheme } = useTheme();
-  const open = useMail((s) => s.commandOpen);
   const query = useMail((s) => s.query);
   const mailbox = useMail((s) => s.mailbox);
   const accountId = useMail((s) => s.accountId);
@@ -68,26 +77,18 @@ export function CommandPalette() {
   const [highlight, setHighlight] = useState(0);
   const input = useRef<HTMLInputElement>(null);
   const box = useRef<HTMLDivElement>(null);
-  usePaletteKeys();
-  useModalFocus(open, box, input);
-
-  useEffect(() => {
-    if (open) setScope('account');
-  }, [open]);
+  useModalFocus(true, box, input);
   useEffect(() => setHighlight(0), [query]);
 
   const everywhere = accountId === '' || scope === 'all';
   const searchAccount = everywhere ? '' : accountId;
-  // Searched only while open, and behind the first paint: the field shows at once and the
-  // matches over a large mailbox follow in a render that yields to the user's keys.
-  const searched = useDeferredValue(open ? query : '');
-  const local = useMemo(
-    () => (mailbox && open && searched ? localSearch(mailbox, searched, { accountId: searchAccount }) : EMPTY),
-    [mailbox, open, searched, searchAccount],
-  );
+  // Searched behind the first paint: the field shows at once and the matches over a large
+  // mailbox follow in a render that yields to the user's keys.
+  const searched = useDeferredValue(query, '');
+  const local = useMemo(() => (mailbox && searched ? localSearch(mailbox, searched, { accountId: searchAccount }) : EMPTY), [mailbox, searched, searchAccount]);
   const [found, setFound] = useState<{ key: unknown[]; result: SearchResultShape } | null>(null);
   useEffect(() => {
-    if (!mailbox || !open) return;
+    if (!mailbox) return;
     let current = true;
     const key = [mailbox, searched, searchAccount];
     Promise.resolve(api.getState().search?.(searched, { accountId: searchAccount }) ?? null).then(
@@ -97,7 +98,7 @@ export function CommandPalette() {
     return () => {
       current = false;
     };
-  }, [api, mailbox, searched, searchAccount, open]);
+  }, [api, mailbox, searched, searchAccount]);
   const fresh = found && found.key[0] === mailbox && found.key[1] === searched && found.key[2] === searchAccount;
   const result = fresh ? found.result : local;
 
@@ -179,7 +180,6 @@ export function CommandPalette() {
     );
   };
 
-  if (!open) return null;
   // A plain modal box: a dialog library's scroll lock, focus scope and aria-hidden on the rest
   // of the page restyle every element of a full desk before the palette can show. The backdrop
   // covers the page, so nothing behind it is scrolled or clicked meanwhile.
