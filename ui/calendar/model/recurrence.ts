@@ -83,12 +83,6 @@ const occurrenceOf = (event: Event, start: Date, recurrent: boolean): Occurrence
   return { id: `${event.id}@${iso}`, seriesId: event.id, start: iso, end: occurrenceEnd(event, start).toISOString(), recurrent };
 };
 
-/** The one occurrence of an event without a series, as `expandOccurrences` gives it; null for an unreadable start. */
-export function singleOccurrence(event: Event): Occurrence | null {
-  const start = toDate(event.start);
-  return Number.isNaN(start.getTime()) ? null : occurrenceOf(event, start, false);
-}
-
 const overlaps = (o: Occurrence, from: number, to: number) => Date.parse(o.start) < to && Date.parse(o.end) > from;
 
 /** The occurrences of an event that overlap [from, to), ascending, at most `limit`. */

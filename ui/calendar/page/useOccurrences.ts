@@ -1,10 +1,9 @@
 import { useMemo } from 'react';
 import { isVisibleEvent, type OccurrenceItem } from '../../model/calendarLayout';
 import type { Event } from '../../model/types';
-import { occurrenceIndex, occurrencesOfIndex } from '../model/occurrenceIndex';
 import { expandOccurrences } from '../model/recurrence';
 
-/** The occurrences of the shown events inside a window, sorted by start, by looking at every event (the index's reference). */
+/** The occurrences of the shown events inside a window, sorted by start. */
 export function occurrencesIn(events: readonly Event[], accountId: string, from: Date, to: Date): OccurrenceItem[] {
   const found: { item: OccurrenceItem; at: number }[] = [];
   const f = from.getTime();
@@ -33,7 +32,7 @@ export function occurrencesMemo(events: readonly Event[], accountId: string, fro
   // the least recently used window goes first (a window used again moves to the end)
   if (items) windows.delete(key);
   else {
-    items = occurrencesOfIndex(occurrenceIndex(events, accountId, from.getTime()), from, to);
+    items = occurrencesIn(events, accountId, from, to);
     if (windows.size >= KEPT_WINDOWS) windows.delete(windows.keys().next().value!);
   }
   windows.set(key, items);
