@@ -65,9 +65,10 @@ function paint(button: HTMLButtonElement, face: BlockFace, icons: ReadonlyMap<st
 
 export const BlockLayer = memo(function BlockLayer({ day, timed, places, columnWidth, settings, actions }: BlockLayerProps) {
   const layer = useRef<HTMLDivElement>(null);
-  const drawn = useRef(new Map<string, HTMLButtonElement>());
+  const drawn = useRef(new Map<string, { button: HTMLButtonElement; face: BlockFace }>());
   const itemOf = useRef(new WeakMap<Element, OccurrenceItem>());
   const icons = useIcons().byId;
+  const paintedWith = useRef(icons);
   const faces = useMemo(() => {
     const out: BlockFace[] = [];
     for (const item of timed) {
@@ -83,17 +84,24 @@ export const BlockLayer = memo(function BlockLayer({ day, timed, places, columnW
     const el = layer.current;
     if (!el) return;
     const kept = drawn.current;
-    const next = new Map<string, HTMLButtonElement>();
+    const shown = new Set(faces.map((f) => f.key));
+    // the blocks that go are taken out first, so the ones that stay need no move
+    for (const [key, { button }] of kept) if (!shown.has(key)) button.remove();
+    const next = new Map<string, { button: HTMLButtonElement; face: BlockFace }>();
     faces.forEach((face, i) => {
-      const button = kept.get(face.key) ?? document.createElement('button');
-      paint(button, face, icons);
-      itemOf.current.set(button, face.item);
-      next.set(face.key, button);
+      const was = kept.get(face.key);
+      const button = was?.button ?? document.createElement('button');
+      // a grid shown again runs this once more with the same faces: those are left as they are
+      if (was?.face !== face || paintedWith.current !== icons) {
+        paint(button, face, icons);
+        itemOf.current.set(button, face.item);
+      }
+      next.set(face.key, { button, face });
       // a block already in its place is not moved (moving one would drop its focus)
       if (el.children[i] !== button) el.insertBefore(button, el.children[i] ?? null);
     });
-    for (const [key, button] of kept) if (!next.has(key)) button.remove();
     drawn.current = next;
+    paintedWith.current = icons;
   }, [faces, icons]);
 
   const onClick = (e: MouseEvent) => {

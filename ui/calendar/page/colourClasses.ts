@@ -3,17 +3,16 @@
 // twice as much to style. The values are data (an event's tint), so they are set as property
 // values, never written into style text.
 const classes = new Map<string, string>();
-let sheet: CSSStyleSheet | null = null;
+let holder: HTMLStyleElement | null = null;
 
 function rules(): CSSStyleSheet {
-  if (!sheet || !sheet.ownerNode?.isConnected) {
-    const style = document.createElement('style');
-    style.dataset.calendarColours = '';
-    document.head.appendChild(style);
-    sheet = style.sheet!;
+  if (!holder?.isConnected) {
+    holder = document.createElement('style');
+    holder.dataset.calendarColours = '';
+    document.head.appendChild(holder);
     classes.clear();
   }
-  return sheet;
+  return holder.sheet!;
 }
 
 /** The class that sets `property` (a custom property the calendar's styles read) to `value`. */
