@@ -19,6 +19,8 @@ try {
       viewport: { width: 1440, height: 900 },
       timezoneId: 'Europe/Madrid',
     });
+    // the events are made before the profiler starts, as the other benches do
+    await page.evaluate(() => window.__bench.prepare());
     const cdp = await page.context().newCDPSession(page);
     await cdp.send('Profiler.enable');
     await cdp.send('Profiler.setSamplingInterval', { interval: 100 });

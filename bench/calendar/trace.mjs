@@ -11,6 +11,8 @@ const here = dirname(fileURLToPath(import.meta.url));
 const RUNS = Number(process.env.BENCH_RUNS ?? 3);
 // BENCH_FLOOR=0 leaves out the floor lists (shorter runs when only two trees are compared)
 const FLOOR = process.env.BENCH_FLOOR !== "0";
+// BENCH_VIEWS=week traces one view only
+const VIEWS = (process.env.BENCH_VIEWS ?? "month,week").split(",");
 const bench = await startPageBench(here, { esbuild: { jsx: "automatic" } });
 const KINDS = {
   FunctionCall: "script",
@@ -104,7 +106,7 @@ const view = {
 };
 try {
   for (let run = 0; run < RUNS; run++) {
-    for (const mode of ["month", "week"]) {
+    for (const mode of VIEWS) {
       const other = mode === "month" ? "week" : "month";
       for (const kind of FLOOR ? ["page", "floor"] : ["page"]) {
         const page = await bench.open(view);

@@ -5,6 +5,7 @@ import type { Settings } from '../../model/settings';
 import { importanceColor } from '../model/importance';
 import { CalendarMark } from './CalendarMark';
 import { occurrenceMenuAttributes } from './CalendarMenus';
+import { chipColours } from './colourClasses';
 import type { PageActions } from './pageActions';
 
 const hhmm = (iso: string) => timeText(new Date(iso));
@@ -29,11 +30,10 @@ export const EventChip = memo(function EventChip({
   return (
     <button
       type="button"
-      className="cal-chip"
+      className={`cal-chip ${chipColours(importanceColor(settings, event.importance), event.tint)}`}
       title={event.title}
       {...occurrenceMenuAttributes(event.id, occurrence.start, occurrence.end)}
       data-drag-occurrence={draggable && !occurrence.recurrent && !event.recurrence ? occurrence.id : undefined}
-      style={{ ['--chip-bar' as string]: importanceColor(settings, event.importance), ['--chip-tint' as string]: event.tint }}
       onClick={(e) => {
         e.stopPropagation();
         actions.edit(event, occurrence);

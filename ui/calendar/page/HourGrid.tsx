@@ -2,18 +2,17 @@
 // in overlap columns; pressing on a slot and dragging down makes an event of that span.
 import { memo, useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { useI18n } from '../../i18n';
-import { blockGeometry, dayKey, dayScrollHour, HOUR_HEIGHT, type ColumnPlace, type OccurrenceItem } from '../../model/calendarLayout';
-import { durationLabel, minutesBetween } from '../../model/eventDraft';
+import { dayKey, dayScrollHour, HOUR_HEIGHT, type ColumnPlace, type OccurrenceItem } from '../../model/calendarLayout';
 import { holidayName } from '../../model/holidays';
 import type { Settings } from '../../model/settings';
 import type { Contact } from '../../model/types';
 import { IconImage } from '../icons/IconProvider';
-import { importanceColor } from '../model/importance';
 import { useAfterFirstFrame } from './afterFirstFrame';
 import { hourColumns } from './hourColumns';
+import { BlockLayer } from './BlockLayer';
 import { useColumnWidth } from './useColumnWidth';
 import { EventChip } from './EventChip';
-import { CalendarMenus, occurrenceMenuAttributes } from './CalendarMenus';
+import { CalendarMenus } from './CalendarMenus';
 import type { PageActions } from './pageActions';
 import type { Decor } from './useDayDecor';
 import { WeatherMark } from './WeatherMark';
@@ -21,10 +20,7 @@ import { dateName } from './dateNames';
 
 const pad = (n: number) => String(n).padStart(2, '0');
 const SLOTS = Array.from({ length: 48 }, (_, i) => `${pad(Math.floor(i / 2))}:${i % 2 ? '30' : '00'}`);
-const hhmm = (d: Date) => `${pad(d.getHours())}:${pad(d.getMinutes())}`;
 const LABELS_PX = 56;
-/** A block narrower than this has no room for one glyph beside its bar and padding: it draws no text. */
-export const MIN_TEXT_BLOCK_PX = 20;
 
 export interface HourGridProps {
   days: Date[];
@@ -245,84 +241,8 @@ const DayColumn = memo(function DayColumn({
             aria-label={t('calendar.slotLabel', { day: longDay, time: slot })}
           />
         ))}
-      {columnWidth !== undefined && <ColumnBlocks day={day} timed={timed} places={places} columnWidth={columnWidth} settings={settings} actions={actions} />}
+      {columnWidth !== undefined && <BlockLayer day={day} timed={timed} places={places} columnWidth={columnWidth} settings={settings} actions={actions} />}
       {nowMinutes !== null && <div className="cal-now" style={{ top: (nowMinutes / 60) * HOUR_HEIGHT }} aria-label={t('calendar.now')} />}
     </div>
-  );
-});
-
-const ColumnBlocks = memo(function ColumnBlocks({
-  day,
-  timed,
-  places,
-  columnWidth,
-  settings,
-  actions,
-}: Pick<DayColumnProps, 'day' | 'timed' | 'places' | 'settings' | 'actions'> & { columnWidth: number }) {
-  return (
-    <>
-      {timed.map((item) => {
-        const place = places.get(item);
-        return place ? (
-          <Block
-            key={item.occurrence.id}
-            item={item}
-            day={day}
-            place={place}
-            bare={columnWidth / place.columns < MIN_TEXT_BLOCK_PX}
-            settings={settings}
-            actions={actions}
-          />
-        ) : null;
-      })}
-    </>
-  );
-});
-
-const Block = memo(function Block({
-  item,
-  day,
-  place,
-  bare,
-  settings,
-  actions,
-}: {
-  item: OccurrenceItem;
-  day: Date;
-  place: ColumnPlace;
-  /** Too narrow for text: the title and time go to the tooltip and the accessible name only. */
-  bare: boolean;
-  settings: Settings;
-  actions: PageActions;
-}) {
-  const start = new Date(item.occurrence.start);
-  const end = new Date(item.occurrence.end);
-  const g = blockGeometry(start, end, day);
-  if (!g) return null;
-  const minutes = minutesBetween(start, end);
-  const iconPx = Math.min(56, g.height - 8);
-  const time = `${hhmm(start)} – ${hhmm(end)} · ${durationLabel(minutes)}`;
-  return (
-    <button
-      type="button"
-      className="cal-block"
-      title={item.event.title}
-      aria-label={bare ? `${item.event.title} ${time}` : undefined}
-      {...occurrenceMenuAttributes(item.event.id, item.occurrence.start, item.occurrence.end)}
-      style={{
-        top: g.top,
-        height: g.height,
-        left: `${(place.column / place.columns) * 100}%`,
-        width: `${100 / place.columns}%`,
-        ['--chip-bar' as string]: importanceColor(settings, item.event.importance),
-        ['--chip-tint' as string]: item.event.tint,
-      }}
-      onPointerDown={(e) => e.stopPropagation()}
-      onClick={() => actions.edit(item.event, item.occurrence)}
-    >
-      {!bare && <span className="cal-block__title">{item.event.title}</span>}
-      {!bare && g.height >= 34 && <span className="cal-block__time">{time}</span>}
-      {!bare && item.event.icon && minutes >= 60 && iconPx >= 20 && <IconImage id={item.event.icon} size={iconPx} />}
-    </button>
   );
 });

@@ -1,0 +1,72 @@
+// @vitest-environment jsdom
+import { fireEvent, render } from '@testing-library/react';
+import { describe, expect, it, vi } from 'vitest';
+import { I18nProvider } from '../../i18n';
+import { layoutColumns, type OccurrenceItem } from '../../model/calendarLayout';
+import { defaultSettings } from '../../model/settings';
+import { IconProvider } from '../icons/IconProvider';
+import { event, local } from '../model/testEvents';
+import { BlockLayer } from './BlockLayer';
+import type { PageActions } from './pageActions';
+
+const day = new Date(2026, 2, 18);
+const item = (id: string, h: number, tint: string): OccurrenceItem => {
+  const e = event({ id, title: id, start: local(2026, 3, 18, h), end: local(2026, 3, 18, h + 1), tint });
+  return { event: e, occurrence: { id: `${id}@${e.start}`, seriesId: id, start: e.start, end: e.end, recurrent: false } };
+};
+
+function draw(timed: OccurrenceItem[], actions: PageActions, onColumnPress = () => {}) {
+  const layer = (list: OccurrenceItem[]) => (
+    <I18nProvider language="es">
+      <IconProvider folderPath="" scan={false}>
+        <div className="cal-hours__col" onPointerDown={onColumnPress}>
+          <BlockLayer day={day} timed={list} places={layoutColumns(list)} columnWidth={200} settings={defaultSettings} actions={actions} />
+        </div>
+      </IconProvider>
+    </I18nProvider>
+  );
+  const view = render(layer(timed));
+  return { ...view, redraw: (list: OccurrenceItem[]) => view.rerender(layer(list)) };
+}
+
+const blocks = (c: HTMLElement) => [...c.querySelectorAll<HTMLButtonElement>('button.cal-block')];
+
+describe('the block layer of a day column', () => {
+  it('opens the pressed block’s occurrence, and a press on a block starts no sweep', () => {
+    const edit = vi.fn();
+    const columnPress = vi.fn();
+    const list = [item('Dentista', 9, '#2e5bff'), item('Junta', 14, '#1f9e8f')];
+    const { container } = draw(list, { edit } as unknown as PageActions, columnPress);
+    const junta = blocks(container).find((b) => b.title === 'Junta')!;
+    fireEvent.pointerDown(junta.querySelector('span')!);
+    expect(columnPress).not.toHaveBeenCalled();
+    fireEvent.click(junta.querySelector('span')!);
+    expect(edit).toHaveBeenCalledWith(list[1].event, list[1].occurrence);
+    expect(junta.dataset).toMatchObject({ eventId: 'Junta', occurrenceStart: list[1].occurrence.start, occurrenceEnd: list[1].occurrence.end });
+    expect(junta.style.top).toBe('784px');
+  });
+
+  it('keeps the element and the focus of a block whose occurrence stays, in the list’s order', () => {
+    const list = [item('Dentista', 9, '#2e5bff'), item('Junta', 14, '#1f9e8f')];
+    const { container, redraw } = draw(list, {} as PageActions);
+    const junta = blocks(container)[1];
+    junta.focus();
+    redraw([item('Desayuno', 8, '#2e5bff'), list[1], item('Cena', 20, '#b8862b')]);
+    expect(blocks(container).map((b) => b.title)).toEqual(['Desayuno', 'Junta', 'Cena']);
+    expect(blocks(container)[1]).toBe(junta);
+    expect(document.activeElement).toBe(junta);
+  });
+
+  it('gives blocks of one tint one shared colour rule, with the tint as the rule’s value', () => {
+    const { container } = draw([item('A', 9, '#2e5bff'), item('B', 11, '#2e5bff'), item('C', 13, 'red; background: url(x)')], {} as PageActions);
+    const [a, b, c] = blocks(container).map((el) => el.className.split(' ').filter((x) => x.startsWith('cal-colour-')));
+    expect(a).toEqual(b);
+    expect(c).not.toEqual(a);
+    expect(a[0]).toBeTruthy();
+    expect(container.querySelector('.cal-block')!.getAttribute('style')).not.toContain('--chip');
+    // the tint is a value, never style text: each rule sets one custom property and nothing else
+    const rules = [...document.querySelectorAll<HTMLStyleElement>('style[data-calendar-colours]')].flatMap((el) => [...el.sheet!.cssRules] as CSSStyleRule[]);
+    expect(rules.map((r) => r.style.getPropertyValue('--chip-tint'))).toContain('#2e5bff');
+    for (const r of rules) expect([r.style.length, r.style[0].startsWith('--'), r.style.getPropertyValue('background')]).toEqual([1, true, '']);
+  });
+});

@@ -1,0 +1,113 @@
+// The blocks of one day column, written into the page directly rather than as a component each: a
+// busy week has hundreds of them, and drawing them through React cost most of its first frame.
+// The layer is a `display: contents` box, so each block still sits in the column itself; one
+// click and one press handler serve them all.
+import { memo, useLayoutEffect, useMemo, useRef, type MouseEvent } from 'react';
+import type { ColumnPlace, OccurrenceItem } from '../../model/calendarLayout';
+import type { Settings } from '../../model/settings';
+import type { CalendarIcon } from '../icons/catalogue';
+import { useIcons } from '../icons/IconProvider';
+import { blockFace, type BlockFace } from './blockFace';
+import { occurrenceMenuAttributes } from './CalendarMenus';
+import { chipColours } from './colourClasses';
+import type { PageActions } from './pageActions';
+
+export interface BlockLayerProps {
+  day: Date;
+  timed: OccurrenceItem[];
+  places: Map<OccurrenceItem, ColumnPlace>;
+  columnWidth: number;
+  settings: Settings;
+  actions: PageActions;
+}
+
+function span(className: string, text: string): HTMLSpanElement {
+  const el = document.createElement('span');
+  el.className = className;
+  el.textContent = text;
+  return el;
+}
+
+function iconImage(icon: CalendarIcon, size: number): HTMLImageElement {
+  const img = document.createElement('img');
+  img.className = 'cal-icon';
+  img.src = icon.url;
+  img.width = size;
+  img.height = size;
+  img.alt = icon.name;
+  img.title = icon.name;
+  img.draggable = false;
+  img.dataset.iconId = icon.id;
+  return img;
+}
+
+/** Writes a face into a block button, new or kept from the last drawing. */
+function paint(button: HTMLButtonElement, face: BlockFace, icons: ReadonlyMap<string, CalendarIcon>) {
+  button.type = 'button';
+  button.className = `cal-block ${chipColours(face.bar, face.tint)}`;
+  button.title = face.title;
+  if (face.bare) button.setAttribute('aria-label', `${face.title} ${face.time}`);
+  else button.removeAttribute('aria-label');
+  for (const [name, value] of Object.entries(occurrenceMenuAttributes(face.item.event.id, face.item.occurrence.start, face.item.occurrence.end)))
+    button.setAttribute(name, value);
+  const style = button.style;
+  style.top = `${face.top}px`;
+  style.height = `${face.height}px`;
+  style.left = face.left;
+  style.width = face.width;
+  const parts: HTMLElement[] = [];
+  if (!face.bare) parts.push(span('cal-block__title', face.title));
+  if (face.showTime) parts.push(span('cal-block__time', face.time));
+  const icon = face.icon && icons.get(face.icon.id);
+  if (icon) parts.push(iconImage(icon, face.icon!.size));
+  button.replaceChildren(...parts);
+}
+
+export const BlockLayer = memo(function BlockLayer({ day, timed, places, columnWidth, settings, actions }: BlockLayerProps) {
+  const layer = useRef<HTMLDivElement>(null);
+  const drawn = useRef(new Map<string, { button: HTMLButtonElement; face: BlockFace }>());
+  const itemOf = useRef(new WeakMap<Element, OccurrenceItem>());
+  const icons = useIcons().byId;
+  const paintedWith = useRef(icons);
+  const faces = useMemo(() => {
+    const out: BlockFace[] = [];
+    for (const item of timed) {
+      const place = places.get(item);
+      const face = place && blockFace(item, day, place, columnWidth, settings);
+      if (face) out.push(face);
+    }
+    return out;
+  }, [day, timed, places, columnWidth, settings]);
+
+  // before the frame is painted, so the blocks come in the same frame as their column
+  useLayoutEffect(() => {
+    const el = layer.current;
+    if (!el) return;
+    const kept = drawn.current;
+    const shown = new Set(faces.map((f) => f.key));
+    // the blocks that go are taken out first, so the ones that stay need no move
+    for (const [key, { button }] of kept) if (!shown.has(key)) button.remove();
+    const next = new Map<string, { button: HTMLButtonElement; face: BlockFace }>();
+    faces.forEach((face, i) => {
+      const was = kept.get(face.key);
+      const button = was?.button ?? document.createElement('button');
+      // a grid shown again runs this once more with the same faces: those are left as they are
+      if (was?.face !== face || paintedWith.current !== icons) {
+        paint(button, face, icons);
+        itemOf.current.set(button, face.item);
+      }
+      next.set(face.key, { button, face });
+      // a block already in its place is not moved (moving one would drop its focus)
+      if (el.children[i] !== button) el.insertBefore(button, el.children[i] ?? null);
+    });
+    drawn.current = next;
+    paintedWith.current = icons;
+  }, [faces, icons]);
+
+  const onClick = (e: MouseEvent) => {
+    const button = (e.target as Element).closest('.cal-block');
+    const item = button && itemOf.current.get(button);
+    if (item) actions.edit(item.event, item.occurrence);
+  };
+  return <div className="cal-hours__blocks" ref={layer} onClick={onClick} onPointerDown={(e) => e.stopPropagation()} />;
+});
