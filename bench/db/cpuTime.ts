@@ -1,12 +1,17 @@
 // CPU time of this process and of a child program, for benchmarks on a shared machine:
 // while other work holds the cores, wall time mostly counts waiting for one.
-import { readFileSync } from 'node:fs';
+import { readdirSync, readFileSync } from 'node:fs';
 
-/** Nanoseconds the process has spent on a CPU (/proc/PID/schedstat), or 0 when unknown. */
+/**
+ * Nanoseconds the process's threads have spent on a CPU (/proc/PID/task/TID/schedstat), or 0
+ * when unknown. Every thread counts: the service copies its log on a thread of its own.
+ */
 function scheduledNs(pid: number | undefined): number {
   if (pid === undefined) return 0;
   try {
-    return Number(readFileSync(`/proc/${pid}/schedstat`, 'utf8').split(' ')[0]) || 0;
+    let total = 0;
+    for (const tid of readdirSync(`/proc/${pid}/task`)) total += Number(readFileSync(`/proc/${pid}/task/${tid}/schedstat`, 'utf8').split(' ')[0]) || 0;
+    return total;
   } catch {
     return 0;
   }

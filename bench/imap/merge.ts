@@ -102,6 +102,8 @@ async function main() {
   const program = process.env.PELMORA_SQL_BRIDGE;
   const saveTimes: number[] = [];
   const saveCpu: number[] = [];
+  // The service copies its log into the file on a thread of its own once it has answered.
+  const laterCpu: number[] = [];
   for (let i = 0; i < 3; i++) {
     const dir = mkdtempSync(join(tmpdir(), "pelmora-bench-merge-"));
     const service: SqlService & { close?: () => unknown; pid?: number } =
@@ -111,12 +113,16 @@ async function main() {
         new SqlDatabase("sqlite:pelmora.db", service),
       );
       await store.save(mailbox);
+      // A sync comes minutes after the last save: the service has long copied that one's log.
+      await new Promise((resolve) => setTimeout(resolve, 2000));
       // The service's own CPU time counts too.
       const cpu = cpuMeter(service.pid);
       start = performance.now();
       await store.save(merged);
       saveTimes.push(performance.now() - start);
       saveCpu.push(cpu());
+      await new Promise((resolve) => setTimeout(resolve, 1000));
+      laterCpu.push(cpu());
     } finally {
       await service.close?.();
       rmSync(dir, { recursive: true, force: true });
@@ -140,6 +146,9 @@ async function main() {
   );
   console.log(
     `| save of the merged mailbox | ${save.toFixed(0)} | ${median(saveCpu).toFixed(0)} |`,
+  );
+  console.log(
+    `| save, with the service's work after its answer (1 s later) | | ${median(laterCpu).toFixed(0)} |`,
   );
   console.log(
     `| merge + save | ${(merge + save).toFixed(0)} (${((merge + save) / 1000).toFixed(2)}x the aim) | ${(median(mergeCpu) + median(saveCpu)).toFixed(0)} |`,

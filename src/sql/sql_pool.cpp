@@ -25,6 +25,11 @@ int authorize(void* user, int action, const char*, const char* arg2, const char*
   }
 }
 
+int ask_for_checkpoint(void* checkpointer, sqlite3*, const char*, int pages) {
+  static_cast<Checkpointer*>(checkpointer)->wrote(pages);
+  return SQLITE_OK;
+}
+
 void exec_or_throw(sqlite3* db, const char* sql) {
   char* message = nullptr;
   if (sqlite3_exec(db, sql, nullptr, nullptr, &message) != SQLITE_OK) {
@@ -36,7 +41,7 @@ void exec_or_throw(sqlite3* db, const char* sql) {
 
 }  // namespace
 
-Connection::Connection(const std::filesystem::path& file) {
+Connection::Connection(const std::filesystem::path& file, Checkpointer* checkpointer) {
   const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW;
   if (sqlite3_open_v2(file.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
     std::string text = db_ ? sqlite3_errmsg(db_) : "out of memory";
@@ -50,6 +55,8 @@ Connection::Connection(const std::filesystem::path& file) {
     sqlite3_busy_timeout(db_, kBusyTimeoutMs);
     exec_or_throw(db_, "PRAGMA foreign_keys = ON; PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL;");
     sqlite3_set_authorizer(db_, authorize, this);
+    // Replaces SQLite's copy at commit (the automatic checkpoint shares this hook).
+    if (checkpointer) sqlite3_wal_hook(db_, ask_for_checkpoint, checkpointer);
   } catch (...) {
     sqlite3_close_v2(db_);
     db_ = nullptr;
@@ -72,7 +79,8 @@ Lease::~Lease() {
   if (connection_) pool_->release(std::move(connection_), generation_);
 }
 
-Pool::Pool(std::filesystem::path file, std::size_t max_connections) : file_(std::move(file)), max_(max_connections) {}
+Pool::Pool(std::filesystem::path file, std::size_t max_connections)
+    : file_(std::move(file)), max_(max_connections), checkpointer_(file_) {}
 
 Lease Pool::take_locked(std::unique_lock<std::mutex>& lock) {
   if (!idle_.empty()) {
@@ -85,7 +93,7 @@ Lease Pool::take_locked(std::unique_lock<std::mutex>& lock) {
   const unsigned generation = generation_;
   lock.unlock();
   try {
-    auto connection = std::make_unique<Connection>(file_);
+    auto connection = std::make_unique<Connection>(file_, &checkpointer_);
     return Lease(*this, std::move(connection), generation);
   } catch (...) {
     lock.lock();

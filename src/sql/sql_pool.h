@@ -3,6 +3,7 @@
 // same way: foreign keys on, WAL journal, a busy timeout, ATTACH/DETACH and extension
 // loading refused, synchronous NORMAL (WAL keeps every commit whole; only a power cut can
 // drop the last ones). A connection is used by one thread at a time, through a Lease.
+// The log is copied back into the file by the pool's Checkpointer, off the commits' path.
 #include <sqlite3.h>
 
 #include <condition_variable>
@@ -13,6 +14,7 @@
 #include <optional>
 #include <vector>
 
+#include "sql/checkpointer.h"
 #include "sql/statement_cache.h"
 
 namespace pelmora::sql {
@@ -22,7 +24,9 @@ inline constexpr int kBusyTimeoutMs = 5000;
 
 class Connection {
  public:
-  explicit Connection(const std::filesystem::path& file);  // throws SqlError
+  // Throws SqlError. With a checkpointer, a commit that grows the log past its threshold
+  // asks it for the copy instead of making it there.
+  explicit Connection(const std::filesystem::path& file, Checkpointer* checkpointer = nullptr);
   ~Connection();
   Connection(const Connection&) = delete;
   Connection& operator=(const Connection&) = delete;
@@ -71,6 +75,7 @@ class Pool {
   // Closes the idle connections now and the leased ones when they come back.
   void close_all();
   std::size_t open_connections();
+  Checkpointer& checkpointer() { return checkpointer_; }
 
  private:
   friend class Lease;
@@ -84,6 +89,8 @@ class Pool {
   std::vector<std::unique_ptr<Connection>> idle_;
   std::size_t open_ = 0;
   unsigned generation_ = 0;
+  // Last, so it stops before the connections close (the last close copies what is left).
+  Checkpointer checkpointer_;
 };
 
 }  // namespace pelmora::sql
