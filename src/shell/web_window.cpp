@@ -42,6 +42,15 @@ std::string link_script(const std::string& key) {
          "},false);})();";
 }
 
+// The main window's page draws its start look before any of its own script runs (index.html);
+// this marks the window for it, in the theme the page last used (dark unless it chose light).
+std::string start_look_script() {
+  return "(function(){if(window.top!==window||location.protocol!=='pelmora:')return;"
+         "var root=document.documentElement;if(!root)return;var theme=null;"
+         "try{theme=localStorage.getItem('pelmora.theme');}catch(e){}"
+         "root.classList.toggle('dark',theme!=='light');root.setAttribute('data-start','');})();";
+}
+
 void add_top_frame_script(WebKitUserContentManager* content, const std::string& source) {
   WebKitUserScript* script = webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                                     WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
@@ -274,6 +283,7 @@ void build_web_window(WebWindow& w, const WindowSpec& spec, double scale, bool a
   add_top_frame_script(w.content,
                        marker_script(shell.options().channel_key, spec.label, shell.options().holidays_origin));
   add_top_frame_script(w.content, link_script(shell.options().channel_key));
+  if (spec.label == "main") add_top_frame_script(w.content, start_look_script());
   webkit_user_content_manager_register_script_message_handler_with_reply(w.content, "pelmora", nullptr);
   g_signal_connect(w.content, "script-message-with-reply-received::pelmora", G_CALLBACK(on_script_message), &w);
 
