@@ -6,7 +6,7 @@ import subprocess
 import tempfile
 import time
 
-from window_shot import painted, window_of
+from window_shot import EMPTY, PAGE, look_of, window_of
 
 
 def empty_profile_env(display):
@@ -40,16 +40,22 @@ def started_in_empty_profile(program, display):
 
 
 class FirstScreens:
-    """Seconds from the start to the first window and to its first painted page, as looked for."""
+    """Seconds from the start to the first window, to the first look drawn in it (anything but an
+    empty surface: the start look, or the page if it comes first) and to its first painted page."""
 
     def __init__(self, env, begin):
         self.env, self.begin = env, begin
-        self.window = self.first_window = self.first_paint = None
+        self.window = self.first_window = self.first_look = self.first_paint = None
 
     def look(self):
         if self.window is None:
             self.window = window_of(self.env)
             if self.window is not None:
                 self.first_window = time.monotonic() - self.begin
-        elif self.first_paint is None and painted(self.env, self.window):
-            self.first_paint = time.monotonic() - self.begin
+        elif self.first_paint is None:
+            seen = look_of(self.env, self.window)
+            now = time.monotonic() - self.begin
+            if self.first_look is None and seen != EMPTY:
+                self.first_look = now
+            if seen == PAGE:
+                self.first_paint = now

@@ -1,7 +1,8 @@
-"""Start-up of the real program with an empty profile under Xvfb: first window, first
-painted page, when the CPU settles, the CPU it uses while nothing happens, and the PSS
-of its process tree at 15 s. Run through bench/startup/run (inside a private D-Bus
-session); prints medians of BENCH_RUNS starts."""
+"""Start-up of the real program with an empty profile under Xvfb: first window, first look
+drawn in it, first painted page, when the CPU settles, the CPU it uses while nothing happens,
+and the PSS of its process tree at 15 s. Run through bench/startup/run (inside a private D-Bus
+session); prints medians of BENCH_RUNS starts per program. With several programs (a before and
+an after) their starts alternate, one each per round, so a changing load falls on all alike."""
 import os
 import sys
 import time
@@ -11,7 +12,7 @@ from xvfb import start_xvfb  # noqa: E402
 from empty_profile import FirstScreens, started_in_empty_profile  # noqa: E402
 from proc_tree import tree  # noqa: E402
 
-PROGRAM = sys.argv[1]
+PROGRAMS = sys.argv[1:]
 RUNS = int(os.environ.get("BENCH_RUNS", "3"))
 SPAN = 15.0  # seconds each start is watched
 TICK = os.sysconf("SC_CLK_TCK")
@@ -42,9 +43,9 @@ def pss_mib(pids):
     return total / 1024
 
 
-def one_start(display):
+def one_start(program, display):
     samples = []  # (seconds since start, CPU seconds of the tree)
-    with started_in_empty_profile(PROGRAM, display) as (proc, env, begin):
+    with started_in_empty_profile(program, display) as (proc, env, begin):
         screens = FirstScreens(env, begin)
         while (now := time.monotonic() - begin) < SPAN:
             pids = tree(proc.pid)
@@ -52,7 +53,7 @@ def one_start(display):
             screens.look()
             time.sleep(0.02 if screens.first_paint is None else 0.1)
         pss = pss_mib(tree(proc.pid))
-    first_window, first_paint = screens.first_window, screens.first_paint
+    first_window, first_look, first_paint = screens.first_window, screens.first_look, screens.first_paint
     # Settled: from then on no second of wall time holds more than 20 ms of CPU.
     settled = 0.0
     for i, (t, cpu) in enumerate(samples):
@@ -60,11 +61,13 @@ def one_start(display):
         if later and later[-1] - cpu > 0.02:
             settled = samples[min(i + 1, len(samples) - 1)][0]
     # CPU time of the tree is what a start costs, and varies far less with a busy machine than wall time.
-    cpu_to_paint = next((c for (t, c) in samples if first_paint is not None and t >= first_paint), None)
+    def cpu_at(moment):
+        return next((c for (t, c) in samples if moment is not None and t >= moment), None)
     idle = [c for (t, c) in samples if t >= SPAN - 5.0]
     idle_ms = (idle[-1] - idle[0]) * 1000 if len(idle) > 1 else float("nan")
-    return {"first window": first_window, "first painted page": first_paint, "CPU settled": settled,
-            "CPU ms in the last 5 s": idle_ms, "PSS at 15 s (MiB)": pss, "CPU s until the first paint": cpu_to_paint,
+    return {"first window": first_window, "first look": first_look, "first painted page": first_paint,
+            "CPU settled": settled, "CPU ms in the last 5 s": idle_ms, "PSS at 15 s (MiB)": pss,
+            "CPU s until the first look": cpu_at(first_look), "CPU s until the first paint": cpu_at(first_paint),
             "CPU s in 15 s": samples[-1][1] if samples else None}
 
 
@@ -75,20 +78,25 @@ def median(values):
 
 def main():
     xvfb, display = start_xvfb("1600x1000x24")
+    runs = {program: [] for program in PROGRAMS}
     try:
-        runs = [one_start(display) for _ in range(RUNS)]
+        for _ in range(RUNS):
+            for program in PROGRAMS:
+                runs[program].append(one_start(program, display))
     finally:
         xvfb.terminate()
-    aims = {"first window": None, "first painted page": 0.8, "CPU settled": 1.0, "CPU ms in the last 5 s": 0.0,
-            "PSS at 15 s (MiB)": 180, "CPU s until the first paint": None, "CPU s in 15 s": None}
-    print(f"{PROGRAM}, empty profile, {RUNS} starts (medians); no other mail client is installed to run beside it")
-    print("| measure | median | runs | aim |")
-    print("|---|---:|---|---:|")
-    for key, aim in aims.items():
-        values = [r[key] for r in runs]
-        shown = ", ".join("-" if v is None else f"{v:.2f}" for v in values)
-        m = median(values)
-        print(f"| {key} | {'-' if m is None else f'{m:.2f}'} | {shown} | {'' if aim is None else aim} |")
+    aims = {"first window": None, "first look": None, "first painted page": 0.8, "CPU settled": 1.0,
+            "CPU ms in the last 5 s": 0.0, "PSS at 15 s (MiB)": 180, "CPU s until the first look": None,
+            "CPU s until the first paint": None, "CPU s in 15 s": None}
+    for program in PROGRAMS:
+        print(f"{program}, empty profile, {RUNS} starts (medians); no other mail client is installed to run beside it")
+        print("| measure | median | runs | aim |")
+        print("|---|---:|---|---:|")
+        for key, aim in aims.items():
+            values = [r[key] for r in runs[program]]
+            shown = ", ".join("-" if v is None else f"{v:.2f}" for v in values)
+            m = median(values)
+            print(f"| {key} | {'-' if m is None else f'{m:.2f}'} | {shown} | {'' if aim is None else aim} |")
 
 
 main()

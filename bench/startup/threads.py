@@ -1,6 +1,6 @@
 """Where a start's CPU goes, thread by thread and over time: the real program with an empty profile
 under Xvfb, its process tree's threads read every 100 ms for BENCH_SPAN seconds (15). Prints, per
-start, the first window and first paint, then every thread that used CPU in each half second
+start, the first window, first look and first paint, then every thread that used CPU in each half second
 (process, thread name, ms), so a late burst shows its source (a JSC "Heap Helper", a timer thread,
 the web process's main thread...). Run through bench/startup/threads [program]."""
 import os
@@ -57,7 +57,7 @@ def one_start(display):
                 last[key] = ticks
             screens.look()
             time.sleep(0.1)
-    return screens.first_window, screens.first_paint, buckets
+    return screens.first_window, screens.first_look, screens.first_paint, buckets
 
 
 def main():
@@ -66,9 +66,10 @@ def main():
         starts = [one_start(display) for _ in range(RUNS)]
     finally:
         xvfb.terminate()
-    for n, (first_window, first_paint, buckets) in enumerate(starts, 1):
+    for n, (first_window, first_look, first_paint, buckets) in enumerate(starts, 1):
         shown = lambda t: "-" if t is None else f"{t:.2f} s"  # noqa: E731
-        print(f"start {n}: first window {shown(first_window)}, first paint {shown(first_paint)}")
+        print(f"start {n}: first window {shown(first_window)}, first look {shown(first_look)}, "
+              f"first paint {shown(first_paint)}")
         for index in sorted(buckets):
             threads = sorted(buckets[index].items(), key=lambda kv: -kv[1])
             total = sum(t for _, t in threads) * 1000 / TICK

@@ -9,7 +9,9 @@
 #include "shell/gtk_shell.h"
 #include "shell/ipc_policy.h"
 #include "shell/request_parts.h"
+#include "shell/start_look.h"
 #include "shell/web_engine.h"
+#include "support/paths.h"
 
 namespace pelmora::shell {
 
@@ -40,6 +42,26 @@ std::string link_script(const std::string& key) {
          "window.webkit.messageHandlers.pelmora.postMessage({cmd:'opener:open_url',args:{url:url.href},key:KEY})"
          ".catch(function(){});"
          "},false);})();";
+}
+
+bool remembered_start_look_dark() {
+  try {
+    return start_look_is_dark(start_look_file());
+  } catch (const std::exception&) {
+    return true;
+  }
+}
+
+// The main window's theme, for the next start's first draw.
+void keep_start_look(const Json& args) {
+  auto dark = args.find("dark");
+  if (dark == args.end() || !dark->is_boolean()) return;
+  try {
+    paths::ensure_config_dir();
+    remember_start_look(start_look_file(), dark->get<bool>());
+  } catch (const std::exception&) {
+    // Only the next start's first colour depends on it.
+  }
 }
 
 void add_top_frame_script(WebKitUserContentManager* content, const std::string& source) {
@@ -118,6 +140,11 @@ gboolean on_script_message(WebKitUserContentManager*, JSCValue* value, WebKitScr
     return TRUE;
   }
   // The shell's own requests below, never program commands.
+  if (accepted->cmd == kStartLookCommand) {
+    if (window->label == "main") keep_start_look(accepted->args);
+    answer_now(js, reply, reply_envelope_ok(nullptr));
+    return TRUE;
+  }
   if (accepted->cmd == kReplyPartCommand) {
     if (auto part = shell.take_reply_part(*window, accepted->args)) {
       answer_now(js, reply, *part);
@@ -274,6 +301,8 @@ void build_web_window(WebWindow& w, const WindowSpec& spec, double scale, bool a
   add_top_frame_script(w.content,
                        marker_script(shell.options().channel_key, spec.label, shell.options().holidays_origin));
   add_top_frame_script(w.content, link_script(shell.options().channel_key));
+  const bool main_window = spec.label == "main";
+  if (main_window) add_top_frame_script(w.content, start_look_script(shell.options().channel_key));
   webkit_user_content_manager_register_script_message_handler_with_reply(w.content, "pelmora", nullptr);
   g_signal_connect(w.content, "script-message-with-reply-received::pelmora", G_CALLBACK(on_script_message), &w);
 
@@ -321,6 +350,7 @@ void build_web_window(WebWindow& w, const WindowSpec& spec, double scale, bool a
     GdkRGBA clear{0, 0, 0, 0};
     webkit_web_view_set_background_color(w.view, &clear);
   }
+  if (main_window) paint_start_background(w.window, w.view, remembered_start_look_dark());
   gtk_container_add(GTK_CONTAINER(w.window), GTK_WIDGET(w.view));
   g_signal_connect(w.window, "delete-event", G_CALLBACK(on_delete), &w);
   g_signal_connect(w.window, "destroy", G_CALLBACK(on_destroy), &w);

@@ -1,11 +1,12 @@
 // Every window loads this page; the address decides what the window shows.
-import { Suspense, useEffect } from 'react';
+import { Suspense, useEffect, useLayoutEffect } from 'react';
 import { isDesktop } from '../bridge/bridge';
 import { I18nProvider } from '../i18n/I18nProvider';
 import { useMailStore } from '../store/port';
 import { MainApp } from './MainApp';
 import { letterParam, parseComposeRoute, surfaceParam } from './routes';
 import { StartupScreen } from './StartupScreen';
+import { dropStartLook } from './startLook';
 import { startStore } from './startStore';
 import { LockScreen } from '../lock/LockScreen';
 import { lockStore, useLock } from '../lock/lockStore';
@@ -21,6 +22,7 @@ export function Root() {
   const language = useMailStore((s) => s.mailbox?.settings.language ?? 'es');
   const lock = useLock((s) => s.status);
 
+  useLayoutEffect(dropStartLook, []);
   useEffect(() => {
     void startStore();
     void lockStore.getState().check();

@@ -1,6 +1,7 @@
+// The same look as the static start look in index.html, in both themes: one hands over to the other.
 export function StartupScreen() {
   return (
-    <main className="grid h-screen place-items-center bg-stone-100 text-stone-700" data-testid="startup">
+    <main className="grid h-screen place-items-center bg-stone-100 text-stone-700 [.dark_&]:bg-[#0e1224] [.dark_&]:text-[#9aa3c4]" data-testid="startup">
       <div className="flex flex-col items-center gap-3">
         <svg width="48" height="36" viewBox="0 0 48 36" aria-hidden>
           <rect x="1" y="1" width="46" height="34" rx="4" fill="none" stroke="currentColor" strokeWidth="2" />

@@ -29,6 +29,8 @@ from program_rig import TESTING, UI, Desktop, results  # noqa: F401,E402
 HERE = os.path.dirname(os.path.abspath(__file__))
 SEED = os.path.join(HERE, "seed_mailbox.ts")
 SEED_LETTERS = os.path.join(HERE, "seed_letters.ts")
+APP_FOLDER = "app.pelmora.desktop"  # the program's folder under XDG_CONFIG_HOME
+DARK, LIGHT = (14, 18, 36), (245, 245, 244)  # the start look's backgrounds
 PASSWORD = "clave de prueba"  # the IMAP account's, as the letter seeds name its user
 
 
@@ -40,6 +42,7 @@ def main():
             "with_tray": lambda: run_with_tray(desktop, program_path),
             "without_tray": lambda: run_without_tray(desktop, program_path),
             "main_stays_home": lambda: run_main_stays_home(desktop, program_path),
+            "start_look": lambda: run_start_look(desktop, program_path),
             "letter_window": lambda: run_letter_window(desktop, program_path, bridge_path),
             "letter_html": lambda: run_letter_html(desktop, program_path, bridge_path),
             "letter_from_dovecot": lambda: run_letter_from_dovecot(desktop, program_path, bridge_path),
@@ -336,6 +339,69 @@ def run_main_stays_home(desktop, program_path):
               seen and seen[0] == home and seen[1] == home and seen[2], seen)
         app.wait_loaded("main")
     check("the program ends cleanly after being led away", app.quit(proc, 20) == 0)
+    desktop.stop_services()
+
+
+def first_look_of_main(desktop):
+    """Main's window at the first look that finds it drawn: (one flat colour?, the colour at its corner).
+    A flat colour is the window's own paint: the start look has its logo, the page far more."""
+    def drawn():
+        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Pelmora$"], env=desktop.env,
+                               capture_output=True, text=True).stdout.split()
+        if not found:
+            return None
+        shot = subprocess.run(["import", "-silent", "-window", found[0], "-resize", "48x30!", "-depth", "8", "rgb:-"],
+                              env=desktop.env, capture_output=True).stdout
+        pixels = [tuple(shot[i:i + 3]) for i in range(0, len(shot) - 2, 3)]
+        return (len(set(pixels)) == 1, pixels[0]) if pixels and pixels[0] != (0, 0, 0) else None
+    return wait_for("main's window drawn", drawn, timeout=60)
+
+
+def near(colour, expected):
+    return len(colour) == 3 and all(abs(a - b) <= 3 for a, b in zip(colour, expected))
+
+
+def run_start_look(desktop, program_path):
+    """Main's window is painted in the start look's background from its first draw, in the theme the
+    page last reported; the page draws the start look itself before its script runs and its first
+    render takes it away."""
+    desktop.start_services(host=True)
+    look_file = os.path.join(desktop.env["XDG_CONFIG_HOME"], APP_FOLDER, "start-look")
+
+    def remembered():
+        return open(look_file).read() if os.path.exists(look_file) else None
+
+    proc = desktop.start_program(program_path, "look-dark")
+    flat, colour = first_look_of_main(desktop)
+    check("main's window is first painted in the dark start colour, before the page", flat and near(colour, DARK),
+          (flat, colour))
+    app = Program(desktop)
+    app.wait_loaded("main")
+    seen = app.eval("main", "const root = document.documentElement; return [root.hasAttribute('data-start'), "
+                            "!!document.getElementById('start-look'), root.classList.contains('dark'), "
+                            "document.getElementById('root').childElementCount > 0];")
+    check("main is marked for its start look, which the page's first render took away", seen == [True, False, True, True],
+          seen)
+    check("the shell remembers main's dark theme", settle(lambda: remembered() == "dark\n", timeout=10), remembered())
+    app.eval("main", "localStorage.setItem('pelmora.theme', 'light'); "
+                     "document.documentElement.classList.remove('dark'); return true;")
+    check("a change to the light theme is remembered for the next start",
+          settle(lambda: remembered() == "light\n", timeout=10), remembered())
+    check("the program ends cleanly", app.quit(proc, 20) == 0)
+
+    proc = desktop.start_program(program_path, "look-light")
+    flat, colour = first_look_of_main(desktop)
+    check("the next start's window is first painted in the light start colour", flat and near(colour, LIGHT),
+          (flat, colour))
+    app = Program(desktop)
+    app.wait_loaded("main")
+    look = app.eval("main", "return document.documentElement.hasAttribute('data-start') && "
+                            "!document.getElementById('start-look');")
+    check("the light start look went with the page's first render too", look is True, look)
+    app.eval("main", "localStorage.setItem('pelmora.theme', 'dark'); "
+                     "document.documentElement.classList.add('dark'); return true;")
+    check("back to dark for the scenarios after", settle(lambda: remembered() == "dark\n", timeout=10), remembered())
+    check("the program ends cleanly after the light start", app.quit(proc, 20) == 0)
     desktop.stop_services()
 
 
