@@ -252,7 +252,7 @@ export function Desk() {
         onClickCapture={ctrlClickSelect(toggleSelect)}
       >
         {/* the messages only count what the boxes hold: with no box, a read mark does not draw them again */}
-        <DeskBoxes boxes={boxes} messages={boxes.length > 0 ? (all ?? NO_MESSAGES) : NO_MESSAGES} layer={layer} />
+        <DeskBoxes boxes={boxes} messages={boxes.length > 0 ? (all ?? NO_VIEW.messages) : NO_VIEW.messages} layer={layer} />
         <GridMessageMenu surface="envelope">
           <div ref={column} className="desk__grid" data-desk-grid style={{ marginLeft: strips.left, marginRight: strips.right }}>
             {groups.length === 0 && (
