@@ -10,7 +10,6 @@ import { folderViewCache, type FolderView, type KeptView } from './folderView';
 import { mailStatsCache } from './mailStats';
 import { selfPerson } from './mailbox';
 import { noteReplaced } from './messageChanges';
-import { handOnPositions, indexPositions, knownPositions } from './messagePositions';
 import type { BoardLane, Box, Contact, Draft, Event, Folder, Mailbox, Message, ReplyKind, Rule, ScanVerdict, Signature, Template } from './types';
 
 export { applyRules, applyRuleToMailbox, ruleFingerprint } from '../rules/match';
@@ -27,24 +26,9 @@ function without<T extends object>(record: T, ...keys: (keyof T)[]): T {
 
 /** The mailbox with `change` applied to the messages of those ids; the same mailbox when none changed. */
 export function mapMessages<M extends Mailbox>(mailbox: M, ids: ReadonlySet<string>, change: (m: Message) => Message): M {
-  const before = mailbox.messages;
-  const index = ids.size <= FEW ? knownPositions(before) : undefined;
-  if (index) {
-    const places: number[] = [];
-    for (const id of ids) {
-      const i = index.get(id);
-      if (i !== undefined) places.push(i);
-    }
-    return replaceAt(
-      mailbox,
-      places.sort((a, b) => a - b),
-      change,
-    );
-  }
-  if (ids.size === 1) return mapOne(mailbox, ids.values().next().value as string, change);
   const at: number[] = [];
   let sameIds = true;
-  const messages = before.map((message, i) => {
+  const messages = mailbox.messages.map((message, i) => {
     if (!ids.has(message.id)) return message;
     const next = change(message);
     if (next !== message) {
@@ -54,44 +38,7 @@ export function mapMessages<M extends Mailbox>(mailbox: M, ids: ReadonlySet<stri
     return next;
   });
   if (at.length === 0) return mailbox;
-  if (sameIds) {
-    noteReplaced(before, messages, at);
-    handOnPositions(before, messages);
-  }
-  return { ...mailbox, messages };
-}
-
-// Up to this many ids, a change finds its messages through the array's position index.
-const FEW = 64;
-
-/** mapMessages for one id without an index: a plain comparison per record, the array copied once something changed. */
-function mapOne<M extends Mailbox>(mailbox: M, id: string, change: (m: Message) => Message): M {
-  const places: number[] = [];
-  const before = mailbox.messages;
-  for (let i = 0; i < before.length; i++) if (before[i].id === id) places.push(i);
-  return replaceAt(mailbox, places, change);
-}
-
-/** The mailbox with `change` applied to the messages at those places (ascending). */
-function replaceAt<M extends Mailbox>(mailbox: M, places: readonly number[], change: (m: Message) => Message): M {
-  const before = mailbox.messages;
-  let messages: Message[] | null = null;
-  const at: number[] = [];
-  let sameIds = true;
-  for (const i of places) {
-    const message = before[i];
-    const next = change(message);
-    if (next === message) continue;
-    messages ??= before.slice();
-    messages[i] = next;
-    at.push(i);
-    if (next.id !== message.id) sameIds = false;
-  }
-  if (!messages) return mailbox;
-  if (sameIds) {
-    noteReplaced(before, messages, at);
-    handOnPositions(before, messages);
-  }
+  if (sameIds) noteReplaced(mailbox.messages, messages, at);
   return { ...mailbox, messages };
 }
 
@@ -437,7 +384,6 @@ export const keptMailStats = mailStatsCache();
 export function keepFirstViews(mailbox: Mailbox, folder: FolderView, accountId: string): void {
   keptFolderView(mailbox, folder, '', accountId);
   keptMailStats(mailbox.messages);
-  indexPositions(mailbox.messages);
 }
 
 export { folderCounts, inboxUnreadByAccount, type FolderCounts } from './folderCounts';

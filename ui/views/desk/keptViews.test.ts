@@ -3,7 +3,6 @@
 import { describe, expect, it } from 'vitest';
 import { computeFolderView, folderViewCache, isUtcStamp, type FolderViewSpec } from '../../model/folderView';
 import { countMailStats, mailStatsCache } from '../../model/mailStats';
-import { indexPositions } from '../../model/messagePositions';
 import { dropMessages, flipLabel, flipStar, moveToFolder, patchMessages, setReadState, snoozeMessages, wakeDueSnoozed } from '../../model/operations';
 import { mailboxWith, message, person } from '../../model/testkit';
 import type { Folder, Mailbox, Message } from '../../model/types';
@@ -89,8 +88,6 @@ describe('kept views follow random runs of changes', () => {
   it.each(Array.from({ length: 24 }, (_, i) => i + 1))('run %i', (seed) => {
     const r = random(seed);
     let mb = mailboxWith(Array.from({ length: 30 }, () => fresh(r)));
-    // as the store does on load: changes find their messages through it until an arrival or a delete
-    indexPositions(mb.messages);
     const views = folderViewCache(SPECS.length);
     const stats = mailStatsCache();
     // the desk's periods of the plain inbox, patched along as the desk does
