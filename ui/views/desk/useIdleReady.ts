@@ -14,13 +14,17 @@ export function useIdleReady(needed: boolean): boolean {
   const [ready, setReady] = useState(needed);
   useEffect(() => {
     if (ready) return;
+    // past the first frames (the mount's own work comes first), then in an idle moment
     const w = window as IdleWindow;
-    if (w.requestIdleCallback && w.cancelIdleCallback) {
-      const id = w.requestIdleCallback(() => setReady(true), { timeout: 200 });
-      return () => w.cancelIdleCallback!(id);
-    }
-    const id = window.setTimeout(() => setReady(true), 200);
-    return () => window.clearTimeout(id);
+    let idle: number | undefined;
+    const timer = window.setTimeout(() => {
+      if (w.requestIdleCallback) idle = w.requestIdleCallback(() => setReady(true), { timeout: 200 });
+      else setReady(true);
+    }, 200);
+    return () => {
+      window.clearTimeout(timer);
+      if (idle !== undefined) w.cancelIdleCallback?.(idle);
+    };
   }, [ready]);
   return ready || needed;
 }
