@@ -380,10 +380,4 @@ export function keptFolderView(mailbox: Mailbox, folder: FolderView, query: stri
 /** Thread and sender statistics over every message, kept along the mailbox's changes. */
 export const keptMailStats = mailStatsCache();
 
-/** Makes the folder view and the statistics the desk shows first, as a mailbox loads: the desk then only draws. */
-export function keepFirstViews(mailbox: Mailbox, folder: FolderView, accountId: string): void {
-  keptFolderView(mailbox, folder, '', accountId);
-  keptMailStats(mailbox.messages);
-}
-
 export { folderCounts, inboxUnreadByAccount, type FolderCounts } from './folderCounts';

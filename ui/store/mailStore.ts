@@ -7,7 +7,6 @@ import { countedText, languageOf, translate } from '../i18n/lookup';
 import { DUTY_TICK_MS } from '../model/duties';
 import { normalizeMailbox, withSettingsOf } from '../model/mailbox';
 import { notedReplacements } from '../model/messageChanges';
-import { keepFirstViews } from '../model/operations';
 import type { Mailbox, Settings } from '../model/types';
 import { applyRules } from '../rules/match';
 import { emptyDraft } from '../shared/draft';
@@ -307,7 +306,6 @@ export function createMailStore(env: StoreEnv): StoreApi<MailState> {
       setDateFormat(mailbox.settings.dateFormat);
       const active = mailbox.settings.activeAccountId;
       const accountId = mailbox.accounts.some((a) => a.id === active) ? active : '';
-      if (role === 'main') keepFirstViews(mailbox, 'inbox', accountId);
       set({
         mailbox,
         ready: true,

@@ -1,14 +1,12 @@
 // A store with the state the desk reads, for benchmarks and screenshots outside the app:
 // selection, opening and marking read act, everything else only records that it was called.
 import { createStore, type StoreApi } from 'zustand/vanilla';
-import { keepFirstViews, setReadState } from '../../model/operations';
+import { setReadState } from '../../model/operations';
 import type { Mailbox } from '../../model/types';
 import type { ViewState } from '../port';
 
 export function benchStore(mailbox: Mailbox, over: Partial<ViewState> = {}): StoreApi<ViewState> & { calls: string[] } {
   const calls: string[] = [];
-  // as the app's store does when a mailbox loads
-  keepFirstViews(mailbox, 'inbox', '');
   const record = (name: string) => () => {
     calls.push(name);
   };
