@@ -82,9 +82,7 @@ export function groupByPeriod<M extends MessageShape>(messages: readonly M[], sc
     .sort((a, b) => b[0] - a[0])
     .map(([start, list]) => {
       const sorted = list.sort(byDateDesc);
-      let unread = 0;
-      for (const m of sorted) if (m.unread) unread++;
-      return periodGroup(start, scale, language, sorted, unread);
+      return periodGroup(start, scale, language, sorted, countUnread(sorted));
     });
 }
 
@@ -95,21 +93,6 @@ export function groupByPeriod<M extends MessageShape>(messages: readonly M[], sc
 function periodGroup<M extends MessageShape>(start: number, scale: Scale, language: string, messages: M[], unread?: number): DeskGroup<M> {
   let names: { label: string; start: string } | undefined;
   const named = () => (names ??= periodNames(start, scale, language));
-  if (unread === undefined)
-    return {
-      key: String(start),
-      get label() {
-        return named().label;
-      },
-      get start() {
-        return named().start;
-      },
-      messages,
-      // counted when first read: the rail and the periods drawn read a few
-      get unread() {
-        return (unread ??= countUnread(messages));
-      },
-    };
   return {
     key: String(start),
     get label() {
@@ -119,7 +102,10 @@ function periodGroup<M extends MessageShape>(start: number, scale: Scale, langua
       return named().start;
     },
     messages,
-    unread,
+    // counted when first read unless known: the rail and the periods drawn read a few
+    get unread() {
+      return (unread ??= countUnread(messages));
+    },
   };
 }
 
