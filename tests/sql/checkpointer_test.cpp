@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 
 #include "fakes/fake_app.h"
@@ -28,9 +28,10 @@ class SqlCheckpointerTest : public ::testing::Test {
   }
   // One commit of `rows` rows of 4 KB each: about a log page per row.
   void write_rows(int from, int rows) {
-    exec("WITH RECURSIVE n(i) AS (SELECT ?1 UNION ALL SELECT i + 1 FROM n WHERE i + 1 < ?1 + ?2) "
-         "INSERT INTO blobs SELECT i, replace(hex(zeroblob(2000)), '0', char(97 + i % 26)) FROM n",
-         {from, rows});
+    exec(
+        "WITH RECURSIVE n(i) AS (SELECT ?1 UNION ALL SELECT i + 1 FROM n WHERE i + 1 < ?1 + ?2) "
+        "INSERT INTO blobs SELECT i, replace(hex(zeroblob(2000)), '0', char(97 + i % 26)) FROM n",
+        {from, rows});
   }
   std::uintmax_t file_size() { return std::filesystem::file_size(config / SqlService::kFileName); }
   std::uintmax_t log_size() {
