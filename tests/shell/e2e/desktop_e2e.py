@@ -371,35 +371,35 @@ def run_start_look(desktop, program_path):
     def remembered():
         return open(look_file).read() if os.path.exists(look_file) else None
 
-    proc = desktop.start_program(program_path, "look-dark")
-    flat, colour = first_look_of_main(desktop)
-    check("main's window is first painted in the dark start colour, before the page", flat and near(colour, DARK),
-          (flat, colour))
-    app = Program(desktop)
-    app.wait_loaded("main")
+    def start(label, expected, what):
+        proc = desktop.start_program(program_path, label)
+        flat, colour = first_look_of_main(desktop)
+        check(what, flat and near(colour, expected), (flat, colour))
+        app = Program(desktop)
+        app.wait_loaded("main")
+        return proc, app
+
+    def switch_theme(app, dark):
+        app.eval("main", f"localStorage.setItem('pelmora.theme', '{'dark' if dark else 'light'}'); "
+                         f"document.documentElement.classList.toggle('dark', {'true' if dark else 'false'}); return true;")
+
+    proc, app = start("look-dark", DARK, "main's window is first painted in the dark start colour, before the page")
     seen = app.eval("main", "const root = document.documentElement; return [root.hasAttribute('data-start'), "
                             "!!document.getElementById('start-look'), root.classList.contains('dark'), "
                             "document.getElementById('root').childElementCount > 0];")
     check("main is marked for its start look, which the page's first render took away", seen == [True, False, True, True],
           seen)
     check("the shell remembers main's dark theme", settle(lambda: remembered() == "dark\n", timeout=10), remembered())
-    app.eval("main", "localStorage.setItem('pelmora.theme', 'light'); "
-                     "document.documentElement.classList.remove('dark'); return true;")
+    switch_theme(app, dark=False)
     check("a change to the light theme is remembered for the next start",
           settle(lambda: remembered() == "light\n", timeout=10), remembered())
     check("the program ends cleanly", app.quit(proc, 20) == 0)
 
-    proc = desktop.start_program(program_path, "look-light")
-    flat, colour = first_look_of_main(desktop)
-    check("the next start's window is first painted in the light start colour", flat and near(colour, LIGHT),
-          (flat, colour))
-    app = Program(desktop)
-    app.wait_loaded("main")
+    proc, app = start("look-light", LIGHT, "the next start's window is first painted in the light start colour")
     look = app.eval("main", "return document.documentElement.hasAttribute('data-start') && "
                             "!document.getElementById('start-look');")
     check("the light start look went with the page's first render too", look is True, look)
-    app.eval("main", "localStorage.setItem('pelmora.theme', 'dark'); "
-                     "document.documentElement.classList.add('dark'); return true;")
+    switch_theme(app, dark=True)
     check("back to dark for the scenarios after", settle(lambda: remembered() == "dark\n", timeout=10), remembered())
     check("the program ends cleanly after the light start", app.quit(proc, 20) == 0)
     desktop.stop_services()
