@@ -2,7 +2,6 @@
 // repeating series) beside a floor that draws the same occurrences as a plain list.
 import { flushSync } from 'react-dom';
 import { createRoot, type Root } from 'react-dom/client';
-import { createStore } from 'zustand/vanilla';
 import '../../theme';
 import { I18nProvider } from '../../i18n';
 import { addDays, viewWindow, type CalendarMode } from '../../model/calendarLayout';
@@ -12,8 +11,9 @@ import { ThemeProvider } from '../../theme/ThemeProvider';
 import { benchStore } from '../../views/bench/benchStore';
 import { ViewStoreContext } from '../../views/port';
 import { IconProvider } from '../icons/IconProvider';
+import { calendarStore } from './calendarStore';
 import { CalendarPage } from '../page/CalendarPage';
-import { CalendarStoreContext, type CalendarState } from '../page/port';
+import { CalendarStoreContext } from '../page/port';
 import { occurrencesIn } from '../page/useOccurrences';
 
 const NOW = new Date(2026, 2, 18, 10, 30);
@@ -51,31 +51,6 @@ function benchMailbox(): Mailbox {
     accounts: [{ id: 'acc-1', name: 'Uno', email: 'uno@pelmora.test', provider: 'local', color: 'var(--calendar)', fromName: 'Uno' }],
     events: benchEvents(),
   };
-}
-
-function calendarStore(mailbox: Mailbox, mode: CalendarMode) {
-  const record = () => {};
-  return createStore<CalendarState>()((set) => ({
-    mailbox,
-    ready: true,
-    accountId: '',
-    calendarMode: mode,
-    calendarAnchor: NOW.toISOString(),
-    calendarRail: 'contacts',
-    calendarFocus: null,
-    setCalendarMode: (calendarMode) => set({ calendarMode }),
-    setCalendarAnchor: (calendarAnchor) => set({ calendarAnchor }),
-    setCalendarRail: (calendarRail) => set({ calendarRail }),
-    clearCalendarFocus: () => set({ calendarFocus: null }),
-    upsertEvent: (e) => set((s) => ({ mailbox: s.mailbox && { ...s.mailbox, events: s.mailbox.events.map((x) => (x.id === e.id ? e : x)) } })),
-    deleteEvent: record,
-    inviteEvent: async () => {},
-    respondToEvent: async () => {},
-    snooze: record,
-    setSettings: record,
-    setPage: record,
-    open: record,
-  }));
 }
 
 function FloorList({ mailbox, mode }: { mailbox: Mailbox; mode: CalendarMode }) {
@@ -171,7 +146,7 @@ async function mount(kind: 'page' | 'floor', mode: CalendarMode) {
   prepared = null;
   root?.unmount();
   root = createRoot(document.getElementById('root')!);
-  const store = calendarStore(mailbox, mode);
+  const store = calendarStore(mailbox, mode, NOW);
   shown = kind === 'page' ? { mode, store } : null;
   return timed(() =>
     flushSync(() =>

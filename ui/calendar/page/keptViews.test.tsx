@@ -1,42 +1,16 @@
 // @vitest-environment jsdom
 import { act, fireEvent, render } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { createStore } from 'zustand/vanilla';
 import { I18nProvider } from '../../i18n';
 import { emptyMailbox } from '../../model/mailbox';
 import type { Mailbox } from '../../model/types';
 import { benchStore } from '../../views/bench/benchStore';
 import { ViewStoreContext } from '../../views/port';
+import { calendarStore } from '../bench/calendarStore';
 import { IconProvider } from '../icons/IconProvider';
 import { event, local } from '../model/testEvents';
 import { CalendarPage } from './CalendarPage';
-import { CalendarStoreContext, type CalendarState } from './port';
-
-const noop = () => {};
-
-function calendarStore(mailbox: Mailbox) {
-  return createStore<CalendarState>()((set) => ({
-    mailbox,
-    ready: true,
-    accountId: '',
-    calendarMode: 'month',
-    calendarAnchor: new Date(2026, 2, 18, 10).toISOString(),
-    calendarRail: 'contacts',
-    calendarFocus: null,
-    setCalendarMode: (calendarMode) => set({ calendarMode }),
-    setCalendarAnchor: (calendarAnchor) => set({ calendarAnchor }),
-    setCalendarRail: (calendarRail) => set({ calendarRail }),
-    clearCalendarFocus: () => set({ calendarFocus: null }),
-    upsertEvent: noop,
-    deleteEvent: noop,
-    inviteEvent: async () => {},
-    respondToEvent: async () => {},
-    snooze: noop,
-    setSettings: noop,
-    setPage: noop,
-    open: noop,
-  }));
-}
+import { CalendarStoreContext } from './port';
 
 function drawPage() {
   const mailbox: Mailbox = {
@@ -46,7 +20,7 @@ function drawPage() {
       event({ id: 'feria', title: 'Feria', start: local(2026, 4, 22, 12), end: local(2026, 4, 22, 13) }),
     ],
   };
-  const store = calendarStore(mailbox);
+  const store = calendarStore(mailbox, 'month', new Date(2026, 2, 18, 10));
   const page = render(
     <I18nProvider language="es">
       <ViewStoreContext.Provider value={benchStore(mailbox)}>
