@@ -11,6 +11,7 @@
 #include <system_error>
 #include <vector>
 
+#include "sql/held_transactions.h"
 #include "sql/json_reader.h"
 #include "sql/json_text.h"
 #include "sql/sql_error.h"
@@ -35,6 +36,7 @@ struct Args {
   std::optional<std::string_view> values;
   std::optional<std::string_view> arrays;
   std::optional<std::string_view> objects;
+  std::optional<std::string_view> transaction;
   // A batch's statements, found while the arguments are read; empty until `statements` is a list.
   std::vector<BatchStatement> batch;
   bool batch_listed = false;
@@ -83,6 +85,7 @@ Args read_args(std::string_view text) {
     if (key == "values") args.values = member;
     if (key == "arrays") args.arrays = member;
     if (key == "objects") args.objects = member;
+    if (key == "transaction") args.transaction = member;
   });
   reader.expect_end();
   return args;
@@ -117,7 +120,44 @@ void append_result(std::string& out, const sql::ExecResult& r) {
   out += '}';
 }
 
-void rollback(sqlite3* db) { sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr); }
+// {"transaction": {"id", "part", "last"}}: a batch that is one part of a transaction kept
+// open across calls; {"id", "rollback": true} ends one without writing.
+struct TransactionPart {
+  std::string id;
+  int64_t part = 0;
+  bool last = false;
+  bool rollback = false;
+};
+
+std::optional<TransactionPart> transaction_part(const Args& args) {
+  if (!args.transaction || JsonReader::is_null(*args.transaction)) return std::nullopt;
+  const std::string_view text = *args.transaction;
+  if (text.empty() || text[0] != '{') throw SqlError("transaction debe ser un objeto {id, part, last}");
+  TransactionPart out;
+  bool named = false;
+  bool numbered = false;
+  JsonReader reader(text);
+  reader.read_object([&](std::string_view key, JsonReader& value) {
+    const std::string_view member = value.next_value();
+    if (key == "id" && JsonReader::is_string(member)) {
+      std::string scratch;
+      out.id = std::string(JsonReader::string_of(member, scratch));
+      named = !out.id.empty();
+    } else if (key == "part") {
+      sql::ValueList number;
+      number.read("[" + std::string(member) + "]");
+      const sql::Value& v = number.values().front();
+      numbered = v.type == sql::Value::Type::Integer && v.integer >= 0;
+      out.part = v.integer;
+    } else if (key == "last") {
+      out.last = member == "true";
+    } else if (key == "rollback") {
+      out.rollback = member == "true";
+    }
+  });
+  if (!named || (!numbered && !out.rollback)) throw SqlError("transaction debe ser un objeto {id, part, last}");
+  return out;
+}
 
 // {"objects": ["payload", ...]}: the columns whose JSON objects go into the answer as objects.
 std::vector<std::string> object_columns(const Args& args) {
@@ -237,14 +277,24 @@ void SqlService::batch(std::string_view text, std::string& out) {
   const Args args = read_args(text);
   check_database(args);
   auto pool = loaded_pool();
+  const std::optional<TransactionPart> part = transaction_part(args);
+  if (part && part->rollback) {
+    held_.roll_back(part->id);
+    out += "[]";
+    return;
+  }
   const std::vector<BatchStatement>& statements = batch_statements(args);
-  auto lease = pool->acquire();
+  const bool opens = !part || part->part == 0;
+  if (part && opens && held_.holds(part->id)) throw SqlError("la transacción " + part->id + " ya está abierta");
+  // A later part goes on in the transaction its first part opened.
+  sql::Lease lease = opens ? pool->acquire() : held_.take(part->id, part->part);
   sqlite3* db = lease.handle();
   // IMMEDIATE takes the write lock up front, so the busy timeout applies here and not
   // halfway through the list.
-  if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
+  if (opens && sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
     throw SqlError(sqlite3_errmsg(db));
   }
+  const bool commits = !part || part->last;
   // Written aside: a failed batch answers nothing but its error.
   std::string results = "[";
   lease.connection().set_transaction_held(true);
@@ -259,13 +309,16 @@ void SqlService::batch(std::string_view text, std::string& out) {
       if (results.size() > 1) results.push_back(',');
       append_result(results, sql::execute(lease.connection(), q, values.values()));
     }
-    lease.connection().set_transaction_held(false);
-    if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) throw SqlError(sqlite3_errmsg(db));
+    if (commits) {
+      lease.connection().set_transaction_held(false);
+      if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) throw SqlError(sqlite3_errmsg(db));
+    }
   } catch (...) {
-    lease.connection().set_transaction_held(false);
-    if (!sqlite3_get_autocommit(db)) rollback(db);
+    // A part that fails ends its whole transaction: the parts before it go too.
+    sql::roll_back(lease);
     throw;
   }
+  if (!commits) held_.hold(part->id, std::move(lease), part->part + 1);
   results.push_back(']');
   out += results;
 }
@@ -278,6 +331,7 @@ void SqlService::close(std::string_view text, std::string& out) {
     std::lock_guard lock(mutex_);
     pool.swap(pool_);
   }
+  held_.roll_back_all();
   if (pool) pool->close_all();
   out += "true";
 }

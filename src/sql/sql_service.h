@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "sql/held_transactions.h"
 #include "sql/sql_pool.h"
 #include "support/json.h"
 
@@ -33,6 +34,8 @@ class SqlService {
 
   // The pool behind the loaded database (tests look at every connection through it).
   std::shared_ptr<sql::Pool> pool();
+  // Transactions kept open between the parts of a batch (tests).
+  sql::HeldTransactions& held_transactions() { return held_; }
 
  private:
   std::filesystem::path file() const { return config_dir_ / kFileName; }
@@ -51,6 +54,8 @@ class SqlService {
   std::mutex mutex_;
   std::shared_ptr<sql::Pool> pool_;
   std::atomic<uint64_t> writes_{0};
+  // After the pool, so its transactions are rolled back before the pool goes.
+  sql::HeldTransactions held_;
 };
 
 }  // namespace pelmora

@@ -21,6 +21,13 @@ export interface SqlStatement {
   values: SqlValue[];
 }
 
+/** Which part of a transaction held open across batches a batch is; `last` commits it. */
+export interface TransactionPart {
+  id: string;
+  part: number;
+  last: boolean;
+}
+
 /** The shell's SQL service: "sql:load", "sql:execute", "sql:select", "sql:batch", "sql:version". */
 export interface SqlService {
   load(db: string): Promise<string>;
@@ -36,6 +43,13 @@ export interface SqlService {
   selectArrays?(db: string, query: string, values: SqlValue[], objects?: readonly string[]): Promise<SqlValue[][]>;
   /** A number that moves whenever anything may have been written through the service. */
   version?(db: string): Promise<number>;
+  /**
+   * One part of a transaction held open across batches: part 0 opens it, the `last` commits
+   * it, a failing part rolls back every part before it. A service without it gets one batch.
+   */
+  batchPart?(db: string, statements: SqlStatement[], part: TransactionPart): Promise<SqlResult[]>;
+  /** Rolls back a held transaction, if it is still open. */
+  rollbackPart?(db: string, id: string): Promise<unknown>;
 }
 
 async function strict<T>(command: string, args: Record<string, unknown>): Promise<T> {
@@ -52,6 +66,8 @@ export const shellSqlService: SqlService = {
   selectArrays: (db, query, values, objects) =>
     strict<SqlValue[][]>('sql:select', { db, query, values, arrays: true, ...(objects?.length ? { objects } : {}) }),
   version: (db) => strict<number>('sql:version', { db }),
+  batchPart: (db, statements, transaction) => strict<SqlResult[]>('sql:batch', { db, statements, transaction }),
+  rollbackPart: (db, id) => strict<SqlResult[]>('sql:batch', { db, statements: [], transaction: { id, rollback: true } }),
 };
 
 export const defaultDatabase = 'sqlite:pelmora.db';
@@ -59,6 +75,16 @@ export const defaultDatabase = 'sqlite:pelmora.db';
 // Per service: write calls that have ended through handles whose writes leave the
 // mailbox's tables alone. Counted once answered, so they are already in the service's count.
 const besideTally = new WeakMap<SqlService, number>();
+
+// Per service: the end of a transaction held open across batches. Another write from this
+// page meanwhile would wait for the write lock behind a part queued after it: it waits here.
+const heldUntil = new WeakMap<SqlService, Promise<unknown>>();
+
+let transactionCount = 0;
+const transactionId = () => `${Date.now().toString(36)}-${Math.random().toString(36).slice(2)}-${++transactionCount}`;
+
+// One turn of the event loop, so a part just sent can leave before the next is built.
+const nextTurn = () => new Promise<void>((resolve) => setTimeout(resolve, 0));
 
 /** A database opened through the service at its first statement and kept. */
 export class SqlDatabase {
@@ -81,6 +107,7 @@ export class SqlDatabase {
 
   async execute(query: string, values: SqlValue[] = []): Promise<SqlResult> {
     await this.open();
+    await this.heldEnded();
     this.sent++;
     return this.tallied(this.service.execute(this.name, query, values));
   }
@@ -132,7 +159,58 @@ export class SqlDatabase {
   async batch(statements: SqlStatement[]): Promise<SqlResult[]> {
     if (!statements.length) return [];
     await this.open();
+    await this.heldEnded();
     this.sent++;
     return this.tallied(this.service.batch(this.name, statements));
+  }
+
+  /** Waits for the end of any transaction this page holds open on the service. */
+  private async heldEnded(): Promise<void> {
+    for (let held = heldUntil.get(this.service); held; held = heldUntil.get(this.service)) await held.catch(() => undefined);
+  }
+
+  /**
+   * Statements built part by part, run as one transaction: each part goes to the service as
+   * soon as it is built, and runs there while the next one is built. All or nothing, as
+   * `batch`: a failure, or the page gone before the last part, leaves the file as it was.
+   * A service that cannot hold a transaction gets one batch.
+   */
+  async batchInParts(parts: readonly (() => SqlStatement[])[]): Promise<void> {
+    if (parts.length <= 1 || !this.service.batchPart) {
+      await this.batch(parts.flatMap((part) => part()));
+      return;
+    }
+    await this.open();
+    await this.heldEnded();
+    const run = this.runParts(parts);
+    heldUntil.set(this.service, run);
+    try {
+      await run;
+    } finally {
+      if (heldUntil.get(this.service) === run) heldUntil.delete(this.service);
+    }
+  }
+
+  private async runParts(parts: readonly (() => SqlStatement[])[]): Promise<void> {
+    const service = this.service;
+    const id = transactionId();
+    const sent: Promise<SqlResult[]>[] = [];
+    try {
+      for (let i = 0; i < parts.length; i++) {
+        const call = this.tallied(service.batchPart!(this.name, parts[i](), { id, part: i, last: i === parts.length - 1 }));
+        call.catch(() => undefined);
+        sent.push(call);
+        this.sent++;
+        // This part runs while the next one is built; only the one before it is waited for.
+        if (i > 0) await sent[i - 1];
+        else await nextTurn();
+      }
+      await sent[sent.length - 1];
+    } catch (error) {
+      // Whatever failed, nothing of this transaction may stay open on the service.
+      await Promise.allSettled(sent);
+      if (sent.length) await service.rollbackPart?.(this.name, id).catch(() => undefined);
+      throw error;
+    }
   }
 }

@@ -138,11 +138,14 @@ function writeMessageParts(message: Message, parts: { labels: boolean; attachmen
 
 interface PendingWrite {
   message: Message;
-  /** The row to upsert, or null when only other parts changed. */
-  row: SqlValue[] | null;
+  /** The row to upsert, 'new' to build it from the message when sent, or null when only other parts changed. */
+  row: SqlValue[] | 'new' | null;
+  position: number;
   labels: boolean;
   attachments: boolean;
 }
+
+const rowOf = (write: PendingWrite): SqlValue[] => (write.row === 'new' ? messageRow(write.message, write.position) : write.row!);
 
 interface MessagePlan {
   /** Indices of the list to look at, with their order keys. */
@@ -155,6 +158,9 @@ interface MessagePlan {
 // statements carry many rows at once (one text, prepared once, per chunk).
 const BULK_FROM = 16;
 const CHUNK = 500;
+// A save of more messages than this goes in parts of one transaction, each sent as soon as
+// it is built, so the service writes one while the next is built.
+const PART = 1000;
 
 // Rows travel as plain values (one group per message): reading them back out of
 // a JSON text would parse each row once per column.
@@ -177,7 +183,9 @@ function bulkWriteStatements(writes: readonly PendingWrite[]): SqlStatement[] {
   const out: SqlStatement[] = [];
   // Rows first: the other parts find their message (and its rowid) by id.
   for (const part of chunks(writes.filter((w) => w.row))) {
-    out.push({ query: bulkUpsertMessages(part.length), values: part.flatMap((w) => w.row!) });
+    const values: SqlValue[] = [];
+    for (const write of part) for (const value of rowOf(write)) values.push(value);
+    out.push({ query: bulkUpsertMessages(part.length), values });
   }
   for (const part of chunks(writes.filter((w) => w.labels))) {
     const ids = JSON.stringify(part.map((w) => w.message.id));
@@ -224,14 +232,25 @@ function lastOfEach(writes: readonly PendingWrite[]): PendingWrite[] {
   return byId.size === writes.length ? [...writes] : [...byId.values()];
 }
 
-function messageWriteStatements(writes: readonly PendingWrite[]): SqlStatement[] {
-  if (writes.length >= BULK_FROM) return bulkWriteStatements(lastOfEach(writes));
-  const out: SqlStatement[] = [];
-  for (const write of writes) {
-    if (write.row) out.push({ query: upsertMessage, values: write.row });
-    out.push(...writeMessageParts(write.message, write));
+/** The statements that write the messages, as parts built only when asked for (in order). */
+function messageWriteParts(writes: readonly PendingWrite[]): (() => SqlStatement[])[] {
+  if (!writes.length) return [];
+  if (writes.length < BULK_FROM) {
+    return [
+      () => {
+        const out: SqlStatement[] = [];
+        for (const write of writes) {
+          if (write.row) out.push({ query: upsertMessage, values: rowOf(write) });
+          out.push(...writeMessageParts(write.message, write));
+        }
+        return out;
+      },
+    ];
   }
-  return out;
+  const last = lastOfEach(writes);
+  const parts: (() => SqlStatement[])[] = [];
+  for (let i = 0; i < last.length; i += PART) parts.push(() => bulkWriteStatements(last.slice(i, i + PART)));
+  return parts;
 }
 
 const samePartsAs = (a: readonly unknown[], b: readonly unknown[]) => a.length === b.length && a.every((part, i) => part === b[i]);
@@ -539,7 +558,7 @@ export class SqliteMailboxStore implements MailboxStore {
       }
       if (!cached) {
         // A message not stored yet: every part is written; its keys wait until it changes.
-        writes.push({ message, row: messageRow(message, position), labels: true, attachments: true });
+        writes.push({ message, row: 'new', position, labels: true, attachments: true });
         staged.push(() => this.messages.set(message.id, { record: message, position, accountId: message.accountId }));
         continue;
       }
@@ -555,6 +574,7 @@ export class SqliteMailboxStore implements MailboxStore {
       writes.push({
         message,
         row: rowChanged ? keys.row : null,
+        position,
         labels: before.labels !== keys.labels,
         attachments: before.attachments !== keys.attachments,
       });
@@ -568,7 +588,9 @@ export class SqliteMailboxStore implements MailboxStore {
       };
       staged.push(() => this.messages.set(message.id, entry));
     }
-    statements.push(...messageWriteStatements(writes));
+    // Written in parts when many: accounts before the first, the rest after the last.
+    const messageParts = messageWriteParts(writes);
+    const head = statements.splice(0);
     for (const id of plan.removed) {
       statements.push(...deleteMessageStatements(id));
       staged.push(() => this.messages.delete(id));
@@ -629,13 +651,19 @@ export class SqliteMailboxStore implements MailboxStore {
       // Events of an account that went are gone from the cache, whatever the list says.
       this.lastEvents = accountGone ? null : mailbox.events;
     });
-    if (!statements.length) {
+    if (!head.length && !messageParts.length && !statements.length) {
       for (const apply of staged) apply();
       this.lastList = next;
       return;
     }
+    const parts =
+      messageParts.length > 1
+        ? messageParts.map((part, i) =>
+            i === 0 ? () => [...head, ...part()] : i === messageParts.length - 1 ? () => [...part(), ...statements] : part,
+          )
+        : [() => [...head, ...(messageParts[0]?.() ?? []), ...statements]];
     // One transaction: a failure leaves the file, and so the cache, as they were.
-    await this.db.batch(statements);
+    await this.db.batchInParts(parts);
     for (const apply of staged) apply();
     this.lastList = next;
   }

@@ -7,7 +7,7 @@ import type { FolderSync, ImapMessage } from '../model/serverRecords';
 import { account, mailboxWith, message, parsedSync } from '../model/testkit';
 import type { Mailbox, Message } from '../model/types';
 import { messageColumns } from './rows';
-import { SqlDatabase, type SqlService, type SqlStatement } from './sql';
+import { SqlDatabase, type SqlService, type SqlStatement, type TransactionPart } from './sql';
 import { SqliteMailboxStore } from './sqliteMailboxStore';
 import { betterSqliteService, type RecordingService } from './testing/betterSqlite';
 import { stdioBridgeService } from './testing/stdioBridge';
@@ -38,6 +38,9 @@ function noting(inner: SqlService, sent: SqlStatement[]): SqlService {
     ...inner,
     execute: (db, query, values) => (sent.push({ query, values }), inner.execute(db, query, values)),
     batch: (db, statements) => (sent.push(...statements), inner.batch(db, statements)),
+    ...(inner.batchPart && {
+      batchPart: (db: string, statements: SqlStatement[], part: TransactionPart) => (sent.push(...statements), inner.batchPart!(db, statements, part)),
+    }),
   };
 }
 

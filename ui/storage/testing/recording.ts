@@ -1,5 +1,5 @@
 // Wraps any SQL service and notes each statement, to count what a save writes.
-import type { SqlService } from '../sql';
+import type { SqlService, SqlStatement, TransactionPart } from '../sql';
 
 export interface Recorded extends SqlService {
   writes(): string[];
@@ -21,5 +21,12 @@ export function recording(inner: SqlService): Recorded {
       written.push(...statements.map((s) => s.query));
       return inner.batch(db, statements);
     },
+    ...(inner.batchPart && {
+      batchPart: (db: string, statements: SqlStatement[], part: TransactionPart) => {
+        written.push(...statements.map((s) => s.query));
+        return inner.batchPart!(db, statements, part);
+      },
+    }),
+    ...(inner.rollbackPart ? { rollbackPart: inner.rollbackPart.bind(inner) } : {}),
   };
 }

@@ -3,9 +3,17 @@
 // input, {"id", "verb": "execute", "args": {...}} (the verbs of the "sql:*"
 // calls), one reply per line on its standard output, {"id", "ok": true,
 // "value"} or {"id", "ok": false, "error"}, the envelope the page gets over IPC.
-import { spawn, type ChildProcessWithoutNullStreams } from 'node:child_process';
+// Requests go through a named pipe written off the main thread, one after another: as the
+// page's posted message, a request leaves whole while the page goes on (a pipe written
+// from the event loop moves only while the page is idle, so a save built in parts could
+// not overlap the service's work).
+import { execFileSync, spawn, type ChildProcessByStdio } from 'node:child_process';
+import { closeSync, mkdtempSync, openSync, rmSync, write } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import type { Readable } from 'node:stream';
 import { StringDecoder } from 'node:string_decoder';
-import type { SqlResult, SqlRow, SqlService, SqlStatement, SqlValue } from '../sql';
+import type { SqlResult, SqlRow, SqlService, SqlStatement, SqlValue, TransactionPart } from '../sql';
 
 export interface BridgeService extends SqlService {
   /** The program's process id, for benchmarks that read its CPU time. */
@@ -17,18 +25,44 @@ export interface BridgeService extends SqlService {
 
 /** Starts the bridge on the folder that holds pelmora.db. */
 export function stdioBridgeService(program: string, folder: string): BridgeService {
-  const child: ChildProcessWithoutNullStreams = spawn(program, [folder], {
+  const fifoDir = mkdtempSync(join(tmpdir(), 'pelmora-bridge-'));
+  const fifo = join(fifoDir, 'requests');
+  execFileSync('mkfifo', ['-m', '600', fifo]);
+  // The shell opens the pipe for the program, so opening its other end here does not wait for long.
+  const child: ChildProcessByStdio<null, Readable, Readable> = spawn('/bin/sh', ['-c', 'exec "$0" "$1" < "$2"', program, folder, fifo], {
     env: { ...process.env, XDG_CONFIG_HOME: folder },
-    stdio: ['pipe', 'pipe', 'pipe'],
+    stdio: ['ignore', 'pipe', 'pipe'],
   });
+  const requests = openSync(fifo, 'w');
+  let writing: Promise<void> = Promise.resolve();
+  let requestsOpen = true;
+  const closeRequests = () => {
+    if (!requestsOpen) return;
+    requestsOpen = false;
+    void writing.then(() => closeSync(requests));
+  };
+  // Each request whole, in order, written by a worker thread (a full pipe blocks it, not the page).
+  const send = (text: string) => {
+    const bytes = Buffer.from(text);
+    writing = writing.then(
+      () =>
+        new Promise<void>((resolve) => {
+          const rest = (from: number) =>
+            write(requests, bytes, from, bytes.length - from, null, (error, wrote) => {
+              // A program that ended answers its callers through 'exit'.
+              if (error || from + wrote >= bytes.length) return resolve();
+              rest(from + wrote);
+            });
+          rest(0);
+        }),
+    );
+  };
   let nextId = 1;
   const waiting = new Map<number, { resolve: (v: unknown) => void; reject: (e: unknown) => void }>();
   let stderr = '';
   child.stderr.on('data', (chunk) => {
     stderr += String(chunk);
   });
-  // A write to a program that already ended fails here; its callers are answered by 'exit'.
-  child.stdin.on('error', () => undefined);
   const onLine = (line: string) => {
     let reply: { id?: number; ok?: boolean; value?: unknown; error?: unknown };
     try {
@@ -64,6 +98,8 @@ export function stdioBridgeService(program: string, folder: string): BridgeServi
     ended = `pelmora-sql-bridge ended (${code}): ${stderr.trim()}`;
     for (const entry of waiting.values()) entry.reject(ended);
     waiting.clear();
+    closeRequests();
+    void writing.then(() => rmSync(fifoDir, { recursive: true, force: true }));
   });
 
   const call = <T>(verb: string, args: Record<string, unknown>): Promise<T> =>
@@ -72,7 +108,7 @@ export function stdioBridgeService(program: string, folder: string): BridgeServi
       if (ended !== null) return reject(ended);
       const id = nextId++;
       waiting.set(id, { resolve: resolve as (v: unknown) => void, reject });
-      child.stdin.write(`${JSON.stringify({ id, verb, args })}\n`);
+      send(`${JSON.stringify({ id, verb, args })}\n`);
     });
 
   return {
@@ -84,6 +120,8 @@ export function stdioBridgeService(program: string, folder: string): BridgeServi
       call<SqlValue[][]>('select', { db, query, values, arrays: true, ...(objects?.length ? { objects } : {}) }),
     version: (db) => call<number>('version', { db }),
     batch: (db, statements: SqlStatement[]) => call<SqlResult[]>('batch', { db, statements }),
+    batchPart: (db, statements: SqlStatement[], transaction: TransactionPart) => call<SqlResult[]>('batch', { db, statements, transaction }),
+    rollbackPart: (db, id: string) => call<SqlResult[]>('batch', { db, statements: [], transaction: { id, rollback: true } }),
     kill: () =>
       new Promise<void>((resolve) => {
         if (child.exitCode !== null || child.signalCode !== null) return resolve();
@@ -94,7 +132,7 @@ export function stdioBridgeService(program: string, folder: string): BridgeServi
       new Promise<void>((resolve) => {
         if (child.exitCode !== null) return resolve();
         child.once('exit', () => resolve());
-        child.stdin.end();
+        closeRequests();
         setTimeout(() => child.kill('SIGTERM'), 2000).unref();
       }),
   };
