@@ -6,7 +6,7 @@ import { readdirSync, readFileSync } from 'node:fs';
  * Nanoseconds the process's threads have spent on a CPU (/proc/PID/task/TID/schedstat), or 0
  * when unknown. Every thread counts: the service copies its log on a thread of its own.
  */
-function scheduledNs(pid: number | undefined): number {
+export function scheduledNs(pid: number | undefined): number {
   if (pid === undefined) return 0;
   try {
     let total = 0;

@@ -1,0 +1,211 @@
+// The first save of a whole mailbox and the save after a sync's merge, by two versions of the
+// page's store side by side in one process, alternated, each over its own build of the SQL
+// service (through pelmora-sql-bridge), with the floor: the same statements straight on
+// SQLite, prepared once, in one transaction. BENCH_BEFORE_UI names the older `ui` folder
+// (a copy of the tree), BENCH_BEFORE_BRIDGE its bridge; PELMORA_SQL_BRIDGE the current one.
+import Database from 'better-sqlite3';
+import { mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { performance } from 'node:perf_hooks';
+import { mergeImapSync } from '../../ui/model/imapMerge';
+import { emptyMailbox, normalizeMailbox } from '../../ui/model/mailbox';
+import { account, message, person } from '../../ui/model/testkit';
+import type { Mailbox, Message } from '../../ui/model/types';
+import type { SqlService, SqlStatement, SqlValue } from '../../ui/storage/sql';
+import { stdioBridgeService } from '../../ui/storage/testing/stdioBridge';
+import { generatedAnswer, rng, sentence } from '../imap/generatedAnswer';
+import { scheduledNs } from './cpuTime';
+
+interface StoreLike {
+  save(mailbox: Mailbox): Promise<void>;
+}
+interface Version {
+  label: string;
+  bridge: string;
+  open(service: SqlService): StoreLike;
+}
+
+const synced = account('acc-imap');
+
+// As bench/imap/merge.ts: two thirds from the synced account, a third from another.
+function makeMailbox(count: number, inboxValidity: number): Mailbox {
+  const r = rng(count);
+  const messages: Message[] = [];
+  for (let i = 0; i < count; i++) {
+    const acc = i % 3 !== 0 ? synced.id : 'acc-other';
+    const remote = i === 1 ? { folder: 'INBOX', uid: 1, uidValidity: inboxValidity } : { folder: 'Archivo', uid: i + 1, uidValidity: 7 };
+    messages.push(
+      message(`imap:${acc}:${remote.folder}:${remote.uidValidity}:${remote.uid}`, {
+        accountId: acc,
+        threadId: `th-${acc}-${i % 2000}`,
+        subject: `${sentence(r, 4)} ${i}`,
+        from: person(`sender${i % 400}@example.test`, `Sender ${i % 400}`),
+        preview: sentence(r, 12),
+        body: [sentence(r, 40), sentence(r, 30)],
+        date: new Date(Date.UTC(2025, 0, 1) + i * 60_000).toISOString(),
+        unread: r() < 0.3,
+        labels: r() < 0.2 ? ['lab-clients'] : [],
+        attachments: i % 5 === 0 ? [{ id: `att-${i}`, name: `doc${i % 20}.pdf`, mime: 'application/pdf', size: 1000 + i, kind: 'pdf' }] : [],
+        folder: i === 1 ? 'inbox' : 'archive',
+        remote,
+        remoteMessageId: i === 1 ? 'bench1@pelmora.test' : `m${i}@example.test`,
+      }),
+    );
+  }
+  return normalizeMailbox({ ...emptyMailbox(), accounts: [synced, account('acc-other')], messages }, new Date('2026-01-01T00:00:00.000Z'));
+}
+
+const asText = (value: SqlValue) => (value !== null && typeof value === 'object' ? JSON.stringify(value) : value);
+
+/** Every write statement the store sends, parts of one transaction kept together. */
+function capturing(inner: SqlService, batches: SqlStatement[][]): SqlService {
+  return {
+    ...inner,
+    batch: (db, statements) => (batches.push(statements), inner.batch(db, statements)),
+    ...(inner.batchPart && {
+      batchPart: (db: string, statements: SqlStatement[], part: { id: string; part: number; last: boolean }) => {
+        if (part.part === 0) batches.push([]);
+        batches[batches.length - 1].push(...statements);
+        return inner.batchPart!(db, statements, part);
+      },
+    }),
+  };
+}
+
+function replay(db: Database.Database, batches: SqlStatement[][]): void {
+  const prepared = new Map<string, Database.Statement>();
+  const prep = (q: string) => prepared.get(q) ?? prepared.set(q, db.prepare(q)).get(q)!;
+  const bind = (query: string, values: SqlValue[]) =>
+    /[?$]\d/.test(query) ? [Object.fromEntries(values.map((v, i) => [String(i + 1), v]))] : values;
+  for (const statements of batches) db.transaction(() => statements.forEach((s) => prep(s.query).run(...bind(s.query, s.values))))();
+}
+
+const gc = (globalThis as { gc?: () => void }).gc;
+const settle = async () => {
+  gc?.();
+  await new Promise((resolve) => setTimeout(resolve, 50));
+};
+
+interface Sample {
+  wall: number;
+  page: number;
+  service: number;
+}
+
+async function timedSave(store: StoreLike, mailbox: Mailbox, pid: number | undefined): Promise<Sample> {
+  await settle();
+  const page = process.cpuUsage();
+  const service = scheduledNs(pid);
+  const start = performance.now();
+  await store.save(mailbox);
+  const wall = performance.now() - start;
+  const used = process.cpuUsage(page);
+  return { wall, page: (used.user + used.system) / 1000, service: (scheduledNs(pid) - service) / 1e6 };
+}
+
+async function floorOf(batches: SqlStatement[][], setup: SqlStatement[][]): Promise<Sample> {
+  const dir = mkdtempSync(join(tmpdir(), 'pelmora-side-floor-'));
+  const db = new Database(join(dir, 'floor.db'));
+  try {
+    db.pragma('journal_mode = WAL');
+    db.pragma('foreign_keys = ON');
+    db.pragma('synchronous = NORMAL');
+    const texts = (list: SqlStatement[][]) => list.map((b) => b.map((s) => ({ ...s, values: s.values.map(asText) })));
+    replay(db, texts(setup));
+    const batchesAsText = texts(batches);
+    await settle();
+    const cpu = process.cpuUsage();
+    const start = performance.now();
+    replay(db, batchesAsText);
+    const wall = performance.now() - start;
+    const used = process.cpuUsage(cpu);
+    return { wall, page: (used.user + used.system) / 1000, service: 0 };
+  } finally {
+    db.close();
+    rmSync(dir, { recursive: true, force: true });
+  }
+}
+
+/** One version's first save of `mailbox`, then (with `merged`) the save of the merge after it. */
+async function run(version: Version, mailbox: Mailbox, merged: Mailbox | null) {
+  const dir = mkdtempSync(join(tmpdir(), 'pelmora-side-'));
+  const bridge = stdioBridgeService(version.bridge, dir);
+  const batches: SqlStatement[][] = [];
+  try {
+    const store = version.open(capturing(bridge, batches));
+    const first = await timedSave(store, mailbox, bridge.pid);
+    const firstBatches = batches.splice(0);
+    let merge: Sample | null = null;
+    if (merged) {
+      // A sync comes minutes after the last save: the service has long copied that one's log.
+      await new Promise((resolve) => setTimeout(resolve, 2000));
+      merge = await timedSave(store, merged, bridge.pid);
+    }
+    return { first, merge, firstBatches, mergeBatches: batches.splice(0) };
+  } finally {
+    await bridge.close();
+    rmSync(dir, { recursive: true, force: true });
+  }
+}
+
+const median = (values: number[]) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+const cell = (s: Sample[]) =>
+  `${median(s.map((x) => x.wall)).toFixed(0)} | ${median(s.map((x) => x.page)).toFixed(0)} | ${median(s.map((x) => x.service)).toFixed(0)} | ${median(s.map((x) => x.page + x.service)).toFixed(0)}`;
+
+async function main() {
+  const beforeUi = process.env.BENCH_BEFORE_UI;
+  const beforeBridge = process.env.BENCH_BEFORE_BRIDGE;
+  const afterBridge = process.env.PELMORA_SQL_BRIDGE;
+  if (!beforeUi || !beforeBridge || !afterBridge) throw new Error('BENCH_BEFORE_UI, BENCH_BEFORE_BRIDGE and PELMORA_SQL_BRIDGE are needed');
+  const versions: Version[] = [];
+  for (const [label, ui, bridge] of [
+    ['before', beforeUi, beforeBridge],
+    ['after', join(__dirname, '../../ui'), afterBridge],
+  ] as const) {
+    const storeModule = await import(join(ui, 'storage/sqliteMailboxStore.ts'));
+    const sqlModule = await import(join(ui, 'storage/sql.ts'));
+    versions.push({ label, bridge, open: (service) => new storeModule.SqliteMailboxStore(new sqlModule.SqlDatabase('sqlite:pelmora.db', service)) });
+  }
+  const sizes = (process.env.BENCH_SIZES ?? '10000,50000').split(',').map(Number);
+  const rounds = Number(process.env.BENCH_ROUNDS ?? 3);
+  const fetchedCount = Number(process.env.BENCH_FETCHED ?? 5000);
+  const withMerge = process.env.BENCH_MERGE !== '0';
+  for (const size of sizes) {
+    const answer = generatedAnswer(fetchedCount, 1);
+    const mailbox = makeMailbox(size, answer.folders[0]?.uidValidity ?? 0);
+    const merged = withMerge ? mergeImapSync(mailbox, synced, answer) : null;
+    const samples: Record<string, Sample[]> = {};
+    const add = (key: string, s: Sample) => (samples[key] ??= []).push(s);
+    for (let round = 0; round < rounds; round++) {
+      for (const version of round % 2 ? [...versions].reverse() : versions) {
+        const got = await run(version, mailbox, merged);
+        add(`${version.label} first save`, got.first);
+        add(`${version.label} first save floor`, await floorOf(got.firstBatches, []));
+        if (got.merge) {
+          add(`${version.label} merge save`, got.merge);
+          add(`${version.label} merge save floor`, await floorOf(got.mergeBatches, got.firstBatches));
+        }
+        const last = (key: string) => samples[key].at(-1)!;
+        console.error(
+          `${size} round ${round + 1} ${version.label}: first ${last(`${version.label} first save`).wall.toFixed(0)} ms (floor ${last(`${version.label} first save floor`).wall.toFixed(0)})` +
+            (got.merge ? `, merge save ${got.merge.wall.toFixed(0)} ms (floor ${last(`${version.label} merge save floor`).wall.toFixed(0)})` : ''),
+        );
+      }
+    }
+    console.log(`\n${size} messages${withMerge ? `, then the save of ${fetchedCount} merged` : ''}: medians of ${rounds} rounds, ms`);
+    console.log('| step | wall | page CPU | service CPU | CPU total | floor wall | wall / floor |');
+    console.log('|---|---:|---:|---:|---:|---:|---:|');
+    for (const step of ['first save', ...(withMerge ? ['merge save'] : [])])
+      for (const version of versions) {
+        const key = `${version.label} ${step}`;
+        const floor = median(samples[`${key} floor`].map((s) => s.wall));
+        console.log(`| ${key} | ${cell(samples[key])} | ${floor.toFixed(0)} | ${(median(samples[key].map((s) => s.wall)) / floor).toFixed(2)}x |`);
+      }
+  }
+}
+
+main().catch((error) => {
+  console.error(error);
+  process.exit(1);
+});
