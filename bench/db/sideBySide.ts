@@ -46,7 +46,18 @@ function makeMailbox(count: number, inboxValidity: number): Mailbox {
         date: new Date(Date.UTC(2025, 0, 1) + i * 60_000).toISOString(),
         unread: r() < 0.3,
         labels: r() < 0.2 ? ['lab-clients'] : [],
-        attachments: i % 5 === 0 ? [{ id: `att-${i}`, name: `doc${i % 20}.pdf`, mime: 'application/pdf', size: 1000 + i, kind: 'pdf' }] : [],
+        attachments:
+          i % 5 === 0
+            ? [
+                {
+                  id: `att-${i}`,
+                  name: `doc${i % 20}.pdf`,
+                  mime: 'application/pdf',
+                  size: 1000 + i,
+                  kind: 'pdf',
+                },
+              ]
+            : [],
         folder: i === 1 ? 'inbox' : 'archive',
         remote,
         remoteMessageId: i === 1 ? 'bench1@pelmora.test' : `m${i}@example.test`,
@@ -76,8 +87,7 @@ function capturing(inner: SqlService, batches: SqlStatement[][]): SqlService {
 function replay(db: Database.Database, batches: SqlStatement[][]): void {
   const prepared = new Map<string, Database.Statement>();
   const prep = (q: string) => prepared.get(q) ?? prepared.set(q, db.prepare(q)).get(q)!;
-  const bind = (query: string, values: SqlValue[]) =>
-    /[?$]\d/.test(query) ? [Object.fromEntries(values.map((v, i) => [String(i + 1), v]))] : values;
+  const bind = (query: string, values: SqlValue[]) => (/[?$]\d/.test(query) ? [Object.fromEntries(values.map((v, i) => [String(i + 1), v]))] : values);
   for (const statements of batches) db.transaction(() => statements.forEach((s) => prep(s.query).run(...bind(s.query, s.values))))();
 }
 
@@ -101,7 +111,11 @@ async function timedSave(store: StoreLike, mailbox: Mailbox, pid: number | undef
   await store.save(mailbox);
   const wall = performance.now() - start;
   const used = process.cpuUsage(page);
-  return { wall, page: (used.user + used.system) / 1000, service: (scheduledNs(pid) - service) / 1e6 };
+  return {
+    wall,
+    page: (used.user + used.system) / 1000,
+    service: (scheduledNs(pid) - service) / 1e6,
+  };
 }
 
 async function floorOf(batches: SqlStatement[][], setup: SqlStatement[][]): Promise<Sample> {
@@ -165,7 +179,11 @@ async function main() {
   ] as const) {
     const storeModule = await import(join(ui, 'storage/sqliteMailboxStore.ts'));
     const sqlModule = await import(join(ui, 'storage/sql.ts'));
-    versions.push({ label, bridge, open: (service) => new storeModule.SqliteMailboxStore(new sqlModule.SqlDatabase('sqlite:pelmora.db', service)) });
+    versions.push({
+      label,
+      bridge,
+      open: (service) => new storeModule.SqliteMailboxStore(new sqlModule.SqlDatabase('sqlite:pelmora.db', service)),
+    });
   }
   const sizes = (process.env.BENCH_SIZES ?? '10000,50000').split(',').map(Number);
   const rounds = Number(process.env.BENCH_ROUNDS ?? 3);

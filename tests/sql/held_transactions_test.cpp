@@ -94,7 +94,11 @@ TEST_F(HeldTransactionTest, AnyWayAPartialSaveEndsLeavesThePreviousData) {
          EXPECT_EQ(t.failed_part("t", 2, true, {insert("y")}), "la transacción t esperaba otra parte");
        },
        true},
-      {"the database closed", [](HeldTransactionTest& t) { t.sql->call("close", {{"db", kDb}}); }, false},
+      {"the database closed",
+       [](HeldTransactionTest& t) {
+         t.sql->call("close", {{"db", kDb}});
+       },
+       false},
       {"the service ended", [](HeldTransactionTest& t) { t.sql.reset(); }, false},
   };
   for (const Case& c : cases) {
@@ -105,8 +109,7 @@ TEST_F(HeldTransactionTest, AnyWayAPartialSaveEndsLeavesThePreviousData) {
     // Nothing stays open: the rest of the save is refused, and other writes go on.
     if (c.service_stays)
       EXPECT_EQ(failed_part("t", 1, true, {insert("z")}), "la transacción t no está abierta") << c.name;
-    else
-      open();
+    else open();
     EXPECT_EQ(ids(), Json::array({"old"})) << c.name;
     sql->call("execute", {{"db", kDb}, {"query", "INSERT INTO box VALUES ('next')"}});
     EXPECT_EQ(ids(), Json::array({"next", "old"})) << c.name;
@@ -147,8 +150,9 @@ TEST(HeldTransactions, OneLeftWithoutItsNextPartIsRolledBack) {
   EXPECT_THROW(held.take("idle", 1), std::exception);
   // The lock is free and the row never was.
   auto lease = pool.acquire();
-  EXPECT_EQ(sqlite3_exec(lease.handle(), "BEGIN IMMEDIATE; INSERT INTO t VALUES (2); COMMIT", nullptr, nullptr, nullptr),
-            SQLITE_OK);
+  EXPECT_EQ(
+      sqlite3_exec(lease.handle(), "BEGIN IMMEDIATE; INSERT INTO t VALUES (2); COMMIT", nullptr, nullptr, nullptr),
+      SQLITE_OK);
   sqlite3_stmt* count = nullptr;
   sqlite3_prepare_v2(lease.handle(), "SELECT group_concat(n) FROM t", -1, &count, nullptr);
   ASSERT_EQ(sqlite3_step(count), SQLITE_ROW);

@@ -658,9 +658,7 @@ export class SqliteMailboxStore implements MailboxStore {
     }
     const parts =
       messageParts.length > 1
-        ? messageParts.map((part, i) =>
-            i === 0 ? () => [...head, ...part()] : i === messageParts.length - 1 ? () => [...part(), ...statements] : part,
-          )
+        ? messageParts.map((part, i) => (i === 0 ? () => [...head, ...part()] : i === messageParts.length - 1 ? () => [...part(), ...statements] : part))
         : [() => [...head, ...(messageParts[0]?.() ?? []), ...statements]];
     // One transaction: a failure leaves the file, and so the cache, as they were.
     await this.db.batchInParts(parts);
