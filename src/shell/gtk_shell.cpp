@@ -537,9 +537,11 @@ void GtkShell::handle_message(WebWindow& window, Json message, std::function<voi
   // Moved, never copied, on to the worker: a save's arguments can run to tens of megabytes.
   Json args = std::move(message.at("args"));
   if (!args.is_object()) args = Json::object();
-  queue_.submit([this, label, cmd, args = std::move(args), reply = std::move(reply)](CallQueue::Done done) mutable {
-    route(label, cmd, std::move(args), std::move(reply), std::move(done));
-  });
+  const bool part = cmd == "sql:batch" && args.contains("transaction") && !args.at("transaction").is_null();
+  (part ? parts_ : queue_)
+      .submit([this, label, cmd, args = std::move(args), reply = std::move(reply)](CallQueue::Done done) mutable {
+        route(label, cmd, std::move(args), std::move(reply), std::move(done));
+      });
 }
 
 // Runs `work` on a worker; the answer and the end of the call come back to the main loop.

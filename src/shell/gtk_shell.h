@@ -159,6 +159,9 @@ class GtkShell final : public Shell {
   std::unique_ptr<Tray> tray_;
   std::unique_ptr<Notifications> notifications_;
   CallQueue queue_;
+  // The parts of SQL transactions held open across calls, in order, beside `queue_`: a call
+  // waiting there for the database's write lock would otherwise stop the parts holding it.
+  CallQueue parts_;
   CloseVetoes vetoes_;
   DragPayloads drags_;
   ReplyParts replies_;

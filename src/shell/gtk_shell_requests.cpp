@@ -10,6 +10,7 @@
 #include "shell/ipc_policy.h"
 #include "shell/main_thread.h"
 #include "shell/web_window.h"
+#include "sql/held_transactions.h"
 
 namespace pelmora::shell {
 
@@ -48,10 +49,12 @@ RequestParts::Step GtkShell::take_request_part(const WebWindow& window, const Js
 void GtkShell::handle_request_text(WebWindow& window, std::string cmd, std::string args_text,
                                    std::function<void(std::string)> reply) {
   std::string label = window.label;
-  queue_.submit([this, label, cmd = std::move(cmd), text = std::move(args_text),
-                 reply = std::move(reply)](CallQueue::Done done) mutable {
-    route_text(label, cmd, std::move(text), std::move(reply), std::move(done));
-  });
+  const bool part = cmd == "sql:batch" && sql::names_transaction_part(args_text);
+  (part ? parts_ : queue_)
+      .submit([this, label, cmd = std::move(cmd), text = std::move(args_text),
+               reply = std::move(reply)](CallQueue::Done done) mutable {
+        route_text(label, cmd, std::move(text), std::move(reply), std::move(done));
+      });
 }
 
 // Holds its place in the line throughout: the SQL service reads the text where it

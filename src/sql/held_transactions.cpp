@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "sql/json_reader.h"
 #include "sql/sql_error.h"
 
 namespace pelmora::sql {
@@ -11,6 +12,21 @@ namespace pelmora::sql {
 void roll_back(Lease& lease) {
   lease.connection().set_transaction_held(false);
   if (!sqlite3_get_autocommit(lease.handle())) sqlite3_exec(lease.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
+bool names_transaction_part(std::string_view args) {
+  bool named = false;
+  try {
+    JsonReader reader(args);
+    if (reader.peek() != '{') return false;
+    reader.read_object([&](std::string_view key, JsonReader& value) {
+      const std::string_view member = value.next_value();
+      if (key == "transaction") named = !JsonReader::is_null(member);
+    });
+  } catch (const std::exception&) {
+    return false;
+  }
+  return named;
 }
 
 HeldTransactions::HeldTransactions(std::chrono::milliseconds idle_limit) : idle_limit_(idle_limit) {}

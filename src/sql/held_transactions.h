@@ -10,6 +10,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "sql/sql_pool.h"
@@ -54,5 +55,10 @@ class HeldTransactions {
 
 // Ends the transaction a lease's connection is in, if any, without writing anything.
 void roll_back(Lease& lease);
+
+// Whether the JSON text of a batch's arguments names a transaction part (`transaction`).
+// Such calls need a line of their own: a call queued between two parts may be waiting for
+// their lock. False for text that is not an object.
+bool names_transaction_part(std::string_view args);
 
 }  // namespace pelmora::sql

@@ -160,5 +160,19 @@ TEST(HeldTransactions, OneLeftWithoutItsNextPartIsRolledBack) {
   sqlite3_finalize(count);
 }
 
+TEST(HeldTransactions, TellsTheArgumentsOfAPartFromAnyOther) {
+  const std::pair<std::string_view, bool> cases[] = {
+      {R"j({"db":"sqlite:pelmora.db","statements":[],"transaction":{"id":"t","part":0,"last":false}})j", true},
+      {R"j({"transaction":{"id":"t","rollback":true},"statements":[]})j", true},
+      {R"j({"statements":[{"query":"INSERT INTO t VALUES (?)","values":["\"transaction\":{}"]}]})j", false},
+      {R"j({"statements":[],"transaction":null})j", false},
+      {R"j({"statements":[{"transaction":{"id":"t"}}]})j", false},
+      {R"j(["transaction"])j", false},
+      {R"j({"transaction":)j", false},
+      {"", false},
+  };
+  for (const auto& [args, part] : cases) EXPECT_EQ(sql::names_transaction_part(args), part) << args;
+}
+
 }  // namespace
 }  // namespace pelmora
