@@ -508,6 +508,30 @@ bool GtkShell::handle_close_request(WebWindow& window) {
   return false;
 }
 
+void GtkShell::end_held_transactions(const std::string& label) {
+  for (const std::string& id : held_owners_.take(label)) {
+    const std::string args = Json{{"db", "sqlite:pelmora.db"},
+                                  {"statements", Json::array()},
+                                  {"transaction", {{"id", id}, {"rollback", true}}}}
+                                 .dump(-1, ' ', false, Json::error_handler_t::replace);
+    // In the parts' line, after any part of it still queued.
+    parts_.submit([this, args](CallQueue::Done done) {
+      auto sql = options_.sql;
+      if (!sql || !tasks_) return done();
+      run_blocking(
+          [sql, args] {
+            try {
+              sql("batch", args);
+            } catch (const std::exception&) {
+              // Already ended: nothing held.
+            }
+            return std::string();
+          },
+          [](std::string) {}, std::move(done));
+    });
+  }
+}
+
 void GtkShell::handle_destroyed(WebWindow& window) {
   std::string label = window.label;
   auto it = windows_.find(label);
@@ -515,6 +539,7 @@ void GtkShell::handle_destroyed(WebWindow& window) {
   std::unique_ptr<WebWindow> gone = std::move(it->second);
   windows_.erase(it);
   vetoes_.release(label);  // a later window with this label starts without one
+  end_held_transactions(label);
   replies_.drop_owner(reply_owner(*gone));
   requests_.drop_owner(reply_owner(*gone));
   if (gone->last_press) gdk_event_free(gone->last_press);
@@ -537,7 +562,17 @@ void GtkShell::handle_message(WebWindow& window, Json message, std::function<voi
   // Moved, never copied, on to the worker: a save's arguments can run to tens of megabytes.
   Json args = std::move(message.at("args"));
   if (!args.is_object()) args = Json::object();
-  const bool part = cmd == "sql:batch" && args.contains("transaction") && !args.at("transaction").is_null();
+  const auto transaction = cmd == "sql:batch" ? args.find("transaction") : args.end();
+  const bool part = transaction != args.end() && !transaction->is_null();
+  if (part && transaction->is_object()) {
+    const auto flag = [&](const char* key) {
+      const auto found = transaction->find(key);
+      return found != transaction->end() && found->is_boolean() && found->get<bool>();
+    };
+    const auto id = transaction->find("id");
+    if (id != transaction->end() && id->is_string() && !id->get<std::string>().empty())
+      held_owners_.noted(label, id->get<std::string>(), flag("last") || flag("rollback"));
+  }
   (part ? parts_ : queue_)
       .submit([this, label, cmd, args = std::move(args), reply = std::move(reply)](CallQueue::Done done) mutable {
         route(label, cmd, std::move(args), std::move(reply), std::move(done));

@@ -15,6 +15,7 @@
 #include "shell/call_queue.h"
 #include "shell/close_vetoes.h"
 #include "shell/drag_payloads.h"
+#include "shell/held_transaction_owners.h"
 #include "shell/reply_parts.h"
 #include "shell/request_parts.h"
 
@@ -110,6 +111,8 @@ class GtkShell final : public Shell {
   // True when the window stays open for now (the hook or the page answers).
   bool handle_close_request(WebWindow& window);
   void forget_close_veto(const std::string& label) { vetoes_.release(label); }
+  // The window's page went: the SQL transactions it held open are rolled back.
+  void end_held_transactions(const std::string& label);
   void handle_destroyed(WebWindow& window);
   // An answer too large for one string is kept for the window and taken in parts.
   std::string hand_out_reply(const WebWindow& window, std::string envelope);
@@ -162,6 +165,7 @@ class GtkShell final : public Shell {
   // The parts of SQL transactions held open across calls, in order, beside `queue_`: a call
   // waiting there for the database's write lock would otherwise stop the parts holding it.
   CallQueue parts_;
+  HeldTransactionOwners held_owners_;
   CloseVetoes vetoes_;
   DragPayloads drags_;
   ReplyParts replies_;

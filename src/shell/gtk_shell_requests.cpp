@@ -49,7 +49,9 @@ RequestParts::Step GtkShell::take_request_part(const WebWindow& window, const Js
 void GtkShell::handle_request_text(WebWindow& window, std::string cmd, std::string args_text,
                                    std::function<void(std::string)> reply) {
   std::string label = window.label;
-  const bool part = cmd == "sql:batch" && sql::names_transaction_part(args_text);
+  std::optional<sql::TransactionPartName> part;
+  if (cmd == "sql:batch") part = sql::transaction_part_of(args_text);
+  if (part && !part->id.empty()) held_owners_.noted(label, part->id, part->ends);
   (part ? parts_ : queue_)
       .submit([this, label, cmd = std::move(cmd), text = std::move(args_text),
                reply = std::move(reply)](CallQueue::Done done) mutable {

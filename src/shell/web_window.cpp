@@ -213,10 +213,13 @@ gboolean on_delete(GtkWidget*, GdkEvent*, gpointer data) {
   return window->shell->handle_close_request(*window) ? TRUE : FALSE;
 }
 
-// A new document, or none after a crash, has not asked to answer close requests.
+// A new document, or none after a crash, has not asked to answer close requests, and holds
+// none of the old one's SQL transactions.
 void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
   auto* window = static_cast<WebWindow*>(data);
-  if (event == WEBKIT_LOAD_COMMITTED) window->shell->forget_close_veto(window->label);
+  if (event != WEBKIT_LOAD_COMMITTED) return;
+  window->shell->forget_close_veto(window->label);
+  window->shell->end_held_transactions(window->label);
 }
 
 // Documents that load without a response (about:blank) are caught when the main frame's
@@ -232,6 +235,7 @@ void on_uri_changed(WebKitWebView* view, GParamSpec*, gpointer data) {
 void on_web_process_gone(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer data) {
   auto* window = static_cast<WebWindow*>(data);
   window->shell->forget_close_veto(window->label);
+  window->shell->end_held_transactions(window->label);
 }
 
 void on_destroy(GtkWidget*, gpointer data) {

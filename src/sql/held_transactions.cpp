@@ -14,19 +14,32 @@ void roll_back(Lease& lease) {
   if (!sqlite3_get_autocommit(lease.handle())) sqlite3_exec(lease.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
 }
 
-bool names_transaction_part(std::string_view args) {
-  bool named = false;
+std::optional<TransactionPartName> transaction_part_of(std::string_view args) {
+  std::optional<TransactionPartName> out;
   try {
     JsonReader reader(args);
-    if (reader.peek() != '{') return false;
+    if (reader.peek() != '{') return std::nullopt;
     reader.read_object([&](std::string_view key, JsonReader& value) {
-      const std::string_view member = value.next_value();
-      if (key == "transaction") named = !JsonReader::is_null(member);
+      if (key != "transaction" || value.peek() != '{') {
+        value.next_value();
+        return;
+      }
+      TransactionPartName name;
+      value.read_object([&](std::string_view member, JsonReader& field) {
+        const std::string_view text = field.next_value();
+        if (member == "id" && JsonReader::is_string(text)) {
+          std::string scratch;
+          name.id = std::string(JsonReader::string_of(text, scratch));
+        }
+        if ((member == "last" || member == "rollback") && text == "true") name.ends = true;
+      });
+      out = std::move(name);
     });
+    reader.expect_end();
   } catch (const std::exception&) {
-    return false;
+    return std::nullopt;
   }
-  return named;
+  return out;
 }
 
 HeldTransactions::HeldTransactions(std::chrono::milliseconds idle_limit) : idle_limit_(idle_limit) {}

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -56,9 +57,14 @@ class HeldTransactions {
 // Ends the transaction a lease's connection is in, if any, without writing anything.
 void roll_back(Lease& lease);
 
-// Whether the JSON text of a batch's arguments names a transaction part (`transaction`).
-// Such calls need a line of their own: a call queued between two parts may be waiting for
-// their lock. False for text that is not an object.
-bool names_transaction_part(std::string_view args);
+// The transaction a batch's arguments (JSON text) name a part of (`transaction`), and
+// whether that part ends it (the last, or a rollback). Such calls need a line of their own:
+// a call queued between two parts may be waiting for their lock. None for text that names
+// no transaction or is not an object.
+struct TransactionPartName {
+  std::string id;
+  bool ends = false;
+};
+std::optional<TransactionPartName> transaction_part_of(std::string_view args);
 
 }  // namespace pelmora::sql

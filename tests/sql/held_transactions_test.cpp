@@ -5,6 +5,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -161,17 +162,30 @@ TEST(HeldTransactions, OneLeftWithoutItsNextPartIsRolledBack) {
 }
 
 TEST(HeldTransactions, TellsTheArgumentsOfAPartFromAnyOther) {
-  const std::pair<std::string_view, bool> cases[] = {
-      {R"j({"db":"sqlite:pelmora.db","statements":[],"transaction":{"id":"t","part":0,"last":false}})j", true},
-      {R"j({"transaction":{"id":"t","rollback":true},"statements":[]})j", true},
-      {R"j({"statements":[{"query":"INSERT INTO t VALUES (?)","values":["\"transaction\":{}"]}]})j", false},
-      {R"j({"statements":[],"transaction":null})j", false},
-      {R"j({"statements":[{"transaction":{"id":"t"}}]})j", false},
-      {R"j(["transaction"])j", false},
-      {R"j({"transaction":)j", false},
-      {"", false},
+  struct Case {
+    std::string_view args;
+    std::optional<std::string> id;
+    bool ends;
   };
-  for (const auto& [args, part] : cases) EXPECT_EQ(sql::names_transaction_part(args), part) << args;
+  const Case cases[] = {
+      {R"j({"db":"sqlite:pelmora.db","statements":[],"transaction":{"id":"t","part":0,"last":false}})j", "t", false},
+      {R"j({"statements":[],"transaction":{"part":3,"last":true,"id":"t\u00e9"}})j", "t\xc3\xa9", true},
+      {R"j({"transaction":{"id":"t","rollback":true},"statements":[]})j", "t", true},
+      {R"j({"statements":[{"query":"INSERT INTO t VALUES (?)","values":["\"transaction\":{}"]}]})j", std::nullopt,
+       false},
+      {R"j({"statements":[],"transaction":null})j", std::nullopt, false},
+      {R"j({"statements":[{"transaction":{"id":"t"}}]})j", std::nullopt, false},
+      {R"j(["transaction"])j", std::nullopt, false},
+      {R"j({"transaction":)j", std::nullopt, false},
+      {"", std::nullopt, false},
+  };
+  for (const Case& c : cases) {
+    const auto name = sql::transaction_part_of(c.args);
+    ASSERT_EQ(name.has_value(), c.id.has_value()) << c.args;
+    if (!name) continue;
+    EXPECT_EQ(name->id, *c.id) << c.args;
+    EXPECT_EQ(name->ends, c.ends) << c.args;
+  }
 }
 
 }  // namespace
