@@ -32,7 +32,7 @@ function mailboxOf(tag: string, count: number): Mailbox {
 
 interface Interruption {
   name: string;
-  /** What becomes of part 2 of the save (of four or more). */
+  /** What becomes of part 2 of the save (of four or more), once part 0 has been answered. */
   atPart2: (bridge: BridgeService, statements: SqlStatement[], send: (s: SqlStatement[]) => Promise<unknown>) => Promise<unknown>;
   /** Whether the program still runs afterwards. */
   stays: boolean;
@@ -47,7 +47,8 @@ const interruptions: Interruption[] = [
       throw new Error('gone');
     },
     stays: false,
-    error: /gone/,
+    // The part in flight learns it first.
+    error: /gone|pelmora-sql-bridge ended/,
   },
   {
     name: 'a part the service refuses',
@@ -108,16 +109,14 @@ describe.skipIf(!program)('a save in parts on the real SQL service', () => {
       await open().save(before);
       const after = mailboxOf('despues', 4000);
       const ran: number[] = [];
-      const answers: Promise<unknown>[] = [];
       let armed = true;
       const interrupting: SqlService = {
         ...bridge,
         batchPart: async (db, statements, part) => {
           const send = (s: SqlStatement[]) => bridge.batchPart!(db, s, part).then((r) => (ran.push(part.part), r));
-          if (part.part !== 2 || !armed) return answers[answers.push(send(statements)) - 1] as ReturnType<typeof send>;
+          if (part.part !== 2 || !armed) return send(statements);
           armed = false;
-          // The parts before this one have run in the service.
-          await Promise.all(answers);
+          // Sent as the page sends it: part 0 answered, part 1 sent.
           return interruption.atPart2(bridge, statements, send) as ReturnType<typeof send>;
         },
       };
@@ -128,7 +127,8 @@ describe.skipIf(!program)('a save in parts on the real SQL service', () => {
         (error: unknown) => (error instanceof Error ? error.message : String(error)),
       );
       expect(failure).toMatch(interruption.error);
-      expect(ran).toEqual([0, 1]);
+      // At least one part had run, and been answered, when the save stopped.
+      expect(ran[0]).toBe(0);
       if (!interruption.stays) bridge = stdioBridgeService(program!, home);
       expect(await open().load()).toEqual(before);
       expect(await open().searchMessages('despues')).toEqual([]);

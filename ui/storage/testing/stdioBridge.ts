@@ -130,7 +130,7 @@ export function stdioBridgeService(program: string, folder: string): BridgeServi
       }),
     close: () =>
       new Promise<void>((resolve) => {
-        if (child.exitCode !== null) return resolve();
+        if (child.exitCode !== null || child.signalCode !== null) return resolve();
         child.once('exit', () => resolve());
         closeRequests();
         setTimeout(() => child.kill('SIGTERM'), 2000).unref();
