@@ -41,7 +41,7 @@ interface Interruption {
 
 const interruptions: Interruption[] = [
   {
-    name: 'the program killed after two parts ran',
+    name: 'the program killed between parts',
     atPart2: async (bridge) => {
       await bridge.kill();
       throw new Error('gone');
