@@ -11,6 +11,7 @@ namespace pelmora::sql {
 
 void roll_back(Lease& lease) {
   lease.connection().set_transaction_held(false);
+  lease.connection().set_held_across_calls(false);
   if (!sqlite3_get_autocommit(lease.handle())) sqlite3_exec(lease.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
 }
 

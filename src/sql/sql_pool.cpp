@@ -1,7 +1,9 @@
 #include "sql/sql_pool.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include "sql/sql_error.h"
 
@@ -30,6 +32,10 @@ int ask_for_checkpoint(void* checkpointer, sqlite3*, const char*, int pages) {
   return SQLITE_OK;
 }
 
+int wait_for_write_lock(void* connection, int count) {
+  return static_cast<Connection*>(connection)->keep_waiting_for_lock(count) ? 1 : 0;
+}
+
 void exec_or_throw(sqlite3* db, const char* sql) {
   char* message = nullptr;
   if (sqlite3_exec(db, sql, nullptr, nullptr, &message) != SQLITE_OK) {
@@ -41,7 +47,9 @@ void exec_or_throw(sqlite3* db, const char* sql) {
 
 }  // namespace
 
-Connection::Connection(const std::filesystem::path& file, Checkpointer* checkpointer) {
+Connection::Connection(const std::filesystem::path& file, Checkpointer* checkpointer,
+                       std::atomic<int>* held_across_calls)
+    : pool_held_across_calls_(held_across_calls) {
   const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW;
   if (sqlite3_open_v2(file.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
     std::string text = db_ ? sqlite3_errmsg(db_) : "out of memory";
@@ -52,7 +60,7 @@ Connection::Connection(const std::filesystem::path& file, Checkpointer* checkpoi
   try {
     sqlite3_extended_result_codes(db_, 1);
     sqlite3_db_config(db_, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, nullptr);
-    sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+    sqlite3_busy_handler(db_, wait_for_write_lock, this);
     exec_or_throw(db_, "PRAGMA foreign_keys = ON; PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL;");
     sqlite3_set_authorizer(db_, authorize, this);
     // Replaces SQLite's copy at commit (the automatic checkpoint shares this hook).
@@ -65,8 +73,30 @@ Connection::Connection(const std::filesystem::path& file, Checkpointer* checkpoi
 }
 
 Connection::~Connection() {
+  set_held_across_calls(false);
   statements_.clear();
   if (db_) sqlite3_close_v2(db_);
+}
+
+void Connection::set_held_across_calls(bool held) {
+  if (held == held_across_calls_) return;
+  held_across_calls_ = held;
+  if (pool_held_across_calls_) *pool_held_across_calls_ += held ? 1 : -1;
+}
+
+bool Connection::held_elsewhere() const {
+  return pool_held_across_calls_ && pool_held_across_calls_->load() > (held_across_calls_ ? 1 : 0);
+}
+
+// SQLite's busy timeout, waited longer while another connection holds a transaction across
+// calls (see kHeldTransactionWaitMs).
+bool Connection::keep_waiting_for_lock(int count) {
+  const auto now = std::chrono::steady_clock::now();
+  if (count == 0) busy_since_ = now;
+  const int limit = held_elsewhere() ? kHeldTransactionWaitMs : kBusyTimeoutMs;
+  if (now - busy_since_ >= std::chrono::milliseconds(limit)) return false;
+  std::this_thread::sleep_for(std::chrono::milliseconds(std::min(1 << std::min(count, 5), 25)));
+  return true;
 }
 
 Lease::Lease(Pool& pool, std::unique_ptr<Connection> connection, unsigned generation)
@@ -93,7 +123,7 @@ Lease Pool::take_locked(std::unique_lock<std::mutex>& lock) {
   const unsigned generation = generation_;
   lock.unlock();
   try {
-    auto connection = std::make_unique<Connection>(file_, &checkpointer_);
+    auto connection = std::make_unique<Connection>(file_, &checkpointer_, &held_across_calls_);
     return Lease(*this, std::move(connection), generation);
   } catch (...) {
     lock.lock();

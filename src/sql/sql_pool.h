@@ -6,6 +6,8 @@
 // The log is copied back into the file by the pool's Checkpointer, off the commits' path.
 #include <sqlite3.h>
 
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <filesystem>
@@ -21,12 +23,19 @@ namespace pelmora::sql {
 
 inline constexpr std::size_t kMaxConnections = 10;
 inline constexpr int kBusyTimeoutMs = 5000;
+// How long a connection waits for the write lock while a transaction held across calls
+// (a save in parts) has it: the parts follow one another and the save ends, or is rolled
+// back when its page goes or stops sending, on its own; a write that gave up meanwhile
+// would be a change lost.
+inline constexpr int kHeldTransactionWaitMs = 300000;
 
 class Connection {
  public:
   // Throws SqlError. With a checkpointer, a commit that grows the log past its threshold
   // asks it for the copy instead of making it there.
-  explicit Connection(const std::filesystem::path& file, Checkpointer* checkpointer = nullptr);
+  // `held_across_calls` counts the pool's connections in a transaction held across calls.
+  explicit Connection(const std::filesystem::path& file, Checkpointer* checkpointer = nullptr,
+                      std::atomic<int>* held_across_calls = nullptr);
   ~Connection();
   Connection(const Connection&) = delete;
   Connection& operator=(const Connection&) = delete;
@@ -36,12 +45,22 @@ class Connection {
   void set_transaction_held(bool held) { transaction_held_ = held; }
   bool transaction_held() const { return transaction_held_; }
 
+  // Set while this connection's transaction stays open from one call to the next.
+  void set_held_across_calls(bool held);
+  // Another connection of the pool holds a transaction across calls.
+  bool held_elsewhere() const;
+  // SQLite's busy handler: waits a little and says whether to try again (the `count`th time).
+  bool keep_waiting_for_lock(int count);
+
   StatementCache& statements() { return statements_; }
 
  private:
   sqlite3* db_ = nullptr;
   StatementCache statements_;
   bool transaction_held_ = false;
+  bool held_across_calls_ = false;
+  std::atomic<int>* pool_held_across_calls_ = nullptr;
+  std::chrono::steady_clock::time_point busy_since_;
 };
 
 class Pool;
@@ -78,6 +97,7 @@ class Pool {
   Checkpointer& checkpointer() { return checkpointer_; }
 
  private:
+  std::atomic<int> held_across_calls_{0};
   friend class Lease;
   void release(std::unique_ptr<Connection> connection, unsigned generation);
   Lease take_locked(std::unique_lock<std::mutex>& lock);

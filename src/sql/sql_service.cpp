@@ -295,6 +295,8 @@ void SqlService::batch(std::string_view text, std::string& out) {
     throw SqlError(sqlite3_errmsg(db));
   }
   const bool commits = !part || part->last;
+  // Other connections wait longer for the write lock while this one keeps it between calls.
+  if (part && opens && !commits) lease.connection().set_held_across_calls(true);
   // Written aside: a failed batch answers nothing but its error.
   std::string results = "[";
   lease.connection().set_transaction_held(true);
@@ -312,6 +314,7 @@ void SqlService::batch(std::string_view text, std::string& out) {
     if (commits) {
       lease.connection().set_transaction_held(false);
       if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) throw SqlError(sqlite3_errmsg(db));
+      lease.connection().set_held_across_calls(false);
     }
   } catch (...) {
     // A part that fails ends its whole transaction: the parts before it go too.

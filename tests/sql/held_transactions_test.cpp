@@ -70,6 +70,25 @@ TEST_F(HeldTransactionTest, PartsCommitTogetherAtTheLast) {
   EXPECT_EQ(ids().size(), 5u);
 }
 
+// Another window's write during a save in parts waits for it past the usual busy timeout
+// instead of failing: a write that gave up would be a change lost.
+TEST_F(HeldTransactionTest, AnotherWriteWaitsForTheSaveInParts) {
+  part("t1", 0, false, {insert("a")});
+  std::string failure;
+  std::thread writer([&] {
+    try {
+      sql->call("execute", {{"db", kDb}, {"query", "INSERT INTO box VALUES ('w')"}});
+    } catch (const Failure& e) {
+      failure = e.what();
+    }
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(sql::kBusyTimeoutMs + 700));
+  part("t1", 1, true, {insert("b")});
+  writer.join();
+  EXPECT_EQ(failure, "");
+  EXPECT_EQ(ids(), Json::array({"a", "b", "w"}));
+}
+
 TEST_F(HeldTransactionTest, AnyWayAPartialSaveEndsLeavesThePreviousData) {
   struct Case {
     const char* name;

@@ -287,7 +287,17 @@ TEST_F(SqlServiceTest, EveryPooledConnectionIsSetUpTheSameWay) {
   for (auto& lease : leases) {
     EXPECT_EQ(sql::select(lease.handle(), "PRAGMA foreign_keys"), Json::array({{{"foreign_keys", 1}}}));
     EXPECT_EQ(sql::select(lease.handle(), "PRAGMA journal_mode"), Json::array({{{"journal_mode", "wal"}}}));
-    EXPECT_EQ(sql::select(lease.handle(), "PRAGMA busy_timeout"), Json::array({{{"timeout", sql::kBusyTimeoutMs}}}));
+  }
+  // Each waits for the write lock another holds instead of failing at once.
+  for (std::size_t i = 1; i < leases.size(); ++i) {
+    ASSERT_EQ(sqlite3_exec(leases[0].handle(), "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    std::thread holder([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      sqlite3_exec(leases[0].handle(), "COMMIT", nullptr, nullptr, nullptr);
+    });
+    EXPECT_EQ(sqlite3_exec(leases[i].handle(), "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK) << i;
+    holder.join();
+    sqlite3_exec(leases[i].handle(), "COMMIT", nullptr, nullptr, nullptr);
   }
   // A caller waiting for a connection gets one as soon as one comes back.
   std::thread waiter([&] { EXPECT_EQ(select("SELECT 1 AS one"), Json::array({{{"one", 1}}})); });
