@@ -48,6 +48,7 @@ def main():
             "letter_from_dovecot": lambda: run_letter_from_dovecot(desktop, program_path, bridge_path),
             "without_session_bus": lambda: run_without_session_bus(desktop, program_path),
             "under_webdriver": lambda: run_under_webdriver(desktop, program_path),
+            "save_in_parts": lambda: run_save_in_parts(desktop, program_path),
         }):
             step()
     return run_rig(out, scenarios)
@@ -339,6 +340,50 @@ def run_main_stays_home(desktop, program_path):
               seen and seen[0] == home and seen[1] == home and seen[2], seen)
         app.wait_loaded("main")
     check("the program ends cleanly after being led away", app.quit(proc, 20) == 0)
+    desktop.stop_services()
+
+
+def run_save_in_parts(desktop, program_path):
+    """A save sent in parts through the real bridge: another write waits for it instead of failing
+    or stopping it, and a page that goes mid-save leaves nothing of it and frees the database."""
+    desktop.start_services(host=True)
+    proc, app = launch(desktop, program_path, "parts")
+    db = "sqlite:pelmora.db"
+
+    def sql(cmd, args):
+        return app.call("main", "sql:" + cmd, dict(args, db=db))
+
+    def part(tid, number, last, ids):
+        statements = [{"query": "INSERT INTO e2e_parts VALUES (?)", "values": [i]} for i in ids]
+        return sql("batch", {"statements": statements, "transaction": {"id": tid, "part": number, "last": last}})
+
+    def ids():
+        rows = sql("select", {"query": "SELECT id FROM e2e_parts ORDER BY id"})
+        return [r["id"] for r in rows.get("value", [])] if rows.get("ok") else rows
+
+    check("a scratch table is made", sql("execute", {"query": "CREATE TABLE e2e_parts (id TEXT PRIMARY KEY)"})
+          .get("ok") is True)
+    check("the first part is taken", part("t1", 0, False, ["a"]).get("ok") is True)
+    # Not awaited: it waits for the write lock the parts hold, in the window's ordinary line.
+    app.eval("main", "window.__write = null; window.webkit.messageHandlers.pelmora.postMessage({cmd: 'sql:execute',"
+                     " args: {db: %s, query: \"INSERT INTO e2e_parts VALUES ('w')\"}, key: window.__PELMORA__.key})"
+                     ".then(r => { window.__write = JSON.parse(r); }); return true;" % json.dumps(db))
+    time.sleep(1)
+    check("the last part is not held up by the write waiting for it", part("t1", 1, True, ["b"]).get("ok") is True)
+    written = settle(lambda: app.eval("main", "return window.__write;"), timeout=30)
+    check("the other write waited and was written", written and written.get("ok") is True, written)
+    check("both the save and the write are kept", ids() == ["a", "b", "w"], ids())
+
+    check("a second save's first part is taken", part("t2", 0, False, ["x"]).get("ok") is True)
+    app.reload("main")
+    check("the page gone, its open save is dropped", ids() == ["a", "b", "w"], ids())
+    check("its later part finds no save", part("t2", 1, True, ["y"]).get("ok") is not True)
+    # Before the service's own limit for a save left open (15 s): freed when the page went.
+    started = time.monotonic()
+    after = sql("execute", {"query": "INSERT INTO e2e_parts VALUES ('z')"})
+    check("the database is free for writes at once", after.get("ok") is True and time.monotonic() - started < 10,
+          (after, time.monotonic() - started))
+    check("the program ends cleanly", app.quit(proc, 20) == 0)
     desktop.stop_services()
 
 
