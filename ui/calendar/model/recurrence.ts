@@ -1,5 +1,6 @@
 // How a repeating event unfolds into occurrences, and how one occurrence leaves its series.
 import type { Event, Recurrence } from '../../model/types';
+import { LocalClock } from './localClock';
 import { addLocalDays, addLocalMonths, DAY_MS, localDayEnd, localDaysBetween, toDate, type Moment } from './localTime';
 
 export interface Occurrence {
@@ -24,8 +25,8 @@ export function intervalOf(recurrence: Recurrence): number {
   return Number.isFinite(n) && n >= 1 ? n : 1;
 }
 
-/** `addLocalDays` from one fixed moment, its local fields read once rather than at every step. */
-function daysAfter(from: Date): (days: number) => Date {
+/** `addLocalDays` from one fixed moment as an instant, its local fields read once rather than at every step. */
+function daysAfter(from: Date, clock: LocalClock): (days: number) => number {
   const [y, m, d, h, min, sec, ms] = [
     from.getFullYear(),
     from.getMonth(),
@@ -35,19 +36,19 @@ function daysAfter(from: Date): (days: number) => Date {
     from.getSeconds(),
     from.getMilliseconds(),
   ];
-  return (days) => new Date(y, m, d + days, h, min, sec, ms);
+  return (days) => clock.at(y, m, d + days, h, min, sec, ms);
 }
 
 /**
- * Candidate starts in time order, at most MAX_STEPS of them counted from the series start.
+ * Candidate starts (instants) in time order, at most MAX_STEPS of them counted from the series start.
  * `skipDays` whole days from the start may be passed over (daily and weekly rules), so a window
  * far into a series does not walk every earlier step; the steps passed over still count.
  */
-function* candidates(start: Date, recurrence: Recurrence, skipDays = 0): Generator<Date> {
+function* candidates(start: Date, recurrence: Recurrence, skipDays: number, clock: LocalClock): Generator<number> {
   const interval = intervalOf(recurrence);
   if (recurrence.freq === 'weekly') {
     const days = weekdays(recurrence, start);
-    const sunday = daysAfter(addLocalDays(start, -start.getDay()));
+    const sunday = daysAfter(addLocalDays(start, -start.getDay()), clock);
     const skipped = Math.max(0, Math.floor(skipDays / 7 / interval));
     let steps = skipped * days.length;
     for (let week = skipped * interval; steps < MAX_STEPS; week += interval) {
@@ -59,11 +60,11 @@ function* candidates(start: Date, recurrence: Recurrence, skipDays = 0): Generat
     return;
   }
   const first = recurrence.freq === 'daily' ? Math.max(0, Math.floor(skipDays / interval)) : 0;
-  const day = daysAfter(start);
+  const day = daysAfter(start, clock);
   for (let k = first; k < MAX_STEPS; k++) {
     if (recurrence.freq === 'daily') yield day(k * interval);
-    else if (recurrence.freq === 'monthly') yield addLocalMonths(start, k * interval);
-    else if (recurrence.freq === 'yearly') yield addLocalMonths(start, k * 12 * interval);
+    else if (recurrence.freq === 'monthly') yield addLocalMonths(start, k * interval).getTime();
+    else if (recurrence.freq === 'yearly') yield addLocalMonths(start, k * 12 * interval).getTime();
     else return;
   }
 }
@@ -85,8 +86,11 @@ const occurrenceOf = (event: Event, start: Date, recurrent: boolean): Occurrence
 
 const overlaps = (o: Occurrence, from: number, to: number) => Date.parse(o.start) < to && Date.parse(o.end) > from;
 
-/** The occurrences of an event that overlap [from, to), ascending, at most `limit`. */
-export function expandOccurrences(event: Event, from: Moment, to: Moment, limit = DEFAULT_LIMIT): Occurrence[] {
+/**
+ * The occurrences of an event that overlap [from, to), ascending, at most `limit`. Unfolding many
+ * series over one window, pass them one `clock`, so each day's zone offset is looked up once.
+ */
+export function expandOccurrences(event: Event, from: Moment, to: Moment, limit = DEFAULT_LIMIT, clock = new LocalClock()): Occurrence[] {
   const start = toDate(event.start);
   const lo = toDate(from).getTime();
   const hi = toDate(to).getTime();
@@ -109,18 +113,18 @@ export function expandOccurrences(event: Event, from: Moment, to: Moment, limit 
   const allDays = event.allDay ? localDaysBetween(event.start, event.end) : 0;
   const found: Occurrence[] = [];
   let counted = 0;
-  for (const candidate of candidates(start, recurrence, skipDays)) {
-    const at = candidate.getTime();
-    if (at < start.getTime()) continue;
+  const startMs = start.getTime();
+  for (const at of candidates(start, recurrence, skipDays, clock)) {
+    if (at < startMs) continue;
     if (untilEnd && at > untilEnd.getTime()) break;
     if (count !== null && counted >= count) break;
     counted++;
     if (at + spanMs <= lo) continue;
-    const end = event.allDay ? addLocalDays(candidate, allDays) : new Date(at + lengthMs);
-    if (at < hi && end.getTime() > lo) {
-      const iso = candidate.toISOString();
+    const end = event.allDay ? addLocalDays(at, allDays).getTime() : at + lengthMs;
+    if (at < hi && end > lo) {
+      const iso = new Date(at).toISOString();
       if (!exceptions.has(iso)) {
-        found.push({ id: `${event.id}@${iso}`, seriesId: event.id, start: iso, end: end.toISOString(), recurrent: true });
+        found.push({ id: `${event.id}@${iso}`, seriesId: event.id, start: iso, end: new Date(end).toISOString(), recurrent: true });
         if (found.length >= limit) break;
       }
     }

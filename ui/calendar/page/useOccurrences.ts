@@ -1,18 +1,44 @@
 import { useMemo } from 'react';
 import { isVisibleEvent, type OccurrenceItem } from '../../model/calendarLayout';
 import type { Event } from '../../model/types';
-import { expandOccurrences } from '../model/recurrence';
+import { LocalClock } from '../model/localClock';
+import { expandOccurrences, type Occurrence } from '../model/recurrence';
+
+// Per series (an event object is never changed, only replaced), the windows it was unfolded over:
+// a change to one event makes a new list, and the other series in it unfold nothing again.
+const seriesWindows = new WeakMap<Event, Map<string, Occurrence[]>>();
+const KEPT_PER_SERIES = 8;
+
+function seriesOccurrences(event: Event, from: Date, to: Date, clock: LocalClock): Occurrence[] {
+  let windows = seriesWindows.get(event);
+  if (!windows) seriesWindows.set(event, (windows = new Map()));
+  const key = `${from.getTime()}|${to.getTime()}`;
+  let found = windows.get(key);
+  if (!found) {
+    found = expandOccurrences(event, from, to, undefined, clock);
+    if (windows.size >= KEPT_PER_SERIES) windows.delete(windows.keys().next().value!);
+    windows.set(key, found);
+  }
+  return found;
+}
 
 /** The occurrences of the shown events inside a window, sorted by start. */
 export function occurrencesIn(events: readonly Event[], accountId: string, from: Date, to: Date): OccurrenceItem[] {
   const found: { item: OccurrenceItem; at: number }[] = [];
   const f = from.getTime();
   const t = to.getTime();
+  // one clock for the window: each day's zone offset is looked up once for all its series
+  const clock = new LocalClock();
   for (const event of events) {
     if (!isVisibleEvent(event, accountId)) continue;
+    if (event.recurrence) {
+      for (const occurrence of seriesOccurrences(event, from, to, clock)) found.push({ item: { event, occurrence }, at: Date.parse(occurrence.start) });
+      continue;
+    }
     // a single event outside the window needs no expansion
-    if (!event.recurrence && (Date.parse(event.start) >= t || Date.parse(event.end) <= f)) continue;
-    for (const occurrence of expandOccurrences(event, from, to)) found.push({ item: { event, occurrence }, at: Date.parse(occurrence.start) });
+    const start = Date.parse(event.start);
+    if (start >= t || Date.parse(event.end) <= f) continue;
+    for (const occurrence of expandOccurrences(event, from, to)) found.push({ item: { event, occurrence }, at: start });
   }
   return found.sort((a, b) => a.at - b.at).map((x) => x.item);
 }
