@@ -1,21 +1,20 @@
 import { useMemo } from 'react';
 import { isVisibleEvent, type OccurrenceItem } from '../../model/calendarLayout';
 import type { Event } from '../../model/types';
-import { LocalClock } from '../model/localClock';
-import { expandOccurrences, type Occurrence } from '../model/recurrence';
+import { unfoldBatch, unfoldOccurrences, type UnfoldBatch, type UnfoldedOccurrences } from '../model/recurrence';
 
 // Per series (an event object is never changed, only replaced), the windows it was unfolded over:
 // a change to one event makes a new list, and the other series in it unfold nothing again.
-const seriesWindows = new WeakMap<Event, Map<string, Occurrence[]>>();
+const seriesWindows = new WeakMap<Event, Map<string, UnfoldedOccurrences>>();
 const KEPT_PER_SERIES = 8;
 
-function seriesOccurrences(event: Event, from: Date, to: Date, clock: LocalClock): Occurrence[] {
+function seriesOccurrences(event: Event, from: Date, to: Date, batch: UnfoldBatch): UnfoldedOccurrences {
   let windows = seriesWindows.get(event);
   if (!windows) seriesWindows.set(event, (windows = new Map()));
   const key = `${from.getTime()}|${to.getTime()}`;
   let found = windows.get(key);
   if (!found) {
-    found = expandOccurrences(event, from, to, undefined, clock);
+    found = unfoldOccurrences(event, from, to, undefined, batch);
     if (windows.size >= KEPT_PER_SERIES) windows.delete(windows.keys().next().value!);
     windows.set(key, found);
   }
@@ -27,18 +26,17 @@ export function occurrencesIn(events: readonly Event[], accountId: string, from:
   const found: { item: OccurrenceItem; at: number }[] = [];
   const f = from.getTime();
   const t = to.getTime();
-  // one clock for the window: each day's zone offset is looked up once for all its series
-  const clock = new LocalClock();
+  // one batch for the window: each day's zone offset and texts are worked out once for all its events
+  const batch = unfoldBatch();
   for (const event of events) {
     if (!isVisibleEvent(event, accountId)) continue;
-    if (event.recurrence) {
-      for (const occurrence of seriesOccurrences(event, from, to, clock)) found.push({ item: { event, occurrence }, at: Date.parse(occurrence.start) });
-      continue;
-    }
+    let unfolded: UnfoldedOccurrences;
+    if (event.recurrence) unfolded = seriesOccurrences(event, from, to, batch);
     // a single event outside the window needs no expansion
-    const start = Date.parse(event.start);
-    if (start >= t || Date.parse(event.end) <= f) continue;
-    for (const occurrence of expandOccurrences(event, from, to)) found.push({ item: { event, occurrence }, at: start });
+    else if (Date.parse(event.start) >= t || Date.parse(event.end) <= f) continue;
+    else unfolded = unfoldOccurrences(event, from, to, undefined, batch);
+    const { occurrences, starts } = unfolded;
+    for (let i = 0; i < occurrences.length; i++) found.push({ item: { event, occurrence: occurrences[i] }, at: starts[i] });
   }
   return found.sort((a, b) => a.at - b.at).map((x) => x.item);
 }
