@@ -21,11 +21,38 @@ function seriesOccurrences(event: Event, from: Date, to: Date, batch: UnfoldBatc
   return found;
 }
 
+/**
+ * Whether an instant is written as `toISOString` writes one (four-digit year, UTC): such texts
+ * compare in time order as texts, so most events are tested against a window without reading them.
+ */
+const isPlainIso = (s: string) =>
+  s.length === 24 &&
+  s.charCodeAt(23) === 90 && // Z
+  s.charCodeAt(10) === 84 && // T
+  s.charCodeAt(4) === 45 &&
+  s.charCodeAt(7) === 45 &&
+  s.charCodeAt(13) === 58 &&
+  s.charCodeAt(16) === 58 &&
+  s.charCodeAt(19) === 46;
+
+/** Whether a single event lies wholly before or after [from, to), its texts compared as texts when they can be. */
+function outside(event: Event, f: number, t: number, fromIso: string | null, toIso: string | null): boolean {
+  if (fromIso !== null && toIso !== null && isPlainIso(event.start) && isPlainIso(event.end)) return event.start >= toIso || event.end <= fromIso;
+  return Date.parse(event.start) >= t || Date.parse(event.end) <= f;
+}
+
+const plainIsoOf = (ms: number) => {
+  const iso = new Date(ms).toISOString();
+  return isPlainIso(iso) ? iso : null;
+};
+
 /** The occurrences of the shown events inside a window, sorted by start. */
 export function occurrencesIn(events: readonly Event[], accountId: string, from: Date, to: Date): OccurrenceItem[] {
   const found: { item: OccurrenceItem; at: number }[] = [];
   const f = from.getTime();
   const t = to.getTime();
+  const fromIso = plainIsoOf(f);
+  const toIso = plainIsoOf(t);
   // one batch for the window: each day's zone offset and texts are worked out once for all its events
   const batch = unfoldBatch();
   for (const event of events) {
@@ -33,7 +60,7 @@ export function occurrencesIn(events: readonly Event[], accountId: string, from:
     let unfolded: UnfoldedOccurrences;
     if (event.recurrence) unfolded = seriesOccurrences(event, from, to, batch);
     // a single event outside the window needs no expansion
-    else if (Date.parse(event.start) >= t || Date.parse(event.end) <= f) continue;
+    else if (outside(event, f, t, fromIso, toIso)) continue;
     else unfolded = unfoldOccurrences(event, from, to, undefined, batch);
     const { occurrences, starts } = unfolded;
     for (let i = 0; i < occurrences.length; i++) found.push({ item: { event, occurrence: occurrences[i] }, at: starts[i] });
