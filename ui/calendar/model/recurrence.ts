@@ -94,8 +94,7 @@ export interface UnfoldedOccurrences {
   starts: number[];
 }
 
-// a new one each time: a caller may add to the list it gets
-const nothing = (): UnfoldedOccurrences => ({ occurrences: [], starts: [] });
+const NOTHING: UnfoldedOccurrences = { occurrences: [], starts: [] };
 
 /**
  * The occurrences of an event that overlap [from, to), ascending, at most `limit`, with their start
@@ -106,12 +105,12 @@ export function unfoldOccurrences(event: Event, from: Moment, to: Moment, limit 
   const lo = toDate(from).getTime();
   const hi = toDate(to).getTime();
   const startMs = start.getTime();
-  if (Number.isNaN(startMs)) return nothing();
+  if (Number.isNaN(startMs)) return NOTHING;
   const { clock, texts } = batch;
   const recurrence = event.recurrence;
   if (!recurrence) {
     const end = occurrenceEnd(event, start).getTime();
-    if (!(startMs < hi && end > lo && limit > 0)) return nothing();
+    if (!(startMs < hi && end > lo && limit > 0)) return NOTHING;
     const iso = texts.of(startMs);
     return { occurrences: [{ id: `${event.id}@${iso}`, seriesId: event.id, start: iso, end: texts.of(end), recurrent: false }], starts: [startMs] };
   }
