@@ -94,7 +94,8 @@ export interface UnfoldedOccurrences {
   starts: number[];
 }
 
-const NOTHING: UnfoldedOccurrences = { occurrences: [], starts: [] };
+// a new one each time: a caller may add to the list it gets
+const nothing = (): UnfoldedOccurrences => ({ occurrences: [], starts: [] });
 
 /**
  * The occurrences of an event that overlap [from, to), ascending, at most `limit`, with their start
@@ -105,12 +106,12 @@ export function unfoldOccurrences(event: Event, from: Moment, to: Moment, limit 
   const lo = toDate(from).getTime();
   const hi = toDate(to).getTime();
   const startMs = start.getTime();
-  if (Number.isNaN(startMs)) return NOTHING;
+  if (Number.isNaN(startMs)) return nothing();
   const { clock, texts } = batch;
   const recurrence = event.recurrence;
   if (!recurrence) {
     const end = occurrenceEnd(event, start).getTime();
-    if (!(startMs < hi && end > lo && limit > 0)) return NOTHING;
+    if (!(startMs < hi && end > lo && limit > 0)) return nothing();
     const iso = texts.of(startMs);
     return { occurrences: [{ id: `${event.id}@${iso}`, seriesId: event.id, start: iso, end: texts.of(end), recurrent: false }], starts: [startMs] };
   }
