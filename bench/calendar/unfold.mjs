@@ -25,6 +25,8 @@ import { benchEvents } from '${here}/ui/calendar/bench/calendarEvents';
 const NOW = new Date(2026, 2, 18, 10, 30);
 window.run = (mode) => {
   const events = benchEvents();
+  // the program's events are long-lived: the garbage of making them is not the unfolding's
+  window.gc?.();
   const w = viewWindow(mode, NOW, NOW, 1, NOW);
   const t0 = performance.now();
   const items = occurrencesIn(events, '', w.from, w.to);
@@ -53,7 +55,7 @@ try {
 
 const browser = await chromium.launch({
   executablePath: "/usr/bin/chromium",
-  args: ["--headless", "--no-sandbox", "--disable-gpu"],
+  args: ["--headless", "--no-sandbox", "--disable-gpu", "--js-flags=--expose-gc"],
 });
 try {
   console.log(
