@@ -4,6 +4,7 @@ import {
   dayKey,
   dayScrollHour,
   dropResult,
+  groupByDay,
   itemsTouchingDay,
   layoutColumns,
   monthGridDays,
@@ -88,6 +89,22 @@ describe('block geometry', () => {
     expect(itemsTouchingDay([night], at(2026, 3, 10))).toEqual([night]);
     expect(itemsTouchingDay([night], at(2026, 3, 11))).toEqual([night]);
     expect(itemsTouchingDay([night], at(2026, 3, 12))).toEqual([]);
+  });
+});
+
+describe('days of a list', () => {
+  it('groups by the local day of the start, each day in start order, equal starts as listed', () => {
+    const late = item(ev('late', at(2026, 3, 29, 23, 30), at(2026, 3, 30, 0, 30)));
+    const early = item(ev('early', at(2026, 3, 29, 1), at(2026, 3, 29, 4)));
+    const twinA = item(ev('a', at(2026, 3, 30, 9), at(2026, 3, 30, 10)));
+    const twinB = item(ev('b', at(2026, 3, 30, 9), at(2026, 3, 30, 11)));
+    // a start written with an offset is read as the instant it names
+    const offset = item(ev('o', at(2026, 3, 30, 8), at(2026, 3, 30, 9)));
+    offset.occurrence = { ...offset.occurrence, start: '2026-03-30T08:00:00+02:00' };
+    expect([...groupByDay([twinA, late, offset, twinB, early])].map(([day, list]) => [day, list.map((i) => i.event.id)])).toEqual([
+      ['2026-03-29', ['early', 'late']],
+      ['2026-03-30', ['o', 'a', 'b']],
+    ]);
   });
 });
 
