@@ -182,15 +182,100 @@ function patched(before: Remembered, next: readonly Message[]): KeptView | null 
   return { messages: ([] as Message[]).concat(...pieces), unread, odd };
 }
 
+/**
+ * The newest part of a view: every message of it dated at or after some moment, in view order
+ * (so the first records of the whole view, exactly), with the counts of the whole view.
+ */
+export interface HeadView extends KeptView {
+  /** How many messages the whole view holds. */
+  readonly total: number;
+  /** Whether `messages` is the whole view. */
+  readonly complete: boolean;
+  /** Every record of the whole view, in mailbox order unless complete: for counts that need no order. */
+  readonly records: readonly Message[];
+}
+
 export interface FolderViewCache {
   (messages: readonly Message[], spec: FolderViewSpec): readonly Message[];
   /** The view with its counts; the same object while nothing in it changed. */
   kept(messages: readonly Message[], spec: FolderViewSpec): KeptView;
+  /**
+   * The view when it is known or cheap to bring up to date; else its newest part, grown until
+   * `enough` says it holds what will be drawn, without sorting the rest. The whole view is
+   * made from the same pass when `kept` is first asked for it. The same object for the same
+   * messages while nothing else was asked.
+   */
+  head(messages: readonly Message[], spec: FolderViewSpec, enough: ((head: readonly Message[]) => boolean) | null): HeadView;
   /** How the answers were reached since the cache was made: for tests and benchmarks. */
   readonly stats: { computed: number; patched: number; reused: number };
 }
 
 /** The wider view a view narrows: without its label, else without its search, else without its account; none for a plain folder. */
+const viewKey = (spec: FolderViewSpec) => JSON.stringify([spec.folder, spec.query.trim().toLowerCase(), spec.accountId, spec.labelId ?? '']);
+
+// Below this many messages in a view, sorting them all costs less than working out a head.
+const HEAD_FROM = 2000;
+const DAY = 86_400_000;
+
+/** A view's records in mailbox order, not yet sorted, with the counts of the view. */
+interface Unsorted {
+  source: readonly Message[];
+  keep: (m: Message) => boolean;
+  view: KeptView;
+  newest: string;
+  head: HeadView | null;
+}
+
+function unsorted(source: readonly Message[], keep: (m: Message) => boolean): Unsorted {
+  const messages: Message[] = [];
+  let unread = 0;
+  let odd = 0;
+  let newest = '';
+  for (const m of source) {
+    if (!keep(m)) continue;
+    messages.push(m);
+    if (m.unread) unread++;
+    if (!isUtcStamp(m.date)) odd++;
+    if (m.date > newest) newest = m.date;
+  }
+  return { source, keep, view: { messages, unread, odd }, newest, head: null };
+}
+
+// How far back from the newest date a head reaches, tried in turn.
+const SPANS = [1, 4, 16, 64, 256, 1024].map((days) => days * DAY);
+
+/**
+ * The view's records dated from a moment on, sorted: the moment steps back from the newest
+ * date, a day and then four times as far each time, until `enough`; null once that would be
+ * the whole view. Only for a view whose dates are all UTC stamps, where text order is time
+ * order. One pass sorts the records into those spans, each keeping the mailbox order.
+ */
+function newestPart(from: Unsorted, enough: (head: readonly Message[]) => boolean): HeadView | null {
+  const all = from.view.messages;
+  const latest = Date.parse(from.newest);
+  if (all.length === 0 || Number.isNaN(latest)) return null;
+  const since = SPANS.map((span) => new Date(latest - span).toISOString());
+  const within: Message[][] = SPANS.map(() => []);
+  const widest = SPANS.length - 1;
+  for (const m of all) {
+    // most records are old: the widest span is tried first
+    if (m.date < since[widest]) continue;
+    let k = widest;
+    while (k > 0 && m.date >= since[k - 1]) k--;
+    within[k].push(m);
+  }
+  let part: Message[] = [];
+  for (const records of within) {
+    part = part.concat(records);
+    if (part.length === all.length) return null;
+    // stable: records of one date, all in one span, keep the mailbox order
+    if (records.length > 0 && enough(part.sort(newestFirst))) return { ...from.view, messages: part, total: all.length, complete: false, records: all };
+  }
+  return null;
+}
+
+const wholeHead = (view: KeptView): HeadView => ({ ...view, total: view.messages.length, complete: true, records: view.messages });
+
 function widerSpec(spec: FolderViewSpec): FolderViewSpec | null {
   if (spec.labelId) return { ...spec, labelId: undefined };
   if (spec.query.trim()) return { ...spec, query: '' };
@@ -202,14 +287,20 @@ function widerSpec(spec: FolderViewSpec): FolderViewSpec | null {
  * A folder view function that keeps the last answer for each of up to `views` distinct views
  * (folder, query, account, label), the least recently asked forgotten first. A view made
  * afresh filters the wider view it narrows (kept the same way), so only a plain folder is
- * ever sorted. The answer is shared between callers: it must not be changed.
+ * ever sorted. The answer is shared between callers: it must not be changed. A plain view of
+ * `headFrom` records or more may be given as a head (`head`).
  */
-export function folderViewCache(views = 32): FolderViewCache {
+export function folderViewCache(views = 32, headFrom = HEAD_FROM): FolderViewCache {
   const remembered = new Map<string, Remembered>();
+  // plain views filtered for a head but not sorted yet, by key; dropped once sorted or outdated
+  const pending = new Map<string, Unsorted>();
+  const wholeHeads = new WeakMap<KeptView, HeadView>();
   const stats = { computed: 0, patched: 0, reused: 0 };
   const kept = (messages: readonly Message[], spec: FolderViewSpec): KeptView => {
-    const key = JSON.stringify([spec.folder, spec.query.trim().toLowerCase(), spec.accountId, spec.labelId ?? '']);
+    const key = viewKey(spec);
     const before = remembered.get(key);
+    const waiting = pending.get(key);
+    pending.delete(key);
     let view: KeptView | null = null;
     let keep = before?.keep;
     if (before && before.source === messages) {
@@ -218,6 +309,12 @@ export function folderViewCache(views = 32): FolderViewCache {
     } else if (before) {
       view = patched(before, messages);
       if (view) stats.patched++;
+    }
+    if (!view && waiting?.source === messages) {
+      // filtered already for its head: only the sort is left (of a copy: the head hands the records out)
+      keep = waiting.keep;
+      view = { ...waiting.view, messages: waiting.view.messages.slice().sort(newestFirst) };
+      stats.computed++;
     }
     if (!view || !keep) {
       keep = viewFilter(spec);
@@ -235,6 +332,30 @@ export function folderViewCache(views = 32): FolderViewCache {
     if (remembered.size > views) remembered.delete(remembered.keys().next().value as string);
     return view;
   };
+  const whole = (view: KeptView) => {
+    let head = wholeHeads.get(view);
+    if (!head) wholeHeads.set(view, (head = wholeHead(view)));
+    return head;
+  };
+  const head = (messages: readonly Message[], spec: FolderViewSpec, enough: ((head: readonly Message[]) => boolean) | null): HeadView => {
+    const key = viewKey(spec);
+    // known, or patched from what is known: as cheap as a head; a narrower view filters the whole wider one
+    if (!enough || remembered.has(key) || widerSpec(spec)) return whole(kept(messages, spec));
+    let waiting = pending.get(key);
+    if (waiting?.source !== messages) {
+      waiting = unsorted(messages, viewFilter(spec));
+      pending.set(key, waiting);
+    }
+    const { view } = waiting;
+    // few enough to sort, or dates whose text order is not time order
+    if (view.messages.length < headFrom || view.odd > 0) return whole(kept(messages, spec));
+    if (!waiting.head || !enough(waiting.head.messages)) {
+      const part = newestPart(waiting, enough);
+      if (!part) return whole(kept(messages, spec));
+      waiting.head = part;
+    }
+    return waiting.head;
+  };
   const view = (messages: readonly Message[], spec: FolderViewSpec) => kept(messages, spec).messages;
-  return Object.assign(view, { kept, stats });
+  return Object.assign(view, { kept, head, stats });
 }

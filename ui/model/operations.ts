@@ -6,7 +6,7 @@ import { firstTextParagraph, htmlPart } from '../shared/body';
 import { appendContactIfNew, upsertContact, withoutContact, type ContactInput } from '../shared/contacts';
 import { attachmentsFromDraft, draftHasContent } from '../shared/draft';
 import { applySignature, type DraftKind } from '../shared/signature';
-import { folderViewCache, type FolderView, type KeptView } from './folderView';
+import { folderViewCache, type FolderView, type HeadView, type KeptView } from './folderView';
 import { mailStatsCache } from './mailStats';
 import { selfPerson } from './mailbox';
 import { noteReplaced } from './messageChanges';
@@ -356,7 +356,7 @@ export function dropAccount<M extends Mailbox>(mailbox: M, accountId: string): {
 }
 
 // Folder queries.
-export { inFolder, type FolderView, type KeptView } from './folderView';
+export { inFolder, type FolderView, type HeadView, type KeptView } from './folderView';
 
 export function forAccount<T extends { accountId?: string }>(items: readonly T[], accountId: string | undefined): T[] {
   if (!accountId) return [...items];
@@ -375,6 +375,21 @@ export function folderMessages(mailbox: Mailbox, folder: FolderView, query: stri
 /** The same folder view with its unread count, kept and patched along the mailbox's changes. */
 export function keptFolderView(mailbox: Mailbox, folder: FolderView, query: string, accountId: string, labelId?: string): KeptView {
   return folderViews.kept(mailbox.messages, { folder, query, accountId, labelId });
+}
+
+/**
+ * The folder view, or, given `enough` and while the view is not known yet, only its newest
+ * records, enough for `enough`: the rest is sorted when the whole view is first asked for.
+ */
+export function keptFolderHead(
+  mailbox: Mailbox,
+  folder: FolderView,
+  query: string,
+  accountId: string,
+  labelId: string | undefined,
+  enough: ((head: readonly Message[]) => boolean) | null,
+): HeadView {
+  return folderViews.head(mailbox.messages, { folder, query, accountId, labelId }, enough);
 }
 
 /** Thread and sender statistics over every message, kept along the mailbox's changes. */

@@ -19,7 +19,7 @@ import { useDeskWindow } from './useDeskWindow';
 import { useIdleReady } from './useIdleReady';
 import { useObservedSize } from './useObservedSize';
 import { useUntie } from './Piles';
-import { keptFolderView, keptMailStats, type FolderView, type KeptView } from '../../model/operations';
+import { keptFolderHead, keptMailStats, type FolderView, type HeadView } from '../../model/operations';
 import { labelChips, labelCounts, type LabelCounts } from './visible';
 import './desk.css';
 
@@ -44,6 +44,7 @@ function useDeleteKey() {
 
 interface Grouped {
   messages: readonly Message[];
+  complete: boolean;
   scale: Scale;
   language: string;
   groups: DeskGroup<Message>[];
@@ -53,18 +54,20 @@ interface Grouped {
  * The periods, patched from those last drawn when records were only replaced (a message
  * marked read), else grouped afresh; either way a period whose records did not change stays
  * the same object. Patched from what was committed, not from a render that may be dropped.
+ * Of a view's newest part, the last period is left out: older records of it may not be there.
  */
-function useGroups(view: KeptView, scale: Scale, language: string): DeskGroup<Message>[] {
+function useGroups(view: HeadView, scale: Scale, language: string): DeskGroup<Message>[] {
   const committed = useRef<Grouped | null>(null);
-  const { messages, odd } = view;
+  const { messages, odd, complete } = view;
   const grouped = useMemo((): Grouped => {
     const before = committed.current;
     const same = before && before.scale === scale && before.language === language;
-    const groups =
-      (same && patchGroups(before.messages, before.groups, messages, scale)) ||
-      reuseGroups(same ? before.groups : [], groupByPeriod(messages, scale, language, odd === 0));
-    return { messages, scale, language, groups };
-  }, [messages, odd, scale, language]);
+    const patched = same && before.complete === complete && patchGroups(before.messages, before.groups, messages, scale);
+    if (patched) return { messages, complete, scale, language, groups: patched };
+    const all = groupByPeriod(messages, scale, language, odd === 0);
+    const groups = reuseGroups(same ? before.groups : [], complete ? all : all.slice(0, -1));
+    return { messages, complete, scale, language, groups };
+  }, [messages, odd, complete, scale, language]);
   useLayoutEffect(() => {
     committed.current = grouped;
   }, [grouped]);
@@ -103,7 +106,9 @@ function usePeriodSizes(groups: readonly DeskGroup[]): readonly number[] {
   }, [groups]);
 }
 
-const NO_VIEW: KeptView = { messages: [], unread: 0, odd: 0 };
+const NO_VIEW: HeadView = { messages: [], unread: 0, odd: 0, total: 0, complete: true, records: [] };
+/** Periods the first draw needs whole: more than fill the desk before it has measured any. */
+const FIRST_PERIODS = 8;
 const NO_LABELS: readonly Label[] = [];
 const NO_COUNTS: ReadonlyMap<string, number> = new Map();
 
@@ -136,26 +141,33 @@ export function Desk() {
   const { untied, untying, untie } = useUntie();
   const band = useSelectionBand();
   useDeleteKey();
+  // The first draw sorts only the newest part of a large view it does not know yet; the whole
+  // view follows once the page is idle, or at once when the desk is scrolled, clicked or typed in.
+  const [wanted, setWanted] = useState(false);
+  const whole = useIdleReady(wanted);
+  const enough = useMemo(
+    () => (whole ? null : (head: readonly Message[]) => groupByPeriod(head, scale, language, true).length > FIRST_PERIODS),
+    [whole, scale, language],
+  );
 
   const all = mailbox?.messages;
   // the statistics and folder views are kept along the mailbox's changes, not worked out here
   const stats = useMemo(() => keptMailStats(all ?? NO_VIEW.messages), [all]);
   const unfilteredView = useMemo(
-    () => (mailbox ? keptFolderView(mailbox, folder as FolderView, query, accountId) : NO_VIEW),
+    () => (mailbox ? keptFolderHead(mailbox, folder as FolderView, query, accountId, undefined, enough) : NO_VIEW),
     // the folder view depends on the messages only, not on the rest of the mailbox
     // eslint-disable-next-line react-hooks/exhaustive-deps
-    [all, folder, query, accountId],
+    [all, folder, query, accountId, enough],
   );
   const view = useMemo(
-    () => (mailbox && labelFilter ? keptFolderView(mailbox, folder as FolderView, query, accountId, labelFilter) : unfilteredView),
+    () => (mailbox && labelFilter ? keptFolderHead(mailbox, folder as FolderView, query, accountId, labelFilter, null) : unfilteredView),
     // eslint-disable-next-line react-hooks/exhaustive-deps
     [unfilteredView, labelFilter],
   );
-  const unfiltered = unfilteredView.messages;
-  const messages = view.messages;
   const groups = useGroups(view, scale, language);
+  const wantWhole = view.complete ? undefined : () => setWanted(true);
   const labels = mailbox?.labels ?? NO_LABELS;
-  const counts = useLabelCounts(unfiltered, labels.length > 0);
+  const counts = useLabelCounts(unfilteredView.records, labels.length > 0);
   const chips = useMemo(() => labelChips(labels, counts, labelFilter), [labels, counts, labelFilter]);
   const boxes = useMemo(() => (mailbox?.boxes ?? []).filter((b) => !accountId || !b.accountId || b.accountId === accountId), [mailbox?.boxes, accountId]);
   const strips = sideStrips(layerSize.width, boxes);
@@ -196,8 +208,12 @@ export function Desk() {
   const win = useDeskWindow(scroller, column, keys, estimate, `${scale} ${columns} ${options.limit} ${pileThreads} ${groupBy}`);
   const { jump: jumpTo } = win;
   const unreadInView = view.unread;
-  const inTrash = folder === 'trash' && messages.length > 0;
-  const burnAll = useMemo(() => (inTrash ? () => api.getState().askDelete(messages.map((m) => m.id)) : null), [inTrash, messages, api]);
+  const inTrash = folder === 'trash' && view.total > 0;
+  const burnAll = useMemo(() => {
+    if (!inTrash || !mailbox) return null;
+    // every message of the view, not only the part drawn first
+    return () => api.getState().askDelete(keptFolderHead(mailbox, 'trash', query, accountId, labelFilter ?? undefined, null).messages.map((m) => m.id));
+  }, [inTrash, mailbox, query, accountId, labelFilter, api]);
   const setScale = useCallback((s: Scale) => api.getState().setScale(s), [api]);
   const fold = useCallback((key: string) => setFolded(toggled(key)), []);
   const expand = useCallback((key: string) => setExpanded((s) => new Set(s).add(key)), []);
@@ -218,7 +234,15 @@ export function Desk() {
   if (!mailbox) return null;
 
   return (
-    <section className="desk" data-desk aria-hidden={openBoxId ? true : undefined} inert={openBoxId ? true : undefined}>
+    <section
+      className="desk"
+      data-desk
+      aria-hidden={openBoxId ? true : undefined}
+      inert={openBoxId ? true : undefined}
+      onPointerDownCapture={wantWhole}
+      onWheelCapture={wantWhole}
+      onKeyDownCapture={wantWhole}
+    >
       <PeriodRail groups={groups} scale={scale} onScale={setScale} onJump={jump} unreadInView={unreadInView} onBurnAll={burnAll} />
       {chips.length > 0 && (
         <div className="chips">

@@ -1,7 +1,7 @@
 // The kept folder views, statistics and periods against the same worked out from nothing, after
 // every step of random runs of the mailbox's own operations and of view changes.
 import { describe, expect, it } from 'vitest';
-import { computeFolderView, folderViewCache, isUtcStamp, type FolderViewSpec } from '../../model/folderView';
+import { computeFolderView, folderViewCache, isUtcStamp, type FolderViewSpec, type HeadView } from '../../model/folderView';
 import { countMailStats, mailStatsCache } from '../../model/mailStats';
 import { dropMessages, flipLabel, flipStar, moveToFolder, patchMessages, setReadState, snoozeMessages, wakeDueSnoozed } from '../../model/operations';
 import { mailboxWith, message, person } from '../../model/testkit';
@@ -118,6 +118,86 @@ describe('kept views follow random runs of changes', () => {
     // the runs go through patches, not only fresh answers
     expect(views.stats.patched, JSON.stringify(views.stats)).toBeGreaterThan(views.stats.computed);
     expect(stats.stats.patched).toBeGreaterThan(0);
+  });
+});
+
+// The desk's periods of a view or of its newest part, whose last period may lack older records.
+const deskGroups = (view: HeadView, scale: Scale) => {
+  const groups = groupByPeriod(view.messages, scale, 'en', view.odd === 0);
+  return view.complete ? groups : groups.slice(0, -1);
+};
+
+describe('a view drawn from its newest part first', () => {
+  it.each(Array.from({ length: 24 }, (_, i) => i + 1))('run %i', (seed) => {
+    const r = random(seed);
+    let mb = mailboxWith(Array.from({ length: 80 }, () => fresh(r)));
+    // every plain view large enough for a head, as a large mailbox's views are
+    const views = folderViewCache(SPECS.length, 0);
+    let partial = 0;
+    for (let step = 0; step < 40; step++) {
+      const [name, change] = r.pick(steps);
+      mb = change(mb, r);
+      const ms = mb.messages;
+      for (const spec of SPECS) {
+        const want = computeFolderView(ms, spec);
+        const where = `${name}, step ${step}, ${JSON.stringify(spec)}`;
+        // the desk asks for its first periods and more; now and then the whole view comes first
+        const periods = 1 + r.int(4);
+        const scale: Scale = r.pick(['day', 'day', 'week']);
+        const enough = (head: readonly Message[]) => groupByPeriod(head, scale, 'en', true).length > periods;
+        if (r.next() < 0.2) views.kept(ms, spec);
+        const head = views.head(ms, spec, enough);
+        expect(head === views.head(ms, spec, enough), where).toBe(true);
+        expect({ unread: head.unread, odd: head.odd, total: head.total }, where).toEqual({ ...counts(want), total: want.length });
+        // every record of the view, in mailbox order while the rest is not sorted
+        const records = head.complete ? want : ms.filter((m) => want.includes(m));
+        expect(head.records, where).toEqual(records);
+        // the head is the whole view's first records, every one of them from its oldest date on
+        head.messages.forEach((m, i) => expect(m, where).toBe(want[i]));
+        const cut = head.messages.length;
+        if (head.complete) expect(cut, where).toBe(want.length);
+        else {
+          partial++;
+          expect(cut, where).toBeLessThan(want.length);
+          expect(want[cut].date < want[cut - 1].date, where).toBe(true);
+          expect(enough(head.messages), where).toBe(true);
+        }
+        // the periods drawn from it are the first periods of the whole view, each whole
+        const drawn = deskGroups(head, scale);
+        expect(plain(drawn), where).toEqual(plain(groupByPeriod(want, scale, 'en')).slice(0, drawn.length));
+        if (!head.complete) expect(drawn.length, where).toBeGreaterThan(periods - 1);
+        // asked for whole afterwards (or at a later step), the view is the same as from nothing
+        if (r.next() < 0.5) {
+          const whole = views.kept(ms, spec);
+          expect(whole.messages, where).toEqual(want);
+          whole.messages.forEach((m, i) => expect(m).toBe(want[i]));
+          expect({ unread: whole.unread, odd: whole.odd }).toEqual(counts(want));
+          // and the head handed out before is not changed by it
+          head.messages.forEach((m, i) => expect(m, where).toBe(want[i]));
+          expect(head.records, where).toEqual(records);
+          expect(views.head(ms, spec, enough).complete).toBe(true);
+        }
+      }
+    }
+    expect(partial).toBeGreaterThan(0);
+  });
+
+  it('gives the whole view when it is small, known, narrowed or has dates out of text order', () => {
+    const r = random(99);
+    const ms = Array.from({ length: 60 }, () => fresh(r, { folder: 'inbox' }));
+    const enough = () => true;
+    const inbox = SPECS[0];
+    expect(folderViewCache(8, 61).head(ms, inbox, enough).complete).toBe(true);
+    expect(folderViewCache(8, 60).head(ms, inbox, enough).complete).toBe(false);
+    expect(folderViewCache(8, 0).head(ms, inbox, null).complete).toBe(true);
+    expect(folderViewCache(8, 0).head(ms, SPECS[3], enough).complete).toBe(true);
+    const known = folderViewCache(8, 0);
+    known.kept(ms, inbox);
+    expect(known.head([fresh(r), ...ms], inbox, enough).complete).toBe(true);
+    const zoned = [fresh(r, { date: '2026-03-05T10:00:00+01:00' }), ...ms];
+    const odd = folderViewCache(8, 0).head(zoned, inbox, enough);
+    expect(odd.complete).toBe(true);
+    expect(odd.messages).toEqual(computeFolderView(zoned, inbox));
   });
 });
 
