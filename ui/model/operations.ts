@@ -26,19 +26,25 @@ function without<T extends object>(record: T, ...keys: (keyof T)[]): T {
 
 /** The mailbox with `change` applied to the messages of those ids; the same mailbox when none changed. */
 export function mapMessages<M extends Mailbox>(mailbox: M, ids: ReadonlySet<string>, change: (m: Message) => Message): M {
+  // A plain walk, copying the array only once a record changes: a click marks one message of
+  // tens of thousands, and a callback per record was most of that mark's own work.
+  const before = mailbox.messages;
+  const only = ids.size === 1 ? ids.values().next().value : undefined;
+  let messages: Message[] | null = null;
   const at: number[] = [];
   let sameIds = true;
-  const messages = mailbox.messages.map((message, i) => {
-    if (!ids.has(message.id)) return message;
+  for (let i = 0; i < before.length; i++) {
+    const message = before[i];
+    if (only !== undefined ? message.id !== only : !ids.has(message.id)) continue;
     const next = change(message);
-    if (next !== message) {
-      at.push(i);
-      if (next.id !== message.id) sameIds = false;
-    }
-    return next;
-  });
-  if (at.length === 0) return mailbox;
-  if (sameIds) noteReplaced(mailbox.messages, messages, at);
+    if (next === message) continue;
+    messages ??= before.slice();
+    messages[i] = next;
+    at.push(i);
+    if (next.id !== message.id) sameIds = false;
+  }
+  if (!messages) return mailbox;
+  if (sameIds) noteReplaced(before, messages, at);
   return { ...mailbox, messages };
 }
 

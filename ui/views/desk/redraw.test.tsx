@@ -11,7 +11,16 @@ import { CommandPalette } from '../palette/CommandPalette';
 import { Desk } from './Desk';
 
 // Every time an envelope tile is drawn, by message id; every period laid out; every weight summed.
-const drawn = vi.hoisted(() => ({ ids: [] as string[], buttons: [] as string[], periods: 0, weights: [] as string[], tops: 0, boxes: 0, palette: 0 }));
+const drawn = vi.hoisted(() => ({
+  ids: [] as string[],
+  buttons: [] as string[],
+  periods: 0,
+  weights: [] as string[],
+  tops: 0,
+  boxes: 0,
+  palette: 0,
+  deskCommits: 0,
+}));
 vi.mock('./grouping', async (importOriginal) => {
   const real = await importOriginal<typeof import('./grouping')>();
   return {
@@ -91,7 +100,9 @@ function mountDesk() {
   const view = render(
     <I18nProvider language="es">
       <ViewStoreContext.Provider value={store}>
-        <Desk />
+        <Profiler id="desk" onRender={() => drawn.deskCommits++}>
+          <Desk />
+        </Profiler>
         <Profiler id="palette" onRender={() => drawn.palette++}>
           <CommandPalette />
         </Profiler>
@@ -112,6 +123,7 @@ function redrawnBy(change: () => void): string[] {
   drawn.tops = 0;
   drawn.boxes = 0;
   drawn.palette = 0;
+  drawn.deskCommits = 0;
   act(change);
   return [...drawn.ids].sort();
 }
@@ -127,6 +139,7 @@ describe('the desk redraws only what changed', () => {
     expect(drawn.periods).toBe(0);
     expect(['a', 'b', 'c', 'd'].map(pressed)).toEqual(['true', 'false', 'false', 'true']);
     expect(buttonsBy(() => store.getState().setSelection(['d', 'e']))).toEqual([[], ['a', 'e']]);
+    expect(drawn.deskCommits).toBe(1);
     expect(['a', 'd', 'e'].map(pressed)).toEqual(['false', 'true', 'true']);
     expect(buttonsBy(() => store.getState().clearSelection())).toEqual([[], ['d', 'e']]);
     expect(['a', 'b', 'c', 'd', 'e', 'f'].map(pressed)).toEqual(Array(6).fill('false'));
@@ -142,6 +155,8 @@ describe('the desk redraws only what changed', () => {
 
     expect(tile('c').querySelector('.env--unread')).not.toBe(null);
     expect(redrawnBy(() => store.getState().markRead(['c'], true))).toEqual(['c']);
+    // in one pass: nothing left queued makes the envelope draw again after the frame
+    expect(drawn.deskCommits).toBe(1);
     // only the day holding it is laid out again, only its weight summed again
     expect(drawn.periods).toBe(1);
     expect(drawn.weights).toEqual(['c']);

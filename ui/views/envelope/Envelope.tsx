@@ -50,8 +50,13 @@ export const Envelope = memo(function Envelope({ message, open, inWindow = false
 
   // Marked read elsewhere, the seal goes at once, in the same render: no second pass per read mark.
   const seal: Seal = message.unread || sealState === 'breaking' ? sealState : 'none';
+  // Sealed again only when marked unread after being read. Not on mounting: that no-op update
+  // stayed queued at a lower priority, so the envelope's next change drew it a second time.
+  const wasUnread = useRef(message.unread);
   useEffect(() => {
-    if (!message.unread) return;
+    const sealAgain = message.unread && !wasUnread.current;
+    wasUnread.current = message.unread;
+    if (!sealAgain) return;
     window.clearTimeout(timer.current);
     timer.current = undefined;
     setSeal('intact');
