@@ -3,6 +3,7 @@ import { Suspense, useEffect, useLayoutEffect } from 'react';
 import { isDesktop } from '../bridge/bridge';
 import { I18nProvider } from '../i18n/I18nProvider';
 import { useMailStore } from '../store/port';
+import { MainApp } from './MainApp';
 import { letterParam, parseComposeRoute, surfaceParam } from './routes';
 import { StartupScreen } from './StartupScreen';
 import { dropStartLook } from './startLook';
@@ -11,7 +12,6 @@ import { LockScreen } from '../lock/LockScreen';
 import { lockStore, useLock } from '../lock/lockStore';
 import { updateStore } from '../updates/updateStore';
 import { ComposeSurface, EventNoticeSurface, LetterSurface, NotifySurface } from './lazyScreens';
-import { MainApp } from './mainFrame';
 
 export function Root() {
   const search = window.location.search;
@@ -42,11 +42,9 @@ export function Root() {
   else if (letter) body = <LetterSurface messageId={letter} />;
   else if (compose) body = <ComposeSurface route={compose} />;
   else body = <MainApp />;
-  // The start look stays until the main frame's file has come.
-  const waiting = body?.type === MainApp ? <StartupScreen /> : null;
   return (
     <I18nProvider language={language}>
-      <Suspense fallback={waiting}>{body}</Suspense>
+      <Suspense fallback={null}>{body}</Suspense>
     </I18nProvider>
   );
 }
