@@ -398,6 +398,16 @@ export function keptFolderHead(
   return folderViews.head(mailbox.messages, { folder, query, accountId, labelId }, enough);
 }
 
+const anyPart = () => true;
+
+/**
+ * A folder view's size, unread count and records (in no set order) for counts and whole-folder
+ * actions: a view not known yet is filtered, not sorted.
+ */
+export function folderTally(mailbox: Mailbox, folder: FolderView, query: string, accountId: string, labelId?: string): HeadView {
+  return folderViews.head(mailbox.messages, { folder, query, accountId, labelId }, anyPart);
+}
+
 /** Thread and sender statistics over every message, kept along the mailbox's changes. */
 export const keptMailStats = mailStatsCache();
 

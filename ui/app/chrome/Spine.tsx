@@ -22,7 +22,7 @@ import {
 import { useMemo } from 'react';
 import { Tooltip } from '../../components/controls';
 import { MailGlyph } from '../../components/brand';
-import { folderCounts, folderMessages, type FolderView } from '../../model/operations';
+import { folderCounts, folderTally, type FolderView } from '../../model/operations';
 import { chromeColorFor, chromeVars, cx } from '../../theme/colors';
 import { FolderMenu } from '../../views/menus/FolderMenu';
 import { useMail, useMailApi, useTexts, type Page } from '../../views/port';
@@ -90,8 +90,9 @@ export function AppSpine() {
   const perFolder = useMemo(() => {
     const out = new Map<string, { ids: string[]; unread: number }>();
     for (const f of FOLDERS) {
-      const list = mailbox ? folderMessages(mailbox, f.id, '', accountId) : [];
-      out.set(f.id, { ids: list.map((m) => m.id), unread: list.filter((m) => m.unread).length });
+      // Filtered, not sorted: the desk sorts the folder it draws, and marking read needs no order.
+      const tally = mailbox ? folderTally(mailbox, f.id, '', accountId) : null;
+      out.set(f.id, { ids: tally ? tally.records.map((m) => m.id) : [], unread: tally?.unread ?? 0 });
     }
     return out;
   }, [mailbox, accountId]);

@@ -1,7 +1,7 @@
 import { Focus, Minus, Moon, PenSquare, RefreshCw, Square, Sun, X } from 'lucide-react';
 import { lazy, Suspense, useMemo, useState } from 'react';
 import { Button, Tooltip } from '../../components/controls';
-import { folderMessages, type FolderView } from '../../model/operations';
+import { folderTally, type FolderView } from '../../model/operations';
 import { useTheme } from '../../theme/ThemeProvider';
 import { cx } from '../../theme/colors';
 import { isDesktopShell } from '../../views/desktop';
@@ -64,7 +64,7 @@ export function TopBar() {
   const style = useChromeStyle();
   const account = mailbox?.accounts.find((a) => a.id === accountId);
   const visible = useMemo(
-    () => (mailbox ? folderMessages(mailbox, folder as FolderView, query, accountId, labelFilter ?? undefined).length : 0),
+    () => (mailbox ? folderTally(mailbox, folder as FolderView, query, accountId, labelFilter ?? undefined).total : 0),
     [mailbox, folder, query, accountId, labelFilter],
   );
   const title = t(pageTitleKey(page, view, folder));

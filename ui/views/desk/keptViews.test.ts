@@ -3,7 +3,18 @@
 import { describe, expect, it } from 'vitest';
 import { computeFolderView, folderViewCache, isUtcStamp, type FolderViewSpec, type HeadView } from '../../model/folderView';
 import { countMailStats, mailStatsCache } from '../../model/mailStats';
-import { dropMessages, flipLabel, flipStar, moveToFolder, patchMessages, setReadState, snoozeMessages, wakeDueSnoozed } from '../../model/operations';
+import {
+  dropMessages,
+  flipLabel,
+  flipStar,
+  folderMessages,
+  folderTally,
+  moveToFolder,
+  patchMessages,
+  setReadState,
+  snoozeMessages,
+  wakeDueSnoozed,
+} from '../../model/operations';
 import { mailboxWith, message, person } from '../../model/testkit';
 import type { Folder, Mailbox, Message } from '../../model/types';
 import { groupByPeriod, patchGroups, reuseGroups, type DeskGroup, type Scale } from './grouping';
@@ -198,6 +209,25 @@ describe('a view drawn from its newest part first', () => {
     const odd = folderViewCache(8, 0).head(zoned, inbox, enough);
     expect(odd.complete).toBe(true);
     expect(odd.messages).toEqual(computeFolderView(zoned, inbox));
+  });
+});
+
+describe("a folder's tally for the chrome's counts", () => {
+  it('counts and lists a large view as the sorted view does, without sorting it first', () => {
+    const r = random(7);
+    const mb = mailboxWith(Array.from({ length: 2600 }, () => fresh(r)));
+    for (const [folder, accountId] of [
+      ['inbox', ''],
+      ['archive', 'acc-1'],
+      ['trash', ''],
+    ] as const) {
+      const tally = folderTally(mb, folder, '', accountId);
+      expect(tally.complete, folder).toBe(folder !== 'inbox');
+      const want = folderMessages(mb, folder, '', accountId);
+      expect({ total: tally.total, unread: tally.unread }, folder).toEqual({ total: want.length, unread: want.filter((m) => m.unread).length });
+      expect(new Set(tally.records.map((m) => m.id)), folder).toEqual(new Set(want.map((m) => m.id)));
+      expect(tally.records.length, folder).toBe(want.length);
+    }
   });
 });
 
