@@ -1,6 +1,5 @@
 // How a repeating event unfolds into occurrences, and how one occurrence leaves its series.
 import type { Event, Recurrence } from '../../model/types';
-import { IsoTexts } from './isoText';
 import { LocalClock } from './localClock';
 import { addLocalDays, addLocalMonths, DAY_MS, localDayEnd, localDaysBetween, toDate, type Moment } from './localTime';
 
@@ -80,19 +79,20 @@ function occurrenceEnd(event: Event, start: Date): Date {
   return new Date(start.getTime() + (toDate(event.end).getTime() - toDate(event.start).getTime()));
 }
 
-/** What one batch of unfolding (one window's events) shares: each day's zone offset, each day's and time's text. */
+/** What one batch of unfolding (one window's events) shares: each day's zone offset. */
 export interface UnfoldBatch {
   clock: LocalClock;
-  texts: IsoTexts;
 }
 
-export const unfoldBatch = (): UnfoldBatch => ({ clock: new LocalClock(), texts: new IsoTexts() });
+export const unfoldBatch = (): UnfoldBatch => ({ clock: new LocalClock() });
 
 export interface UnfoldedOccurrences {
   occurrences: Occurrence[];
   /** Each occurrence's start instant, in the same order. */
   starts: number[];
 }
+
+const isoOf = (ms: number) => new Date(ms).toISOString();
 
 // a new one each time: a caller may add to the list it gets
 const nothing = (): UnfoldedOccurrences => ({ occurrences: [], starts: [] });
@@ -107,13 +107,13 @@ export function unfoldOccurrences(event: Event, from: Moment, to: Moment, limit 
   const hi = toDate(to).getTime();
   const startMs = start.getTime();
   if (Number.isNaN(startMs)) return nothing();
-  const { clock, texts } = batch;
+  const { clock } = batch;
   const recurrence = event.recurrence;
   if (!recurrence) {
     const end = occurrenceEnd(event, start).getTime();
     if (!(startMs < hi && end > lo && limit > 0)) return nothing();
-    const iso = texts.of(startMs);
-    return { occurrences: [{ id: `${event.id}@${iso}`, seriesId: event.id, start: iso, end: texts.of(end), recurrent: false }], starts: [startMs] };
+    const iso = isoOf(startMs);
+    return { occurrences: [{ id: `${event.id}@${iso}`, seriesId: event.id, start: iso, end: isoOf(end), recurrent: false }], starts: [startMs] };
   }
   const untilEnd = recurrence.until ? localDayEnd(recurrence.until) : null;
   const untilMs = untilEnd ? untilEnd.getTime() : Infinity;
@@ -138,9 +138,9 @@ export function unfoldOccurrences(event: Event, from: Moment, to: Moment, limit 
     if (at + spanMs <= lo) continue;
     const end = event.allDay ? addLocalDays(at, allDays).getTime() : at + lengthMs;
     if (at < hi && end > lo) {
-      const iso = texts.of(at);
+      const iso = isoOf(at);
       if (!exceptions?.has(iso)) {
-        occurrences.push({ id: `${event.id}@${iso}`, seriesId: event.id, start: iso, end: texts.of(end), recurrent: true });
+        occurrences.push({ id: `${event.id}@${iso}`, seriesId: event.id, start: iso, end: isoOf(end), recurrent: true });
         starts.push(at);
         if (occurrences.length >= limit) break;
       }

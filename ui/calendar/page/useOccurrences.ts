@@ -53,7 +53,7 @@ export function occurrencesIn(events: readonly Event[], accountId: string, from:
   const t = to.getTime();
   const fromIso = plainIsoOf(f);
   const toIso = plainIsoOf(t);
-  // one batch for the window: each day's zone offset and texts are worked out once for all its events
+  // one batch for the window: each day's zone offset is worked out once for all its events
   const batch = unfoldBatch();
   for (const event of events) {
     if (!isVisibleEvent(event, accountId)) continue;
