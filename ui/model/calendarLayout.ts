@@ -77,18 +77,15 @@ export function viewWindow(mode: CalendarMode, anchor: Date, selected: Date, wee
   return { from: days[0], to: addDays(days[days.length - 1], 1) };
 }
 
-/** Items with each start read once (reading it in the comparison read it some twenty times per item). */
-const byStart = (items: readonly OccurrenceItem[]) => items.map((item) => ({ item, at: Date.parse(item.occurrence.start) })).sort((a, b) => a.at - b.at);
-
 export function sortItems(items: readonly OccurrenceItem[]): OccurrenceItem[] {
-  return byStart(items).map((x) => x.item);
+  return [...items].sort((a, b) => Date.parse(a.occurrence.start) - Date.parse(b.occurrence.start));
 }
 
 /** Occurrences grouped by the local date of their start, each day sorted by start. */
 export function groupByDay(items: readonly OccurrenceItem[]): Map<string, OccurrenceItem[]> {
   const map = new Map<string, OccurrenceItem[]>();
-  for (const { item, at } of byStart(items)) {
-    const key = dayKey(new Date(at));
+  for (const item of sortItems(items)) {
+    const key = dayKey(new Date(item.occurrence.start));
     const list = map.get(key);
     if (list) list.push(item);
     else map.set(key, [item]);

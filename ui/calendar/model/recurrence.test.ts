@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it } from 'vitest';
-import { detachSeries, expandOccurrences, skipOccurrence, unfoldBatch } from './recurrence';
+import { detachSeries, expandOccurrences, skipOccurrence } from './recurrence';
 import { event, local, series } from './testEvents';
 
 const starts = (list: { start: string }[]) => list.map((o) => o.start);
@@ -128,16 +128,15 @@ describe('expandOccurrences in a zone with changes of clocks', () => {
     else process.env.TZ = zoneBefore;
   });
 
-  it('a daily 02:30 (missing on the spring change day) and a weekly 00:00 series share one clock and match local dates', () => {
+  it('a daily 02:30 (missing on the spring change day) and a weekly 00:00 series match local dates', () => {
     process.env.TZ = 'Europe/Madrid';
-    const batch = unfoldBatch();
     const daily = series({ freq: 'daily' }, { start: local(2026, 3, 26, 2, 30), end: local(2026, 3, 26, 3) });
     const weekly = series({ freq: 'weekly', byWeekday: [0, 3] }, { id: 'ev-2', start: local(2026, 3, 1), end: local(2026, 3, 1, 1) });
     const from = local(2026, 3, 25);
     const to = local(2026, 4, 2);
-    expect(starts(expandOccurrences(daily, from, to, undefined, batch))).toEqual(
+    expect(starts(expandOccurrences(daily, from, to))).toEqual(
       [26, 27, 28, 29, 30, 31].map((d) => new Date(2026, 2, d, 2, 30).toISOString()).concat(new Date(2026, 3, 1, 2, 30).toISOString()),
     );
-    expect(starts(expandOccurrences(weekly, from, to, undefined, batch))).toEqual([local(2026, 3, 25), local(2026, 3, 29), local(2026, 4, 1)]);
+    expect(starts(expandOccurrences(weekly, from, to))).toEqual([local(2026, 3, 25), local(2026, 3, 29), local(2026, 4, 1)]);
   });
 });

@@ -1,7 +1,5 @@
 // How a repeating event unfolds into occurrences, and how one occurrence leaves its series.
 import type { Event, Recurrence } from '../../model/types';
-import { IsoTexts } from './isoText';
-import { LocalClock } from './localClock';
 import { addLocalDays, addLocalMonths, DAY_MS, localDayEnd, localDaysBetween, toDate, type Moment } from './localTime';
 
 export interface Occurrence {
@@ -26,8 +24,8 @@ export function intervalOf(recurrence: Recurrence): number {
   return Number.isFinite(n) && n >= 1 ? n : 1;
 }
 
-/** `addLocalDays` from one fixed moment as an instant, its local fields read once rather than at every step. */
-function daysAfter(from: Date, clock: LocalClock): (days: number) => number {
+/** `addLocalDays` from one fixed moment, its local fields read once rather than at every step. */
+function daysAfter(from: Date): (days: number) => Date {
   const [y, m, d, h, min, sec, ms] = [
     from.getFullYear(),
     from.getMonth(),
@@ -37,19 +35,19 @@ function daysAfter(from: Date, clock: LocalClock): (days: number) => number {
     from.getSeconds(),
     from.getMilliseconds(),
   ];
-  return (days) => clock.at(y, m, d + days, h, min, sec, ms);
+  return (days) => new Date(y, m, d + days, h, min, sec, ms);
 }
 
 /**
- * Candidate starts (instants) in time order, at most MAX_STEPS of them counted from the series start.
+ * Candidate starts in time order, at most MAX_STEPS of them counted from the series start.
  * `skipDays` whole days from the start may be passed over (daily and weekly rules), so a window
  * far into a series does not walk every earlier step; the steps passed over still count.
  */
-function* candidates(start: Date, recurrence: Recurrence, skipDays: number, clock: LocalClock): Generator<number> {
+function* candidates(start: Date, recurrence: Recurrence, skipDays = 0): Generator<Date> {
   const interval = intervalOf(recurrence);
   if (recurrence.freq === 'weekly') {
     const days = weekdays(recurrence, start);
-    const sunday = daysAfter(addLocalDays(start, -start.getDay()), clock);
+    const sunday = daysAfter(addLocalDays(start, -start.getDay()));
     const skipped = Math.max(0, Math.floor(skipDays / 7 / interval));
     let steps = skipped * days.length;
     for (let week = skipped * interval; steps < MAX_STEPS; week += interval) {
@@ -61,11 +59,11 @@ function* candidates(start: Date, recurrence: Recurrence, skipDays: number, cloc
     return;
   }
   const first = recurrence.freq === 'daily' ? Math.max(0, Math.floor(skipDays / interval)) : 0;
-  const day = daysAfter(start, clock);
+  const day = daysAfter(start);
   for (let k = first; k < MAX_STEPS; k++) {
     if (recurrence.freq === 'daily') yield day(k * interval);
-    else if (recurrence.freq === 'monthly') yield addLocalMonths(start, k * interval).getTime();
-    else if (recurrence.freq === 'yearly') yield addLocalMonths(start, k * 12 * interval).getTime();
+    else if (recurrence.freq === 'monthly') yield addLocalMonths(start, k * interval);
+    else if (recurrence.freq === 'yearly') yield addLocalMonths(start, k * 12 * interval);
     else return;
   }
 }
@@ -80,79 +78,55 @@ function occurrenceEnd(event: Event, start: Date): Date {
   return new Date(start.getTime() + (toDate(event.end).getTime() - toDate(event.start).getTime()));
 }
 
-/** What one batch of unfolding (one window's events) shares: each day's zone offset, each day's and time's text. */
-export interface UnfoldBatch {
-  clock: LocalClock;
-  texts: IsoTexts;
-}
+const occurrenceOf = (event: Event, start: Date, recurrent: boolean): Occurrence => {
+  const iso = start.toISOString();
+  return { id: `${event.id}@${iso}`, seriesId: event.id, start: iso, end: occurrenceEnd(event, start).toISOString(), recurrent };
+};
 
-export const unfoldBatch = (): UnfoldBatch => ({ clock: new LocalClock(), texts: new IsoTexts() });
+const overlaps = (o: Occurrence, from: number, to: number) => Date.parse(o.start) < to && Date.parse(o.end) > from;
 
-export interface UnfoldedOccurrences {
-  occurrences: Occurrence[];
-  /** Each occurrence's start instant, in the same order. */
-  starts: number[];
-}
-
-// a new one each time: a caller may add to the list it gets
-const nothing = (): UnfoldedOccurrences => ({ occurrences: [], starts: [] });
-
-/**
- * The occurrences of an event that overlap [from, to), ascending, at most `limit`, with their start
- * instants. Unfolding many series over one window, pass them one `batch`.
- */
-export function unfoldOccurrences(event: Event, from: Moment, to: Moment, limit = DEFAULT_LIMIT, batch = unfoldBatch()): UnfoldedOccurrences {
+/** The occurrences of an event that overlap [from, to), ascending, at most `limit`. */
+export function expandOccurrences(event: Event, from: Moment, to: Moment, limit = DEFAULT_LIMIT): Occurrence[] {
   const start = toDate(event.start);
   const lo = toDate(from).getTime();
   const hi = toDate(to).getTime();
-  const startMs = start.getTime();
-  if (Number.isNaN(startMs)) return nothing();
-  const { clock, texts } = batch;
+  if (Number.isNaN(start.getTime())) return [];
   const recurrence = event.recurrence;
   if (!recurrence) {
-    const end = occurrenceEnd(event, start).getTime();
-    if (!(startMs < hi && end > lo && limit > 0)) return nothing();
-    const iso = texts.of(startMs);
-    return { occurrences: [{ id: `${event.id}@${iso}`, seriesId: event.id, start: iso, end: texts.of(end), recurrent: false }], starts: [startMs] };
+    const only = occurrenceOf(event, start, false);
+    return overlaps(only, lo, hi) && limit > 0 ? [only] : [];
   }
   const untilEnd = recurrence.until ? localDayEnd(recurrence.until) : null;
-  const untilMs = untilEnd ? untilEnd.getTime() : Infinity;
   const count = recurrence.count !== undefined && recurrence.count >= 1 ? Math.round(recurrence.count) : null;
-  const exceptions = recurrence.exceptions?.length ? new Set(recurrence.exceptions) : null;
+  const exceptions = new Set(recurrence.exceptions ?? []);
   // An occurrence lasts at most this long; a candidate ending before the window is not built.
-  const spanMs = event.allDay ? (localDaysBetween(event.start, event.end) + 1) * DAY_MS : toDate(event.end).getTime() - startMs;
+  const spanMs = event.allDay ? (localDaysBetween(event.start, event.end) + 1) * DAY_MS : toDate(event.end).getTime() - start.getTime();
   // With a count every earlier step must be counted, so only open-ended rules jump ahead (two days
   // of margin for the longest day and the change of clocks).
   const skipDays = count === null ? localDaysBetween(start, toDate(from)) - Math.ceil(Math.max(0, spanMs) / DAY_MS) - 2 : 0;
   // The window test runs on numbers; the texts are built only for occurrences kept.
-  const lengthMs = toDate(event.end).getTime() - startMs;
+  const lengthMs = toDate(event.end).getTime() - start.getTime();
   const allDays = event.allDay ? localDaysBetween(event.start, event.end) : 0;
-  const occurrences: Occurrence[] = [];
-  const starts: number[] = [];
+  const found: Occurrence[] = [];
   let counted = 0;
-  for (const at of candidates(start, recurrence, skipDays, clock)) {
-    if (at < startMs) continue;
-    if (at > untilMs) break;
+  for (const candidate of candidates(start, recurrence, skipDays)) {
+    const at = candidate.getTime();
+    if (at < start.getTime()) continue;
+    if (untilEnd && at > untilEnd.getTime()) break;
     if (count !== null && counted >= count) break;
     counted++;
     if (at + spanMs <= lo) continue;
-    const end = event.allDay ? addLocalDays(at, allDays).getTime() : at + lengthMs;
-    if (at < hi && end > lo) {
-      const iso = texts.of(at);
-      if (!exceptions?.has(iso)) {
-        occurrences.push({ id: `${event.id}@${iso}`, seriesId: event.id, start: iso, end: texts.of(end), recurrent: true });
-        starts.push(at);
-        if (occurrences.length >= limit) break;
+    const end = event.allDay ? addLocalDays(candidate, allDays) : new Date(at + lengthMs);
+    if (at < hi && end.getTime() > lo) {
+      const iso = candidate.toISOString();
+      if (!exceptions.has(iso)) {
+        found.push({ id: `${event.id}@${iso}`, seriesId: event.id, start: iso, end: end.toISOString(), recurrent: true });
+        if (found.length >= limit) break;
       }
     }
     if (at > hi) break;
   }
-  return { occurrences, starts };
-}
-
-/** The occurrences of an event that overlap [from, to), ascending, at most `limit`. */
-export function expandOccurrences(event: Event, from: Moment, to: Moment, limit = DEFAULT_LIMIT, batch?: UnfoldBatch): Occurrence[] {
-  return unfoldOccurrences(event, from, to, limit, batch).occurrences;
+  return found;
 }
 
 /** The event with one occurrence taken out of its series; unchanged without a series or when already out. */
