@@ -19,7 +19,6 @@ export default defineConfig({
     environment: 'node',
     include: ['**/*.test.ts', '**/*.test.tsx'],
     exclude: ['node_modules', 'dist', 'e2e'],
-    setupFiles: ['./i18n/testing/allLanguages.ts'],
     // Component tests on a loaded two-core machine can pass five seconds; a real hang still fails.
     testTimeout: 20_000,
   },

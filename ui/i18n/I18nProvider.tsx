@@ -1,5 +1,5 @@
-import { createContext, useContext, useEffect, useMemo, useSyncExternalStore, type ReactNode } from 'react';
-import { languageOf, loadLanguage, onLanguageLoaded, shownLanguage, translate, type Fill, type Language } from './lookup';
+import { createContext, useContext, useMemo, type ReactNode } from 'react';
+import { languageOf, translate, type Fill, type Language } from './lookup';
 
 export type Translate = (key: string, values?: Fill) => string;
 export interface I18n {
@@ -17,13 +17,7 @@ export function translatorFor(language: Language): Translate {
 }
 
 export function I18nProvider({ language, children }: { language: string; children: ReactNode }) {
-  const wanted = languageOf(language);
-  // A language switched to is drawn as soon as its dictionary has arrived, in Spanish until then.
-  const shown = () => shownLanguage(wanted);
-  const lang = useSyncExternalStore(onLanguageLoaded, shown, shown);
-  useEffect(() => {
-    loadLanguage(wanted).catch(() => undefined);
-  }, [wanted]);
+  const lang = languageOf(language);
   const value = useMemo<I18n>(() => ({ language: lang, t: translatorFor(lang) }), [lang]);
   return <I18nContext.Provider value={value}>{children}</I18nContext.Provider>;
 }

@@ -3,7 +3,7 @@
 import { createStore, type StoreApi } from 'zustand/vanilla';
 import { isSecondaryWindow, secondaryWindowIds, windowRole } from '../app/routes';
 import { setDateFormat } from '../i18n/dates';
-import { countedText, languageOf, loadLanguage, translate } from '../i18n/lookup';
+import { countedText, languageOf, translate } from '../i18n/lookup';
 import { DUTY_TICK_MS } from '../model/duties';
 import { normalizeMailbox, withSettingsOf } from '../model/mailbox';
 import { notedReplacements } from '../model/messageChanges';
@@ -304,8 +304,6 @@ export function createMailStore(env: StoreEnv): StoreApi<MailState> {
         mailbox = { ...mailbox, settings: { ...current.settings, letterWindowSize: size } };
       }
       setDateFormat(mailbox.settings.dateFormat);
-      // The first screen is drawn in the stored language: its dictionary comes before it.
-      await loadLanguage(mailbox.settings.language).catch(() => undefined);
       const active = mailbox.settings.activeAccountId;
       const accountId = mailbox.accounts.some((a) => a.id === active) ? active : '';
       set({
