@@ -101,6 +101,35 @@ describe('save and load', () => {
     expect(again.messages[1].attachments).toEqual([]);
   });
 
+  it('reads a stored mailbox in one round of calls to the service, after the write count', async () => {
+    await open().save(richMailbox());
+    // Each call answers a tick later; the calls asked before any answer make one round.
+    const rounds: string[][] = [];
+    let round: string[] | null = null;
+    const delayed = <T>(name: string, call: () => Promise<T>): Promise<T> => {
+      if (!round) {
+        round = [];
+        rounds.push(round);
+        setTimeout(() => (round = null));
+      }
+      round.push(name);
+      return new Promise((resolve) => setTimeout(resolve)).then(call);
+    };
+    const ticking: SqlService = {
+      load: (db) => delayed('load', () => service.load(db)),
+      execute: (db, q, v) => delayed('execute', () => service.execute(db, q, v)),
+      batch: (db, s) => delayed('batch', () => service.batch(db, s)),
+      select: (db, q, v) => delayed(q.split(' ').slice(0, 4).join(' '), () => service.select(db, q, v)),
+      selectArrays: (db, q, v, o) => delayed(q.split(' ').slice(0, 4).join(' '), () => service.selectArrays!(db, q, v, o)),
+      version: (db) => delayed('version', () => service.version!(db)),
+    };
+    expect(await open(ticking).load()).toEqual(richMailbox());
+    const afterOpening = rounds.slice(rounds.findIndex((r) => r.includes('version')));
+    expect(afterOpening[0]).toEqual(['version']);
+    expect(afterOpening[1].length).toBeGreaterThanOrEqual(6);
+    expect(afterOpening).toHaveLength(2);
+  });
+
   it('serves deletes by message id from an index', () => {
     return open()
       .load()

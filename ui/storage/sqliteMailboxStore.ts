@@ -449,17 +449,22 @@ export class SqliteMailboxStore implements MailboxStore {
 
   private async loadNow(): Promise<Mailbox | null> {
     await this.ensure();
-    const metaRows = await this.db.select<{ payload: string }>('SELECT payload FROM mailbox_meta WHERE id = 1');
-    if (!metaRows.length) return this.migrateSnapshot();
+    // Asked together: each is a round trip to the shell, and a start waits for all of them.
+    // The older snapshot comes back only where no mailbox record stands beside it.
+    const [metaRows, snapshotRows, accountRows, messageRows, attachmentRows, labelRows, eventRows] = await Promise.all([
+      this.db.select<{ payload: string }>('SELECT payload FROM mailbox_meta WHERE id = 1'),
+      this.db.select<{ payload: string }>('SELECT payload FROM mailbox_snapshot WHERE id = 1 AND NOT EXISTS (SELECT 1 FROM mailbox_meta WHERE id = 1)'),
+      this.db.select('SELECT * FROM accounts ORDER BY position, rowid'),
+      // Messages and their parts as lists of values: the bulk of a load.
+      this.db.selectArrays(`${messageSelect} ORDER BY position, rowid`, [], objectColumns),
+      this.db.selectArrays(`SELECT ${attachmentColumns.join(', ')} FROM attachments ORDER BY position, rowid`, [], objectColumns),
+      this.db.selectArrays('SELECT message_id, label_id FROM message_labels ORDER BY rowid'),
+      this.db.select('SELECT * FROM events ORDER BY position, rowid'),
+    ]);
+    if (!metaRows.length) return this.migrateSnapshot(snapshotRows);
     const meta = JSON.parse(metaRows[0].payload) as MetaRecord;
-    const accountRows = await this.db.select('SELECT * FROM accounts ORDER BY position, rowid');
-    // Messages and their parts as lists of values: the bulk of a load.
-    const messageRows = await this.db.selectArrays(`${messageSelect} ORDER BY position, rowid`, [], objectColumns);
-    const attachments = attachmentsByMessage(
-      await this.db.selectArrays(`SELECT ${attachmentColumns.join(', ')} FROM attachments ORDER BY position, rowid`, [], objectColumns),
-    );
-    const labels = labelsByMessage(await this.db.selectArrays('SELECT message_id, label_id FROM message_labels ORDER BY rowid'));
-    const eventRows = await this.db.select('SELECT * FROM events ORDER BY position, rowid');
+    const attachments = attachmentsByMessage(attachmentRows);
+    const labels = labelsByMessage(labelRows);
 
     this.forget();
     const accounts = accountRows.map(accountFromRow);
@@ -486,8 +491,7 @@ export class SqliteMailboxStore implements MailboxStore {
    * transaction. Messages of accounts the snapshot no longer lists cannot be
    * stored (foreign key) and are left out instead of failing every start.
    */
-  private async migrateSnapshot(): Promise<Mailbox | null> {
-    const rows = await this.db.select<{ payload: string }>('SELECT payload FROM mailbox_snapshot WHERE id = 1');
+  private async migrateSnapshot(rows: readonly { payload: string }[]): Promise<Mailbox | null> {
     if (!rows.length) return null;
     const stored = parseJsonOr<Mailbox | null>(rows[0].payload, null);
     if (!stored || typeof stored !== 'object' || !Array.isArray(stored.messages)) return null;

@@ -58,8 +58,7 @@ export class SyncCoordinator {
     // Its operations are whole records and removals, so one already in the mailbox applies again harmlessly.
     const queue = this.readQueue();
     const peeked = this.transport.peek ? await this.transport.peek(ids && ids.length ? { only: ids } : undefined) : null;
-    if (!peeked) return this.load();
-    return this.withQueue(peeked, queue);
+    return this.withQueue(peeked ?? (await this.transport.fetch()), queue);
   }
 
   async persistLocal(mailbox: Mailbox): Promise<void> {
