@@ -9,12 +9,11 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { performance } from 'node:perf_hooks';
 import { mergeImapSync } from '../../ui/model/imapMerge';
-import { emptyMailbox, normalizeMailbox } from '../../ui/model/mailbox';
-import { account, message, person } from '../../ui/model/testkit';
-import type { Mailbox, Message } from '../../ui/model/types';
+import type { Mailbox } from '../../ui/model/types';
 import type { SqlService, SqlStatement, SqlValue } from '../../ui/storage/sql';
 import { stdioBridgeService } from '../../ui/storage/testing/stdioBridge';
-import { generatedAnswer, rng, sentence } from '../imap/generatedAnswer';
+import { benchMailbox, syncedAccount } from '../imap/benchMailbox';
+import { generatedAnswer } from '../imap/generatedAnswer';
 import { scheduledNs } from './cpuTime';
 
 interface StoreLike {
@@ -26,46 +25,6 @@ interface Version {
   open(service: SqlService): StoreLike;
 }
 
-const synced = account('acc-imap');
-
-// As bench/imap/merge.ts: two thirds from the synced account, a third from another.
-function makeMailbox(count: number, inboxValidity: number): Mailbox {
-  const r = rng(count);
-  const messages: Message[] = [];
-  for (let i = 0; i < count; i++) {
-    const acc = i % 3 !== 0 ? synced.id : 'acc-other';
-    const remote = i === 1 ? { folder: 'INBOX', uid: 1, uidValidity: inboxValidity } : { folder: 'Archivo', uid: i + 1, uidValidity: 7 };
-    messages.push(
-      message(`imap:${acc}:${remote.folder}:${remote.uidValidity}:${remote.uid}`, {
-        accountId: acc,
-        threadId: `th-${acc}-${i % 2000}`,
-        subject: `${sentence(r, 4)} ${i}`,
-        from: person(`sender${i % 400}@example.test`, `Sender ${i % 400}`),
-        preview: sentence(r, 12),
-        body: [sentence(r, 40), sentence(r, 30)],
-        date: new Date(Date.UTC(2025, 0, 1) + i * 60_000).toISOString(),
-        unread: r() < 0.3,
-        labels: r() < 0.2 ? ['lab-clients'] : [],
-        attachments:
-          i % 5 === 0
-            ? [
-                {
-                  id: `att-${i}`,
-                  name: `doc${i % 20}.pdf`,
-                  mime: 'application/pdf',
-                  size: 1000 + i,
-                  kind: 'pdf',
-                },
-              ]
-            : [],
-        folder: i === 1 ? 'inbox' : 'archive',
-        remote,
-        remoteMessageId: i === 1 ? 'bench1@pelmora.test' : `m${i}@example.test`,
-      }),
-    );
-  }
-  return normalizeMailbox({ ...emptyMailbox(), accounts: [synced, account('acc-other')], messages }, new Date('2026-01-01T00:00:00.000Z'));
-}
 
 const asText = (value: SqlValue) => (value !== null && typeof value === 'object' ? JSON.stringify(value) : value);
 
@@ -191,8 +150,8 @@ async function main() {
   const withMerge = process.env.BENCH_MERGE !== '0';
   for (const size of sizes) {
     const answer = generatedAnswer(fetchedCount, 1);
-    const mailbox = makeMailbox(size, answer.folders[0]?.uidValidity ?? 0);
-    const merged = withMerge ? mergeImapSync(mailbox, synced, answer) : null;
+    const mailbox = benchMailbox(size, answer.folders[0]?.uidValidity ?? 0, { parts: true });
+    const merged = withMerge ? mergeImapSync(mailbox, syncedAccount, answer) : null;
     const samples: Record<string, Sample[]> = {};
     const add = (key: string, s: Sample) => (samples[key] ??= []).push(s);
     for (let round = 0; round < rounds; round++) {

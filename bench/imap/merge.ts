@@ -7,58 +7,17 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { performance } from "node:perf_hooks";
 import { mergeImapSync } from "../../ui/model/imapMerge";
-import { emptyMailbox, normalizeMailbox } from "../../ui/model/mailbox";
 import type { ImapSyncResult } from "../../ui/model/serverRecords";
-import { account, message, person } from "../../ui/model/testkit";
-import type { Mailbox, Message } from "../../ui/model/types";
 import { SqlDatabase, type SqlService } from "../../ui/storage/sql";
 import { SqliteMailboxStore } from "../../ui/storage/sqliteMailboxStore";
 import { betterSqliteService } from "../../ui/storage/testing/betterSqlite";
-import { generatedAnswer, rng, sentence } from "./generatedAnswer";
+import { benchMailbox, syncedAccount } from "./benchMailbox";
+import { generatedAnswer } from "./generatedAnswer";
 import { stdioBridgeService } from "../../ui/storage/testing/stdioBridge";
 import { cpuMeter } from "../db/cpuTime";
 
-const synced = account("acc-imap");
 
 
-
-// Two thirds from the synced account (its archive, and INBOX's first message, which the
-// sync's cursor stands on), a third from another account.
-function makeMailbox(count: number, inboxValidity: number): Mailbox {
-  const r = rng(count);
-  const messages: Message[] = [];
-  for (let i = 0; i < count; i++) {
-    const ours = i % 3 !== 0;
-    const acc = ours ? synced.id : "acc-other";
-    const remote =
-      i === 1
-        ? { folder: "INBOX", uid: 1, uidValidity: inboxValidity }
-        : { folder: "Archivo", uid: i + 1, uidValidity: 7 };
-    messages.push(
-      message(
-        `imap:${acc}:${remote.folder}:${remote.uidValidity}:${remote.uid}`,
-        {
-          accountId: acc,
-          threadId: `th-${acc}-${i % 2000}`,
-          subject: `${sentence(r, 4)} ${i}`,
-          from: person(`sender${i % 400}@example.test`, `Sender ${i % 400}`),
-          preview: sentence(r, 12),
-          body: [sentence(r, 40), sentence(r, 30)],
-          date: new Date(Date.UTC(2025, 0, 1) + i * 60_000).toISOString(),
-          unread: r() < 0.3,
-          folder: i === 1 ? "inbox" : "archive",
-          remote,
-          remoteMessageId:
-            i === 1 ? "bench1@pelmora.test" : `m${i}@example.test`,
-        },
-      ),
-    );
-  }
-  return normalizeMailbox(
-    { ...emptyMailbox(), accounts: [synced, account("acc-other")], messages },
-    new Date("2026-01-01T00:00:00.000Z"),
-  );
-}
 
 const median = (values: number[]) =>
   [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
@@ -79,7 +38,7 @@ async function main() {
   const result = JSON.parse(text) as ImapSyncResult;
   const parseMs = performance.now() - start;
   const fetched = result.folders.reduce((n, f) => n + f.messages.length, 0);
-  const mailbox = makeMailbox(size, result.folders[0]?.uidValidity ?? 0);
+  const mailbox = benchMailbox(size, result.folders[0]?.uidValidity ?? 0);
 
   // CPU time beside wall time: on a busy machine the wall clock also counts waiting for a core.
   const mergeTimes: number[] = [];
@@ -88,7 +47,7 @@ async function main() {
   for (let i = 0; i < 7; i++) {
     const cpu = process.cpuUsage();
     start = performance.now();
-    merged = mergeImapSync(mailbox, synced, result);
+    merged = mergeImapSync(mailbox, syncedAccount, result);
     mergeTimes.push(performance.now() - start);
     const used = process.cpuUsage(cpu);
     mergeCpu.push((used.user + used.system) / 1000);
