@@ -188,12 +188,17 @@ void build_tray(App& app, const std::function<std::optional<std::string>()>& cre
   app.shell.tray_set_visible(behavior == "tray");
 }
 
+void quit_after_main_saves(App& app) {
+  app.shell.emit_to("main", kQuitRequested, nullptr);
+  app.shell.exit_after(0, kQuitSaveLimit);
+}
+
 void handle_main_close_request(App& app) {
   auto& state = shell_state(app);
   if (decide_main_close(state.behavior(), state.tray_ready()) == MainCloseAction::Hide) {
     app.shell.hide_window("main");
   } else {
-    app.shell.exit(0);
+    quit_after_main_saves(app);
   }
 }
 
@@ -203,7 +208,7 @@ void handle_window_destroyed(App& app, std::string_view label) {
 
 void on_tray_menu(App& app, std::string_view item_id) {
   if (item_id == "tray-quit") {
-    app.shell.exit(0);
+    quit_after_main_saves(app);
   } else if (item_id == "tray-show") {
     show_main_window(app);
   } else if (item_id == "tray-compose") {

@@ -2,6 +2,7 @@
 // What happens when the main window is closed, the tray and its texts, and the
 // hooks that bring the main window forward or announce a closed letter window.
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -63,6 +64,12 @@ std::optional<std::string> letter_closed_id(std::string_view label);
 // Setup hook: reads the behaviour, then tries `create_tray` (an error text or none).
 // Without a tray it writes the one diagnostic line to `err` and goes on.
 void build_tray(App& app, const std::function<std::optional<std::string>()>& create_tray, std::ostream& err);
+
+// Quitting: the page keeps a change a moment before it saves it, so main is asked to save
+// now and quit itself (process:exit); a page that does not, within the limit, is not waited for.
+inline constexpr const char* kQuitRequested = "app:quit-requested";
+inline constexpr std::chrono::milliseconds kQuitSaveLimit{3000};
+void quit_after_main_saves(App& app);
 
 // Window-event hook halves.
 void handle_main_close_request(App& app);

@@ -1,6 +1,7 @@
 #pragma once
 // The desktop services a command body reaches through interfaces: windows and events,
 // native dialogs and the opener (GTK in the program, fakes in tests).
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -68,6 +69,11 @@ class Shell {
   // made after this follow it instead of the process's locale.
   virtual void set_page_language(const std::string& language) { (void)language; }
   virtual void exit(int code) = 0;
+  // Exits after `delay` unless something exits sooner; a shell without a clock exits now.
+  virtual void exit_after(int code, std::chrono::milliseconds delay) {
+    (void)delay;
+    exit(code);
+  }
   // The program a later relaunch starts instead of this one (an installed update).
   virtual void set_relaunch_program(const std::filesystem::path& program) { (void)program; }
 };

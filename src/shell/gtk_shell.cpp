@@ -476,6 +476,23 @@ void GtkShell::set_page_language(const std::string& language) {
   });
 }
 
+void GtkShell::exit_after(int code, std::chrono::milliseconds delay) {
+  post_to_main([this, code, delay] {
+    struct Later {
+      GtkShell* shell;
+      int code;
+    };
+    g_timeout_add_full(
+        G_PRIORITY_DEFAULT, static_cast<guint>(delay.count()),
+        [](gpointer data) -> gboolean {
+          const auto* later = static_cast<Later*>(data);
+          later->shell->exit(later->code);
+          return G_SOURCE_REMOVE;
+        },
+        new Later{this, code}, [](gpointer data) { delete static_cast<Later*>(data); });
+  });
+}
+
 void GtkShell::exit(int code) {
   post_to_main([this, code] {
     if (exiting_) return;

@@ -104,6 +104,7 @@ class GtkShell final : public Shell {
   void tray_set_status(const std::string& tooltip, const std::string& status) override;
   void set_page_language(const std::string& language) override;
   void exit(int code) override;
+  void exit_after(int code, std::chrono::milliseconds delay) override;
   void set_relaunch_program(const std::filesystem::path& program) override;
 
   // Everything below runs on the main thread.

@@ -1,8 +1,10 @@
 #pragma once
 // In-memory stand-ins for the platform services, so command bodies run without GTK.
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -63,6 +65,11 @@ class FakeShell : public Shell {
   void set_page_language(const std::string& language) override { page_language = language; }
   std::string page_language;
   void exit(int code) override { exit_code = code; }
+  void exit_after(int code, std::chrono::milliseconds delay) override {
+    exit_delay = delay;
+    exit(code);
+  }
+  std::optional<std::chrono::milliseconds> exit_delay;
   void set_relaunch_program(const std::filesystem::path& program) override { relaunch_program = program; }
   std::filesystem::path relaunch_program;
 

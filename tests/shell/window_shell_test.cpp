@@ -164,6 +164,12 @@ TEST_F(ShellFixture, CloseHidesWithTrayAndExitsWithQuit) {
   EXPECT_FALSE(fake.shell.tray_visible);
   handle_main_close_request(app);
   EXPECT_EQ(fake.shell.exit_code, 0);
+  // Main is asked to save first; the program quits by itself after the limit.
+  const auto events = fake.shell.events();
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].target, "main");
+  EXPECT_EQ(events[0].event, kQuitRequested);
+  EXPECT_EQ(fake.shell.exit_delay, kQuitSaveLimit);
 }
 
 TEST_F(ShellFixture, CloseBehaviorSetNormalisesStoresAndWrites) {
@@ -254,6 +260,8 @@ TEST_F(ShellFixture, TrayMenuItemsAct) {
   EXPECT_FALSE(fake.shell.exit_code);
   on_tray_menu(app, "tray-quit");
   EXPECT_EQ(fake.shell.exit_code, 0);
+  EXPECT_EQ(fake.shell.exit_delay, kQuitSaveLimit);
+  EXPECT_EQ(fake.shell.events().back().event, kQuitRequested);
 }
 
 TEST_F(ShellFixture, DestroyedLetterWindowsAnnounceTheirIdToMainOnly) {

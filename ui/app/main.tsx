@@ -1,6 +1,7 @@
 import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
 import { Root } from './Root';
+import { saveBeforeQuit } from './quitSave';
 import { startStore } from './startStore';
 import './styles.css';
 import '../theme';
@@ -8,6 +9,7 @@ import { ThemeProvider } from '../theme/ThemeProvider';
 
 // The mailbox loads while React draws its first frame.
 void startStore();
+saveBeforeQuit();
 
 createRoot(document.getElementById('root')!).render(
   <StrictMode>

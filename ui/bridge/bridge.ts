@@ -280,6 +280,16 @@ export async function setTrayStatus(unread: number, texts: { tooltip: string; st
   await invokeOk('app_tray_status_set', { unread: count, tooltip: texts.tooltip, status: texts.status });
 }
 
+/** The shell asks main to save before the program quits; a no-op outside the shell. */
+export function onQuitRequested(handler: () => void): Promise<() => void> {
+  return onShellEvent('app:quit-requested', () => handler());
+}
+
+/** Ends the program. */
+export async function exitProgram(): Promise<void> {
+  await invokeOk('process:exit', { code: 0 });
+}
+
 /** The tray's "compose" entry; a no-op outside the shell. */
 export function onTrayCompose(handler: () => void): Promise<() => void> {
   return onShellEvent('tray-compose', () => handler());

@@ -19,6 +19,8 @@ export interface CoreActions {
   persistMailbox(mailbox: Mailbox): Promise<void>;
   flushLocalSave(mailbox: Mailbox): Promise<void>;
   flushBeforePopOut(mailbox: Mailbox | null): Promise<void>;
+  /** Saves at once what waits for its save, for a quit (bounded: the shell quits anyway). */
+  flushBeforeQuit(): Promise<void>;
   /** `since`: the number of the last push when the fetch started (its later pushes are replayed). */
   mergeFetched(fetched: Mailbox, options?: { rebase?: boolean; since?: number }): void;
   initialFetch(): Promise<void>;

@@ -87,6 +87,16 @@ describe('saving', () => {
   });
 });
 
+describe('quitting', () => {
+  it('saves a change still waiting for its save at once, without waiting for its timer', async () => {
+    const { mail, store } = await started();
+    mail.getState().toggleStar('a');
+    expect(store.stored?.messages.find((m) => m.id === 'a')?.starred).not.toBe(true);
+    await mail.getState().flushBeforeQuit();
+    expect(store.stored?.messages.find((m) => m.id === 'a')?.starred).toBe(true);
+  });
+});
+
 describe('init', () => {
   it('runs once when called twice, again after it ended, without a second interval or listener', async () => {
     const t = testEnv(baseMailbox());

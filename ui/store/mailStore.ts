@@ -31,6 +31,8 @@ export const SAVE_DEBOUNCE_MS = 250;
 export const LOAD_RETRY_MS = 250;
 export const LOAD_RETRIES = 4;
 export const POP_OUT_FLUSH_MS = 120;
+/** Under the shell's own limit for a quit (3 s), which quits without the page after it. */
+export const QUIT_FLUSH_MS = 2500;
 
 export type MailState = ViewState &
   CoreActions &
@@ -385,6 +387,12 @@ export function createMailStore(env: StoreEnv): StoreApi<MailState> {
       async flushBeforePopOut(mailbox) {
         if (!mailbox) return;
         await Promise.race([core.flushLocalSave(mailbox), new Promise((resolve) => setTimeout(resolve, POP_OUT_FLUSH_MS))]);
+      },
+
+      async flushBeforeQuit() {
+        const mailbox = get().mailbox;
+        if (!mailbox) return;
+        await Promise.race([core.flushLocalSave(mailbox), new Promise((resolve) => setTimeout(resolve, QUIT_FLUSH_MS))]);
       },
 
       mergeFetched(fetchedMailbox, { rebase = false, since } = {}) {

@@ -49,6 +49,7 @@ def main():
             "without_session_bus": lambda: run_without_session_bus(desktop, program_path),
             "under_webdriver": lambda: run_under_webdriver(desktop, program_path),
             "save_in_parts": lambda: run_save_in_parts(desktop, program_path),
+            "quit_saves": lambda: run_quit_saves(desktop, program_path, bridge_path),
         }):
             step()
     return run_rig(out, scenarios)
@@ -590,6 +591,39 @@ def run_letter_window(desktop, program_path, bridge_path):
 
     code = app.quit(proc, 20)
     check("the program ends cleanly after the letter scenario", code == 0, code)
+    desktop.stop_services()
+
+
+def run_quit_saves(desktop, program_path, bridge_path):
+    """A change made just before the window's close quits the program is in pelmora.db after
+    it: the page keeps a change a moment before saving it, and main saves before the quit."""
+    config_home = os.path.join(desktop.root, "quit-config")
+    env = dict(desktop.env, XDG_CONFIG_HOME=config_home)
+    db_file, ids = seed_database(desktop, bridge_path, config_home)
+    desktop.start_services(host=False)  # no tray: closing main quits
+    proc, app = launch(desktop, program_path, "quit", env=env)
+    shown = settle(lambda: app.eval("main", "return document.querySelectorAll('[data-message-drag]').length;") == 3)
+    check("the main window shows the seeded letters", shown)
+    # One script, so the close follows the change at once: select, mark read, close.
+    marked = app.eval("main", """
+        document.querySelector('[data-message-drag="e2e-1"] .tile__select').click();
+        await new Promise((r) => setTimeout(r, 100));
+        const b = [...document.querySelectorAll('button')].find((e) => e.textContent.trim() === 'Marcar como leído');
+        if (!b) return false;
+        b.click();
+        window.webkit.messageHandlers.pelmora.postMessage({cmd: 'window:close', args: {}, key: window.__PELMORA__.key})
+          .catch(() => {});
+        return true;""")
+    check("the letter is marked read on the desk and the window closed at once", marked is True, marked)
+    try:
+        code = proc.wait(20)
+    except subprocess.TimeoutExpired:
+        proc.terminate()
+        code = "still running"
+    check("closing main quits with 0", code == 0, code)
+    flags, _ = stored_state(db_file)
+    check("pelmora.db keeps the read mark made just before the quit",
+          flags.get("e2e-1") == (0, 0, "inbox") and flags.get("e2e-2") == (1, 0, "inbox"), flags)
     desktop.stop_services()
 
 
