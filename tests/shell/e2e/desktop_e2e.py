@@ -605,15 +605,18 @@ def run_quit_saves(desktop, program_path, bridge_path):
     shown = settle(lambda: app.eval("main", "return document.querySelectorAll('[data-message-drag]').length;") == 3)
     check("the main window shows the seeded letters", shown)
     # One script, so the close follows the change at once: select, mark read, close.
-    marked = app.eval("main", """
-        document.querySelector('[data-message-drag="e2e-1"] .tile__select').click();
-        await new Promise((r) => setTimeout(r, 100));
-        const b = [...document.querySelectorAll('button')].find((e) => e.textContent.trim() === 'Marcar como leído');
-        if (!b) return false;
-        b.click();
-        window.webkit.messageHandlers.pelmora.postMessage({cmd: 'window:close', args: {}, key: window.__PELMORA__.key})
-          .catch(() => {});
-        return true;""")
+    try:
+        marked = app.eval("main", """
+            document.querySelector('[data-message-drag="e2e-1"] .tile__select').click();
+            await new Promise((r) => setTimeout(r, 100));
+            const b = [...document.querySelectorAll('button')].find((e) => e.textContent.trim() === 'Marcar como leído');
+            if (!b) return false;
+            b.click();
+            window.webkit.messageHandlers.pelmora.postMessage({cmd: 'window:close', args: {}, key: window.__PELMORA__.key})
+              .catch(() => {});
+            return true;""")
+    except dbus.exceptions.DBusException:
+        marked = "the program went before the script's answer"
     check("the letter is marked read on the desk and the window closed at once", marked is True, marked)
     try:
         code = proc.wait(20)
