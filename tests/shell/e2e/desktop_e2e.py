@@ -55,6 +55,15 @@ def main():
     return run_rig(out, scenarios)
 
 
+def exit_code(proc, timeout):
+    """The program's exit code, or "still running" (and stopped) when it has not ended in time."""
+    try:
+        return proc.wait(timeout)
+    except subprocess.TimeoutExpired:
+        proc.kill()
+        return "still running"
+
+
 def run_with_tray(desktop, program_path):
     desktop.start_services(host=True)
     proc, app = launch(desktop, program_path, "first")
@@ -260,11 +269,7 @@ def run_with_tray(desktop, program_path):
     app.call("main", "window:minimize")
     wait_for("main minimised", lambda: app.windows()["main"]["iconified"], timeout=STATE_WAIT)
     second = desktop.start_program(program_path, "second")
-    try:
-        code = second.wait(30)
-    except subprocess.TimeoutExpired:
-        second.kill()
-        code = "still running"
+    code = exit_code(second, 30)
     check("a second start exits at once with 0", code == 0, code)
     try:
         wait_for("main brought forward", lambda: not app.windows()["main"]["iconified"]
@@ -274,10 +279,7 @@ def run_with_tray(desktop, program_path):
     check("the second start brought main forward", app.windows()["main"]["visible"]
           and not app.windows()["main"]["iconified"], app.windows()["main"])
     desktop.test.ClickMenu(0, "Cerrar")
-    try:
-        code = proc.wait(20)
-    except subprocess.TimeoutExpired:
-        code = "still running"
+    code = exit_code(proc, 20)
     check("tray quit ends the program with 0", code == 0, code)
     err = open(os.path.join(desktop.out, "first.err")).read()
     check("no tray complaint with a host present", "no se pudo poner el icono" not in err, err[-500:])
@@ -305,10 +307,7 @@ def run_without_tray(desktop, program_path):
         app.post("main", "window:close")
     except dbus.exceptions.DBusException:
         pass  # the program may end before the script's answer comes back
-    try:
-        code = proc.wait(20)
-    except subprocess.TimeoutExpired:
-        code = "still running"
+    code = exit_code(proc, 20)
     check("without a tray closing main quits with 0", code == 0, code)
     desktop.stop_services()
 
@@ -618,11 +617,7 @@ def run_quit_saves(desktop, program_path, bridge_path):
     except dbus.exceptions.DBusException:
         marked = "the program went before the script's answer"
     check("the letter is marked read on the desk and the window closed at once", marked is True, marked)
-    try:
-        code = proc.wait(20)
-    except subprocess.TimeoutExpired:
-        proc.terminate()
-        code = "still running"
+    code = exit_code(proc, 20)
     check("closing main quits with 0", code == 0, code)
     flags, _ = stored_state(db_file)
     check("pelmora.db keeps the read mark made just before the quit",
@@ -977,11 +972,7 @@ def run_without_session_bus(desktop, program_path):
     subprocess.run(["xdotool", "windowminimize", window], env=env)
     wait_for("minimised", lambda: not visible(), timeout=STATE_WAIT)
     second = subprocess.Popen([program_path], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    try:
-        code = second.wait(30)
-    except subprocess.TimeoutExpired:
-        second.kill()
-        code = "still running"
+    code = exit_code(second, 30)
     check("without a bus a second start exits with 0", code == 0, code)
     try:
         wait_for("brought forward", visible, timeout=STATE_WAIT)
