@@ -306,6 +306,7 @@ def first_run(run, dovecot, smtp):
     to_desk(app)
     drawn = settle(lambda: sorted(desk_subjects(app)) == sorted(INBOX_SUBJECTS))
     check("the seeded inbox is drawn on the desk", drawn, desk_subjects(app))
+    time.sleep(1.5)  # the envelopes' entrance animation ends before the picture
     run.desktop.screenshot("accounts-inbox.png")  # for a person to look at
     ids = account_ids(run.db_file)
     check("the account is stored as acc-1", ids.get(ANA) == "acc-1", ids)
