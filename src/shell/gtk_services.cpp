@@ -7,6 +7,7 @@
 #include "shell/ipc_policy.h"
 #include "shell/main_thread.h"
 #include "shell/scripted_dialogs.h"
+#include "shell/web_engine.h"
 #include "support/gobject_ptr.h"
 
 namespace pelmora::shell {
@@ -55,7 +56,9 @@ std::vector<std::filesystem::path> run_chooser(const std::string& title, GtkFile
 
 void launch_uri(const std::string& uri) {
   GError* error = nullptr;
-  if (!g_app_info_launch_default_for_uri(uri.c_str(), nullptr, &error)) {
+  GObjectPtr<GAppLaunchContext> context(g_app_launch_context_new());
+  leave_out_web_engine_environment(context.get());
+  if (!g_app_info_launch_default_for_uri(uri.c_str(), context.get(), &error)) {
     std::string text = error ? error->message : "sin detalle";
     g_clear_error(&error);
     throw CommandError(text);

@@ -217,6 +217,11 @@ def run_with_tray(desktop, program_path):
     check("the link script hands _blank, Ctrl and Shift web and mail links to the system, nothing else",
           sorted(opened) == sorted(expected), opened)
     check("the page stayed home after the clicks", app.windows()["main"]["uri"].startswith("pelmora://app/"))
+    # The program sets WebKit's and GDK's switches for its own views; a browser it starts gets the user's.
+    users = {"%s=%s" % (k, v) for k, v in desktop.env.items() if k.startswith(("GDK_", "WEBKIT_"))}
+    check("a program the opener starts gets the user's GDK and WebKit settings and none of the program's own",
+          "WEBKIT_DISABLE_COMPOSITING_MODE=1" in users and desktop.opened_environment() == users,
+          (desktop.opened_environment(), users))
 
     # Navigation and new windows stay home.
     app.eval("main", "location.href = 'https://example.com/'; return true;")

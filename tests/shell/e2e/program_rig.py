@@ -98,9 +98,11 @@ class Desktop:
     def install_browser(self):
         """A stand-in for the user's browser and mail program: it writes down what it is given."""
         self.opened = os.path.join(self.root, "opened.txt")
+        self.opened_env = os.path.join(self.root, "opened-env.txt")
         recorder = os.path.join(self.root, "record-url")
         with open(recorder, "w") as f:
-            f.write('#!/bin/sh\necho "$1" >> "%s"\n' % self.opened)
+            f.write('#!/bin/sh\nenv | grep -E "^(GDK|WEBKIT)_" >> "%s"\necho "$1" >> "%s"\n'
+                    % (self.opened_env, self.opened))
         os.chmod(recorder, 0o755)
         apps = os.path.join(self.env["XDG_DATA_HOME"], "applications")
         os.makedirs(apps)
@@ -116,6 +118,12 @@ class Desktop:
         if not os.path.exists(self.opened):
             return []
         return open(self.opened).read().split()
+
+    def opened_environment(self):
+        """The GDK_ and WEBKIT_ variables the stand-in browser was started with (every start's)."""
+        if not os.path.exists(self.opened_env):
+            return set()
+        return set(open(self.opened_env).read().split())
 
     def start_services(self, host=True):
         ready = os.path.join(self.root, "services.ready")
