@@ -1,6 +1,6 @@
 #!/usr/bin/env node
-// Chromium's performance trace of each view mounted in a fresh page, switched to the first time and
-// switched to again (and of the floor list): the main thread's busy time and its share per kind of
+// Chromium's performance trace of each view mounted in a fresh page, opened from the settled mail
+// view (React warm, the calendar's code cold), switched to the first time and switched to again (and of the floor list): the main thread's busy time and its share per kind of
 // work (script, compiling, style, layout, paint). CPU time on one thread swings far less with the
 // machine's load than wall time does, so it is the figure to compare between trees. Other trees
 // given as arguments (checkouts with ui/node_modules) are traced in the same run, alternated with
@@ -136,6 +136,17 @@ try {
             page.evaluate(([k, m]) => window.__bench.mount(k, m), [kind, mode]),
           );
           put(`${mode} ${kind === "page" ? "fresh" : "floor"}`, figure, totals);
+          await page.close();
+        }
+        // the calendar opened from the settled mail view: React and the theme warm, its own code cold
+        {
+          const page = await bench.open(view);
+          await page.evaluate(() => window.__bench.openMailView());
+          await page.evaluate(() => window.__bench.prepare());
+          const { figure, totals } = await traced(page, () =>
+            page.evaluate((m) => window.__bench.mount("page", m, true), mode),
+          );
+          put(`${mode} opened`, figure, totals);
           await page.close();
         }
         const page = await bench.open(view);
