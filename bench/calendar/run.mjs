@@ -13,7 +13,7 @@ const here = dirname(fileURLToPath(import.meta.url));
 const RUNS = Number(process.env.BENCH_RUNS ?? 5);
 const MODES = ['month', 'week'];
 const OTHER = { month: 'week', week: 'month' };
-const KINDS = ['fresh', 'floor', 'switch', 'again'];
+const KINDS = ['fresh', 'opened', 'floor', 'switch', 'again'];
 const VIEW = { viewport: { width: 1440, height: 900 }, timezoneId: 'Europe/Madrid' };
 
 const bench = await startPageBench(here, { esbuild: { jsx: 'automatic' } });
@@ -26,7 +26,7 @@ try {
   for (const mode of MODES) {
     const r = (results[mode] = { ...Object.fromEntries(KINDS.map((k) => [k, { painted: [], total: [] }])), drag: [], elements: 0 });
     for (let run = 0; run < RUNS; run++) {
-      for (const kind of run % 2 ? ['floor', 'fresh', 'switch'] : ['fresh', 'floor', 'switch']) {
+      for (const kind of run % 2 ? ['floor', 'opened', 'fresh', 'switch'] : ['fresh', 'floor', 'switch', 'opened']) {
         const page = await bench.open(VIEW);
         if (kind === 'switch') {
           // what the page unfolds ahead in idle time is done before each timed switch
@@ -36,6 +36,10 @@ try {
           await page.evaluate((m) => window.__bench.switchTo(m), OTHER[mode]);
           await page.evaluate(() => window.__bench.quiet());
           put(r, 'again', await page.evaluate((m) => window.__bench.switchTo(m), mode));
+        } else if (kind === 'opened') {
+          await page.evaluate(() => window.__bench.openMailView());
+          await page.evaluate(() => window.__bench.prepare());
+          put(r, 'opened', await page.evaluate((m) => window.__bench.mount('page', m, true), mode));
         } else {
           await page.evaluate(() => window.__bench.prepare());
           const figure = await page.evaluate(([k, m]) => window.__bench.mount(k, m), [kind === 'fresh' ? 'page' : 'floor', mode]);
@@ -59,7 +63,7 @@ for (const mode of MODES) {
   const r = results[mode];
   const ratio = median(r.fresh.painted) / median(r.floor.painted);
   console.log(
-    `${mode.padEnd(6)} fresh page ${ms(r.fresh.painted)} [${ms(r.fresh.total)}], floor list ${ms(r.floor.painted)} [${ms(r.floor.total)}], ratio ${ratio.toFixed(2)}; ` +
+    `${mode.padEnd(6)} fresh page ${ms(r.fresh.painted)} [${ms(r.fresh.total)}], opened from the mail view ${ms(r.opened.painted)} [${ms(r.opened.total)}], floor list ${ms(r.floor.painted)} [${ms(r.floor.total)}], ratio ${ratio.toFixed(2)}; ` +
       `switched to ${ms(r.switch.painted)} [${ms(r.switch.total)}], again ${ms(r.again.painted)} [${ms(r.again.total)}]; ${r.elements} elements`,
   );
   const gesture = mode === 'month' ? 'drag' : 'sweep';

@@ -1,9 +1,12 @@
 #!/usr/bin/env node
-// Chromium's performance trace of each view mounted in a fresh page, switched to the first time and
-// switched to again (and of the floor list): the main thread's busy time and its share per kind of
+// Chromium's performance trace of each view mounted in a fresh page, opened from the settled mail
+// view (React warm, the calendar's code cold), switched to the first time and switched to again (and of the floor list): the main thread's busy time and its share per kind of
 // work (script, compiling, style, layout, paint). CPU time on one thread swings far less with the
-// machine's load than wall time does, so it is the figure to compare between trees.
-import { dirname } from "node:path";
+// machine's load than wall time does, so it is the figure to compare between trees. Other trees
+// given as arguments (checkouts with ui/node_modules) are traced in the same run, alternated with
+// this one, and each gets the median of its ratios to this tree's run beside it (`node
+// bench/calendar/trace.mjs /path/to/old/tree`): under load, the paired ratio swings less.
+import { dirname, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 import { median, startPageBench } from "../page-bench.mjs";
 
@@ -13,7 +16,11 @@ const RUNS = Number(process.env.BENCH_RUNS ?? 3);
 const FLOOR = process.env.BENCH_FLOOR !== "0";
 // BENCH_VIEWS=week traces one view only
 const VIEWS = (process.env.BENCH_VIEWS ?? "month,week").split(",");
-const bench = await startPageBench(here, { esbuild: { jsx: "automatic" } });
+const trees = [
+  here,
+  ...process.argv.slice(2).map((p) => resolve(p, "bench/calendar")),
+];
+const benches = [];
 const KINDS = {
   FunctionCall: "script",
   EvaluateScript: "script",
@@ -93,10 +100,16 @@ async function traced(page, run) {
   return { figure, totals };
 }
 
+// per row, per tree: the figures of each run in order, so the trees' runs pair up
 const rows = new Map();
+let tree = 0;
 const put = (name, figure, totals) => {
-  if (!rows.has(name)) rows.set(name, { wall: [], parts: {} });
-  const r = rows.get(name);
+  if (!rows.has(name))
+    rows.set(
+      name,
+      trees.map(() => ({ wall: [], parts: {} })),
+    );
+  const r = rows.get(name)[tree];
   r.wall.push(figure.painted);
   for (const [k, ms] of Object.entries(totals)) (r.parts[k] ??= []).push(ms);
 };
@@ -105,51 +118,77 @@ const view = {
   timezoneId: "Europe/Madrid",
 };
 try {
+  for (const root of trees)
+    benches.push(await startPageBench(root, { esbuild: { jsx: "automatic" } }));
   for (let run = 0; run < RUNS; run++) {
-    for (const mode of VIEWS) {
-      const other = mode === "month" ? "week" : "month";
-      for (const kind of FLOOR ? ["page", "floor"] : ["page"]) {
+    // each tree in turn, the order reversed every other run
+    const order = trees.map((_, i) => i);
+    if (run % 2) order.reverse();
+    for (const mode of VIEWS)
+      for (tree of order) {
+        const bench = benches[tree];
+        const other = mode === "month" ? "week" : "month";
+        for (const kind of FLOOR ? ["page", "floor"] : ["page"]) {
+          const page = await bench.open(view);
+          // the events are made before the trace starts
+          await page.evaluate(() => window.__bench.prepare());
+          const { figure, totals } = await traced(page, () =>
+            page.evaluate(([k, m]) => window.__bench.mount(k, m), [kind, mode]),
+          );
+          put(`${mode} ${kind === "page" ? "fresh" : "floor"}`, figure, totals);
+          await page.close();
+        }
+        // the calendar opened from the settled mail view: React and the theme warm, its own code cold
+        {
+          const page = await bench.open(view);
+          await page.evaluate(() => window.__bench.openMailView());
+          await page.evaluate(() => window.__bench.prepare());
+          const { figure, totals } = await traced(page, () =>
+            page.evaluate((m) => window.__bench.mount("page", m, true), mode),
+          );
+          put(`${mode} opened`, figure, totals);
+          await page.close();
+        }
         const page = await bench.open(view);
-        // the events are made before the trace starts
-        await page.evaluate(() => window.__bench.prepare());
-        const { figure, totals } = await traced(page, () =>
-          page.evaluate(([k, m]) => window.__bench.mount(k, m), [kind, mode]),
+        await page.evaluate((m) => window.__bench.mount("page", m), other);
+        // what the page unfolds ahead in idle time is done before each switch is traced
+        await page.evaluate(() => window.__bench.quiet());
+        const first = await traced(page, () =>
+          page.evaluate((m) => window.__bench.switchTo(m), mode),
         );
-        put(`${mode} ${kind === "page" ? "fresh" : "floor"}`, figure, totals);
+        put(`${mode} switch`, first.figure, first.totals);
+        await page.evaluate((m) => window.__bench.switchTo(m), other);
+        await page.evaluate(() => window.__bench.quiet());
+        const again = await traced(page, () =>
+          page.evaluate((m) => window.__bench.switchTo(m), mode),
+        );
+        put(`${mode} again`, again.figure, again.totals);
         await page.close();
       }
-      const page = await bench.open(view);
-      await page.evaluate((m) => window.__bench.mount("page", m), other);
-      // what the page unfolds ahead in idle time is done before each switch is traced
-      await page.evaluate(() => window.__bench.quiet());
-      const first = await traced(page, () =>
-        page.evaluate((m) => window.__bench.switchTo(m), mode),
-      );
-      put(`${mode} switch`, first.figure, first.totals);
-      await page.evaluate((m) => window.__bench.switchTo(m), other);
-      await page.evaluate(() => window.__bench.quiet());
-      const again = await traced(page, () =>
-        page.evaluate((m) => window.__bench.switchTo(m), mode),
-      );
-      put(`${mode} again`, again.figure, again.totals);
-      await page.close();
-    }
   }
 } finally {
-  await bench.close();
+  for (const bench of benches) await bench.close();
 }
 
 console.log(
   `medians of ${RUNS} runs, ms: wall until drawn; the main thread's CPU time (until the frame is drawn, and its busy wall time) and the kinds of work in it`,
 );
-for (const [name, r] of rows) {
-  const { busy, cpu, drawn, ...kinds } = r.parts;
-  const parts = Object.entries(kinds)
-    .map(([k, xs]) => [k, median(xs)])
-    .sort((a, b) => b[1] - a[1])
-    .map(([k, ms]) => `${k} ${ms.toFixed(1)}`)
-    .join(", ");
-  console.log(
-    `${name.padEnd(13)} wall ${median(r.wall).toFixed(1).padStart(7)}; cpu ${median(cpu).toFixed(1).padStart(7)} (${median(drawn).toFixed(1)} until drawn, busy ${median(busy).toFixed(1)}); ${parts}`,
-  );
-}
+const ratio = (xs, ys) => median(xs.map((x, i) => x / ys[i])).toFixed(2);
+for (const [name, perTree] of rows)
+  perTree.forEach((r, i) => {
+    const { busy, cpu, drawn, ...kinds } = r.parts;
+    const parts = Object.entries(kinds)
+      .map(([k, xs]) => [k, median(xs)])
+      .sort((a, b) => b[1] - a[1])
+      .map(([k, ms]) => `${k} ${ms.toFixed(1)}`)
+      .join(", ");
+    console.log(
+      `${name.padEnd(13)} wall ${median(r.wall).toFixed(1).padStart(7)}; cpu ${median(cpu).toFixed(1).padStart(7)} (${median(drawn).toFixed(1)} until drawn, busy ${median(busy).toFixed(1)}); ${parts}`,
+    );
+    if (i > 0) {
+      const mine = perTree[0];
+      console.log(
+        `${"".padEnd(13)} ${resolve(trees[i], "../..")}: ratio to this tree, paired by run: cpu until drawn ${ratio(drawn, mine.parts.drawn)}, wall ${ratio(r.wall, mine.wall)}`,
+      );
+    }
+  });

@@ -9,6 +9,8 @@ import { emptyMailbox } from '../../model/mailbox';
 import type { Mailbox } from '../../model/types';
 import { ThemeProvider } from '../../theme/ThemeProvider';
 import { benchStore } from '../../views/bench/benchStore';
+import { bigMailbox } from '../../views/bench/bigMailbox';
+import { Desk } from '../../views/desk/Desk';
 import { ViewStoreContext } from '../../views/port';
 import { IconProvider } from '../icons/IconProvider';
 import { benchEvents, NOW } from './calendarEvents';
@@ -115,12 +117,38 @@ function prepare() {
   new Date(0).toLocaleDateString('es', { weekday: 'long', day: 'numeric', month: 'long', year: 'numeric' });
 }
 
-async function mount(kind: 'page' | 'floor', mode: CalendarMode) {
+/**
+ * The mail view drawn and left to settle, as the program shows it before the calendar is first
+ * opened: React, the theme and the dictionaries have run, the calendar's own code has not.
+ */
+async function openMailView() {
+  const mail = benchStore(bigMailbox(2000, NOW));
+  root?.unmount();
+  root = createRoot(document.getElementById('root')!);
+  root.render(
+    <I18nProvider language="es">
+      <ThemeProvider>
+        <ViewStoreContext.Provider value={mail}>
+          <div style={{ height: '100vh' }}>
+            <Desk />
+          </div>
+        </ViewStoreContext.Provider>
+      </ThemeProvider>
+    </I18nProvider>,
+  );
+  await frames();
+  await quiet();
+}
+
+/** `fromMailView`: the calendar takes the mail view's place in the same root, as the program switches pages. */
+async function mount(kind: 'page' | 'floor', mode: CalendarMode, fromMailView = false) {
   if (!prepared) prepare();
   const mailbox = prepared!;
   prepared = null;
-  root?.unmount();
-  root = createRoot(document.getElementById('root')!);
+  if (!fromMailView || !root) {
+    root?.unmount();
+    root = createRoot(document.getElementById('root')!);
+  }
   const store = calendarStore(mailbox, mode, NOW);
   shown = kind === 'page' ? { mode, store } : null;
   return timed(() =>
@@ -202,4 +230,4 @@ async function sweepFrames(n = 20) {
   return out;
 }
 
-(window as unknown as { __bench: unknown }).__bench = { prepare, quiet, mount, switchTo, dragFrames, sweepFrames };
+(window as unknown as { __bench: unknown }).__bench = { prepare, quiet, openMailView, mount, switchTo, dragFrames, sweepFrames };
