@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <system_error>
+#include <vector>
 
 #include "import/json_check.h"
 #include "import/pst_reader.h"
@@ -25,6 +26,9 @@ namespace {
 constexpr rlim_t kChildMemoryBytes = rlim_t(2) << 30;
 std::atomic<long long> child_time_limit_ms{300'000};
 std::atomic<int> child_fault{0};  // tests: 1 crashes the child, 2 makes it hang, 3 writes junk
+// How much of the child's lines gathers before one write, and what the parent takes per read.
+constexpr std::size_t kChildChunkBytes = 1 << 16;
+constexpr std::size_t kParentReadBytes = 1 << 20;
 
 void write_all(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
@@ -45,10 +49,15 @@ void write_all(int fd, std::string_view bytes) {
   if (child_fault == 1) ::abort();
   if (child_fault == 2) ::pause();
   if (child_fault == 3) write_all(out, "M{\"cut\":\nM[1]\nM\"}],\"problem\":null}\nM{} {}\nMnull\n");
-  std::string line;
+  // Lines leave in chunks: a write per message would wake the parent once per message.
+  std::string chunk;
+  chunk.reserve(2 * kChildChunkBytes);
   PstReadOutcome outcome = read_pst_messages(path.string(), [&](const std::string& message) {
-    line.assign("M").append(message).push_back('\n');
-    write_all(out, line);
+    chunk.append("M").append(message).push_back('\n');
+    if (chunk.size() >= kChildChunkBytes) {
+      write_all(out, chunk);
+      chunk.clear();
+    }
   });
   auto one_line = [](std::string text) {
     for (char& c : text)
@@ -56,11 +65,12 @@ void write_all(int fd, std::string_view bytes) {
     return text;
   };
   if (outcome.failure) {
-    write_all(out, "E" + one_line(*outcome.failure) + "\n");
+    chunk.append("E").append(one_line(*outcome.failure)).push_back('\n');
   } else {
-    if (outcome.unread) write_all(out, "P" + one_line(*outcome.unread) + "\n");
-    write_all(out, "D\n");
+    if (outcome.unread) chunk.append("P").append(one_line(*outcome.unread)).push_back('\n');
+    chunk.append("D\n");
   }
+  write_all(out, chunk);
   ::_exit(0);
 }
 
@@ -103,7 +113,7 @@ void read_in_child(const std::filesystem::path& path, const std::string& file,
   std::optional<std::string> failure, unread;
   bool done = false, timed_out = false;
   std::size_t count = 0;
-  char buffer[65536];
+  std::vector<char> buffer(kParentReadBytes);
   while (!done) {
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) {
@@ -114,10 +124,10 @@ void read_in_child(const std::filesystem::path& path, const std::string& file,
     int ready = ::poll(&p, 1, static_cast<int>(std::min<long long>(left.count(), 1000)));
     if (ready < 0 && errno != EINTR) break;
     if (ready <= 0) continue;
-    ssize_t n = ::read(in, buffer, sizeof buffer);
+    ssize_t n = ::read(in, buffer.data(), buffer.size());
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
-    pending.append(buffer, static_cast<std::size_t>(n));
+    pending.append(buffer.data(), static_cast<std::size_t>(n));
     std::size_t start = 0;
     for (std::size_t lf; !done && (lf = pending.find('\n', start)) != std::string::npos; start = lf + 1) {
       std::string_view line(pending.data() + start, lf - start);

@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "commands/mail_import.h"
 #include "fakes/fake_app.h"
 #include "import/import.h"
 #include "import/pst_import.h"
 #include "import/pst_reader.h"
+#include "support/utf8.h"
 
 namespace pelmora::mail {
 namespace {
@@ -75,9 +78,37 @@ TEST(PstText, StringsTimesAndCodePages) {
   EXPECT_EQ(pst_utf16_text(std::string("a\0\xf1\0=\xd8\0\xde", 8), true), "añ😀");
   EXPECT_EQ(pst_utf16_text(std::string("\0a\0\xf1", 4), false), "añ");
   EXPECT_EQ(pst_utf16_text(std::string("\x00\xd8x\0", 4), true), "\xEF\xBF\xBDx");  // lone surrogate
+  EXPECT_EQ(pst_utf16_text(std::string("\xd8\x3d\xde\x00\0\0", 6), false), "😀");    // a pair, then the end mark
   EXPECT_EQ(filetime_iso(0), std::nullopt);
   // 2024-03-05T09:07:02Z
   EXPECT_EQ(filetime_iso((1709629622ULL + 11644473600ULL) * 10'000'000ULL), "2024-03-05T09:07:02+00:00");
+}
+
+// Bytes of both orders against the reference UTF-16 decoder: every UTF-8 length, pairs,
+// lone surrogates at each end, an inner NUL, trailing NULs and an odd last byte.
+TEST(PstText, Utf16AgreesWithTheUtf16Decoder) {
+  const std::vector<std::u16string> cases = {u"",
+                                             u"plain",
+                                             u"\u007f\u0080\u07ff\u0800\u20ac\uffff",
+                                             u"\xd83d\xde00 pair",
+                                             std::u16string(1, char16_t(0xDC00)) + u"lone low first",
+                                             u"lone high last" + std::u16string(1, char16_t(0xD83D)),
+                                             std::u16string(1, char16_t(0xD83D)) + u"x",
+                                             u"in" + std::u16string(1, u'\0') + u"ner",
+                                             u"end" + std::u16string(3, u'\0')};
+  for (const std::u16string& units : cases) {
+    std::u16string trimmed = units;
+    while (!trimmed.empty() && trimmed.back() == 0) trimmed.pop_back();
+    for (bool little : {true, false}) {
+      std::string bytes;
+      for (char16_t u : units) {
+        const char lo = static_cast<char>(u & 0xFF), hi = static_cast<char>(u >> 8);
+        bytes += little ? std::string{lo, hi} : std::string{hi, lo};
+      }
+      EXPECT_EQ(pst_utf16_text(bytes, little), utf8::from_utf16(trimmed)) << bytes.size() << (little ? " LE" : " BE");
+      EXPECT_EQ(pst_utf16_text(bytes + "\x41", little), utf8::from_utf16(trimmed)) << "odd last byte";
+    }
+  }
 }
 
 }  // namespace
