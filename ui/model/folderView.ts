@@ -223,41 +223,91 @@ interface Unsorted {
   keep: (m: Message) => boolean;
   view: KeptView;
   newest: string;
+  /**
+   * In mailbox order, every record of the view dated within `recentSpan` of the newest date
+   * (perhaps a few older ones): a head that reaches no further back is cut from these alone.
+   */
+  recent: readonly Message[];
+  recentSpan: number;
   head: HeadView | null;
 }
 
-function unsorted(source: readonly Message[], keep: (m: Message) => boolean): Unsorted {
+/** The stamp of a moment, or `otherwise` where there is none (a date out of range). */
+function stampAt(ms: number, otherwise: string): string {
+  const d = new Date(ms);
+  return Number.isNaN(d.getTime()) ? otherwise : d.toISOString();
+}
+
+/**
+ * The view's records and counts in one walk, gathering the recent ones as it goes. The newest
+ * date is only known at the end, so a record is gathered when it is no older than `recentSpan`
+ * before the newest date seen so far (a floor that only rises, moved once the newest date
+ * passed it by a day): every record within the span of the final newest date is among them.
+ */
+function unsorted(source: readonly Message[], keep: (m: Message) => boolean, recentSpan: number): Unsorted {
   const messages: Message[] = [];
+  const recent: Message[] = [];
   let unread = 0;
   let odd = 0;
   let newest = '';
+  let floor = '';
+  let moveFloorAfter = '';
   for (const m of source) {
     if (!keep(m)) continue;
     messages.push(m);
     if (m.unread) unread++;
-    if (!isUtcStamp(m.date)) odd++;
-    if (m.date > newest) newest = m.date;
+    const date = m.date;
+    if (!isUtcStamp(date)) {
+      odd++;
+      continue;
+    }
+    if (date > newest) {
+      newest = date;
+      const at = date > moveFloorAfter ? Date.parse(date) : NaN;
+      // a lower floor only gathers more: one that cannot be worked out stays where it was
+      if (!Number.isNaN(at)) {
+        floor = stampAt(at - recentSpan, floor);
+        moveFloorAfter = stampAt(at + DAY, '\uffff');
+      }
+    }
+    if (date >= floor) recent.push(m);
   }
-  return { source, keep, view: { messages, unread, odd }, newest, head: null };
+  // (with a date that is not a stamp there is no head, and the newest stamp is not needed)
+  return { source, keep, view: { messages, unread, odd }, newest, recent, recentSpan, head: null };
 }
 
 // How far back from the newest date a head reaches, tried in turn.
 const SPANS = [1, 4, 16, 64, 256, 1024].map((days) => days * DAY);
+// How far back the records gathered in the view's walk reach: enough for the desk's first periods by day or by week.
+const RECENT_SPAN = 64 * DAY;
 
 /**
  * The view's records dated from a moment on, sorted: the moment steps back from the newest
  * date, a day and then four times as far each time, until `enough`; null once that would be
  * the whole view. Only for a view whose dates are all UTC stamps, where text order is time
- * order. One pass sorts the records into those spans, each keeping the mailbox order.
+ * order. One pass sorts the records into those spans, each keeping the mailbox order: the
+ * recent records while the span stays within theirs, else all of them.
  */
 function newestPart(from: Unsorted, enough: (head: readonly Message[]) => boolean): HeadView | null {
   const all = from.view.messages;
   const latest = Date.parse(from.newest);
   if (all.length === 0 || Number.isNaN(latest)) return null;
-  const since = SPANS.map((span) => new Date(latest - span).toISOString());
-  const within: Message[][] = SPANS.map(() => []);
-  const widest = SPANS.length - 1;
-  for (const m of all) {
+  const within = SPANS.filter((span) => span <= from.recentSpan);
+  return (within.length > 0 && cut(from, from.recent, within, latest, enough)) || cut(from, all, SPANS, latest, enough);
+}
+
+function cut(
+  from: Unsorted,
+  records: readonly Message[],
+  spans: readonly number[],
+  latest: number,
+  enough: (head: readonly Message[]) => boolean,
+): HeadView | null {
+  const all = from.view.messages;
+  const since = spans.map((span) => new Date(latest - span).toISOString());
+  const within: Message[][] = spans.map(() => []);
+  const widest = spans.length - 1;
+  for (const m of records) {
     // most records are old: the widest span is tried first
     if (m.date < since[widest]) continue;
     let k = widest;
@@ -265,11 +315,11 @@ function newestPart(from: Unsorted, enough: (head: readonly Message[]) => boolea
     within[k].push(m);
   }
   let part: Message[] = [];
-  for (const records of within) {
-    part = part.concat(records);
+  for (const inSpan of within) {
+    part = part.concat(inSpan);
     if (part.length === all.length) return null;
     // stable: records of one date, all in one span, keep the mailbox order
-    if (records.length > 0 && enough(part.sort(newestFirst))) return { ...from.view, messages: part, total: all.length, complete: false, records: all };
+    if (inSpan.length > 0 && enough(part.sort(newestFirst))) return { ...from.view, messages: part, total: all.length, complete: false, records: all };
   }
   return null;
 }
@@ -290,7 +340,7 @@ function widerSpec(spec: FolderViewSpec): FolderViewSpec | null {
  * ever sorted. The answer is shared between callers: it must not be changed. A plain view of
  * `headFrom` records or more may be given as a head (`head`).
  */
-export function folderViewCache(views = 32, headFrom = HEAD_FROM): FolderViewCache {
+export function folderViewCache(views = 32, headFrom = HEAD_FROM, recentSpan = RECENT_SPAN): FolderViewCache {
   const remembered = new Map<string, Remembered>();
   // plain views filtered for a head but not sorted yet, by key; dropped once sorted or outdated
   const pending = new Map<string, Unsorted>();
@@ -343,7 +393,7 @@ export function folderViewCache(views = 32, headFrom = HEAD_FROM): FolderViewCac
     if (!enough || remembered.has(key) || widerSpec(spec)) return whole(kept(messages, spec));
     let waiting = pending.get(key);
     if (waiting?.source !== messages) {
-      waiting = unsorted(messages, viewFilter(spec));
+      waiting = unsorted(messages, viewFilter(spec), recentSpan);
       pending.set(key, waiting);
     }
     const { view } = waiting;

@@ -52,6 +52,7 @@ function fresh(r: Random, over: Partial<Message> = {}): Message {
 
 const some = (r: Random, mb: Mailbox, n = 1 + r.int(3)) => Array.from({ length: n }, () => r.pick(mb.messages)?.id).filter((id): id is string => !!id);
 const now = new Date(2026, 2, 25);
+const DAY = 86_400_000;
 
 // The operations a session goes through, each as the store applies it.
 const steps: [string, (mb: Mailbox, r: Random) => Mailbox][] = [
@@ -142,8 +143,9 @@ describe('a view drawn from its newest part first', () => {
   it.each(Array.from({ length: 24 }, (_, i) => i + 1))('run %i', (seed) => {
     const r = random(seed);
     let mb = mailboxWith(Array.from({ length: 80 }, () => fresh(r)));
-    // every plain view large enough for a head, as a large mailbox's views are
-    const views = folderViewCache(SPECS.length, 0);
+    // every plain view large enough for a head, as a large mailbox's views are; the records
+    // gathered as recent in the view's walk reach back half a day to all of them
+    const views = folderViewCache(SPECS.length, 0, r.pick([0.5, 1, 4, 64]) * DAY);
     let partial = 0;
     for (let step = 0; step < 40; step++) {
       const [name, change] = r.pick(steps);
@@ -191,6 +193,34 @@ describe('a view drawn from its newest part first', () => {
       }
     }
     expect(partial).toBeGreaterThan(0);
+  });
+
+  it.each([0.5, 1, 2, 4, 64])('cuts the same head from the records gathered as recent within %s days, whatever the mailbox order', (days) => {
+    const r = random(Math.round(days * 10));
+    const made = Array.from({ length: 120 }, () => fresh(r, { folder: 'inbox' }));
+    const oldestFirst = [...made].sort((a, b) => (a.date < b.date ? -1 : a.date > b.date ? 1 : 0));
+    for (const [order, ms] of [
+      ['as made', made],
+      ['oldest first', oldestFirst],
+      ['newest first', [...oldestFirst].reverse()],
+    ] as const) {
+      const want = computeFolderView(ms, SPECS[0]);
+      for (const periods of [0, 1, 3, 6]) {
+        const enough = (head: readonly Message[]) => groupByPeriod(head, 'day', 'en', true).length > periods;
+        const head = folderViewCache(8, 0, days * DAY).head(ms, SPECS[0], enough);
+        const where = `${order}, more than ${periods} periods`;
+        // the same as gathered from every record
+        const all = folderViewCache(8, 0, 0).head(ms, SPECS[0], enough);
+        expect(head.messages, where).toEqual(all.messages);
+        head.messages.forEach((m, i) => expect(m, where).toBe(want[i]));
+        expect({ complete: head.complete, total: head.total, unread: head.unread }, where).toEqual({
+          complete: all.complete,
+          total: want.length,
+          unread: counts(want).unread,
+        });
+        if (!head.complete) expect(want[head.messages.length].date < want[head.messages.length - 1].date, where).toBe(true);
+      }
+    }
   });
 
   it('gives the whole view when it is small, known, narrowed or has dates out of text order', () => {
