@@ -5,10 +5,14 @@ import {
   cloneElement,
   forwardRef,
   isValidElement,
+  useLayoutEffect,
   useRef,
+  useState,
+  type FocusEvent,
   type ButtonHTMLAttributes,
   type CSSProperties,
   type InputHTMLAttributes,
+  type PointerEvent,
   type ReactElement,
   type ReactNode,
   type TextareaHTMLAttributes,
@@ -157,12 +161,47 @@ export function PopoverContent({ className, children, ...rest }: PopoverPrimitiv
   );
 }
 
+type HoverProps = {
+  onPointerEnter?(event: PointerEvent<HTMLElement>): void;
+  onFocus?(event: FocusEvent<HTMLElement>): void;
+};
+
+/**
+ * A label on hover or focus. Radix's tooltip mounts on the first pointer or focus that reaches
+ * the child: a window draws dozens of these at its first paint, and each costs its provider,
+ * root and popper until then. Arming redraws the child once; a focused child keeps the focus.
+ */
 export function Tooltip(props: { label: ReactNode; side?: 'top' | 'right' | 'bottom' | 'left'; delay?: number; children: ReactElement }) {
+  const [armed, setArmed] = useState(false);
+  const refocus = useRef(false);
+  const trigger = useRef<HTMLButtonElement>(null);
+  useLayoutEffect(() => {
+    if (!armed || !refocus.current) return;
+    refocus.current = false;
+    // The focused child was replaced: focus its successor, unless the focus has gone on elsewhere.
+    if (document.activeElement === document.body || document.activeElement === null) trigger.current?.focus();
+  }, [armed]);
   if (props.label == null || props.label === '') return props.children;
+  if (!armed) {
+    const own = props.children.props as HoverProps;
+    return cloneElement(props.children as ReactElement<HoverProps>, {
+      onPointerEnter(event: PointerEvent<HTMLElement>) {
+        own.onPointerEnter?.(event);
+        setArmed(true);
+      },
+      onFocus(event: FocusEvent<HTMLElement>) {
+        own.onFocus?.(event);
+        refocus.current = true;
+        setArmed(true);
+      },
+    });
+  }
   return (
     <TooltipPrimitive.Provider delayDuration={props.delay ?? 400}>
       <TooltipPrimitive.Root>
-        <TooltipPrimitive.Trigger asChild>{props.children}</TooltipPrimitive.Trigger>
+        <TooltipPrimitive.Trigger asChild ref={trigger}>
+          {props.children}
+        </TooltipPrimitive.Trigger>
         <TooltipPrimitive.Portal>
           <TooltipContent side={props.side ?? 'top'}>{props.label}</TooltipContent>
         </TooltipPrimitive.Portal>
