@@ -17,6 +17,7 @@ import {
   type ReactNode,
   type TextareaHTMLAttributes,
 } from 'react';
+import { flushSync } from 'react-dom';
 import { cx } from '../theme/colors';
 import './controls.css';
 
@@ -163,6 +164,7 @@ export function PopoverContent({ className, children, ...rest }: PopoverPrimitiv
 
 type HoverProps = {
   onPointerEnter?(event: PointerEvent<HTMLElement>): void;
+  onPointerDown?(event: PointerEvent<HTMLElement>): void;
   onFocus?(event: FocusEvent<HTMLElement>): void;
 };
 
@@ -174,6 +176,7 @@ type HoverProps = {
 export function Tooltip(props: { label: ReactNode; side?: 'top' | 'right' | 'bottom' | 'left'; delay?: number; children: ReactElement }) {
   const [armed, setArmed] = useState(false);
   const refocus = useRef(false);
+  const pressing = useRef(false);
   const trigger = useRef<HTMLButtonElement>(null);
   useLayoutEffect(() => {
     if (!armed || !refocus.current) return;
@@ -185,12 +188,20 @@ export function Tooltip(props: { label: ReactNode; side?: 'top' | 'right' | 'bot
   if (!armed) {
     const own = props.children.props as HoverProps;
     return cloneElement(props.children as ReactElement<HoverProps>, {
+      // Redrawn at once, within the event: a press that follows must begin and end on the new child.
       onPointerEnter(event: PointerEvent<HTMLElement>) {
         own.onPointerEnter?.(event);
-        setArmed(true);
+        flushSync(() => setArmed(true));
+      },
+      onPointerDown(event: PointerEvent<HTMLElement>) {
+        own.onPointerDown?.(event);
+        pressing.current = true;
+        document.addEventListener('pointerup', () => (pressing.current = false), { once: true });
       },
       onFocus(event: FocusEvent<HTMLElement>) {
         own.onFocus?.(event);
+        // A focus that comes with a press waits for the pointer (Radix shows nothing on it either).
+        if (pressing.current) return;
         refocus.current = true;
         setArmed(true);
       },

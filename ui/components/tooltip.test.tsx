@@ -35,6 +35,16 @@ describe('a tooltip', () => {
     expect(screen.getByRole('tooltip').textContent).toBe('Actualizar');
   });
 
+  it('stays as drawn on a focus that comes with a press, so the press ends on the same child', () => {
+    const button = draw();
+    const pressed = button();
+    fireEvent.pointerDown(pressed);
+    act(() => pressed.focus());
+    expect(button()).toBe(pressed);
+    expect(pressed.hasAttribute('data-state')).toBe(false);
+    expect(document.activeElement).toBe(pressed);
+  });
+
   it("keeps the child's own handlers", () => {
     const onFocus = vi.fn();
     const onPointerEnter = vi.fn();
