@@ -5,14 +5,19 @@ import {
   cloneElement,
   forwardRef,
   isValidElement,
+  useLayoutEffect,
   useRef,
+  useState,
+  type FocusEvent,
   type ButtonHTMLAttributes,
   type CSSProperties,
   type InputHTMLAttributes,
+  type PointerEvent,
   type ReactElement,
   type ReactNode,
   type TextareaHTMLAttributes,
 } from 'react';
+import { flushSync } from 'react-dom';
 import { cx } from '../theme/colors';
 import './controls.css';
 
@@ -157,12 +162,57 @@ export function PopoverContent({ className, children, ...rest }: PopoverPrimitiv
   );
 }
 
+type HoverProps = {
+  onPointerEnter?(event: PointerEvent<HTMLElement>): void;
+  onPointerDown?(event: PointerEvent<HTMLElement>): void;
+  onFocus?(event: FocusEvent<HTMLElement>): void;
+};
+
+/**
+ * A label on hover or focus. Radix's tooltip mounts on the first pointer or focus that reaches
+ * the child: a window draws dozens of these at its first paint, and each costs its provider,
+ * root and popper until then. Arming redraws the child once; a focused child keeps the focus.
+ */
 export function Tooltip(props: { label: ReactNode; side?: 'top' | 'right' | 'bottom' | 'left'; delay?: number; children: ReactElement }) {
+  const [armed, setArmed] = useState(false);
+  const refocus = useRef(false);
+  const pressing = useRef(false);
+  const trigger = useRef<HTMLButtonElement>(null);
+  useLayoutEffect(() => {
+    if (!armed || !refocus.current) return;
+    refocus.current = false;
+    // The focused child was replaced: focus its successor, unless the focus has gone on elsewhere.
+    if (document.activeElement === document.body || document.activeElement === null) trigger.current?.focus();
+  }, [armed]);
   if (props.label == null || props.label === '') return props.children;
+  if (!armed) {
+    const own = props.children.props as HoverProps;
+    return cloneElement(props.children as ReactElement<HoverProps>, {
+      // Redrawn at once, within the event: a press that follows must begin and end on the new child.
+      onPointerEnter(event: PointerEvent<HTMLElement>) {
+        own.onPointerEnter?.(event);
+        flushSync(() => setArmed(true));
+      },
+      onPointerDown(event: PointerEvent<HTMLElement>) {
+        own.onPointerDown?.(event);
+        pressing.current = true;
+        document.addEventListener('pointerup', () => (pressing.current = false), { once: true });
+      },
+      onFocus(event: FocusEvent<HTMLElement>) {
+        own.onFocus?.(event);
+        // A focus that comes with a press waits for the pointer (Radix shows nothing on it either).
+        if (pressing.current) return;
+        refocus.current = true;
+        setArmed(true);
+      },
+    });
+  }
   return (
     <TooltipPrimitive.Provider delayDuration={props.delay ?? 400}>
       <TooltipPrimitive.Root>
-        <TooltipPrimitive.Trigger asChild>{props.children}</TooltipPrimitive.Trigger>
+        <TooltipPrimitive.Trigger asChild ref={trigger}>
+          {props.children}
+        </TooltipPrimitive.Trigger>
         <TooltipPrimitive.Portal>
           <TooltipContent side={props.side ?? 'top'}>{props.label}</TooltipContent>
         </TooltipPrimitive.Portal>

@@ -129,6 +129,27 @@ describe('a load when nothing was written since', () => {
     expect(again).toEqual(read);
   });
 
+  it('holds an empty file as empty until a mailbox is written there, by this store or another', async () => {
+    const reads = () => service.log.filter((entry) => entry.kind === 'select').length;
+    const store = open();
+    expect(await store.load()).toBeNull();
+    const afterFirst = reads();
+    expect(await store.load()).toBeNull();
+    expect(await store.load()).toBeNull();
+    expect(reads()).toBe(afterFirst);
+    const elsewhere = richMailbox();
+    await open().save(elsewhere);
+    expect(await store.load()).toEqual(elsewhere);
+    await open().clear();
+    expect(await store.load()).toBeNull();
+    const mine = open();
+    expect(await mine.load()).toBeNull();
+    const saved = setReadState(elsewhere, [elsewhere.messages[0].id]);
+    await mine.save(saved);
+    expect(await mine.load()).toBe(saved);
+    expect(await open().load()).toEqual(saved);
+  });
+
   it('always reads where the service keeps no write count', async () => {
     const { version: _none, ...uncounted } = service;
     await open().save(richMailbox());

@@ -36,7 +36,8 @@ interface CachedMessage {
 }
 
 interface Held {
-  mailbox: Mailbox;
+  // Null for a file with no mailbox yet: a start asks for it several times before the first save.
+  mailbox: Mailbox | null;
   version: number;
   // This handle's write calls, and the service's writes beside the mailbox, when `version` was read.
   writes: number;
@@ -364,7 +365,7 @@ export class SqliteMailboxStore implements MailboxStore {
     const writes = this.db.writes;
     const mailbox = await this.loadNow();
     // Keyed by the count read before the rows: a write that ends later moves it.
-    if (mailbox && count && this.db.writes === writes) this.held = { mailbox, writes, version: count.version, beside: count.beside, mine: 0 };
+    if (count && this.db.writes === writes) this.held = { mailbox, writes, version: count.version, beside: count.beside, mine: 0 };
     return mailbox;
   }
 

@@ -117,6 +117,49 @@ describe('menus from the keyboard', () => {
   });
 });
 
+describe('a surface not yet opened', () => {
+  it('draws its child alone, and the first menu keeps that same element', () => {
+    const { target } = drawMessageMenu();
+    // No menu machinery on the child until a menu is asked for.
+    expect(target.hasAttribute('data-state')).toBe(false);
+    expect(document.querySelectorAll('[hidden]')).toHaveLength(0);
+    fireEvent.contextMenu(target, { clientX: 40, clientY: 30 });
+    expect(entryTexts().slice(0, 2)).toEqual(['Abrir', 'Responder']);
+    expect(screen.getByRole('button', { name: 'sobre', hidden: true })).toBe(target);
+  });
+
+  it('opens again after the first menu is closed, by click or key', () => {
+    const { target } = drawMessageMenu();
+    fireEvent.contextMenu(target);
+    fireEvent.keyDown(screen.getByRole('menu'), { key: 'Escape' });
+    expect(screen.queryByRole('menu')).toBeNull();
+    fireEvent.contextMenu(target);
+    expect(entryTexts()[0]).toBe('Abrir');
+    fireEvent.keyDown(screen.getByRole('menu'), { key: 'Escape' });
+    fireEvent.keyDown(target, { key: 'ContextMenu' });
+    expect(entryTexts()[0]).toBe('Abrir');
+  });
+
+  it("keeps the child's own handlers; one that takes the click opens no menu", () => {
+    const onKeyDown = vi.fn();
+    const onContextMenu = vi.fn((event: { preventDefault(): void }) => event.preventDefault());
+    renderViews(
+      <MenuSurface surface="own" items={[{ id: 'o', text: 'Uno', command: { kind: 'none' } }]} onCommand={() => {}}>
+        <button type="button" onKeyDown={onKeyDown} onContextMenu={onContextMenu}>
+          propio
+        </button>
+      </MenuSurface>,
+      mailbox,
+    );
+    const target = screen.getByRole('button', { name: 'propio' });
+    fireEvent.contextMenu(target);
+    fireEvent.keyDown(target, { key: 'Enter' });
+    expect(onContextMenu).toHaveBeenCalledTimes(1);
+    expect(onKeyDown).toHaveBeenCalledTimes(1);
+    expect(screen.queryByRole('menu')).toBeNull();
+  });
+});
+
 describe('one menu for a grid of envelopes', () => {
   function drawGrid(over = {}) {
     const view = renderViews(

@@ -33,7 +33,8 @@ import {
   ZoomIn,
   type LucideIcon,
 } from 'lucide-react';
-import type { KeyboardEvent, ReactElement } from 'react';
+import { cloneElement, useLayoutEffect, useRef, useState, type KeyboardEvent, type MouseEvent as ReactMouseEvent, type ReactElement } from 'react';
+import { createPortal } from 'react-dom';
 import { Tooltip } from '../../components/controls';
 import { cx } from '../../theme/colors';
 import { useTexts } from '../port';
@@ -162,22 +163,74 @@ export interface MenuSurfaceProps {
   onOpen?(): void;
 }
 
-/** A context menu on its single child: right click, Shift+F10 or the menu key. */
+type TriggerProps = {
+  onContextMenu?(event: ReactMouseEvent<HTMLElement>): void;
+  onKeyDown?(event: KeyboardEvent<HTMLElement>): void;
+};
+
+/**
+ * A context menu on its single child: right click, Shift+F10 or the menu key. The menu's
+ * machinery mounts the first time one is asked for, so a surface never opened (most of them,
+ * and every one at the first paint) costs only its child; the child itself is never remounted.
+ */
 export function MenuSurface({ items, onCommand, children, surface, onOpen }: MenuSurfaceProps) {
+  const [armed, setArmed] = useState(false);
+  const opener = useRef<HTMLSpanElement>(null);
+  const pending = useRef<{ x: number; y: number } | null>(null);
+
+  useLayoutEffect(() => {
+    const point = pending.current;
+    if (!armed || !point || !opener.current) return;
+    pending.current = null;
+    openAt(opener.current, point);
+  }, [armed]);
+
+  const own = children.props as TriggerProps;
+  const child = cloneElement(children as ReactElement<TriggerProps & { 'data-menu-surface': string }>, {
+    'data-menu-surface': surface,
+    onContextMenu(event: ReactMouseEvent<HTMLElement>) {
+      own.onContextMenu?.(event);
+      // An inner surface, or the child itself, has already taken this click.
+      if (event.defaultPrevented) return;
+      event.preventDefault();
+      const point = { x: event.clientX, y: event.clientY };
+      if (armed && opener.current) openAt(opener.current, point);
+      else {
+        pending.current = point;
+        setArmed(true);
+      }
+    },
+    onKeyDown(event: KeyboardEvent<HTMLElement>) {
+      own.onKeyDown?.(event);
+      openMenuFromKeyboard(event);
+    },
+  });
+  if (!armed) return child;
   return (
-    <CM.Root onOpenChange={(open) => open && onOpen?.()}>
-      <CM.Trigger asChild data-menu-surface={surface} onKeyDown={(e) => openMenuFromKeyboard(e)}>
-        {children}
-      </CM.Trigger>
-      <CM.Portal>
-        {items.length > 0 && (
-          <CM.Content className="menu" data-menu={surface}>
-            <Entries items={items} onCommand={onCommand} />
-          </CM.Content>
-        )}
-      </CM.Portal>
-    </CM.Root>
+    <>
+      {child}
+      {createPortal(
+        <CM.Root onOpenChange={(open) => open && onOpen?.()}>
+          {/* The menu opens at the pointer, not at its trigger: a hidden one stands in for the child. */}
+          <CM.Trigger asChild>
+            <span ref={opener} hidden />
+          </CM.Trigger>
+          <CM.Portal>
+            {items.length > 0 && (
+              <CM.Content className="menu" data-menu={surface}>
+                <Entries items={items} onCommand={onCommand} />
+              </CM.Content>
+            )}
+          </CM.Portal>
+        </CM.Root>,
+        document.body,
+      )}
+    </>
   );
+}
+
+function openAt(opener: HTMLElement, point: { x: number; y: number }) {
+  opener.dispatchEvent(new MouseEvent('contextmenu', { bubbles: true, cancelable: true, clientX: point.x, clientY: point.y, button: 2 }));
 }
 
 /** The same, with a wrapping element of its own as the trigger. */
