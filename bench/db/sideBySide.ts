@@ -3,6 +3,7 @@
 // service (through pelmora-sql-bridge), with the floor: the same statements straight on
 // SQLite, prepared once, in one transaction. BENCH_BEFORE_UI names the older `ui` folder
 // (a copy of the tree), BENCH_BEFORE_BRIDGE its bridge; PELMORA_SQL_BRIDGE the current one.
+// BENCH_LOADS=N also times N loads of the saved mailbox by fresh stores, as at a start.
 import Database from 'better-sqlite3';
 import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -18,13 +19,13 @@ import { scheduledNs } from './cpuTime';
 
 interface StoreLike {
   save(mailbox: Mailbox): Promise<void>;
+  load(): Promise<Mailbox | null>;
 }
 interface Version {
   label: string;
   bridge: string;
   open(service: SqlService): StoreLike;
 }
-
 
 const asText = (value: SqlValue) => (value !== null && typeof value === 'object' ? JSON.stringify(value) : value);
 
@@ -100,8 +101,23 @@ async function floorOf(batches: SqlStatement[][], setup: SqlStatement[][]): Prom
   }
 }
 
-/** One version's first save of `mailbox`, then (with `merged`) the save of the merge after it. */
-async function run(version: Version, mailbox: Mailbox, merged: Mailbox | null) {
+async function timedLoad(store: StoreLike, count: number, pid: number | undefined): Promise<Sample> {
+  await settle();
+  const page = process.cpuUsage();
+  const service = scheduledNs(pid);
+  const start = performance.now();
+  const loaded = await store.load();
+  const wall = performance.now() - start;
+  const used = process.cpuUsage(page);
+  if (loaded?.messages.length !== count) throw new Error(`a load gave ${loaded?.messages.length} messages of ${count}`);
+  return { wall, page: (used.user + used.system) / 1000, service: (scheduledNs(pid) - service) / 1e6 };
+}
+
+/**
+ * One version's first save of `mailbox`, then `loads` loads of it by fresh stores (as at a
+ * start), then (with `merged`) the save of the merge after it.
+ */
+async function run(version: Version, mailbox: Mailbox, merged: Mailbox | null, loads: number) {
   const dir = mkdtempSync(join(tmpdir(), 'pelmora-side-'));
   const bridge = stdioBridgeService(version.bridge, dir);
   const batches: SqlStatement[][] = [];
@@ -109,13 +125,16 @@ async function run(version: Version, mailbox: Mailbox, merged: Mailbox | null) {
     const store = version.open(capturing(bridge, batches));
     const first = await timedSave(store, mailbox, bridge.pid);
     const firstBatches = batches.splice(0);
+    const loaded: Sample[] = [];
+    if (loads > 0) await new Promise((resolve) => setTimeout(resolve, 2000));
+    for (let i = 0; i < loads; i++) loaded.push(await timedLoad(version.open(bridge), mailbox.messages.length, bridge.pid));
     let merge: Sample | null = null;
     if (merged) {
       // A sync comes minutes after the last save: the service has long copied that one's log.
       await new Promise((resolve) => setTimeout(resolve, 2000));
       merge = await timedSave(store, merged, bridge.pid);
     }
-    return { first, merge, firstBatches, mergeBatches: batches.splice(0) };
+    return { first, loaded, merge, firstBatches, mergeBatches: batches.splice(0) };
   } finally {
     await bridge.close();
     rmSync(dir, { recursive: true, force: true });
@@ -148,6 +167,7 @@ async function main() {
   const rounds = Number(process.env.BENCH_ROUNDS ?? 3);
   const fetchedCount = Number(process.env.BENCH_FETCHED ?? 5000);
   const withMerge = process.env.BENCH_MERGE !== '0';
+  const loads = Number(process.env.BENCH_LOADS ?? 0);
   for (const size of sizes) {
     const answer = generatedAnswer(fetchedCount, 1);
     const mailbox = benchMailbox(size, answer.folders[0]?.uidValidity ?? 0, { parts: true });
@@ -156,8 +176,9 @@ async function main() {
     const add = (key: string, s: Sample) => (samples[key] ??= []).push(s);
     for (let round = 0; round < rounds; round++) {
       for (const version of round % 2 ? [...versions].reverse() : versions) {
-        const got = await run(version, mailbox, merged);
+        const got = await run(version, mailbox, merged, loads);
         add(`${version.label} first save`, got.first);
+        got.loaded.forEach((s) => add(`${version.label} load`, s));
         add(`${version.label} first save floor`, await floorOf(got.firstBatches, []));
         if (got.merge) {
           add(`${version.label} merge save`, got.merge);
@@ -166,7 +187,8 @@ async function main() {
         const last = (key: string) => samples[key].at(-1)!;
         console.error(
           `${size} round ${round + 1} ${version.label}: first ${last(`${version.label} first save`).wall.toFixed(0)} ms (floor ${last(`${version.label} first save floor`).wall.toFixed(0)})` +
-            (got.merge ? `, merge save ${got.merge.wall.toFixed(0)} ms (floor ${last(`${version.label} merge save floor`).wall.toFixed(0)})` : ''),
+            (got.merge ? `, merge save ${got.merge.wall.toFixed(0)} ms (floor ${last(`${version.label} merge save floor`).wall.toFixed(0)})` : '') +
+            (got.loaded.length ? `, loads ${got.loaded.map((s) => s.wall.toFixed(0)).join(' / ')} ms` : ''),
         );
       }
     }
@@ -179,6 +201,10 @@ async function main() {
         const floor = median(samples[`${key} floor`].map((s) => s.wall));
         console.log(`| ${key} | ${cell(samples[key])} | ${floor.toFixed(0)} | ${(median(samples[key].map((s) => s.wall)) / floor).toFixed(2)}x |`);
       }
+    for (const version of versions) {
+      const key = `${version.label} load`;
+      if (samples[key]) console.log(`| ${key} (${samples[key].length} loads) | ${cell(samples[key])} | | |`);
+    }
   }
 }
 
