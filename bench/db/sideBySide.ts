@@ -3,7 +3,8 @@
 // service (through pelmora-sql-bridge), with the floor: the same statements straight on
 // SQLite, prepared once, in one transaction. BENCH_BEFORE_UI names the older `ui` folder
 // (a copy of the tree), BENCH_BEFORE_BRIDGE its bridge; PELMORA_SQL_BRIDGE the current one.
-// BENCH_LOADS=N also times N loads of the saved mailbox by fresh stores, as at a start.
+// BENCH_LOADS=N first times N loads by fresh stores (as at a start) of each version, in turn;
+// BENCH_ROUNDS=0 then leaves out the saves.
 import Database from 'better-sqlite3';
 import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -113,11 +114,33 @@ async function timedLoad(store: StoreLike, count: number, pid: number | undefine
   return { wall, page: (used.user + used.system) / 1000, service: (scheduledNs(pid) - service) / 1e6 };
 }
 
-/**
- * One version's first save of `mailbox`, then `loads` loads of it by fresh stores (as at a
- * start), then (with `merged`) the save of the merge after it.
- */
-async function run(version: Version, mailbox: Mailbox, merged: Mailbox | null, loads: number) {
+/** Each version saves `mailbox` on its own bridge; then fresh stores load it, the versions taking turns. */
+async function loadsInTurn(versions: Version[], mailbox: Mailbox, loads: number): Promise<Record<string, Sample[]>> {
+  const opened = versions.map((version) => {
+    const dir = mkdtempSync(join(tmpdir(), 'pelmora-side-'));
+    return { version, dir, bridge: stdioBridgeService(version.bridge, dir) };
+  });
+  const samples: Record<string, Sample[]> = {};
+  try {
+    for (const { version, bridge } of opened) await version.open(bridge).save(mailbox);
+    // The service has copied the saves' log by the time a program starts again.
+    await new Promise((resolve) => setTimeout(resolve, 3000));
+    for (let i = 0; i < loads; i++) {
+      for (const { version, bridge } of i % 2 ? [...opened].reverse() : opened) {
+        (samples[version.label] ??= []).push(await timedLoad(version.open(bridge), mailbox.messages.length, bridge.pid));
+      }
+    }
+    return samples;
+  } finally {
+    for (const { bridge, dir } of opened) {
+      await bridge.close();
+      rmSync(dir, { recursive: true, force: true });
+    }
+  }
+}
+
+/** One version's first save of `mailbox`, then (with `merged`) the save of the merge after it. */
+async function run(version: Version, mailbox: Mailbox, merged: Mailbox | null) {
   const dir = mkdtempSync(join(tmpdir(), 'pelmora-side-'));
   const bridge = stdioBridgeService(version.bridge, dir);
   const batches: SqlStatement[][] = [];
@@ -125,16 +148,13 @@ async function run(version: Version, mailbox: Mailbox, merged: Mailbox | null, l
     const store = version.open(capturing(bridge, batches));
     const first = await timedSave(store, mailbox, bridge.pid);
     const firstBatches = batches.splice(0);
-    const loaded: Sample[] = [];
-    if (loads > 0) await new Promise((resolve) => setTimeout(resolve, 2000));
-    for (let i = 0; i < loads; i++) loaded.push(await timedLoad(version.open(bridge), mailbox.messages.length, bridge.pid));
     let merge: Sample | null = null;
     if (merged) {
       // A sync comes minutes after the last save: the service has long copied that one's log.
       await new Promise((resolve) => setTimeout(resolve, 2000));
       merge = await timedSave(store, merged, bridge.pid);
     }
-    return { first, loaded, merge, firstBatches, mergeBatches: batches.splice(0) };
+    return { first, merge, firstBatches, mergeBatches: batches.splice(0) };
   } finally {
     await bridge.close();
     rmSync(dir, { recursive: true, force: true });
@@ -172,13 +192,21 @@ async function main() {
     const answer = generatedAnswer(fetchedCount, 1);
     const mailbox = benchMailbox(size, answer.folders[0]?.uidValidity ?? 0, { parts: true });
     const merged = withMerge ? mergeImapSync(mailbox, syncedAccount, answer) : null;
+    if (loads > 0) {
+      const loaded = await loadsInTurn(versions, mailbox, loads);
+      console.log(`\n${size} messages, ${loads} loads each by fresh stores, in turn: medians, ms`);
+      console.log('| version | wall | page CPU | service CPU | CPU total |');
+      console.log('|---|---:|---:|---:|---:|');
+      for (const version of versions) console.log(`| ${version.label} load | ${cell(loaded[version.label])} |`);
+      console.log(`walls: ${versions.map((v) => `${v.label} ${loaded[v.label].map((x) => x.wall.toFixed(0)).join(' ')}`).join('; ')}`);
+    }
+    if (rounds <= 0) continue;
     const samples: Record<string, Sample[]> = {};
     const add = (key: string, s: Sample) => (samples[key] ??= []).push(s);
     for (let round = 0; round < rounds; round++) {
       for (const version of round % 2 ? [...versions].reverse() : versions) {
-        const got = await run(version, mailbox, merged, loads);
+        const got = await run(version, mailbox, merged);
         add(`${version.label} first save`, got.first);
-        got.loaded.forEach((s) => add(`${version.label} load`, s));
         add(`${version.label} first save floor`, await floorOf(got.firstBatches, []));
         if (got.merge) {
           add(`${version.label} merge save`, got.merge);
@@ -187,8 +215,7 @@ async function main() {
         const last = (key: string) => samples[key].at(-1)!;
         console.error(
           `${size} round ${round + 1} ${version.label}: first ${last(`${version.label} first save`).wall.toFixed(0)} ms (floor ${last(`${version.label} first save floor`).wall.toFixed(0)})` +
-            (got.merge ? `, merge save ${got.merge.wall.toFixed(0)} ms (floor ${last(`${version.label} merge save floor`).wall.toFixed(0)})` : '') +
-            (got.loaded.length ? `, loads ${got.loaded.map((s) => s.wall.toFixed(0)).join(' / ')} ms` : ''),
+            (got.merge ? `, merge save ${got.merge.wall.toFixed(0)} ms (floor ${last(`${version.label} merge save floor`).wall.toFixed(0)})` : ''),
         );
       }
     }
@@ -201,10 +228,7 @@ async function main() {
         const floor = median(samples[`${key} floor`].map((s) => s.wall));
         console.log(`| ${key} | ${cell(samples[key])} | ${floor.toFixed(0)} | ${(median(samples[key].map((s) => s.wall)) / floor).toFixed(2)}x |`);
       }
-    for (const version of versions) {
-      const key = `${version.label} load`;
-      if (samples[key]) console.log(`| ${key} (${samples[key].length} loads) | ${cell(samples[key])} | | |`);
-    }
+
   }
 }
 
