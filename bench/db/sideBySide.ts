@@ -123,8 +123,8 @@ async function loadsInTurn(versions: Version[], mailbox: Mailbox, loads: number)
   const samples: Record<string, Sample[]> = {};
   try {
     for (const { version, bridge } of opened) await version.open(bridge).save(mailbox);
-    // The service has copied the saves' log by the time a program starts again.
-    await new Promise((resolve) => setTimeout(resolve, 3000));
+    // The service has copied the saves' log by the time a program starts again (BENCH_LOAD_PAUSE_MS).
+    await new Promise((resolve) => setTimeout(resolve, Number(process.env.BENCH_LOAD_PAUSE_MS ?? 3000)));
     for (let i = 0; i < loads; i++) {
       for (const { version, bridge } of i % 2 ? [...opened].reverse() : opened) {
         (samples[version.label] ??= []).push(await timedLoad(version.open(bridge), mailbox.messages.length, bridge.pid));
