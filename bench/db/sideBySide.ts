@@ -3,6 +3,8 @@
 // service (through pelmora-sql-bridge), with the floor: the same statements straight on
 // SQLite, prepared once, in one transaction. BENCH_BEFORE_UI names the older `ui` folder
 // (a copy of the tree), BENCH_BEFORE_BRIDGE its bridge; PELMORA_SQL_BRIDGE the current one.
+// BENCH_LOADS=N first times N loads by fresh stores (as at a start) of each version, in turn;
+// BENCH_ROUNDS=0 then leaves out the saves.
 import Database from 'better-sqlite3';
 import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -18,13 +20,13 @@ import { scheduledNs } from './cpuTime';
 
 interface StoreLike {
   save(mailbox: Mailbox): Promise<void>;
+  load(): Promise<Mailbox | null>;
 }
 interface Version {
   label: string;
   bridge: string;
   open(service: SqlService): StoreLike;
 }
-
 
 const asText = (value: SqlValue) => (value !== null && typeof value === 'object' ? JSON.stringify(value) : value);
 
@@ -100,6 +102,43 @@ async function floorOf(batches: SqlStatement[][], setup: SqlStatement[][]): Prom
   }
 }
 
+async function timedLoad(store: StoreLike, count: number, pid: number | undefined): Promise<Sample> {
+  await settle();
+  const page = process.cpuUsage();
+  const service = scheduledNs(pid);
+  const start = performance.now();
+  const loaded = await store.load();
+  const wall = performance.now() - start;
+  const used = process.cpuUsage(page);
+  if (loaded?.messages.length !== count) throw new Error(`a load gave ${loaded?.messages.length} messages of ${count}`);
+  return { wall, page: (used.user + used.system) / 1000, service: (scheduledNs(pid) - service) / 1e6 };
+}
+
+/** Each version saves `mailbox` on its own bridge; then fresh stores load it, the versions taking turns. */
+async function loadsInTurn(versions: Version[], mailbox: Mailbox, loads: number): Promise<Record<string, Sample[]>> {
+  const opened = versions.map((version) => {
+    const dir = mkdtempSync(join(tmpdir(), 'pelmora-side-'));
+    return { version, dir, bridge: stdioBridgeService(version.bridge, dir) };
+  });
+  const samples: Record<string, Sample[]> = {};
+  try {
+    for (const { version, bridge } of opened) await version.open(bridge).save(mailbox);
+    // The service has copied the saves' log by the time a program starts again (BENCH_LOAD_PAUSE_MS).
+    await new Promise((resolve) => setTimeout(resolve, Number(process.env.BENCH_LOAD_PAUSE_MS ?? 3000)));
+    for (let i = 0; i < loads; i++) {
+      for (const { version, bridge } of i % 2 ? [...opened].reverse() : opened) {
+        (samples[version.label] ??= []).push(await timedLoad(version.open(bridge), mailbox.messages.length, bridge.pid));
+      }
+    }
+    return samples;
+  } finally {
+    for (const { bridge, dir } of opened) {
+      await bridge.close();
+      rmSync(dir, { recursive: true, force: true });
+    }
+  }
+}
+
 /** One version's first save of `mailbox`, then (with `merged`) the save of the merge after it. */
 async function run(version: Version, mailbox: Mailbox, merged: Mailbox | null) {
   const dir = mkdtempSync(join(tmpdir(), 'pelmora-side-'));
@@ -148,10 +187,20 @@ async function main() {
   const rounds = Number(process.env.BENCH_ROUNDS ?? 3);
   const fetchedCount = Number(process.env.BENCH_FETCHED ?? 5000);
   const withMerge = process.env.BENCH_MERGE !== '0';
+  const loads = Number(process.env.BENCH_LOADS ?? 0);
   for (const size of sizes) {
     const answer = generatedAnswer(fetchedCount, 1);
     const mailbox = benchMailbox(size, answer.folders[0]?.uidValidity ?? 0, { parts: true });
     const merged = withMerge ? mergeImapSync(mailbox, syncedAccount, answer) : null;
+    if (loads > 0) {
+      const loaded = await loadsInTurn(versions, mailbox, loads);
+      console.log(`\n${size} messages, ${loads} loads each by fresh stores, in turn: medians, ms`);
+      console.log('| version | wall | page CPU | service CPU | CPU total |');
+      console.log('|---|---:|---:|---:|---:|');
+      for (const version of versions) console.log(`| ${version.label} load | ${cell(loaded[version.label])} |`);
+      console.log(`walls: ${versions.map((v) => `${v.label} ${loaded[v.label].map((x) => x.wall.toFixed(0)).join(' ')}`).join('; ')}`);
+    }
+    if (rounds <= 0) continue;
     const samples: Record<string, Sample[]> = {};
     const add = (key: string, s: Sample) => (samples[key] ??= []).push(s);
     for (let round = 0; round < rounds; round++) {
@@ -179,6 +228,7 @@ async function main() {
         const floor = median(samples[`${key} floor`].map((s) => s.wall));
         console.log(`| ${key} | ${cell(samples[key])} | ${floor.toFixed(0)} | ${(median(samples[key].map((s) => s.wall)) / floor).toFixed(2)}x |`);
       }
+
   }
 }
 

@@ -5,6 +5,7 @@ import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { setReadState } from '../model/operations';
 import { message } from '../model/testkit';
 import type { Mailbox } from '../model/types';
+import { messageSpanQuery } from './partedLoad';
 import { SqlDatabase, type SqlService } from './sql';
 import { SqliteMailboxStore } from './sqliteMailboxStore';
 import { SqliteQueueStore } from './sqliteQueueStore';
@@ -15,7 +16,9 @@ import { stdioBridgeService } from './testing/stdioBridge';
 let folder: string;
 let service: RecordingService;
 const open = (s: SqlService = service) => new SqliteMailboxStore(new SqlDatabase('sqlite:pelmora.db', s));
-const messageReads = () => service.log.filter((entry) => entry.kind === 'select' && /FROM messages\b/.test(entry.query)).length;
+// Reads of message rows; the look at the order keys' span reads none.
+const messageReads = () =>
+  service.log.filter((entry) => entry.kind === 'select' && /FROM messages\b/.test(entry.query) && entry.query !== messageSpanQuery).length;
 
 beforeEach(() => {
   folder = mkdtempSync(join(tmpdir(), 'pelmora-held-'));

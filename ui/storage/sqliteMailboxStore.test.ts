@@ -125,8 +125,11 @@ describe('save and load', () => {
     };
     expect(await open(ticking).load()).toEqual(richMailbox());
     const afterOpening = rounds.slice(rounds.findIndex((r) => r.includes('version')));
-    expect(afterOpening[0]).toEqual(['version']);
-    expect(afterOpening[1].length).toBeGreaterThanOrEqual(6);
+    // The span of the order keys, which bounds the parts of the messages, beside the count.
+    expect([...afterOpening[0]].sort()).toEqual(['SELECT (SELECT min(position) FROM', 'version']);
+    // Every row and the count again behind them, to tell whether a write came between.
+    expect(afterOpening[1].length).toBeGreaterThanOrEqual(7);
+    expect(afterOpening[1].at(-1)).toBe('version');
     expect(afterOpening).toHaveLength(2);
   });
 

@@ -19,7 +19,8 @@ import {
   parseJsonOr,
   type MetaRecord,
 } from './rows';
-import { attachmentColumns, attachmentsByMessage, labelsByMessage, messageFromValues, messageSelect, objectColumns } from './loadedRows';
+import { attachmentColumns, attachmentsByMessage, labelsByMessage, messageFromValues, objectColumns } from './loadedRows';
+import { loadPartRows as defaultLoadPartRows, messageSpanQuery, partQueries, wholeMessageQuery, type MessageSpan } from './partedLoad';
 import { runMigrations } from './schema';
 import { SerialQueue } from './serial';
 import { SqlDatabase, type SqlRow, type SqlStatement, type SqlValue } from './sql';
@@ -45,6 +46,28 @@ interface Held {
   // This store's saves since then, each of which left the file holding exactly `mailbox`.
   mine: number;
 }
+
+/** The service's write count, with this page's tally of writes beside the mailbox just before and after asking. */
+interface WriteCount {
+  version: number;
+  beside: number;
+  besideBefore: number;
+}
+
+/** What a full load read, before it is taken as the file's content. */
+interface LoadedRows {
+  metaRows: { payload: string }[];
+  snapshotRows: { payload: string }[];
+  accountRows: SqlRow[];
+  messages: Message[];
+  positions: number[];
+  eventRows: SqlRow[];
+  // The write count asked behind the rows, where they were read in parts.
+  after: Promise<WriteCount | null> | null;
+}
+
+// Reads in parts, each checked against the write count, before a load reads the messages in one statement.
+const partedLoadTries = 3;
 
 interface Provenance {
   from: string;
@@ -310,6 +333,8 @@ export class SqliteMailboxStore implements MailboxStore {
   constructor(
     private readonly db: SqlDatabase = new SqlDatabase(),
     private readonly clock: () => Date = () => new Date(),
+    // Messages per part of a load, about.
+    private readonly loadPartRows: number = defaultLoadPartRows,
   ) {}
 
   /** Runs the migrations once; a failure is kept and answered again. */
@@ -356,6 +381,8 @@ export class SqliteMailboxStore implements MailboxStore {
   private async loadHeldOrNow(): Promise<Mailbox | null> {
     await this.ensure();
     const held = this.held;
+    // A store that holds nothing reads: what bounds the parts of the read is asked beside the count.
+    const span = held ? null : this.messageSpan();
     const count = await this.writeCount();
     if (held && count && this.db.writes === held.writes + held.mine && this.onlyBeside(held, count, held.mine)) {
       this.held = { mailbox: held.mailbox, writes: this.db.writes, version: count.version, beside: count.beside, mine: 0 };
@@ -363,9 +390,9 @@ export class SqliteMailboxStore implements MailboxStore {
     }
     this.held = null;
     const writes = this.db.writes;
-    const mailbox = await this.loadNow();
+    const { mailbox, count: readAfter } = await this.loadNow(count, span);
     // Keyed by the count read before the rows: a write that ends later moves it.
-    if (count && this.db.writes === writes) this.held = { mailbox, writes, version: count.version, beside: count.beside, mine: 0 };
+    if (readAfter && this.db.writes === writes) this.held = { mailbox, writes, version: readAfter.version, beside: readAfter.beside, mine: 0 };
     return mailbox;
   }
 
@@ -373,14 +400,14 @@ export class SqliteMailboxStore implements MailboxStore {
    * The service's write count, with the tally of writes beside the mailbox taken just
    * before it (`besideBefore`) and just after it (`beside`); null where there is none.
    */
-  private async writeCount(): Promise<{ version: number; beside: number; besideBefore: number } | null> {
+  private async writeCount(): Promise<WriteCount | null> {
     const besideBefore = this.db.besideWrites;
     const version = await this.db.version().catch(() => null);
     return version === null ? null : { version, beside: this.db.besideWrites, besideBefore };
   }
 
   /** Every write since `held` was this store's own (`mine` of them) or one beside the mailbox. */
-  private onlyBeside(held: Held, count: { version: number; besideBefore: number }, mine: number): boolean {
+  private onlyBeside(held: Pick<Held, 'version' | 'beside'>, count: { version: number; besideBefore: number }, mine: number): boolean {
     return count.version === held.version + mine + (count.besideBefore - held.beside);
   }
 
@@ -448,39 +475,86 @@ export class SqliteMailboxStore implements MailboxStore {
     return assembleMailbox(meta, accounts, messages, events);
   }
 
-  private async loadNow(): Promise<Mailbox | null> {
+  /**
+   * Reads the mailbox. With the service's write count (`count`, read before the
+   * rows), the messages come in parts and the count is asked again behind them:
+   * a write that ended meanwhile may have moved rows between parts (or between
+   * the messages and their labels), so the whole read is done again. `span`, when
+   * asked already, bounds the parts. Answers the count the rows were read after.
+   */
+  private async loadNow(count: WriteCount | null, span: Promise<MessageSpan> | null = null): Promise<{ mailbox: Mailbox | null; count: WriteCount | null }> {
     await this.ensure();
+    for (let attempt = 1; ; attempt++) {
+      // Writes that keep coming: the last try reads the messages in one statement and takes them.
+      const checked = count !== null && attempt <= partedLoadTries;
+      const read = await this.readRows(checked ? (span ?? this.messageSpan()) : null);
+      span = null;
+      if (!read.metaRows.length) return { mailbox: await this.migrateSnapshot(read.snapshotRows), count };
+      if (!count || !read.after) return { mailbox: this.adopt(read), count };
+      const after = await read.after;
+      if (after && this.onlyBeside(count, after, 0)) return { mailbox: this.adopt(read), count };
+      count = after;
+    }
+  }
+
+  /** The order keys' lowest and highest, which bound a load's parts: two looks at an index. */
+  private messageSpan(): Promise<MessageSpan> {
+    const span = this.db.select<MessageSpan & SqlRow>(messageSpanQuery).then((rows) => rows[0] ?? { lo: null, hi: null });
+    span.catch(() => undefined);
+    return span;
+  }
+
+  /** Every row of a load; with `span`, the messages in parts and the write count asked behind them. */
+  private async readRows(span: Promise<MessageSpan> | null): Promise<LoadedRows> {
     // Asked together: each is a round trip to the shell, and a start waits for all of them.
     // The older snapshot comes back only where no mailbox record stands beside it.
-    const [metaRows, snapshotRows, accountRows, messageRows, attachmentRows, labelRows, eventRows] = await Promise.all([
+    const rest = Promise.all([
       this.db.select<{ payload: string }>('SELECT payload FROM mailbox_meta WHERE id = 1'),
       this.db.select<{ payload: string }>('SELECT payload FROM mailbox_snapshot WHERE id = 1 AND NOT EXISTS (SELECT 1 FROM mailbox_meta WHERE id = 1)'),
       this.db.select('SELECT * FROM accounts ORDER BY position, rowid'),
-      // Messages and their parts as lists of values: the bulk of a load.
-      this.db.selectArrays(`${messageSelect} ORDER BY position, rowid`, [], objectColumns),
       this.db.selectArrays(`SELECT ${attachmentColumns.join(', ')} FROM attachments ORDER BY position, rowid`, [], objectColumns),
       this.db.selectArrays('SELECT message_id, label_id FROM message_labels ORDER BY rowid'),
       this.db.select('SELECT * FROM events ORDER BY position, rowid'),
     ]);
-    if (!metaRows.length) return this.migrateSnapshot(snapshotRows);
-    const meta = JSON.parse(metaRows[0].payload) as MetaRecord;
+    rest.catch(() => undefined);
+    // Messages as lists of values, the bulk of a load: every part asked at once, so the
+    // service answers the next while this page builds one.
+    const queries = span ? partQueries(await span, this.loadPartRows) : [wholeMessageQuery];
+    const parts = queries.map(({ query, values }) => this.db.selectArrays(query, values, objectColumns));
+    parts.forEach((part) => part.catch(() => undefined));
+    // Answered after the last part: any write that ended before that part was read shows in it.
+    const after = span ? this.writeCount() : null;
+    after?.catch(() => undefined);
+    const [metaRows, snapshotRows, accountRows, attachmentRows, labelRows, eventRows] = await rest;
     const attachments = attachmentsByMessage(attachmentRows);
     const labels = labelsByMessage(labelRows);
-
-    this.forget();
-    const accounts = accountRows.map(accountFromRow);
-    accounts.forEach((account, i) => this.accounts.set(account.id, JSON.stringify(accountRow(account, i))));
     const positionAt = messageColumns.indexOf('position');
-    const messages = messageRows.map((row) => {
-      const id = String(row[0]);
-      const message = messageFromValues(row, attachments.get(id) ?? [], labels.get(id) ?? []);
-      this.messages.set(id, { record: message, position: Number(row[positionAt]), accountId: message.accountId });
-      return message;
-    });
-    const events = eventRows.map(eventFromRow);
+    const messages: Message[] = [];
+    const positions: number[] = [];
+    if (metaRows.length) {
+      for (const part of parts) {
+        for (const row of await part) {
+          const id = String(row[0]);
+          messages.push(messageFromValues(row, attachments.get(id) ?? [], labels.get(id) ?? []));
+          positions.push(Number(row[positionAt]));
+        }
+      }
+    }
+    return { metaRows, snapshotRows, accountRows, messages, positions, eventRows, after };
+  }
+
+  /** Takes what a load read as what the file holds. */
+  private adopt(read: LoadedRows): Mailbox {
+    const meta = JSON.parse(read.metaRows[0].payload) as MetaRecord;
+    this.forget();
+    const accounts = read.accountRows.map(accountFromRow);
+    accounts.forEach((account, i) => this.accounts.set(account.id, JSON.stringify(accountRow(account, i))));
+    const { messages, positions } = read;
+    messages.forEach((message, i) => this.messages.set(message.id, { record: message, position: positions[i], accountId: message.accountId }));
+    const events = read.eventRows.map(eventFromRow);
     events.forEach((event, i) => this.events.set(event.id, { key: JSON.stringify(eventRow(event, i)), accountId: event.accountId }));
     this.provenance = meta.migratedFrom ? { from: meta.migratedFrom, at: meta.migratedAt ?? '' } : null;
-    this.meta = metaRows[0].payload;
+    this.meta = read.metaRows[0].payload;
     this.lastList = messages;
     this.lastAccounts = accounts;
     this.lastEvents = events;
