@@ -21,6 +21,7 @@ import { useObservedSize } from './useObservedSize';
 import { useUntie } from './Piles';
 import { keptFolderHead, keptMailStats, type FolderView, type HeadView } from '../../model/operations';
 import { labelChips, labelCounts, type LabelCounts } from './visible';
+import { messagePositions } from '../../model/messagePositions';
 import './desk.css';
 
 loadDeskFonts();
@@ -40,6 +41,26 @@ function useDeleteKey() {
     window.addEventListener('keydown', onKey);
     return () => window.removeEventListener('keydown', onKey);
   }, [api]);
+}
+
+/**
+ * Makes the messages' positions by id in an idle moment once the whole view is drawn: a read
+ * mark then finds its message by lookup, in the click's frame, instead of walking them all.
+ * Marks hand the positions on, so this works again only after a change that moves records.
+ */
+function usePositionsWhenIdle(messages: readonly Message[] | undefined) {
+  useEffect(() => {
+    if (!messages) return;
+    const w = window as Window & { requestIdleCallback?(run: () => void, options?: { timeout: number }): number; cancelIdleCallback?(id: number): void };
+    const make = () => messagePositions(messages);
+    if (w.requestIdleCallback) {
+      const idle = w.requestIdleCallback(make, { timeout: 1000 });
+      return () => w.cancelIdleCallback?.(idle);
+    }
+    // no idle callbacks (WebKit): a moment after the change's own frames
+    const timer = window.setTimeout(make, 300);
+    return () => window.clearTimeout(timer);
+  }, [messages]);
 }
 
 interface Grouped {
@@ -151,6 +172,7 @@ export function Desk() {
   );
 
   const all = mailbox?.messages;
+  usePositionsWhenIdle(whole ? all : undefined);
   // the statistics and folder views are kept along the mailbox's changes, not worked out here
   const stats = useMemo(() => keptMailStats(all ?? NO_VIEW.messages), [all]);
   const unfilteredView = useMemo(
@@ -415,6 +437,7 @@ const SelectionBar = memo(function SelectionBar() {
       inert={shown ? undefined : true}
       data-selection-bar
     >
+      <span className="selbar__check" aria-hidden="true" />
       <span className="selbar__count">
         <strong>{count}</strong> {t('common.selected')}
       </span>
