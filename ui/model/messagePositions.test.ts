@@ -41,8 +41,10 @@ describe('changes of a few messages found by their positions', () => {
     expect(messagePositions(starred.messages)).toBe(first);
     // a move keeps every record in its place: still the same positions
     expect(messagePositions(moveToFolder(starred, ['m5'], 'archive', now).messages)).toBe(first);
-    // a delete shifts the records after it: the dropped array gets none until asked
+    // a delete shifts the records after it: the dropped array gets none, and a mark walks it
+    // rather than making them in the click
     const dropped = dropMessages(starred, ['m1']);
+    expect(setReadState(dropped, ['m2']).messages[1]).toMatchObject({ id: 'm2', unread: false });
     expect(hasPositions(dropped.messages)).toBe(false);
     expect(messagePositions(dropped.messages)?.get('m2')).toBe(1);
     expect(setReadState(dropped, ['m2']).messages[1]).toMatchObject({ id: 'm2', unread: false });

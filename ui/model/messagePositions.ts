@@ -20,11 +20,14 @@ export function messagePositions(messages: readonly { id: string }[]): Positions
   return positions;
 }
 
+/** The positions of `messages` if made already (undefined if not): a change of a few ids looks them up only then. */
+export const knownPositions = (messages: readonly object[]): Positions | null | undefined => known.get(messages);
+
 /** The positions of `before`'s ids, if made, for `after`: the same ids at the same places. */
 export function carryPositions(before: readonly object[], after: readonly object[]): void {
   const positions = known.get(before);
   if (positions !== undefined && !known.has(after)) known.set(after, positions);
 }
 
-/** Whether the positions of `messages` are made already (for tests). */
+/** Whether the positions of `messages` are made already. */
 export const hasPositions = (messages: readonly object[]): boolean => known.has(messages);

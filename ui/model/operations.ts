@@ -10,7 +10,7 @@ import { folderViewCache, type FolderView, type HeadView, type KeptView } from '
 import { mailStatsCache } from './mailStats';
 import { selfPerson } from './mailbox';
 import { noteReplaced } from './messageChanges';
-import { messagePositions } from './messagePositions';
+import { knownPositions } from './messagePositions';
 import type { BoardLane, Box, Contact, Draft, Event, Folder, Mailbox, Message, ReplyKind, Rule, ScanVerdict, Signature, Template } from './types';
 
 export { applyRules, applyRuleToMailbox, ruleFingerprint } from '../rules/match';
@@ -42,8 +42,9 @@ export function mapMessages<M extends Mailbox>(mailbox: M, ids: ReadonlySet<stri
     at.push(i);
     if (next.id !== message.id) sameIds = false;
   };
-  // A few ids are looked up where the array's positions are made (once per loaded mailbox).
-  const positions = ids.size <= before.length >> 3 ? messagePositions(before) : null;
+  // A few ids are looked up where the array's positions are made already (the desk makes them
+  // when idle, marks hand them on); making them here would cost the click more than the walk.
+  const positions = ids.size <= before.length >> 3 ? knownPositions(before) : null;
   if (positions) {
     for (const id of ids) {
       const i = positions.get(id);

@@ -53,13 +53,16 @@ function usePositionsWhenIdle(messages: readonly Message[] | undefined) {
     if (!messages) return;
     const w = window as Window & { requestIdleCallback?(run: () => void, options?: { timeout: number }): number; cancelIdleCallback?(id: number): void };
     const make = () => messagePositions(messages);
-    if (w.requestIdleCallback) {
-      const idle = w.requestIdleCallback(make, { timeout: 1000 });
-      return () => w.cancelIdleCallback?.(idle);
-    }
-    // no idle callbacks (WebKit): a moment after the change's own frames
-    const timer = window.setTimeout(make, 300);
-    return () => window.clearTimeout(timer);
+    let idle: number | undefined;
+    // past the frames of the change that brought these messages (an arrival), then in an idle moment
+    const timer = window.setTimeout(() => {
+      if (w.requestIdleCallback) idle = w.requestIdleCallback(make, { timeout: 1000 });
+      else make();
+    }, 300);
+    return () => {
+      window.clearTimeout(timer);
+      if (idle !== undefined) w.cancelIdleCallback?.(idle);
+    };
   }, [messages]);
 }
 
