@@ -2,7 +2,6 @@
 // views that follow a list of messages (folder views, desk periods, counts) patch those few
 // records instead of walking every message to find them. Nothing depends on a note being
 // there: without one, or with the trail broken, the two arrays are compared.
-import { carryPositions } from './messagePositions';
 
 interface Step {
   before: readonly object[];
@@ -22,7 +21,6 @@ const TRAIL = 16;
 export function noteReplaced<T extends object>(before: readonly T[], after: readonly T[], at: readonly number[]): void {
   if (before === after) return;
   steps.set(after, { before, at });
-  carryPositions(before, after);
   // Each note holds its `before` alive: the list TRAIL steps back lets go of its own, so a
   // session of thousands of changes keeps at most TRAIL old arrays, not all of them.
   let list: readonly object[] = after;

@@ -10,7 +10,6 @@ import { folderViewCache, type FolderView, type HeadView, type KeptView } from '
 import { mailStatsCache } from './mailStats';
 import { selfPerson } from './mailbox';
 import { noteReplaced } from './messageChanges';
-import { knownPositions } from './messagePositions';
 import type { BoardLane, Box, Contact, Draft, Event, Folder, Mailbox, Message, ReplyKind, Rule, ScanVerdict, Signature, Template } from './types';
 
 export { applyRules, applyRuleToMailbox, ruleFingerprint } from '../rules/match';
@@ -30,30 +29,19 @@ export function mapMessages<M extends Mailbox>(mailbox: M, ids: ReadonlySet<stri
   // A plain walk, copying the array only once a record changes: a click marks one message of
   // tens of thousands, and a callback per record was most of that mark's own work.
   const before = mailbox.messages;
+  const only = ids.size === 1 ? ids.values().next().value : undefined;
   let messages: Message[] | null = null;
   const at: number[] = [];
   let sameIds = true;
-  const visit = (i: number) => {
+  for (let i = 0; i < before.length; i++) {
     const message = before[i];
+    if (only !== undefined ? message.id !== only : !ids.has(message.id)) continue;
     const next = change(message);
-    if (next === message) return;
+    if (next === message) continue;
     messages ??= before.slice();
     messages[i] = next;
     at.push(i);
     if (next.id !== message.id) sameIds = false;
-  };
-  // A few ids are looked up where the array's positions are made already (the desk makes them
-  // when idle, marks hand them on); making them here would cost the click more than the walk.
-  const positions = ids.size <= before.length >> 3 ? knownPositions(before) : null;
-  if (positions) {
-    for (const id of ids) {
-      const i = positions.get(id);
-      if (i !== undefined) visit(i);
-    }
-    at.sort((a, b) => a - b);
-  } else {
-    const only = ids.size === 1 ? ids.values().next().value : undefined;
-    for (let i = 0; i < before.length; i++) if (only !== undefined ? before[i].id === only : ids.has(before[i].id)) visit(i);
   }
   if (!messages) return mailbox;
   if (sameIds) noteReplaced(before, messages, at);

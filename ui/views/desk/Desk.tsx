@@ -21,7 +21,6 @@ import { useObservedSize } from './useObservedSize';
 import { useUntie } from './Piles';
 import { keptFolderHead, keptMailStats, type FolderView, type HeadView } from '../../model/operations';
 import { labelChips, labelCounts, type LabelCounts } from './visible';
-import { messagePositions } from '../../model/messagePositions';
 import './desk.css';
 
 loadDeskFonts();
@@ -41,29 +40,6 @@ function useDeleteKey() {
     window.addEventListener('keydown', onKey);
     return () => window.removeEventListener('keydown', onKey);
   }, [api]);
-}
-
-/**
- * Makes the messages' positions by id in an idle moment once the whole view is drawn: a read
- * mark then finds its message by lookup, in the click's frame, instead of walking them all.
- * Marks hand the positions on, so this works again only after a change that moves records.
- */
-function usePositionsWhenIdle(messages: readonly Message[] | undefined) {
-  useEffect(() => {
-    if (!messages) return;
-    const w = window as Window & { requestIdleCallback?(run: () => void, options?: { timeout: number }): number; cancelIdleCallback?(id: number): void };
-    const make = () => messagePositions(messages);
-    let idle: number | undefined;
-    // past the frames of the change that brought these messages (an arrival), then in an idle moment
-    const timer = window.setTimeout(() => {
-      if (w.requestIdleCallback) idle = w.requestIdleCallback(make, { timeout: 1000 });
-      else make();
-    }, 300);
-    return () => {
-      window.clearTimeout(timer);
-      if (idle !== undefined) w.cancelIdleCallback?.(idle);
-    };
-  }, [messages]);
 }
 
 interface Grouped {
@@ -175,7 +151,6 @@ export function Desk() {
   );
 
   const all = mailbox?.messages;
-  usePositionsWhenIdle(whole ? all : undefined);
   // the statistics and folder views are kept along the mailbox's changes, not worked out here
   const stats = useMemo(() => keptMailStats(all ?? NO_VIEW.messages), [all]);
   const unfilteredView = useMemo(

@@ -3,7 +3,6 @@ import { act, cleanup, render } from '@testing-library/react';
 import { createElement, memo, Profiler, type ComponentProps } from 'react';
 import { afterEach, beforeAll, vi } from 'vitest';
 import { I18nProvider } from '../../i18n';
-import { hasPositions } from '../../model/messagePositions';
 import { mailboxWith, message } from '../../model/testkit';
 import { benchStore } from '../bench/benchStore';
 import type { EnvelopeTileProps } from '../envelope/EnvelopeTile';
@@ -197,25 +196,6 @@ describe('the desk redraws only what changed', () => {
       expect(bar()!.textContent).toContain('2 seleccionados');
       act(() => store.getState().clearSelection());
       expect([bar()!.getAttribute('aria-hidden'), bar()!.hasAttribute('inert')]).toEqual(['true', true]);
-    } finally {
-      vi.useRealTimers();
-    }
-  });
-
-  it("makes the messages' positions once the page is quiet, and a read mark hands them on", async () => {
-    vi.useFakeTimers();
-    try {
-      const { store } = mountDesk();
-      const first = store.getState().mailbox!.messages;
-      expect(hasPositions(first)).toBe(false);
-      // the whole view once the page is quiet, then the positions a moment later
-      await act(async () => vi.advanceTimersByTime(1000));
-      await act(async () => vi.advanceTimersByTime(1000));
-      expect(hasPositions(first)).toBe(true);
-      act(() => store.getState().markRead(['a'], true));
-      const read = store.getState().mailbox!.messages;
-      expect(read).not.toBe(first);
-      expect(hasPositions(read)).toBe(true);
     } finally {
       vi.useRealTimers();
     }
