@@ -415,6 +415,7 @@ const SelectionBar = memo(function SelectionBar() {
       inert={shown ? undefined : true}
       data-selection-bar
     >
+      <span className="selbar__check" aria-hidden="true" />
       <span className="selbar__count">
         <strong>{count}</strong> {t('common.selected')}
       </span>
