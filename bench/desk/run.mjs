@@ -6,6 +6,7 @@ import { dirname } from "node:path";
 import { fileURLToPath } from "node:url";
 import { median, startPageBench } from "../page-bench.mjs";
 import { traceCpu } from "./cpu.mjs";
+import { afterMount } from "./sequence.mjs";
 
 const here = dirname(fileURLToPath(import.meta.url));
 
@@ -48,17 +49,8 @@ try {
       });
       r.drawn = await page.evaluate(() => window.__bench.drawn());
       r.elements = await page.evaluate(() => window.__bench.elements());
-      r.select.push(
-        await page.evaluate((n) => window.__bench.select(n), SELECT),
-      );
-      await page.evaluate(() => window.__bench.settle());
-      await page.evaluate(() => window.__bench.select(0));
-      await page.evaluate(() => window.__bench.settle());
-      r.markOne.push(await page.evaluate(() => window.__bench.markOne()));
-      await page.evaluate(() => window.__bench.settle());
-      r.palette.push(await page.evaluate(() => window.__bench.palette()));
-      await page.evaluate(() => window.__bench.settle());
-      r.arrive.push(await page.evaluate(() => window.__bench.arrive()));
+      const after = await afterMount(page, SELECT);
+      for (const a of ["select", "markOne", "palette", "arrive"]) r[a].push(after[a]);
       // the measures marked in the page, in the order taken (the second select clears)
       const measures = await trace.stop();
       const [render, select, , markOne, palette, arrive] = measures;

@@ -7,6 +7,7 @@ import { dirname, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 import { median, startPageBench } from "../page-bench.mjs";
 import { traceCpu } from "./cpu.mjs";
+import { afterMount } from "./sequence.mjs";
 
 const here = dirname(fileURLToPath(import.meta.url));
 const COUNT = Number(process.env.BENCH_COUNT ?? 10000);
@@ -41,15 +42,8 @@ try {
         await page.evaluate((n) => window.__bench.mount("desk", n), COUNT),
       );
       await page.evaluate(() => window.__bench.settle());
-      r.select.push(await page.evaluate(() => window.__bench.select(500)));
-      await page.evaluate(() => window.__bench.settle());
-      await page.evaluate(() => window.__bench.select(0));
-      await page.evaluate(() => window.__bench.settle());
-      r.markOne.push(await page.evaluate(() => window.__bench.markOne()));
-      await page.evaluate(() => window.__bench.settle());
-      r.palette.push(await page.evaluate(() => window.__bench.palette()));
-      await page.evaluate(() => window.__bench.settle());
-      r.arrive.push(await page.evaluate(() => window.__bench.arrive()));
+      const after = await afterMount(page, 500);
+      for (const a of ["select", "markOne", "palette", "arrive"]) r[a].push(after[a]);
       const [render, select, , markOne, palette, arrive] = await trace.stop();
       const cpu = { render, select, markOne, palette, arrive };
       for (const a of ACTIONS) r[a].at(-1).cpu = cpu[a];
