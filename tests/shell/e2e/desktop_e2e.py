@@ -50,6 +50,7 @@ def main():
             "under_webdriver": lambda: run_under_webdriver(desktop, program_path),
             "save_in_parts": lambda: run_save_in_parts(desktop, program_path),
             "quit_saves": lambda: run_quit_saves(desktop, program_path, bridge_path),
+            "load_in_parts": lambda: run_load_in_parts(desktop, program_path, bridge_path),
         }):
             step()
     return run_rig(out, scenarios)
@@ -595,6 +596,26 @@ def run_letter_window(desktop, program_path, bridge_path):
 
     code = app.quit(proc, 20)
     check("the program ends cleanly after the letter scenario", code == 0, code)
+    desktop.stop_services()
+
+
+def run_load_in_parts(desktop, program_path, bridge_path):
+    """A mailbox large enough that the page reads its letters in several parts, through the real
+    shell: every letter reaches the desk once, none lost between parts and none read twice."""
+    config_home = os.path.join(desktop.root, "parts-config")
+    env = dict(desktop.env, XDG_CONFIG_HOME=config_home)
+    ids = json.loads(seed_profile(desktop, SEED, bridge_path, 6000, config_home=config_home))
+    check("pelmora.db holds 6,003 letters", len(ids) == 6003 and len(set(ids)) == 6003, len(ids))
+    desktop.start_services(host=False)
+    proc, app = launch(desktop, program_path, "load", env=env)
+    unread = settle(lambda: app.eval("main", "const u = document.querySelector('.rail__unread');"
+                                             "return u && u.textContent === '6003 sin leer' ? u.textContent : null;"),
+                    timeout=60)
+    check("the desk counts every letter of the file unread, once", unread == "6003 sin leer",
+          app.eval("main", "const u = document.querySelector('.rail__unread'); return u && u.textContent;"))
+    check("the newest letter is drawn first", settle(lambda: app.eval(
+        "main", "return !!document.querySelector('[data-message-drag=\"e2e-1\"]');")))
+    check("the program ends cleanly", app.quit(proc, 20) == 0)
     desktop.stop_services()
 
 

@@ -3,7 +3,8 @@
 // one the program reads: one local account, three unread inbox messages, letters
 // opening in their own window at the size last given to one.
 //
-// usage (from ui/): npx vite-node ../tests/shell/e2e/seed_mailbox.ts -- BRIDGE CONFIG-DIR
+// usage (from ui/): npx vite-node ../tests/shell/e2e/seed_mailbox.ts -- BRIDGE CONFIG-DIR [MORE]
+// MORE older unread letters follow the three (a mailbox the program reads in parts).
 // Prints the mailbox's message ids, newest first, as JSON.
 import { emptyMailbox } from '../../../ui/model/mailbox';
 import { message, person } from '../../../ui/model/testkit';
@@ -26,8 +27,9 @@ function letter(n: number, subject: string, sender: Person, now: number): Messag
   });
 }
 
-export function seedMailbox(now: number): Mailbox {
+export function seedMailbox(now: number, more = 0): Mailbox {
   const empty = emptyMailbox();
+  const older = Array.from({ length: more }, (_, i) => letter(i + 4, `Carta ${i + 4}`, person('ana@pelmora.test', 'Ana'), now));
   return {
     ...empty,
     accounts: [{
@@ -37,6 +39,7 @@ export function seedMailbox(now: number): Mailbox {
       letter(1, 'Presupuesto de la obra', person('ana@pelmora.test', 'Ana'), now),
       letter(2, 'Viaje a Lisboa', person('luis@pelmora.test', 'Luis'), now),
       letter(3, 'Acta de la reunión', person('eva@pelmora.test', 'Eva'), now),
+      ...older,
     ],
     settings: {
       ...empty.settings, letterMode: 'window', keepLetterWindowSize: true, activeAccountId: 'acc-local',
@@ -47,11 +50,11 @@ export function seedMailbox(now: number): Mailbox {
 
 async function main() {
   const args = process.argv.slice(2).filter((a) => a !== '--');
-  const [bridge, folder] = args;
+  const [bridge, folder, more] = args;
   if (!bridge || !folder) throw new Error('usage: seed_mailbox.ts BRIDGE CONFIG-DIR');
   const service = stdioBridgeService(bridge, folder);
   try {
-    const mailbox = seedMailbox(Date.now());
+    const mailbox = seedMailbox(Date.now(), Number(more ?? 0));
     await new SqliteMailboxStore(new SqlDatabase('sqlite:pelmora.db', service)).save(mailbox);
     process.stdout.write(`${JSON.stringify(mailbox.messages.map((m) => m.id))}\n`);
   } finally {
