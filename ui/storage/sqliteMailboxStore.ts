@@ -390,9 +390,9 @@ export class SqliteMailboxStore implements MailboxStore {
     }
     this.held = null;
     const writes = this.db.writes;
-    const { mailbox, count: readAfter } = await this.loadNow(count, span);
+    const { mailbox, count: countBefore } = await this.loadNow(count, span);
     // Keyed by the count read before the rows: a write that ends later moves it.
-    if (readAfter && this.db.writes === writes) this.held = { mailbox, writes, version: readAfter.version, beside: readAfter.beside, mine: 0 };
+    if (countBefore && this.db.writes === writes) this.held = { mailbox, writes, version: countBefore.version, beside: countBefore.beside, mine: 0 };
     return mailbox;
   }
 

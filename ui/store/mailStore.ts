@@ -324,6 +324,9 @@ export function createMailStore(env: StoreEnv): StoreApi<MailState> {
       void core.initialFetch();
     }
 
+    // Waits for a save of what is pending at most `ms`; the save itself goes on.
+    const flushWithin = (mailbox: Mailbox, ms: number) => Promise.race([core.flushLocalSave(mailbox), new Promise((resolve) => setTimeout(resolve, ms))]);
+
     const core: CoreActions = {
       actOnNotice(key, action) {
         if (action === 'snooze' || action === 'dismiss') env.reminders?.act(key, action);
@@ -385,14 +388,12 @@ export function createMailStore(env: StoreEnv): StoreApi<MailState> {
       },
 
       async flushBeforePopOut(mailbox) {
-        if (!mailbox) return;
-        await Promise.race([core.flushLocalSave(mailbox), new Promise((resolve) => setTimeout(resolve, POP_OUT_FLUSH_MS))]);
+        if (mailbox) await flushWithin(mailbox, POP_OUT_FLUSH_MS);
       },
 
       async flushBeforeQuit() {
         const mailbox = get().mailbox;
-        if (!mailbox) return;
-        await Promise.race([core.flushLocalSave(mailbox), new Promise((resolve) => setTimeout(resolve, QUIT_FLUSH_MS))]);
+        if (mailbox) await flushWithin(mailbox, QUIT_FLUSH_MS);
       },
 
       mergeFetched(fetchedMailbox, { rebase = false, since } = {}) {
