@@ -26,6 +26,7 @@
 #include "shell/gtk_services.h"
 #include "shell/gtk_shell.h"
 #include "shell/ipc_policy.h"
+#include "shell/start_trace.h"
 #include "shell/web_engine.h"
 #include "sql/sql_service.h"
 #include "support/atomic_file.h"
@@ -122,6 +123,7 @@ std::optional<shell::PageResponse> serve(std::span<const PageFile> pages, std::s
 }  // namespace
 
 int run() {
+  shell::trace_start_step("main");
   shell::prepare_web_engine_environment();
 
   // 1. This run's key for the command channel.
@@ -186,6 +188,7 @@ int run() {
       [&] { on_second_instance(app); },
   });
   gtk.set_commands(app, tasks, dispatcher);
+  shell::trace_start_step("services made");
 
   // 7. The event loop on this thread until the application exits. Running tasks
   //    and watchers end with the process; nothing waits for them.

@@ -19,10 +19,12 @@
 
 #include "app/args.h"
 #include "app/command_error.h"
+#include "shell/accessibility_bus.h"
 #include "shell/gtk_services.h"
 #include "shell/ipc_policy.h"
 #include "shell/main_thread.h"
 #include "shell/notifications.h"
+#include "shell/start_trace.h"
 #include "shell/tray.h"
 #include "shell/web_window.h"
 #include "support/gobject_ptr.h"
@@ -128,10 +130,12 @@ GtkShell::~GtkShell() {
 
 int GtkShell::run() {
   mark_main_thread();
+  wake_accessibility_bus();  // meanwhile GTK starts
   if (!gtk_init_check(nullptr, nullptr)) {
     std::cerr << "no se pudo iniciar Pelmora: no se pudo abrir la pantalla" << std::endl;
     return 101;
   }
+  trace_start_step("gtk initialised");
   app_ = gtk_application_new(options_.app_id.c_str(), G_APPLICATION_DEFAULT_FLAGS);
   g_signal_connect(app_, "startup", G_CALLBACK(on_startup), this);
   g_signal_connect(app_, "activate", G_CALLBACK(on_activate), this);
@@ -150,6 +154,7 @@ int GtkShell::run() {
     return 0;
   }
   if (!g_application_get_dbus_connection(G_APPLICATION(app_)) && !claim_fallback_instance()) return 0;
+  trace_start_step("one instance");
   int status = g_application_run(G_APPLICATION(app_), 0, nullptr);
   if (relaunch_) relaunch_self();
   return exiting_ ? exit_code_ : status;
@@ -227,6 +232,7 @@ void GtkShell::build_context() {
 }
 
 void GtkShell::handle_startup() {
+  trace_start_step("instance registered");
   build_context();
   notifications_ = std::make_unique<Notifications>(options_.product, [this](int64_t id) {
     emit_from("native", std::nullopt, "notification:action", Json{{"id", id}, {"actionId", "tap"}});
@@ -234,6 +240,7 @@ void GtkShell::handle_startup() {
 #ifdef PELMORA_TESTING
   export_testing_bus(*this, G_APPLICATION(app_));
 #endif
+  trace_start_step("web context made");
 }
 
 void GtkShell::handle_activate() {
@@ -243,9 +250,12 @@ void GtkShell::handle_activate() {
   }
   started_ = true;
   g_application_hold(G_APPLICATION(app_));  // a hidden main window keeps the program alive
-  // The start: the main window shows before its page launches WebKit's processes.
-  open_window(options_.main_window, FirstLoad::after_draw);
+  // The start: WebKit's processes launch before the main window shows, so they start while
+  // the window is drawn.
+  open_window(options_.main_window, FirstLoad::with_window);
+  trace_start_step("main window shown");
   if (hooks_.setup) hooks_.setup();
+  trace_start_step("setup done");
 }
 
 std::optional<std::string> GtkShell::create_tray() {

@@ -10,6 +10,7 @@
 #include "shell/ipc_policy.h"
 #include "shell/request_parts.h"
 #include "shell/start_look.h"
+#include "shell/start_trace.h"
 #include "shell/web_engine.h"
 #include "support/paths.h"
 
@@ -217,6 +218,11 @@ gboolean on_delete(GtkWidget*, GdkEvent*, gpointer data) {
 // none of the old one's SQL transactions.
 void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
   auto* window = static_cast<WebWindow*>(data);
+  if (window->label == "main") {
+    static const char* const kSteps[] = {"main page: load started", "main page: redirected", "main page: committed",
+                                         "main page: finished"};
+    trace_start_step(kSteps[event]);
+  }
   if (event != WEBKIT_LOAD_COMMITTED) return;
   window->shell->forget_close_veto(window->label);
   window->shell->end_held_transactions(window->label);
@@ -286,7 +292,9 @@ void on_screen_changed(GtkWidget* widget, GdkScreen*, gpointer) {
 gboolean load_home_page(gpointer data) {
   auto* w = static_cast<WebWindow*>(data);
   w->load_idle = 0;
+  trace_start_step("first load_uri");
   webkit_web_view_load_uri(w->view, w->home_uri.c_str());
+  trace_start_step("first load_uri returned");
   return G_SOURCE_REMOVE;
 }
 
@@ -364,7 +372,11 @@ void build_web_window(WebWindow& w, const WindowSpec& spec, double scale, bool a
   w.home_uri = page_uri(spec.url);
   // A driven view loads at once, before its driver does.
   bool load_now = load == FirstLoad::with_window || !spec.visible || automation;
-  if (load_now) webkit_web_view_load_uri(w.view, w.home_uri.c_str());
+  if (load_now) {
+    if (main_window) trace_start_step("first load_uri");
+    webkit_web_view_load_uri(w.view, w.home_uri.c_str());
+    if (main_window) trace_start_step("first load_uri returned");
+  }
   gtk_widget_show(GTK_WIDGET(w.view));
   if (spec.visible) {
     gtk_widget_show(w.window);

@@ -423,12 +423,16 @@ def run_start_look(desktop, program_path):
         return open(look_file).read() if os.path.exists(look_file) else None
 
     def start(label, expected, what):
-        proc = desktop.start_program(program_path, label)
+        proc = desktop.start_program(program_path, label, dict(desktop.env, PELMORA_START_TRACE="1"))
         flat, colour = first_look_of_main(desktop)
         check(what, flat and near(colour, expected), (flat, colour))
         app = Program(desktop)
         app.wait_loaded("main")
         return proc, app
+
+    def start_steps(label):
+        lines = open(os.path.join(desktop.out, label + ".err"), errors="replace").read().splitlines()
+        return [line.split(": ", 1)[1] for line in lines if line.startswith("start +") and ": " in line]
 
     def switch_theme(app, dark):
         app.eval("main", f"localStorage.setItem('pelmora.theme', '{'dark' if dark else 'light'}'); "
@@ -440,6 +444,12 @@ def run_start_look(desktop, program_path):
                             "document.getElementById('root').childElementCount > 0];")
     check("main is marked for its start look, which the page's first render took away", seen == [True, False, True, True],
           seen)
+    steps = start_steps("look-dark")
+    order = [step for step in steps if step in ("main", "gtk initialised", "first load_uri", "main window shown",
+                                                "main page: load started", "main page: committed")]
+    check("the start's steps are traced, and main's page starts loading before its window shows",
+          order == ["main", "gtk initialised", "first load_uri", "main window shown", "main page: load started",
+                    "main page: committed"], steps)
     check("the shell remembers main's dark theme", settle(lambda: remembered() == "dark\n", timeout=10), remembered())
     switch_theme(app, dark=False)
     check("a change to the light theme is remembered for the next start",
