@@ -252,7 +252,7 @@ void GtkShell::handle_activate() {
   g_application_hold(G_APPLICATION(app_));  // a hidden main window keeps the program alive
   // The start: WebKit's processes launch before the main window shows, so they start while
   // the window is drawn.
-  open_window(options_.main_window, FirstLoad::with_window);
+  open_window(options_.main_window);
   trace_start_step("main window shown");
   if (hooks_.setup) hooks_.setup();
   trace_start_step("setup done");
@@ -288,7 +288,7 @@ WebKitWebView* GtkShell::create_automation_view() {
   spec.width = 1280;
   spec.height = 800;
   if (WebWindow* old = find(spec.label)) gtk_widget_destroy(old->window);
-  return add_window(spec, true, FirstLoad::with_window).view;
+  return add_window(spec, true).view;
 }
 
 WebKitWebView* GtkShell::testing_view(const std::string& label) {
@@ -367,23 +367,23 @@ bool GtkShell::window_exists(const std::string& label) {
 }
 
 void GtkShell::create_window(const WindowSpec& spec) {
-  run_on_main([&] { open_window(spec, FirstLoad::with_window); });
+  run_on_main([&] { open_window(spec); });
 }
 
-void GtkShell::open_window(const WindowSpec& spec, FirstLoad load) {
+void GtkShell::open_window(const WindowSpec& spec) {
   if (exiting_) throw CommandError("Pelmora se está cerrando.");
   if (find(spec.label)) throw CommandError("Ya existe una ventana " + spec.label + ".");
-  add_window(spec, false, load);
+  add_window(spec, false);
 }
 
-WebWindow& GtkShell::add_window(const WindowSpec& spec, bool automation, FirstLoad load) {
+WebWindow& GtkShell::add_window(const WindowSpec& spec, bool automation) {
   auto window = std::make_unique<WebWindow>();
   window->shell = this;
   window->label = spec.label;
   window->serial = next_serial++;
   WebWindow& ref = *window;
   windows_[spec.label] = std::move(window);
-  build_web_window(ref, spec, scale_factor(), automation, load);
+  build_web_window(ref, spec, scale_factor(), automation);
   gtk_application_add_window(app_, GTK_WINDOW(ref.window));
   return ref;
 }
@@ -571,7 +571,6 @@ void GtkShell::handle_destroyed(WebWindow& window) {
   requests_.drop_owner(reply_owner(*gone));
   if (gone->last_press) gdk_event_free(gone->last_press);
   if (gone->settle_timer) g_source_remove(gone->settle_timer);
-  if (gone->load_idle) g_source_remove(gone->load_idle);
   // The view and its content manager may outlive this struct a little: cut them loose.
   g_signal_handlers_disconnect_by_data(gone->content, gone.get());
   g_signal_handlers_disconnect_by_data(gone->view, gone.get());

@@ -59,7 +59,6 @@ struct ShellHooks {
 class Tray;
 class Notifications;
 struct WebWindow;
-enum class FirstLoad;
 
 class GtkShell final : public Shell {
  public:
@@ -136,9 +135,9 @@ class GtkShell final : public Shell {
 
  private:
   WebWindow* find(const std::string& label);
-  void open_window(const WindowSpec& spec, FirstLoad load);
+  void open_window(const WindowSpec& spec);
   // Builds a window under its label and hands it to the application.
-  WebWindow& add_window(const WindowSpec& spec, bool automation, FirstLoad load);
+  WebWindow& add_window(const WindowSpec& spec, bool automation);
   void emit_from(const std::string& source, const std::optional<std::string>& target, const std::string& event,
                  const Json& payload);
   void route(const std::string& label, const std::string& cmd, Json args, std::function<void(std::string)> reply,

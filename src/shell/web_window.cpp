@@ -289,15 +289,6 @@ void on_screen_changed(GtkWidget* widget, GdkScreen*, gpointer) {
   if (visual) gtk_widget_set_visual(widget, visual);
 }
 
-gboolean load_home_page(gpointer data) {
-  auto* w = static_cast<WebWindow*>(data);
-  w->load_idle = 0;
-  trace_start_step("first load_uri");
-  webkit_web_view_load_uri(w->view, w->home_uri.c_str());
-  trace_start_step("first load_uri returned");
-  return G_SOURCE_REMOVE;
-}
-
 }  // namespace
 
 std::string page_uri(const std::string& url) {
@@ -307,7 +298,7 @@ std::string page_uri(const std::string& url) {
   return std::string(kOriginPrefix) + path;
 }
 
-void build_web_window(WebWindow& w, const WindowSpec& spec, double scale, bool automation, FirstLoad load) {
+void build_web_window(WebWindow& w, const WindowSpec& spec, double scale, bool automation) {
   GtkShell& shell = *w.shell;
   w.content = webkit_user_content_manager_new();
   add_top_frame_script(w.content,
@@ -370,19 +361,14 @@ void build_web_window(WebWindow& w, const WindowSpec& spec, double scale, bool a
   g_signal_connect(w.window, "configure-event", G_CALLBACK(on_configure), &w);
 
   w.home_uri = page_uri(spec.url);
-  // A driven view loads at once, before its driver does.
-  bool load_now = load == FirstLoad::with_window || !spec.visible || automation;
-  if (load_now) {
-    if (main_window) trace_start_step("first load_uri");
-    webkit_web_view_load_uri(w.view, w.home_uri.c_str());
-    if (main_window) trace_start_step("first load_uri returned");
-  }
+  if (main_window) trace_start_step("main page: load_uri");
+  webkit_web_view_load_uri(w.view, w.home_uri.c_str());
+  if (main_window) trace_start_step("main page: load_uri returned");
   gtk_widget_show(GTK_WIDGET(w.view));
   if (spec.visible) {
     gtk_widget_show(w.window);
     if (spec.focused) gtk_window_present(win);
   }
-  if (!load_now) w.load_idle = g_idle_add(load_home_page, &w);
 }
 
 void begin_move_drag(WebWindow& w) {

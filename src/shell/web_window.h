@@ -28,20 +28,15 @@ struct WebWindow {
   guint settle_timer = 0;
   std::function<void(int x, int y)> on_moved;  // physical pixels
   std::string home_uri;                        // the page the main frame goes back to if led away
-  guint load_idle = 0;                         // the first load, once a shown window has drawn
 };
 
 // Who a kept answer belongs to: this window, not a later one with its label.
 inline std::string reply_owner(const WebWindow& window) { return window.label + "#" + std::to_string(window.serial); }
 
-// When a shown window's page starts loading: with the window, or once the window has drawn.
-// The program's first load launches WebKit's processes and holds this thread a while.
-enum class FirstLoad { with_window, after_draw };
-
-// Builds the window and loads its page; the caller owns the struct.
+// Builds the window and loads its page, the load first: the program's first load launches
+// WebKit's processes, which then start while the window is drawn. The caller owns the struct.
 // `automation`: the view is driven by WebKitWebDriver (test builds only).
-void build_web_window(WebWindow& window, const WindowSpec& spec, double scale, bool automation = false,
-                      FirstLoad load = FirstLoad::with_window);
+void build_web_window(WebWindow& window, const WindowSpec& spec, double scale, bool automation = false);
 // The page address of a window spec ("index.html?x" -> "pelmora://app/index.html?x").
 std::string page_uri(const std::string& url);
 

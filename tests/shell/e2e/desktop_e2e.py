@@ -445,10 +445,10 @@ def run_start_look(desktop, program_path):
     check("main is marked for its start look, which the page's first render took away", seen == [True, False, True, True],
           seen)
     steps = start_steps("look-dark")
-    order = [step for step in steps if step in ("main", "gtk initialised", "first load_uri", "main window shown",
+    order = [step for step in steps if step in ("main", "gtk initialised", "main page: load_uri", "main window shown",
                                                 "main page: load started", "main page: committed")]
     check("the start's steps are traced, and main's page starts loading before its window shows",
-          order == ["main", "gtk initialised", "first load_uri", "main window shown", "main page: load started",
+          order == ["main", "gtk initialised", "main page: load_uri", "main window shown", "main page: load started",
                     "main page: committed"], steps)
     check("the shell remembers main's dark theme", settle(lambda: remembered() == "dark\n", timeout=10), remembered())
     switch_theme(app, dark=False)
