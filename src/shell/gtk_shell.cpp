@@ -154,7 +154,6 @@ int GtkShell::run() {
     return 0;
   }
   if (!g_application_get_dbus_connection(G_APPLICATION(app_)) && !claim_fallback_instance()) return 0;
-  trace_start_step("one instance");
   int status = g_application_run(G_APPLICATION(app_), 0, nullptr);
   if (relaunch_) relaunch_self();
   return exiting_ ? exit_code_ : status;
