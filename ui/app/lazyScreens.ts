@@ -6,7 +6,7 @@ import { createElement, lazy, useState, type ComponentType } from 'react';
  * A lazy screen whose code can be fetched ahead (`preload`): once it is there, the screen draws at
  * once instead of suspending for a turn. Each mount keeps the kind it began with.
  */
-function preloadable<P extends object>(load: () => Promise<ComponentType<P>>) {
+export function preloadable<P extends object>(load: () => Promise<ComponentType<P>>) {
   let loaded: ComponentType<P> | null = null;
   let pending: Promise<ComponentType<P>> | null = null;
   const preload = () =>

@@ -13,7 +13,7 @@ import { dateName, type DateNameKind } from './dateNames';
 import { dayGroups } from './dayGroups';
 import { hourColumns } from './hourColumns';
 import type { CalendarStoreApi } from './port';
-import { whenIdle, type Idle } from './useLikelyWindows';
+import type { Idle } from './useLikelyWindows';
 import { occurrencesMemo } from './useOccurrences';
 
 const DATE_KINDS: DateNameKind[] = ['weekday', 'shortDay', 'longDay', 'monthYear'];
@@ -31,6 +31,16 @@ export function calendarAheadSteps(events: readonly Event[], accountId: string, 
     () => DATE_KINDS.forEach((kind) => dateName(anchor, language, kind)),
   ];
 }
+
+// Only when the page is idle, with no deadline: this work must never hold up the program's start.
+const whenIdle: Idle = (work) => {
+  if (typeof requestIdleCallback === 'function') {
+    const id = requestIdleCallback(work);
+    return () => cancelIdleCallback(id);
+  }
+  const id = setTimeout(work, 500);
+  return () => clearTimeout(id);
+};
 
 export interface CalendarAheadProps {
   store: CalendarStoreApi;

@@ -8,7 +8,7 @@ import { occurrencesMemo } from './useOccurrences';
 
 export type Idle = (work: () => void) => () => void;
 
-export const whenIdle: Idle = (work) => {
+const whenIdle: Idle = (work) => {
   if (typeof requestIdleCallback === 'function') {
     const id = requestIdleCallback(work, { timeout: 2000 });
     return () => cancelIdleCallback(id);
