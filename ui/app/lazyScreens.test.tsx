@@ -1,12 +1,12 @@
 // @vitest-environment jsdom
 import { act, render, screen } from '@testing-library/react';
-import { Suspense } from 'react';
+import { Suspense, type ComponentType } from 'react';
 import { describe, expect, it, vi } from 'vitest';
 import { preloadable } from './lazyScreens';
 
 const Page = ({ name }: { name: string }) => <p>page {name}</p>;
 
-const shown = (Screen: (props: { name: string }) => unknown) =>
+const shown = (Screen: ComponentType<{ name: string }>) =>
   render(
     <Suspense fallback={<p>waiting</p>}>
       <Screen name="uno" />
