@@ -8,6 +8,8 @@ import { selfTimes, startPageBench } from '../page-bench.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const TOP = Number(process.env.PROFILE_TOP ?? 25);
+// PROFILE_OPENED=1: each view opened from the settled mail view rather than in a fresh page
+const OPENED = process.env.PROFILE_OPENED === '1';
 const bench = await startPageBench(here, {
   esbuild: { jsx: 'automatic' },
   build: { minify: false },
@@ -19,13 +21,14 @@ try {
       viewport: { width: 1440, height: 900 },
       timezoneId: 'Europe/Madrid',
     });
+    if (OPENED) await page.evaluate(() => window.__bench.openMailView());
     // the events are made before the profiler starts, as the other benches do
     await page.evaluate(() => window.__bench.prepare());
     const cdp = await page.context().newCDPSession(page);
     await cdp.send('Profiler.enable');
     await cdp.send('Profiler.setSamplingInterval', { interval: 100 });
     await cdp.send('Profiler.start');
-    const figure = await page.evaluate((m) => window.__bench.mount('page', m), mode);
+    const figure = await page.evaluate(([m, o]) => window.__bench.mount('page', m, o), [mode, OPENED]);
     const drag = mode === 'month' ? await page.evaluate(() => window.__bench.dragFrames()) : [];
     const { profile } = await cdp.send('Profiler.stop');
     const rows = selfTimes(profile);

@@ -16,6 +16,8 @@ const RUNS = Number(process.env.BENCH_RUNS ?? 3);
 const FLOOR = process.env.BENCH_FLOOR !== "0";
 // BENCH_VIEWS=week traces one view only
 const VIEWS = (process.env.BENCH_VIEWS ?? "month,week").split(",");
+// BENCH_CASES=opened traces some of fresh, opened and switch (the last also "again") only
+const CASES = (process.env.BENCH_CASES ?? "fresh,opened,switch").split(",");
 const trees = [
   here,
   ...process.argv.slice(2).map((p) => resolve(p, "bench/calendar")),
@@ -103,6 +105,7 @@ async function traced(page, run) {
 // per row, per tree: the figures of each run in order, so the trees' runs pair up
 const rows = new Map();
 let tree = 0;
+const settled = trees.map(() => []);
 const put = (name, figure, totals) => {
   if (!rows.has(name))
     rows.set(
@@ -128,7 +131,11 @@ try {
       for (tree of order) {
         const bench = benches[tree];
         const other = mode === "month" ? "week" : "month";
-        for (const kind of FLOOR ? ["page", "floor"] : ["page"]) {
+        for (const kind of !CASES.includes("fresh")
+          ? []
+          : FLOOR
+            ? ["page", "floor"]
+            : ["page"]) {
           const page = await bench.open(view);
           // the events are made before the trace starts
           await page.evaluate(() => window.__bench.prepare());
@@ -139,9 +146,13 @@ try {
           await page.close();
         }
         // the calendar opened from the settled mail view: React and the theme warm, its own code cold
-        {
+        if (CASES.includes("opened")) {
           const page = await bench.open(view);
-          await page.evaluate(() => window.__bench.openMailView());
+          // how long the mail view was shown before the click, and whether the month ahead was ready
+          const shown = await page.evaluate(() =>
+            window.__bench.openMailView(),
+          );
+          if (shown) settled[tree].push(shown);
           await page.evaluate(() => window.__bench.prepare());
           const { figure, totals } = await traced(page, () =>
             page.evaluate((m) => window.__bench.mount("page", m, true), mode),
@@ -149,6 +160,7 @@ try {
           put(`${mode} opened`, figure, totals);
           await page.close();
         }
+        if (!CASES.includes("switch")) continue;
         const page = await bench.open(view);
         await page.evaluate((m) => window.__bench.mount("page", m), other);
         // what the page unfolds ahead in idle time is done before each switch is traced
@@ -192,3 +204,9 @@ for (const [name, perTree] of rows)
       );
     }
   });
+settled.forEach((xs, i) => {
+  if (xs.length)
+    console.log(
+      `${resolve(trees[i], "../..")}: the mail view shown ${median(xs.map((x) => x.settled)).toFixed(0)} ms (median) before the click; the month ahead ready in ${xs.filter((x) => x.monthAhead).length} of ${xs.length}`,
+    );
+});

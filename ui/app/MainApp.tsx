@@ -17,6 +17,7 @@ import { SettingsStoreContext, type SettingsStoreApi } from '../settings/port';
 import { GettingStarted } from '../settings/accounts/GettingStarted';
 import { CalendarStoreContext, type CalendarStoreApi } from '../calendar/page/port';
 import { IconProvider } from '../calendar/icons/IconProvider';
+import { CalendarAhead } from '../calendar/page/calendarAhead';
 import { LetterPanels } from '../letter/LetterPanels';
 import { LetterSheet } from '../letter/LetterSheet';
 import { ComposeStoreContext, type ComposeStoreApi } from '../compose/port';
@@ -146,6 +147,7 @@ export function MainApp() {
               <ThemeSync />
               <ContrastSync />
               <PaletteSync />
+              <CalendarAhead store={calendarStore} load={CalendarPage.preload} active={page !== 'calendar'} />
               <MailShell>
                 <MainIcons>{pageBody(page)}</MainIcons>
                 {page === 'mail' && <LetterSheet />}

@@ -1,6 +1,29 @@
 // Screens the first paint never draws live in files of their own, fetched the first time
 // they are shown, so a start parses and runs only what it draws.
-import { lazy } from 'react';
+import { createElement, lazy, useState, type ComponentType } from 'react';
+
+/**
+ * A lazy screen whose code can be fetched ahead (`preload`): once it is there, the screen draws at
+ * once instead of suspending for a turn. Each mount keeps the kind it began with.
+ */
+export function preloadable<P extends object>(load: () => Promise<ComponentType<P>>) {
+  let loaded: ComponentType<P> | null = null;
+  let pending: Promise<ComponentType<P>> | null = null;
+  const preload = () =>
+    (pending ??= load().then(
+      (screen) => (loaded = screen),
+      (error: unknown) => {
+        pending = null;
+        throw error;
+      },
+    ));
+  const Lazy = lazy(() => preload().then((screen) => ({ default: screen })));
+  function Screen(props: P) {
+    const [Shown] = useState<ComponentType<P>>(() => loaded ?? Lazy);
+    return createElement(Shown, props);
+  }
+  return Object.assign(Screen, { preload });
+}
 
 export const SettingsPage = lazy(() => import('../settings/SettingsPage').then((m) => ({ default: m.SettingsPage })));
 export const ContactsPage = lazy(() => import('../contacts/ContactsPage').then((m) => ({ default: m.ContactsPage })));
@@ -8,7 +31,7 @@ export const RulesPage = lazy(() => import('../organise/rules/RulesPage').then((
 export const BoxesAdmin = lazy(() => import('../organise/boxes/BoxesAdmin').then((m) => ({ default: m.BoxesAdmin })));
 export const ThreatsPage = lazy(() => import('../attachments/ThreatsPage').then((m) => ({ default: m.ThreatsPage })));
 export const AttachmentsShelf = lazy(() => import('../attachments/AttachmentsShelf').then((m) => ({ default: m.AttachmentsShelf })));
-export const CalendarPage = lazy(() => import('../calendar/page/CalendarPage').then((m) => ({ default: m.CalendarPage })));
+export const CalendarPage = preloadable(() => import('../calendar/page/CalendarPage').then((m) => m.CalendarPage));
 export const ComposeHost = lazy(() => import('../compose/ComposeHost').then((m) => ({ default: m.ComposeHost })));
 
 // Windows other than the main one.

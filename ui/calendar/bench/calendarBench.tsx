@@ -17,7 +17,8 @@ import { benchEvents, NOW } from './calendarEvents';
 import { calendarStore } from './calendarStore';
 import { CalendarPage } from '../page/CalendarPage';
 import { CalendarStoreContext } from '../page/port';
-import { occurrencesIn } from '../page/useOccurrences';
+import { occurrencesIn, unfoldedWindow } from '../page/useOccurrences';
+import { CalendarAhead } from '../page/calendarAhead';
 
 const frames = () => new Promise<void>((r) => requestAnimationFrame(() => requestAnimationFrame(() => r())));
 
@@ -113,15 +114,21 @@ let prepared: Mailbox | null = null;
  * shows dates).
  */
 function prepare() {
-  prepared = benchMailbox();
+  prepared ??= benchMailbox();
   new Date(0).toLocaleDateString('es', { weekday: 'long', day: 'numeric', month: 'long', year: 'numeric' });
 }
 
 /**
  * The mail view drawn and left to settle, as the program shows it before the calendar is first
- * opened: React, the theme and the dictionaries have run, the calendar's own code has not.
+ * opened: React, the theme and the dictionaries have run, the calendar's own code has not. The
+ * events are loaded first, as in the program, and the app frame's calendar work ahead runs in the
+ * same idle time (the page's code is already here: the bench imports it). Resolves with how long
+ * the mail view was shown before it settled, and whether the month ahead was ready by then.
  */
 async function openMailView() {
+  const t0 = performance.now();
+  prepare();
+  const mailbox = prepared!;
   const mail = benchStore(bigMailbox(2000, NOW));
   root?.unmount();
   root = createRoot(document.getElementById('root')!);
@@ -129,6 +136,7 @@ async function openMailView() {
     <I18nProvider language="es">
       <ThemeProvider>
         <ViewStoreContext.Provider value={mail}>
+          <CalendarAhead store={calendarStore(mailbox, 'month', NOW)} active />
           <div style={{ height: '100vh' }}>
             <Desk />
           </div>
@@ -138,6 +146,8 @@ async function openMailView() {
   );
   await frames();
   await quiet();
+  const month = viewWindow('month', NOW, NOW, 1, NOW);
+  return { settled: performance.now() - t0, monthAhead: !!unfoldedWindow(mailbox.events, '', month.from, month.to) };
 }
 
 /** `fromMailView`: the calendar takes the mail view's place in the same root, as the program switches pages. */

@@ -6,7 +6,7 @@ import { stepCalendar, viewWindow, type CalendarMode } from '../../model/calenda
 import type { Event } from '../../model/types';
 import { occurrencesMemo } from './useOccurrences';
 
-type Idle = (work: () => void) => () => void;
+export type Idle = (work: () => void) => () => void;
 
 const whenIdle: Idle = (work) => {
   if (typeof requestIdleCallback === 'function') {
