@@ -419,3 +419,22 @@ test('views: an attachment chip carries the attachment menu', async ({ open, pag
   await page.locator('[role=menu] [data-menu-id="open-mail"]').click();
   await page.locator('[role=menu]').waitFor({ state: 'detached' });
 });
+
+test('views: focus mode fades the quiet envelopes once they have risen', async ({ open, page }) => {
+  await openDesk(open, page);
+  await page.getByRole('button', { name: 'Foco' }).first().click();
+  const faded = page.locator('.tile--faded');
+  await faded.first().waitFor();
+  // what shows is the product of the tile's and its body's opacity, after the rise has ended
+  await page.evaluate(() => Promise.all(document.getAnimations().map((a) => a.finished)));
+  const shown = await faded.evaluateAll((tiles) =>
+    tiles.map((t) => Number(getComputedStyle(t).opacity) * Number(getComputedStyle(t.querySelector('.tile__body')).opacity)),
+  );
+  expect(shown.length > 0).toBe(true);
+  for (const opacity of shown) expect(Math.abs(opacity - 0.45) < 0.01).toBe(true);
+  const clear = await page
+    .locator(`${TILE}:not(.tile--faded)`)
+    .first()
+    .evaluate((t) => Number(getComputedStyle(t).opacity));
+  expect(clear).toBe(1);
+});
