@@ -1,6 +1,10 @@
 // Screens the first paint never draws live in files of their own, fetched the first time
 // they are shown, so a start parses and runs only what it draws.
 import { lazy } from 'react';
+import { loadLanguage } from '../i18n/lookup';
+
+// Other windows draw their first frame in the language they were opened in: both dictionaries first.
+const withEnglish = <T>(screen: Promise<T>): Promise<T> => Promise.all([screen, loadLanguage('en')]).then(([loaded]) => loaded);
 
 export const SettingsPage = lazy(() => import('../settings/SettingsPage').then((m) => ({ default: m.SettingsPage })));
 export const ContactsPage = lazy(() => import('../contacts/ContactsPage').then((m) => ({ default: m.ContactsPage })));
@@ -12,7 +16,7 @@ export const CalendarPage = lazy(() => import('../calendar/page/CalendarPage').t
 export const ComposeHost = lazy(() => import('../compose/ComposeHost').then((m) => ({ default: m.ComposeHost })));
 
 // Windows other than the main one.
-export const LetterSurface = lazy(() => import('./Surfaces').then((m) => ({ default: m.LetterSurface })));
-export const ComposeSurface = lazy(() => import('./Surfaces').then((m) => ({ default: m.ComposeSurface })));
-export const NotifySurface = lazy(() => import('../notices/NotifySurface').then((m) => ({ default: m.NotifySurface })));
-export const EventNoticeSurface = lazy(() => import('../notices/EventNoticeSurface').then((m) => ({ default: m.EventNoticeSurface })));
+export const LetterSurface = lazy(() => withEnglish(import('./Surfaces')).then((m) => ({ default: m.LetterSurface })));
+export const ComposeSurface = lazy(() => withEnglish(import('./Surfaces')).then((m) => ({ default: m.ComposeSurface })));
+export const NotifySurface = lazy(() => withEnglish(import('../notices/NotifySurface')).then((m) => ({ default: m.NotifySurface })));
+export const EventNoticeSurface = lazy(() => withEnglish(import('../notices/EventNoticeSurface')).then((m) => ({ default: m.EventNoticeSurface })));
