@@ -9,7 +9,7 @@ import { letterParam, parseComposeRoute, surfaceParam } from './routes';
 import { StartupScreen } from './StartupScreen';
 import { dropStartLook } from './startLook';
 import { startStore } from './startStore';
-import { loadMailFrame, loadMailFrameAfterPaint, mailFrameAwaited, mailFrameShown, useMailFrame } from './mailFrame';
+import { loadMailFrame, mailFrameAwaited, mailFrameShown, useMailFrame } from './mailFrame';
 import { LockScreen } from '../lock/LockScreen';
 import { lockStore, useLock } from '../lock/lockStore';
 import { updateStore } from '../updates/updateStore';
@@ -36,10 +36,8 @@ export function Root() {
     if (!letterParam(window.location.search) && surfaceParam(window.location.search) !== 'notify') void updateStore.getState().init();
   }, []);
   useEffect(() => {
-    if (!ready || !mainWindow) return;
-    if (hasAccounts) void loadMailFrame();
-    else loadMailFrameAfterPaint();
-  }, [ready, mainWindow, hasAccounts]);
+    if (mainWindow && hasAccounts) void loadMailFrame();
+  }, [mainWindow, hasAccounts]);
 
   if (surface === 'notify' || surface === 'event-notice')
     return <Suspense fallback={null}>{surface === 'notify' ? <NotifySurface /> : <EventNoticeSurface />}</Suspense>;

@@ -1,5 +1,5 @@
 // @vitest-environment jsdom
-// Sonner comes after the first paint: a toast raised before it is in must still show, once.
+// Sonner comes with the first toast: the toasts raised before it is in must still show, once.
 import { act, render, screen } from '@testing-library/react';
 import { showToast } from '../store/port';
 import { Toasts } from './Toasts';

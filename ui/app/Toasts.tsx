@@ -1,8 +1,7 @@
-// The toast area: shows what the store raises. Its library comes after the first paint; a toast
-// raised before it is in waits for it.
+// The toast area: shows what the store raises. Its library comes with the first toast, which
+// waits for it; a start that raises none never loads it.
 import { lazy, Suspense, useCallback, useEffect, useRef, useState } from 'react';
 import { onToast, type Toast } from '../store/port';
-import { afterFirstPaint } from '../notices/receiver';
 
 const ToastArea = lazy(() => import('./ToastArea').then((m) => ({ default: m.ToastArea })));
 
@@ -19,7 +18,6 @@ export function Toasts({ offset = 24 }: { offset?: number }) {
         setWanted(true);
       }
     });
-    afterFirstPaint(() => setWanted(true));
     return stop;
   }, []);
 

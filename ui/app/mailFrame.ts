@@ -1,6 +1,6 @@
-// The desk, the letter sheet and panels and the box window come in a file of their own: the
-// first-run page draws none of them, so it fetches them after its first paint. A start with an
-// account waits for them before the main window's first render, so the desk still comes in one frame.
+// The desk, the letter sheet and panels and the box window come in a file of their own, fetched
+// once the mailbox has an account: the first-run page draws none of them. A start with an account
+// waits for them before the main window's first render, so the desk still comes in one frame.
 import { useSyncExternalStore } from 'react';
 
 type MailFrameParts = typeof import('./mailFrameParts');
@@ -43,15 +43,4 @@ export function mailFrameShown(): boolean {
 /** Whether the main window's first render must wait for the parts (a start with an account). */
 export function mailFrameAwaited(hasAccounts: boolean): boolean {
   return hasAccounts && !parts;
-}
-
-/** Fetches the parts once the page has painted and the main thread is free. */
-export function loadMailFrameAfterPaint(): void {
-  requestAnimationFrame(() =>
-    setTimeout(() => {
-      const idle = (window as { requestIdleCallback?: (run: () => void, options: { timeout: number }) => void }).requestIdleCallback;
-      if (idle) idle(() => void loadMailFrame(), { timeout: 1000 });
-      else void loadMailFrame();
-    }, 0),
-  );
 }
