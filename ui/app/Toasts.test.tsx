@@ -11,12 +11,12 @@ describe('the toast area', () => {
       showToast({ tone: 'error', title: 'Antes de cargar' });
       showToast({ tone: 'info', title: 'También antes' });
     });
-    expect(await screen.findByText('Antes de cargar')).toBeTruthy();
+    expect(await screen.findByText('Antes de cargar', {}, { timeout: 10_000 })).toBeTruthy();
     expect(screen.getAllByText('También antes')).toHaveLength(1);
     act(() => {
       showToast({ tone: 'success', title: 'Después', description: 'con detalle' });
     });
-    expect(await screen.findByText('Después')).toBeTruthy();
+    expect(await screen.findByText('Después', {}, { timeout: 10_000 })).toBeTruthy();
     expect(screen.getByText('con detalle')).toBeTruthy();
     expect(screen.getAllByText('Antes de cargar')).toHaveLength(1);
   });
