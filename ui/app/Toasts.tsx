@@ -1,7 +1,9 @@
 // The toast area: shows what the store raises. Its library comes with the first toast, which
-// waits for it; a start that raises none never loads it.
+// waits for it, or with the desk's parts, which raise some of theirs through it directly; a
+// first-run page that raises none never loads it.
 import { lazy, Suspense, useCallback, useEffect, useRef, useState } from 'react';
 import { onToast, type Toast } from '../store/port';
+import { useMailFrame } from './mailFrame';
 
 const ToastArea = lazy(() => import('./ToastArea').then((m) => ({ default: m.ToastArea })));
 
@@ -29,7 +31,8 @@ export function Toasts({ offset = 24 }: { offset?: number }) {
     };
   }, []);
 
-  if (!wanted) return null;
+  const desk = useMailFrame() !== null;
+  if (!wanted && !desk) return null;
   return (
     <Suspense fallback={null}>
       <ToastArea offset={offset} connect={connect} />
