@@ -1,12 +1,25 @@
-import { defineConfig } from 'vite';
+import { defineConfig, type Plugin } from 'vite';
 import tailwindcss from '@tailwindcss/vite';
+import { asciiSource } from './shared/asciiSource';
+
+// Scripts leave the build in ASCII (see shared/asciiSource.ts): esbuild escapes what it can,
+// the plugin the characters it leaves in regular expressions.
+function asciiScripts(): Plugin {
+  return {
+    name: 'ascii-scripts',
+    apply: 'build',
+    generateBundle(_options, bundle) {
+      for (const file of Object.values(bundle)) if (file.type === 'chunk') file.code = asciiSource(file.code);
+    },
+  };
+}
 
 // The page is served from memory by the shell under a CSP without inline scripts,
 // so the build must emit external module files only.
 export default defineConfig({
   base: './',
-  plugins: [tailwindcss()],
-  esbuild: { jsx: 'automatic' },
+  plugins: [tailwindcss(), asciiScripts()],
+  esbuild: { jsx: 'automatic', charset: 'ascii' },
   build: {
     outDir: 'dist',
     emptyOutDir: true,
@@ -18,6 +31,7 @@ export default defineConfig({
     globals: true,
     environment: 'node',
     include: ['**/*.test.ts', '**/*.test.tsx'],
+    setupFiles: ['./i18n/testLanguages.ts'],
     exclude: ['node_modules', 'dist', 'e2e'],
     // Component tests on a loaded two-core machine can pass five seconds; a real hang still fails.
     testTimeout: 20_000,

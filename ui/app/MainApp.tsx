@@ -1,7 +1,7 @@
 // The main window's application frame: a plain, functional surface over the store
 // (top bar, account tabs, folders, the message list, the window-to-window listeners and
 // the keyboard shortcuts). The mail views replace its body.
-import { Suspense, useEffect, useRef, type ReactNode } from 'react';
+import { Suspense, useEffect, useLayoutEffect, useRef, type ReactNode } from 'react';
 import { isDesktop } from '../bridge/bridge';
 import { isTextField } from '../components/textField';
 import { listen } from '../bridge/events';
@@ -9,7 +9,6 @@ import { mailStore, useMailStore } from '../store/port';
 import { openParam } from './routes';
 import { Toasts } from './Toasts';
 import { showCurrentWindow } from './windows';
-import { MailViews } from '../views/MailViews';
 import { ViewStoreContext, type ViewStoreApi } from '../views/port';
 import { MailShell } from './chrome/MailShell';
 import { ContrastSync, PaletteSync, ThemeSync } from '../theme/ThemeProvider';
@@ -18,8 +17,6 @@ import { GettingStarted } from '../settings/accounts/GettingStarted';
 import { CalendarStoreContext, type CalendarStoreApi } from '../calendar/page/port';
 import { IconProvider } from '../calendar/icons/IconProvider';
 import { CalendarAhead } from '../calendar/page/calendarAhead';
-import { LetterPanels } from '../letter/LetterPanels';
-import { LetterSheet } from '../letter/LetterSheet';
 import { ComposeStoreContext, type ComposeStoreApi } from '../compose/port';
 import { UpdateNotice } from '../updates/UpdateNotice';
 import { FirstRunWelcome } from '../tour/FirstRunWelcome';
@@ -28,7 +25,7 @@ import { InAppNotices } from '../notices/InAppNotices';
 import { PinLockContext } from '../settings/privacy/pinLock';
 import { lockStore } from '../lock/lockStore';
 import { OrganiseStoreContext, type OrganiseStoreApi } from '../organise/port';
-import { BoxWindow } from '../organise/boxes/BoxWindow';
+import { markMailFrameShown, useMailFrame } from './mailFrame';
 import { AttachmentsShelf, BoxesAdmin, CalendarPage, ComposeHost, ContactsPage, RulesPage, SettingsPage, ThreatsPage } from './lazyScreens';
 
 function useFrameListeners() {
@@ -101,11 +98,13 @@ const organiseStore: OrganiseStoreApi = mailStore;
 /** The mail page, or the way to connect a first account while there is none. */
 function MailPage() {
   const noAccounts = useMailStore((s) => s.ready && !!s.mailbox && s.mailbox.accounts.length === 0);
+  const frame = useMailFrame();
   if (noAccounts) return <GettingStarted onAdd={() => mailStore.getState().requestAddAccount()} />;
+  if (!frame) return null;
   return (
     <>
-      <MailViews />
-      <BoxWindow />
+      <frame.MailViews />
+      <frame.BoxWindow />
     </>
   );
 }
@@ -131,9 +130,22 @@ function laterPage(page: string) {
   return null;
 }
 
+/** The open letter as a sheet over the mail page, and the letters docked beside it. */
+function LetterLayers({ page }: { page: string }) {
+  const frame = useMailFrame();
+  if (!frame) return null;
+  return (
+    <>
+      {page === 'mail' && <frame.LetterSheet />}
+      <frame.LetterPanels />
+    </>
+  );
+}
+
 export function MainApp() {
   const page = useMailStore((s) => s.page);
   const composeOpen = useMailStore((s) => s.composeOpen);
+  useLayoutEffect(markMailFrameShown, []);
   useFrameListeners();
   useOpenParamOnce();
   useShortcuts();
@@ -150,8 +162,7 @@ export function MainApp() {
               <CalendarAhead store={calendarStore} load={CalendarPage.preload} active={page !== 'calendar'} />
               <MailShell>
                 <MainIcons>{pageBody(page)}</MainIcons>
-                {page === 'mail' && <LetterSheet />}
-                <LetterPanels />
+                <LetterLayers page={page} />
               </MailShell>
               {composeOpen && (
                 <Suspense fallback={null}>

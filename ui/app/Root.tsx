@@ -1,13 +1,15 @@
 // Every window loads this page; the address decides what the window shows.
 import { Suspense, useEffect, useLayoutEffect } from 'react';
 import { isDesktop } from '../bridge/bridge';
-import { I18nProvider } from '../i18n/I18nProvider';
+import { I18nProvider, useLanguageReady } from '../i18n/I18nProvider';
+import { languageOf } from '../i18n/lookup';
 import { useMailStore } from '../store/port';
 import { MainApp } from './MainApp';
 import { letterParam, parseComposeRoute, surfaceParam } from './routes';
 import { StartupScreen } from './StartupScreen';
 import { dropStartLook } from './startLook';
 import { startStore } from './startStore';
+import { loadMailFrame, mailFrameAwaited, mailFrameShown, useMailFrame } from './mailFrame';
 import { LockScreen } from '../lock/LockScreen';
 import { lockStore, useLock } from '../lock/lockStore';
 import { updateStore } from '../updates/updateStore';
@@ -21,6 +23,10 @@ export function Root() {
   const ready = useMailStore((s) => s.ready);
   const language = useMailStore((s) => s.mailbox?.settings.language ?? 'es');
   const lock = useLock((s) => s.status);
+  const languageReady = useLanguageReady(languageOf(language));
+  const hasAccounts = useMailStore((s) => (s.mailbox?.accounts.length ?? 0) > 0);
+  useMailFrame();
+  const mainWindow = !surface && !letter && !compose;
 
   useLayoutEffect(dropStartLook, []);
   useEffect(() => {
@@ -29,18 +35,24 @@ export function Root() {
     // Every window but letters and the mail notice looks for updates by itself.
     if (!letterParam(window.location.search) && surfaceParam(window.location.search) !== 'notify') void updateStore.getState().init();
   }, []);
+  useEffect(() => {
+    if (mainWindow && hasAccounts) void loadMailFrame();
+  }, [mainWindow, hasAccounts]);
 
   if (surface === 'notify' || surface === 'event-notice')
     return <Suspense fallback={null}>{surface === 'notify' ? <NotifySurface /> : <EventNoticeSurface />}</Suspense>;
   let body;
   const windowed = (compose || letter) && isDesktop();
-  if (lock === 'locked') body = <LockScreen />;
+  // The first screen with texts waits for its language's dictionary.
+  if (lock === 'locked') body = languageReady ? <LockScreen /> : <StartupScreen />;
   else if (windowed && lock === 'checking') body = null;
   else if (compose && isDesktop()) body = <ComposeSurface route={compose} />;
   else if (letter && isDesktop()) body = <LetterSurface messageId={letter} />;
   else if (!ready || lock === 'checking') body = <StartupScreen />;
   else if (letter) body = <LetterSurface messageId={letter} />;
   else if (compose) body = <ComposeSurface route={compose} />;
+  // A start with an account shows the desk in the main window's first frame.
+  else if (!mailFrameShown() && (!languageReady || mailFrameAwaited(hasAccounts))) body = <StartupScreen />;
   else body = <MainApp />;
   return (
     <I18nProvider language={language}>

@@ -1,6 +1,10 @@
 // Screens the first paint never draws live in files of their own, fetched the first time
 // they are shown, so a start parses and runs only what it draws.
 import { createElement, lazy, useState, type ComponentType } from 'react';
+import { loadLanguage } from '../i18n/lookup';
+
+// Other windows draw their first frame in the language they were opened in: both dictionaries first.
+const withEnglish = <T>(screen: Promise<T>): Promise<T> => Promise.all([screen, loadLanguage('en')]).then(([loaded]) => loaded);
 
 /**
  * A lazy screen whose code can be fetched ahead (`preload`): once it is there, the screen draws at
@@ -35,7 +39,7 @@ export const CalendarPage = preloadable(() => import('../calendar/page/CalendarP
 export const ComposeHost = lazy(() => import('../compose/ComposeHost').then((m) => ({ default: m.ComposeHost })));
 
 // Windows other than the main one.
-export const LetterSurface = lazy(() => import('./Surfaces').then((m) => ({ default: m.LetterSurface })));
-export const ComposeSurface = lazy(() => import('./Surfaces').then((m) => ({ default: m.ComposeSurface })));
-export const NotifySurface = lazy(() => import('../notices/NotifySurface').then((m) => ({ default: m.NotifySurface })));
-export const EventNoticeSurface = lazy(() => import('../notices/EventNoticeSurface').then((m) => ({ default: m.EventNoticeSurface })));
+export const LetterSurface = lazy(() => withEnglish(import('./Surfaces')).then((m) => ({ default: m.LetterSurface })));
+export const ComposeSurface = lazy(() => withEnglish(import('./Surfaces')).then((m) => ({ default: m.ComposeSurface })));
+export const NotifySurface = lazy(() => withEnglish(import('../notices/NotifySurface')).then((m) => ({ default: m.NotifySurface })));
+export const EventNoticeSurface = lazy(() => withEnglish(import('../notices/EventNoticeSurface')).then((m) => ({ default: m.EventNoticeSurface })));

@@ -1,5 +1,5 @@
-import { createContext, useContext, useMemo, type ReactNode } from 'react';
-import { languageOf, translate, type Fill, type Language } from './lookup';
+import { createContext, useContext, useEffect, useMemo, useSyncExternalStore, type ReactNode } from 'react';
+import { languageLoaded, languageOf, loadLanguage, onLanguageLoaded, translate, type Fill, type Language } from './lookup';
 
 export type Translate = (key: string, values?: Fill) => string;
 export interface I18n {
@@ -16,8 +16,20 @@ export function translatorFor(language: Language): Translate {
   return (translators[language] ??= (key, values) => translate(language, key, values));
 }
 
+/** Whether the language's dictionary is in; asks for it when it is not. */
+export function useLanguageReady(language: Language): boolean {
+  const loaded = () => languageLoaded(language);
+  const ready = useSyncExternalStore(onLanguageLoaded, loaded, loaded);
+  useEffect(() => {
+    if (!ready) void loadLanguage(language);
+  }, [ready, language]);
+  return ready;
+}
+
 export function I18nProvider({ language, children }: { language: string; children: ReactNode }) {
-  const lang = languageOf(language);
+  const wanted = languageOf(language);
+  // A newly chosen language shows once its dictionary has come; Spanish, always in, until then.
+  const lang = useLanguageReady(wanted) ? wanted : 'es';
   const value = useMemo<I18n>(() => ({ language: lang, t: translatorFor(lang) }), [lang]);
   return <I18nContext.Provider value={value}>{children}</I18nContext.Provider>;
 }

@@ -1,4 +1,4 @@
 export * from './lookup';
 export * from './dates';
 export * from './text';
-export { I18nProvider, useI18n, translatorFor, type I18n, type Translate } from './I18nProvider';
+export { I18nProvider, useI18n, useLanguageReady, translatorFor, type I18n, type Translate } from './I18nProvider';
