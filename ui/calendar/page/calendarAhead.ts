@@ -59,7 +59,8 @@ export function CalendarAhead({ store, load, active, idle = whenIdle }: Calendar
   const accountId = useStore(store, (s) => s.accountId);
   const anchor = useStore(store, (s) => s.calendarAnchor);
   useEffect(() => {
-    if (!active || !events) return;
+    // no events, nothing to draw ahead: an empty profile keeps its start light
+    if (!active || !events?.length) return;
     const pending: (() => void)[] = [...(load ? [() => void load()] : []), ...calendarAheadSteps(events, accountId, settings, new Date(anchor), language)];
     let cancel = () => {};
     const next = () => {
