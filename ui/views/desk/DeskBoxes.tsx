@@ -1,6 +1,5 @@
 import { MoreHorizontal } from 'lucide-react';
 import { memo, useEffect, useMemo, useRef, useState, type PointerEvent as ReactPointerEvent } from 'react';
-import { toast } from 'sonner';
 import { Button, PopoverContent, PopoverRoot, PopoverTrigger, TextInput } from '../../components/controls';
 import type { Box, Message } from '../../model/types';
 import { cx } from '../../theme/colors';
@@ -8,7 +7,7 @@ import { hasMessageDrag, MESSAGE_DRAG_TYPE, parseMessageDrag } from '../envelope
 import { rectOf } from '../envelope/geometry';
 import { NewBoxPopover } from '../boxes/NewBoxPopover';
 import { BoxMenu } from '../menus/BoxMenu';
-import { useMail, useMailApi, useTexts } from '../port';
+import { showToast, useMail, useMailApi, useTexts } from '../port';
 import { BOX_HEIGHT, BOX_MARGIN, BOX_WIDTH, clampBox, isBoxDrag } from './boxes';
 
 const TONES: Record<string, { cardboard: string; lid: string; tag: string; tagInk: string }> = {
@@ -99,7 +98,7 @@ const DeskBox = memo(function DeskBox({ box, at, total, unread, news, pulse, mut
           if (!payload) return;
           e.preventDefault();
           api.getState().sendToBox(payload.ids, box.id);
-          toast(t('box.filed'), { description: box.name });
+          showToast({ tone: 'success', title: t('box.filed'), description: box.name });
         }}
       >
         <span className="box__lid" />
@@ -153,7 +152,7 @@ const DeskBox = memo(function DeskBox({ box, at, total, unread, news, pulse, mut
                   onClick={() => {
                     api.getState().deleteBox(box.id);
                     setRenaming(false);
-                    toast(t('box.dismantled'), { description: t('box.dismantleHint') });
+                    showToast({ tone: 'info', title: t('box.dismantled'), description: t('box.dismantleHint') });
                   }}
                 >
                   {t('box.dismantle')}

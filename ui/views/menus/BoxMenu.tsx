@@ -1,7 +1,6 @@
 import type { ReactElement } from 'react';
-import { toast } from 'sonner';
 import type { Box, BoxToneId, EnvelopeSize } from '../../model/types';
-import { useMail, useMailApi, useTexts } from '../port';
+import { showToast, useMail, useMailApi, useTexts } from '../port';
 import { boxMenuItems } from './builders';
 import { MenuSurface } from './MenuSurface';
 
@@ -23,7 +22,7 @@ export function BoxMenu({ box, onRename, children }: { box: Box; onRename(box: B
         else if (c.kind === 'box-account') s.setBoxAccount(box.id, c.accountId);
         else if (c.kind === 'delete-box') {
           s.deleteBox(box.id);
-          toast(t('box.dismantled'), { description: t('box.dismantleHint') });
+          showToast({ tone: 'info', title: t('box.dismantled'), description: t('box.dismantleHint') });
         }
       }}
     >
