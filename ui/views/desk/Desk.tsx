@@ -12,8 +12,7 @@ import type { EnvelopeSize } from '../shapes';
 import { sideStrips } from './boxes';
 import { GridMessageMenu } from '../menus/MessageMenu';
 import { DeskBoxes } from './DeskBoxes';
-import { estimateHeight, gridColumns, groupByPeriod, groupLimit, patchGroups, periodCells, railLabel, reuseGroups, type DeskGroup } from './grouping';
-import { cellSpan, packRows, rowsInSight } from './firstDraw';
+import { estimateHeight, gridColumns, groupByPeriod, groupLimit, patchGroups, railLabel, reuseGroups, type DeskGroup } from './grouping';
 import { loadDeskFonts } from './fonts';
 import { Period } from './Period';
 import { useDeskWindow } from './useDeskWindow';
@@ -208,27 +207,6 @@ export function Desk() {
   );
   const win = useDeskWindow(scroller, column, keys, estimate, `${scale} ${columns} ${options.limit} ${pileThreads} ${groupBy}`);
   const { jump: jumpTo } = win;
-  // Until the page is idle, a period drawn from the desk's top fills only the rows that may be
-  // in sight (the window's height, at least the desk's); the others keep empty tiles.
-  const firstRows = useMemo(() => {
-    if (whole || win.first !== 0) return null;
-    const drawn = groups.slice(win.first, win.last);
-    const periods = drawn.map((g) => {
-      if (folded.has(g.key)) return { rows: 0, more: false };
-      const { cells, hidden } = periodCells(g, options, { expanded: expanded.has(g.key), untied, spread });
-      return {
-        rows: packRows(
-          cells.map((c) => cellSpan(c, sizeOf)),
-          columns,
-        ).height,
-        more: hidden > 0,
-      };
-    });
-    const seen = rowsInSight(periods, window.innerHeight);
-    return new Map(drawn.map((g, i) => [g.key, seen[i]]));
-    // the same periods, sizes and spans: records replaced in place (a read mark) are not laid out again here
-    // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, [whole, win.first, win.last, keys, sizes, folded, expanded, options, untied, spread, sizeOf, columns]);
   const unreadInView = view.unread;
   const inTrash = folder === 'trash' && view.total > 0;
   const burnAll = useMemo(() => {
@@ -321,8 +299,6 @@ export function Desk() {
                 spread={spread}
                 focus={focus}
                 sizeOf={sizeOf}
-                columns={columns}
-                rowsInSight={firstRows?.get(g.key)}
                 onFold={fold}
                 onExpand={expand}
                 onUntie={untie}

@@ -5,7 +5,6 @@ import { cx } from '../../theme/colors';
 import { EnvelopeTile } from '../envelope/EnvelopeTile';
 import { useMail, useTexts } from '../port';
 import type { EnvelopeSize } from '../shapes';
-import { cellSpan, packRows } from './firstDraw';
 import { periodCells, type DeskGroup } from './grouping';
 import { BundlePile, ThreadPile } from './Piles';
 
@@ -27,10 +26,6 @@ export interface PeriodProps {
   spread: ReadonlySet<string>;
   focus: boolean;
   sizeOf(m: Message): EnvelopeSize;
-  /** The grid's columns, as desk.css lays it out at this width. */
-  columns: number;
-  /** Rows that may be in sight in the desk's first frame, the only ones filled then; all when left out. */
-  rowsInSight?: number;
   onFold(key: string): void;
   onExpand(key: string): void;
   onUntie(key: string, delay: number): void;
@@ -66,27 +61,14 @@ export const Period = memo(function Period(props: PeriodProps) {
   );
 });
 
-const PeriodBody = memo(function PeriodBody(props: PeriodProps) {
-  const { group, expanded, options, untied, untying, spread, focus, sizeOf, columns, rowsInSight, onExpand, onUntie, onSpread } = props;
+const PeriodBody = memo(function PeriodBody({ group, expanded, options, untied, untying, spread, focus, sizeOf, onExpand, onUntie, onSpread }: PeriodProps) {
   const { t } = useTexts();
   const { cells, hidden } = useMemo(() => periodCells(group, options, { expanded, untied, spread }), [group, options, expanded, untied, spread]);
-  const rows = useMemo(
-    () =>
-      rowsInSight == null
-        ? null
-        : packRows(
-            cells.map((c) => cellSpan(c, sizeOf)),
-            columns,
-          ).rows,
-    [cells, sizeOf, columns, rowsInSight],
-  );
   return (
     <>
       <div className="period__grid">
         {cells.map((c, i) =>
-          rows && rows[i] >= rowsInSight! ? (
-            <div key={c.key} className={cx('tile', 'tile--later', c.kind === 'envelope' ? `tile--${sizeOf(c.message)}` : 'tile--wide')} aria-hidden="true" />
-          ) : c.kind === 'thread' ? (
+          c.kind === 'thread' ? (
             <div key={c.key} className="tile tile--wide">
               <ThreadPile thread={c.thread} untying={untying.has(c.thread.key)} onUntie={onUntie} />
             </div>
