@@ -1,5 +1,5 @@
-import { format } from 'date-fns';
 import { enUS, es } from 'date-fns/locale';
+import { formatPattern } from '../../i18n/patternFormat';
 import { isUtcStamp } from '../../model/folderView';
 import { replacedPositions } from '../../model/messageChanges';
 import type { MessageShape } from '../shapes';
@@ -26,13 +26,13 @@ export function periodStart(date: Date, scale: Scale): Date {
 
 export function formatScaleTitle(start: Date, scale: Scale, language: string): string {
   const locale = localeOf(language);
-  if (scale === 'month') return format(start, 'MMMM yyyy', { locale });
+  if (scale === 'month') return formatPattern(start, 'MMMM yyyy', locale);
   if (scale === 'week') {
     const end = new Date(start);
     end.setDate(end.getDate() + 6);
-    return `${format(start, 'd MMM', { locale })} – ${format(end, 'd MMM', { locale })}`;
+    return `${formatPattern(start, 'd MMM', locale)} – ${formatPattern(end, 'd MMM', locale)}`;
   }
-  return format(start, language === 'es' ? "EEEE d 'de' MMMM" : 'EEEE, MMMM d', { locale });
+  return formatPattern(start, language === 'es' ? "EEEE d 'de' MMMM" : 'EEEE, MMMM d', locale);
 }
 
 // A capsule's label is the same every time its period is drawn: formatted once.
@@ -44,9 +44,9 @@ export function railLabel(start: Date, scale: Scale, language: string): { main: 
   let known = railLabels.get(key);
   if (!known) {
     const locale = localeOf(language);
-    if (scale === 'month') known = { main: format(start, 'MMM', { locale }) };
-    else if (scale === 'week') known = { main: format(start, 'd MMM', { locale }) };
-    else known = { main: format(start, 'd', { locale }), sub: format(start, 'EEEEE', { locale }) };
+    if (scale === 'month') known = { main: formatPattern(start, 'MMM', locale) };
+    else if (scale === 'week') known = { main: formatPattern(start, 'd MMM', locale) };
+    else known = { main: formatPattern(start, 'd', locale), sub: formatPattern(start, 'EEEEE', locale) };
     railLabels.set(key, known);
   }
   return known;

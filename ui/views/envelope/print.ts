@@ -1,5 +1,6 @@
-import { format, isSameDay } from 'date-fns';
+import { isSameDay } from 'date-fns';
 import { enUS, es } from 'date-fns/locale';
+import { formatPattern } from '../../i18n/patternFormat';
 import { fnv1a32 } from '../../theme/colors';
 import type { MessageShape } from '../shapes';
 
@@ -31,17 +32,17 @@ export function trashDaysLeft(message: Pick<MessageShape, 'folder' | 'trashedAt'
 }
 
 export function formatTime(date: Date, language: string): string {
-  return format(date, 'HH:mm', { locale: localeOf(language) });
+  return formatPattern(date, 'HH:mm', localeOf(language));
 }
 
 /** Time of day for today, else a short date and the time. */
 export function formatStamp(date: Date, language: string, now: Date): string {
   if (isSameDay(date, now)) return formatTime(date, language);
-  return format(date, language === 'es' ? 'd MMM HH:mm' : 'MMM d HH:mm', { locale: localeOf(language) });
+  return formatPattern(date, language === 'es' ? 'd MMM HH:mm' : 'MMM d HH:mm', localeOf(language));
 }
 
 export function formatFullDateTime(date: Date, language: string): string {
-  return format(date, language === 'es' ? "EEEE d 'de' MMMM yyyy, HH:mm" : 'EEEE, MMMM d yyyy, HH:mm', { locale: localeOf(language) });
+  return formatPattern(date, language === 'es' ? "EEEE d 'de' MMMM yyyy, HH:mm" : 'EEEE, MMMM d yyyy, HH:mm', localeOf(language));
 }
 
 /** Today, yesterday and tomorrow by name, the weekday for two to six days back, else a date. */
@@ -52,8 +53,8 @@ export function formatDay(date: Date, language: string, now: Date): string {
   if (diff === 0) return es_ ? 'hoy' : 'today';
   if (diff === 1) return es_ ? 'ayer' : 'yesterday';
   if (diff === -1) return es_ ? 'mañana' : 'tomorrow';
-  if (diff >= 2 && diff <= 6) return format(date, 'EEEE', { locale: localeOf(language) });
-  return format(date, es_ ? "d 'de' MMMM yyyy" : 'MMMM d, yyyy', { locale: localeOf(language) });
+  if (diff >= 2 && diff <= 6) return formatPattern(date, 'EEEE', localeOf(language));
+  return formatPattern(date, es_ ? "d 'de' MMMM yyyy" : 'MMMM d, yyyy', localeOf(language));
 }
 
 type T = (key: string, vars?: Record<string, string | number>) => string;
