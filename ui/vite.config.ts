@@ -16,10 +16,12 @@ function asciiScripts(): Plugin {
 
 // The page is served from memory by the shell under a CSP without inline scripts,
 // so the build must emit external module files only.
-export default defineConfig({
+export default defineConfig(({ command }) => ({
   base: './',
   plugins: [tailwindcss(), asciiScripts()],
-  esbuild: { jsx: 'automatic', charset: 'ascii' },
+  // ASCII output for the built files only: tests transform sources with lone surrogates in strings,
+  // which esbuild's ASCII output does not carry over.
+  esbuild: { jsx: 'automatic', ...(command === 'build' ? { charset: 'ascii' as const } : {}) },
   build: {
     outDir: 'dist',
     emptyOutDir: true,
@@ -36,4 +38,4 @@ export default defineConfig({
     // Component tests on a loaded two-core machine can pass five seconds; a real hang still fails.
     testTimeout: 20_000,
   },
-});
+}));
