@@ -9,6 +9,8 @@ the node B-tree.
 
 Usage: make_pst.py OUT.pst                  the small fixture of the import tests
        make_pst.py OUT.pst --messages N     N generated messages in ten folders (benchmarks)
+       make_pst.py OUT.pst --big-values     one message whose body and attachment are too big
+                                            for a heap: in subnodes, over data trees
 """
 import random
 import struct
@@ -39,8 +41,13 @@ def filetime(unix_seconds):
     return struct.pack('<Q', (unix_seconds + 11644473600) * 10_000_000)
 
 
-def property_context(props):
-    """A heap-on-node holding a BTH of (id, type, value) records: the PC of one node."""
+BIG = 3580  # the most one heap allocation holds
+
+
+def property_context(props, big=None):
+    """A heap-on-node holding a BTH of (id, type, value) records: the PC of one node. With
+    `big` (a list), values of more than a heap allocation go there as (subnode id, bytes)
+    and the record names the subnode; without it every value stays in the heap."""
     items = []  # heap allocations, HID index = position + 1
 
     def alloc(data):
@@ -53,6 +60,10 @@ def property_context(props):
     for pid, ptype, value in sorted(props, key=lambda p: p[0]):
         if ptype in (INT32, BOOL):
             raw = struct.pack('<I', value)
+        elif big is not None and len(value) > BIG:
+            nid = ((0x100 + len(big)) << 5) | 0x1F
+            big.append((nid, bytes(value)))
+            raw = struct.pack('<I', nid)
         else:
             raw = struct.pack('<I', alloc(value if isinstance(value, bytes) else bytes(value)))
         records.append(struct.pack('<HH', pid, ptype) + raw)
@@ -149,10 +160,22 @@ class Writer:
         bid = self.add_block(table_context(row_ids))
         self.nodes.append((nid, bid, parent))
 
+    def add_data(self, payload):
+        """One data block, or an XBLOCK over as many as the bytes need."""
+        if len(payload) <= 8176:
+            return self.add_block(payload)
+        bids = [self.add_block(payload[i:i + 8176]) for i in range(0, len(payload), 8176)]
+        return self.add_internal(struct.pack('<BBHI', 0x01, 1, len(bids), len(payload)) +
+                                 b''.join(struct.pack('<Q', bid) for bid in bids))
+
     def add_subnodes(self, entries):
-        """An SLBLOCK listing (nid, data block) pairs; answers its id (an internal block)."""
+        """An SLBLOCK listing (nid, data block[, subnode block]) entries; answers its id."""
         payload = struct.pack('<BBHI', 0x02, 0, len(entries), 0)
-        payload += b''.join(struct.pack('<QQQ', nid, bid, 0) for nid, bid in entries)
+        payload += b''.join(struct.pack('<QQQ', e[0], e[1], e[2] if len(e) > 2 else 0) for e in entries)
+        return self.add_internal(payload)
+
+    def add_internal(self, payload):
+        """An internal block (data tree or subnode tree): its id has the internal bit."""
         self.align(64)
         bid = self.next_bid | 0x2
         self.next_bid += 4
@@ -238,7 +261,7 @@ def folder(w, nid, parent, name, count, sub_folders=(), messages=()):
 
 
 def message(w, nid, parent, subject, sender, body, when, message_id, sender_name='Ana Pérez', smtp=None,
-            recipients=(), attachments=(), html=None):
+            recipients=(), attachments=(), html=None, big_values=False):
     props = [(0x001A, UNICODE, utf16('IPM.Note')), (0x0037, UNICODE, utf16(subject)),
              (0x0C1A, UNICODE, utf16(sender_name)), (0x0C1F, UNICODE, utf16(sender)),
              (0x0E06, TIME, filetime(when)), (0x1000, UNICODE, utf16(body)),
@@ -248,8 +271,9 @@ def message(w, nid, parent, subject, sender, body, when, message_id, sender_name
     if html:
         code_page, data = html
         props += [(0x1013, BINARY, data), (0x3FDE, INT32, code_page)]
-    w.add_node(nid, parent, props)
-    if not recipients and not attachments:
+    big = [] if big_values else None
+    w.nodes.append((nid, w.add_block(property_context(props, big)), parent))
+    if not recipients and not attachments and not big:
         return
     # Recipients: type, name, address, SMTP address.
     rows = [[kind, utf16(name), utf16(address), utf16(smtp_address)]
@@ -264,8 +288,11 @@ def message(w, nid, parent, subject, sender, body, when, message_id, sender_name
                   (0x370E, UNICODE, utf16(mime)), (0x0E20, INT32, len(data))]
         if cid:
             aprops.append((0x3712, UNICODE, utf16(cid)))
-        entries.append((anid, w.add_block(property_context(aprops))))
+        abig = [] if big_values else None
+        pc = w.add_block(property_context(aprops, abig))
+        entries.append((anid, pc, w.add_subnodes([(n, w.add_data(v)) for n, v in abig]) if abig else 0))
     entries.append((0x671, w.add_block(table_context(attachment_nids))))
+    entries += [(n, w.add_data(v)) for n, v in big or []]
     w.sub[nid] = w.add_subnodes(sorted(entries))
 
 
@@ -340,8 +367,25 @@ def main(path):
     w.finish(path)
 
 
+def big_values(path):
+    w = Writer()
+    store(w)
+    folder(w, ROOT, ROOT, '', 0, [SUBTREE])
+    folder(w, SUBTREE, ROOT, 'Top of Personal Folders', 0, [INBOX])
+    folder(w, INBOX, SUBTREE, 'Bandeja de entrada', 1, [], [0x200024])
+    rng = random.Random(5)
+    body = ''.join(WORDS[rng.randrange(len(WORDS))] + ' ' for _ in range(6000))
+    message(w, 0x200024, INBOX, 'Largo 😀', 'ana@example.com', body, 1709629622, '<largo@example.com>',
+            recipients=[(1, 'Bea', 'bea@example.com', '')],
+            attachments=[('grande.bin', 'application/octet-stream', rng.randbytes(40000), None)],
+            html=(65001, ('<p>' + body + '</p>').encode('utf-8')), big_values=True)
+    w.finish(path)
+
+
 if __name__ == '__main__':
     if len(sys.argv) == 4 and sys.argv[2] == '--messages':
         generated(sys.argv[1], int(sys.argv[3]))
+    elif len(sys.argv) == 3 and sys.argv[2] == '--big-values':
+        big_values(sys.argv[1])
     else:
         main(sys.argv[1])

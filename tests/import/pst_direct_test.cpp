@@ -54,15 +54,26 @@ void expect_same(const Lines& ours, const Lines& theirs, const std::string& what
   for (std::size_t i = 0; i < ours.lines.size(); ++i) EXPECT_EQ(ours.lines[i], theirs.lines[i]) << what << " #" << i;
 }
 
+// Sizes up to B-trees of three levels, and values too big for a heap: in subnodes, over
+// data trees (an XBLOCK), one of them under an attachment's own subnodes.
 TEST(PstDirect, SameLinesAsLibpffOnEveryGeneratedFile) {
   testing::TempDir tmp;
-  const std::pair<const char*, const char*> files[] = {
-      {"fixture", ""}, {"one message", "--messages 1"}, {"450 in three folders", "--messages 450"}};
-  for (const auto& [what, options] : files) {
-    fs::path p = make_pst(tmp.path(), "correo.pst", options);
+  struct Case {
+    const char* what;
+    const char* options;
+    std::size_t first_line_at_least;
+  };
+  const Case cases[] = {{"fixture", "", 100},
+                        {"one message", "--messages 1", 100},
+                        {"450 in three folders", "--messages 450", 100},
+                        {"2,000 in ten folders", "--messages 2000", 100},
+                        {"big values", "--big-values", 140'000}};
+  for (const Case& c : cases) {
+    fs::path p = make_pst(tmp.path(), "correo.pst", c.options);
     Lines ours = direct(p), theirs = libpff(p);
-    ASSERT_FALSE(theirs.lines.empty()) << what;
-    expect_same(ours, theirs, what);
+    ASSERT_FALSE(theirs.lines.empty()) << c.what;
+    EXPECT_GE(theirs.lines[0].size(), c.first_line_at_least) << c.what;
+    expect_same(ours, theirs, c.what);
   }
 }
 
