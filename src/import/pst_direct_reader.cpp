@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <new>
 #include <set>
 #include <vector>
 
@@ -148,6 +149,8 @@ std::optional<PstReadOutcome> read_pst_messages_direct(const std::string& path,
       for (uint32_t nid : folder.messages) (void)read_message(*file, nid);
   } catch (const PstFormatError&) {
     return std::nullopt;
+  } catch (const std::bad_alloc&) {
+    return std::nullopt;  // past the child's memory limit: libpff may still manage
   }
   // Every message read once already; what fails now fails the whole file, so the
   // messages sent are taken back.
@@ -160,7 +163,7 @@ std::optional<PstReadOutcome> read_pst_messages_direct(const std::string& path,
         write_imported_message(writer, read_message(*file, nid), folder.path);
         message(line);
       }
-  } catch (const PstFormatError& e) {
+  } catch (const std::exception& e) {
     return PstReadOutcome{std::string("no se pudo leer el archivo como .pst: ") + e.what(), {}};
   }
   return PstReadOutcome{};

@@ -264,7 +264,11 @@ void PstFile::collect_data(uint64_t bid, int level, NodeData& out) const {
   if (here < 1 || here > 2 || (level >= 0 && here != level) || count == 0) fail("data tree level");
   if (8 + std::size_t(count) * 8 > b.size()) fail("data tree count");
   const std::size_t before = out.total();
-  for (unsigned i = 0; i < count; ++i) collect_data(u64(p + 8 + 8 * i), here - 1, out);
+  for (unsigned i = 0; i < count; ++i) {
+    collect_data(u64(p + 8 + 8 * i), here - 1, out);
+    // Blocks named over and over could describe far more than the file holds.
+    if (out.total() > size_) fail("data tree larger than the file");
+  }
   if (out.total() - before != total) fail("data tree size");
 }
 
@@ -335,6 +339,7 @@ Heap::Heap(const NodeData& data, uint8_t client_signature) {
       here.push_back(b.substr(from, to - from));
     }
     pages_.push_back(std::move(here));
+    bytes_ += b.size();
   }
 }
 
@@ -371,6 +376,8 @@ void bth_records(const Heap& heap, uint32_t hid, std::size_t key, std::size_t da
   const std::size_t width = levels == 0 ? key + data : key + 4;
   if (v.size() % width != 0) fail("bth page");
   for (std::size_t at = 0; at < v.size(); at += width) {
+    // Index pages that name the same pages over and over could multiply without end.
+    if ((out.size() + 1) * width > heap.total_size()) fail("bth larger than its heap");
     if (levels == 0) out.push_back(v.substr(at, width));
     else bth_records(heap, u32(bytes(v) + at + key), key, data, levels - 1, out);
   }

@@ -104,10 +104,12 @@ class Heap {
   Heap(const NodeData& data, uint8_t client_signature);
   std::string_view allocation(uint32_t hid) const;
   uint32_t user_root() const { return user_root_; }
+  std::size_t total_size() const { return bytes_; }
 
  private:
   std::vector<std::vector<std::string_view>> pages_;  // per block: its allocations
   uint32_t user_root_ = 0;
+  std::size_t bytes_ = 0;
 };
 
 // A property's type and its bytes; bytes are read for the fixed types up to 8 bytes and
