@@ -9,6 +9,8 @@ the node B-tree.
 
 Usage: make_pst.py OUT.pst                  the small fixture of the import tests
        make_pst.py OUT.pst --messages N     N generated messages in ten folders (benchmarks)
+       make_pst.py OUT.pst --one-folder N   N generated messages in one folder, whose contents
+                                            table keeps its rows in a subnode
        make_pst.py OUT.pst --big-values     one message whose body and attachment are too big
                                             for a heap: in subnodes, over data trees
 """
@@ -72,10 +74,11 @@ def property_context(props, big=None):
     return heap(items, 0xBC)
 
 
-def table_context(row_ids, extra_columns=(), rows_values=None):
+def table_context(row_ids, extra_columns=(), rows_values=None, big=None):
     """A heap-on-node holding a TC: the row id and row version columns, then `extra_columns`
     (property tags of 4-byte cells: 32-bit integers inline, other types as heap ids), one
-    row per id with its values from `rows_values`."""
+    row per id with its values from `rows_values`. With `big` (a list), rows of more than a
+    heap allocation go there as (subnode id, blocks of whole rows)."""
     tags = [0x67F20003, 0x67F30003] + list(extra_columns)  # the row id comes first
     width = 4 * len(tags)
     ceb = (len(tags) + 7) // 8
@@ -95,8 +98,13 @@ def table_context(row_ids, extra_columns=(), rows_values=None):
     if rows:
         items.append(b''.join(struct.pack('<II', nid, i) for nid, i in sorted((n, i) for i, n in enumerate(row_ids))))
         hid_index_root = len(items) << 5
-        items.append(b''.join(rows))
-        hid_rows = len(items) << 5
+        if big is not None and len(rows) * len(rows[0]) > BIG:
+            per_block = 8176 // len(rows[0])
+            hid_rows = ((0x100 + len(big)) << 5) | 0x1F
+            big.append((hid_rows, [b''.join(rows[i:i + per_block]) for i in range(0, len(rows), per_block)]))
+        else:
+            items.append(b''.join(rows))
+            hid_rows = len(items) << 5
     else:
         hid_index_root, hid_rows = 0, 0
     items.append(struct.pack('<BBBBI', 0xB5, 4, 4, 0, hid_index_root))
@@ -156,15 +164,25 @@ class Writer:
         bid = self.add_block(property_context(props))
         self.nodes.append((nid, bid, parent))
 
-    def add_table(self, nid, parent, row_ids):
-        bid = self.add_block(table_context(row_ids))
+    def add_table(self, nid, parent, row_ids, big_rows=False):
+        big = [] if big_rows else None
+        bid = self.add_block(table_context(row_ids, big=big))
         self.nodes.append((nid, bid, parent))
+        if big:
+            self.sub[nid] = self.add_subnodes([(n, self.add_data(v)) for n, v in big])
 
     def add_data(self, payload):
-        """One data block, or an XBLOCK over as many as the bytes need."""
-        if len(payload) <= 8176:
+        """One data block, or an XBLOCK over as many as the bytes need (or over the given
+        list of block payloads)."""
+        if isinstance(payload, list):
+            if len(payload) == 1:
+                return self.add_block(payload[0])
+            bids = [self.add_block(chunk) for chunk in payload]
+            payload = b''.join(payload)
+        elif len(payload) <= 8176:
             return self.add_block(payload)
-        bids = [self.add_block(payload[i:i + 8176]) for i in range(0, len(payload), 8176)]
+        else:
+            bids = [self.add_block(payload[i:i + 8176]) for i in range(0, len(payload), 8176)]
         return self.add_internal(struct.pack('<BBHI', 0x01, 1, len(bids), len(payload)) +
                                  b''.join(struct.pack('<Q', bid) for bid in bids))
 
@@ -252,9 +270,9 @@ def entry_id(nid):
     return b'\0\0\0\0' + STORE_UID + struct.pack('<I', nid)
 
 
-def folder(w, nid, parent, name, count, sub_folders=(), messages=()):
+def folder(w, nid, parent, name, count, sub_folders=(), messages=(), big_rows=False):
     w.add_table((nid & ~0x1F) | 0x0D, nid, list(sub_folders))
-    w.add_table((nid & ~0x1F) | 0x0E, nid, list(messages))
+    w.add_table((nid & ~0x1F) | 0x0E, nid, list(messages), big_rows)
     w.add_table((nid & ~0x1F) | 0x0F, nid, [])
     w.add_node(nid, parent, [(0x3001, UNICODE, utf16(name)), (0x3602, INT32, count), (0x3603, INT32, 0),
                              (0x360A, BOOL, 1)])
@@ -312,15 +330,16 @@ WORDS = ['hola', 'mensaje', 'reunión', 'equipo', 'informe', 'mañana', 'presupu
          'borrador', 'ñandú', 'plan', 'cliente', 'entrega', 'factura', 'semana', 'acuerdo', '😀', 'gracias']
 
 
-def generated(path, count):
+def generated(path, count, per_folder_max=200):
     """`count` messages in folders of at most 200 under the inbox, bodies of 400 to 2,400
     characters with an HTML form, one in five with an attachment: about 6 KiB a message.
     Readers list a folder's messages from its contents table, whose rows must fit one
-    heap allocation (3,580 bytes): hence the 200."""
+    heap allocation (3,580 bytes): hence the 200. A larger `per_folder_max` puts the rows
+    of a folder's contents table in a subnode."""
     rng = random.Random(23)
     w = Writer()
     store(w)
-    folders = [((0x404 + f) << 5) | 0x02 for f in range(max(1, (count + 199) // 200))]
+    folders = [((0x404 + f) << 5) | 0x02 for f in range(max(1, (count + per_folder_max - 1) // per_folder_max))]
     per_folder = [[] for _ in folders]
     for k in range(count):
         per_folder[k % len(folders)].append(((0x10000 + k) << 5) | 0x04)
@@ -328,7 +347,7 @@ def generated(path, count):
     folder(w, SUBTREE, ROOT, 'Top of Personal Folders', 0, [INBOX])
     folder(w, INBOX, SUBTREE, 'Bandeja de entrada', 0, folders)
     for f, nid in enumerate(folders):
-        folder(w, nid, INBOX, 'Carpeta %d' % f, len(per_folder[f]), [], per_folder[f])
+        folder(w, nid, INBOX, 'Carpeta %d' % f, len(per_folder[f]), [], per_folder[f], per_folder_max > 200)
         for m in per_folder[f]:
             k = (m >> 5) - 0x10000
             text = ''
@@ -385,6 +404,8 @@ def big_values(path):
 if __name__ == '__main__':
     if len(sys.argv) == 4 and sys.argv[2] == '--messages':
         generated(sys.argv[1], int(sys.argv[3]))
+    elif len(sys.argv) == 4 and sys.argv[2] == '--one-folder':
+        generated(sys.argv[1], int(sys.argv[3]), int(sys.argv[3]))
     elif len(sys.argv) == 3 and sys.argv[2] == '--big-values':
         big_values(sys.argv[1])
     else:

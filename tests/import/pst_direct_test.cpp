@@ -54,8 +54,9 @@ void expect_same(const Lines& ours, const Lines& theirs, const std::string& what
   for (std::size_t i = 0; i < ours.lines.size(); ++i) EXPECT_EQ(ours.lines[i], theirs.lines[i]) << what << " #" << i;
 }
 
-// Sizes up to B-trees of three levels, and values too big for a heap: in subnodes, over
-// data trees (an XBLOCK), one of them under an attachment's own subnodes.
+// Sizes up to B-trees of three levels, a contents table whose rows are in a subnode, and
+// values too big for a heap: in subnodes, over data trees (an XBLOCK), one of them under
+// an attachment's own subnodes.
 TEST(PstDirect, SameLinesAsLibpffOnEveryGeneratedFile) {
   testing::TempDir tmp;
   struct Case {
@@ -67,6 +68,7 @@ TEST(PstDirect, SameLinesAsLibpffOnEveryGeneratedFile) {
                         {"one message", "--messages 1", 100},
                         {"450 in three folders", "--messages 450", 100},
                         {"2,000 in ten folders", "--messages 2000", 100},
+                        {"1,000 in one folder", "--one-folder 1000", 100},
                         {"big values", "--big-values", 140'000}};
   for (const Case& c : cases) {
     fs::path p = make_pst(tmp.path(), "correo.pst", c.options);
