@@ -42,7 +42,8 @@ PstProperties getter(const PropertyContext& pc) {
 // The table's row ids, in stored order, which must be ascending: then the stored order
 // and the order of the row index agree, whichever a reader follows.
 std::vector<uint32_t> table_row_ids(const PstFile& file, uint32_t nid) {
-  TableContext table(open_node(file, nid));
+  const PstNode node = open_node(file, nid);
+  TableContext table(node);
   std::vector<uint32_t> ids;
   for (std::size_t i = 0; i < table.rows(); ++i) {
     ids.push_back(table.row_id(i));
@@ -57,12 +58,14 @@ ParsedMessage read_message(const PstFile& file, uint32_t nid) {
   ParsedMessage m;
   read_pst_message_fields(getter(pc), m);
   if (auto ref = node.subnode(kRecipientsNid)) {
-    TableContext recipients(PstNode(file, *ref));
+    const PstNode recipients_node(file, *ref);
+    TableContext recipients(recipients_node);
     for (std::size_t i = 0; i < recipients.rows(); ++i)
       add_pst_recipient([&](uint32_t id) { return recipients.get(i, id); }, m);
   }
   if (auto ref = node.subnode(kAttachmentsNid)) {
-    TableContext table(PstNode(file, *ref));
+    const PstNode table_node(file, *ref);
+    TableContext table(table_node);
     for (std::size_t i = 0; i < table.rows(); ++i) {
       auto attachment_ref = node.subnode(table.row_id(i));
       if (!attachment_ref) throw PstFormatError("missing attachment");
@@ -93,8 +96,9 @@ struct PlannedFolder {
 // items left out), each with its messages.
 std::vector<PlannedFolder> plan_walk(const PstFile& file) {
   // libpff reads these two when it opens a file: one it cannot read fails there.
-  PropertyContext names(open_node(file, kNameMapNid));
-  PropertyContext store(open_node(file, kStoreNid));
+  const PstNode names_node = open_node(file, kNameMapNid), store_node = open_node(file, kStoreNid);
+  PropertyContext names(names_node);
+  PropertyContext store(store_node);
   std::optional<uint32_t> subtree = pst_entry_id_node(store.get(kPstIpmSubtree));
   if (!subtree) throw PstFormatError("no top folder");
   std::optional<uint32_t> wastebasket = pst_entry_id_node(store.get(kPstWastebasket));
@@ -113,7 +117,8 @@ std::vector<PlannedFolder> plan_walk(const PstFile& file) {
     if (seen.size() > kMaxFolders) break;
     if (wastebasket && nid == *wastebasket) continue;
     if (pst::nid_type(nid) != pst::kNidNormalFolder) throw PstFormatError("not a folder");
-    PropertyContext folder(open_node(file, nid));
+    const PstNode folder_node = open_node(file, nid);
+    PropertyContext folder(folder_node);
     PlannedFolder here;
     if (!is_root) here.path = pst_folder_path(parent_path, pst_text(folder.get(kPstDisplayName)).value_or(""), false);
     std::vector<uint32_t> folders;

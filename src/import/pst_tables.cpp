@@ -5,9 +5,24 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#ifdef PELMORA_LIBPFF_DECRYPT
+// As in pst_reader.cpp: the package claims libbfio support without shipping its header.
+#include <libpff/features.h>
+#undef LIBPFF_HAVE_BFIO
+#include <libpff.h>
+#endif
+
 #include <algorithm>
 #include <array>
 #include <cstring>
+
+#ifdef PELMORA_LIBPFF_DECRYPT
+// libpff exports its block decryption without declaring it in its header. Using it
+// rather than a table of our own gives exactly libpff's bytes, which the fallback reader
+// and the tests compare against. Type 1 permutes bytes; type 2 is keyed by the block id.
+extern "C" ssize_t libpff_encryption_decrypt(uint8_t encryption_type, uint32_t encryption_key, uint8_t* data,
+                                             size_t data_size, libpff_error_t** error);
+#endif
 
 namespace pelmora::mail::pst {
 
@@ -142,7 +157,12 @@ void PstFile::read_header() {
   if (u16(h + 10) != 23) fail("version");
   if (u32(h + 4) != crc32(h + 8, 471) || u32(h + 524) != crc32(h + 8, 516)) fail("header crc");
   if (h[512] != 0x80) fail("sentinel");
-  if (h[513] != 0) fail("encryption");
+  encryption_ = h[513];
+#ifdef PELMORA_LIBPFF_DECRYPT
+  if (encryption_ > 2) fail("encryption");
+#else
+  if (encryption_ != 0) fail("encryption");
+#endif
   if (u64(h + 184) != size_) fail("file size");
   nbt_root_[0] = u64(h + 216);
   nbt_root_[1] = u64(h + 224);
@@ -248,12 +268,33 @@ std::string_view PstFile::block(uint64_t bid) const {
   return {reinterpret_cast<const char*>(p), it->size};
 }
 
+// A data block of an encrypted file, decrypted into a copy that `out` owns.
+std::string_view PstFile::decrypt(uint64_t bid, std::string_view stored, NodeData& out) const {
+#ifdef PELMORA_LIBPFF_DECRYPT
+  if (stored.empty()) return stored;
+  auto copy = std::make_unique_for_overwrite<char[]>(stored.size());
+  std::memcpy(copy.get(), stored.data(), stored.size());
+  libpff_error_t* error = nullptr;
+  const ssize_t done = libpff_encryption_decrypt(encryption_, static_cast<uint32_t>(bid),
+                                                 reinterpret_cast<uint8_t*>(copy.get()), stored.size(), &error);
+  if (error) libpff_error_free(&error);
+  if (done < 0 || static_cast<std::size_t>(done) != stored.size()) fail("decryption");
+  std::string_view plain(copy.get(), stored.size());
+  out.decrypted.push_back(std::move(copy));
+  return plain;
+#else
+  (void)bid, (void)stored, (void)out;
+  fail("encryption");
+#endif
+}
+
 // `level` is what the block must be: 0 a data block, 1 an XBLOCK, 2 an XXBLOCK, -1 any.
 void PstFile::collect_data(uint64_t bid, int level, NodeData& out) const {
   std::string_view b = block(bid);
   if (!(bid & kInternalBlock)) {
     if (level > 0) fail("data tree leaf");
-    out.blocks.push_back(b);
+    // Only data blocks are encrypted; the trees above them and subnode blocks are not.
+    out.blocks.push_back(encryption_ != 0 ? decrypt(bid, b, out) : b);
     return;
   }
   const unsigned char* p = bytes(b);
@@ -362,7 +403,8 @@ std::string_view ValueSource::variable(uint32_t hnid) const {
   auto ref = node_.subnode(hnid);
   if (!ref) fail("value subnode");
   NodeData data = node_.file().data(ref->data_bid);
-  if (data.blocks.size() == 1) return data.blocks[0];
+  if (data.blocks.size() == 1 && data.decrypted.empty()) return data.blocks[0];
+  if (data.blocks.size() == 1) return owned_data_.emplace_back(std::move(data)).blocks[0];
   owned_.push_back(data.joined());
   return owned_.back();
 }
@@ -460,7 +502,8 @@ TableContext::TableContext(const PstNode& node) : heap_(node.data(), 0x7C), valu
   } else {
     auto ref = node.subnode(rows_hnid);
     if (!ref) fail("table rows subnode");
-    NodeData data = node.file().data(ref->data_bid);
+    rows_data_ = node.file().data(ref->data_bid);
+    const NodeData& data = rows_data_;
     rows_per_block_ = kBlockDataMax / row_size_;
     std::size_t left = row_count_;
     for (std::string_view b : data.blocks) {

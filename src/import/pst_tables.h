@@ -42,9 +42,11 @@ struct NodeRef {
   uint64_t sub_bid = 0;
 };
 
-// Bytes of a node's data tree: block payloads in order, views into the mapping.
+// Bytes of a node's data tree: block payloads in order, views into the mapping or, for an
+// encrypted file, into decrypted copies owned here (they stay put when NodeData moves).
 struct NodeData {
   std::vector<std::string_view> blocks;
+  std::vector<std::unique_ptr<char[]>> decrypted;
   std::size_t total() const;
   // All blocks as one string (a value stored in a subnode may span blocks).
   std::string joined() const;
@@ -68,6 +70,7 @@ class PstFile {
 
  private:
   std::string_view block(uint64_t bid) const;
+  std::string_view decrypt(uint64_t bid, std::string_view stored, NodeData& out) const;
   void read_header();
   void read_nodes(uint64_t bid, uint64_t offset, int level, std::optional<uint64_t> first_key, int depth);
   void read_blocks(uint64_t bid, uint64_t offset, int level, std::optional<uint64_t> first_key, int depth);
@@ -77,6 +80,7 @@ class PstFile {
 
   const unsigned char* map_ = nullptr;
   std::size_t size_ = 0;
+  uint8_t encryption_ = 0;
   std::vector<NodeEntry> nodes_;
   std::vector<BlockEntry> blocks_;
   std::vector<std::pair<uint32_t, std::vector<uint32_t>>> children_;  // by parent id
@@ -88,6 +92,9 @@ class PstFile {
 class PstNode {
  public:
   PstNode(const PstFile& file, NodeRef ref);
+  PstNode(PstNode&&) = default;
+  PstNode(const PstNode&) = delete;
+  PstNode& operator=(const PstNode&) = delete;
   const NodeData& data() const { return data_; }
   std::optional<NodeRef> subnode(uint32_t nid) const;
   const PstFile& file() const { return file_; }
@@ -129,13 +136,16 @@ class ValueSource {
  private:
   const PstNode& node_;
   const Heap& heap_;
-  mutable std::deque<std::string> owned_;  // values joined from several blocks
+  mutable std::deque<std::string> owned_;    // values joined from several blocks
+  mutable std::deque<NodeData> owned_data_;  // decrypted single-block values
 };
 
 // A node's property context.
 class PropertyContext {
  public:
+  // Values are views into the node's data: the node must outlive the context.
   explicit PropertyContext(const PstNode& node);
+  explicit PropertyContext(const PstNode&& node) = delete;
   std::optional<PstValue> get(uint32_t id) const;
 
  private:
@@ -152,7 +162,9 @@ class PropertyContext {
 // A table context: its rows in stored order, cells by property id.
 class TableContext {
  public:
+  // Cells are views into the node's data: the node must outlive the table.
   explicit TableContext(const PstNode& node);
+  explicit TableContext(const PstNode&& node) = delete;
   std::size_t rows() const { return row_count_; }
   // The cell of `id` in row `row`: nothing when the table has no such column. A cell
   // marked absent throws (the importer does not guess what a missing cell means).
@@ -172,6 +184,7 @@ class TableContext {
   ValueSource values_;
   std::vector<Column> columns_;
   std::vector<std::string_view> row_blocks_;
+  NodeData rows_data_;  // the rows' subnode, when they live in one
   std::string owned_rows_;
   std::size_t row_size_ = 0, rows_per_block_ = 0, row_count_ = 0, bitmap_offset_ = 0;
 };

@@ -13,7 +13,10 @@ Usage: make_pst.py OUT.pst                  the small fixture of the import test
                                             table keeps its rows in a subnode
        make_pst.py OUT.pst --big-values     one message whose body and attachment are too big
                                             for a heap: in subnodes, over data trees
+Any of them with --encryption none|compressible|cyclic (default none): data blocks stored
+encrypted, as Outlook writes them.
 """
+import ctypes
 import random
 import struct
 import sys
@@ -29,6 +32,69 @@ def crc(data):
 def sig(ib, bid):
     v = (ib ^ bid) & 0xFFFFFFFF
     return ((v >> 16) ^ v) & 0xFFFF
+
+
+# --- encryption -------------------------------------------------------------------
+NONE, COMPRESSIBLE, CYCLIC = 0, 1, 2
+ENCRYPTIONS = {'none': NONE, 'compressible': COMPRESSIBLE, 'cyclic': CYCLIC}
+
+
+class Encryption:
+    """Encrypts data blocks by inverting libpff's own decryption (test-only), so a file
+    written here reads back as libpff reads it; every block is checked by a round trip."""
+
+    def __init__(self, kind):
+        self.kind = kind
+        if kind == NONE:
+            return
+        lib = ctypes.CDLL('libpff.so.1')
+        self.decrypt_fn = lib.libpff_encryption_decrypt
+        self.decrypt_fn.restype = ctypes.c_ssize_t
+        self.decrypt_fn.argtypes = [ctypes.c_uint8, ctypes.c_uint32, ctypes.c_char_p, ctypes.c_size_t,
+                                    ctypes.POINTER(ctypes.c_void_p)]
+        inverse = self.inverse
+        self.i = self.decrypt(COMPRESSIBLE, 0, bytes(range(256)))
+        self.r = inverse(self.i)
+        self.compressible = bytes(self.r)  # encrypts what self.i decrypts
+        d0 = [self.decrypt(CYCLIC, 0, bytes([v]))[0] for v in range(256)]
+        self.y = [self.r[d0[self.i[v]]] for v in range(256)]
+        self.y_inverse = inverse(self.y)
+
+    @staticmethod
+    def inverse(table):
+        out = [0] * 256
+        for v, t in enumerate(table):
+            out[t] = v
+        assert sorted(out) == list(range(256)), 'not a permutation'
+        return out
+
+    def decrypt(self, kind, key, data):
+        buf = ctypes.create_string_buffer(bytes(data), len(data))
+        error = ctypes.c_void_p()
+        assert self.decrypt_fn(kind, key, buf, len(data), ctypes.byref(error)) == len(data), 'libpff decrypt'
+        return buf.raw[:len(data)]
+
+    def encrypt(self, data, bid):
+        if self.kind == NONE:
+            return data
+        key = bid & 0xFFFFFFFF
+        if self.kind == COMPRESSIBLE:
+            out = data.translate(self.compressible)
+        else:
+            # The inverse of each step of the keyed decoding, in reverse order.
+            r, i_table, y_inverse = self.r, self.i, self.y_inverse
+            w = (key ^ (key >> 16)) & 0xFFFF
+            stored = bytearray(len(data))
+            for at, b in enumerate(data):
+                lo, hi = w & 0xFF, w >> 8
+                b = r[(b + lo) & 0xFF]
+                b = y_inverse[(b + hi) & 0xFF]
+                b = i_table[(b - hi) & 0xFF]
+                stored[at] = (b - lo) & 0xFF
+                w = (w + 1) & 0xFFFF
+            out = bytes(stored)
+        assert self.decrypt(self.kind, key, out) == data, 'encryption does not invert libpff decryption'
+        return out
 
 
 # --- properties -----------------------------------------------------------------
@@ -137,6 +203,8 @@ PAGE = 512
 
 
 class Writer:
+    encryption = Encryption(NONE)
+
     def __init__(self):
         self.data = bytearray(0x4400 + PAGE)  # header area and one allocation map page
         self.next_bid = 4
@@ -154,6 +222,8 @@ class Writer:
         bid = self.next_bid
         self.next_bid += 4
         ib = len(self.data)
+        # Only data blocks are encrypted; the CRC covers the bytes as stored.
+        payload = self.encryption.encrypt(payload, bid)
         trailer = struct.pack('<HHIQ', len(payload), sig(ib, bid), crc(payload), bid)
         block = payload + b'\0' * ((-(len(payload) + 16)) % 64) + trailer
         self.data += block
@@ -254,7 +324,7 @@ class Writer:
         struct.pack_into('<QQ', h, 232, bbt[0], bbt[1])
         h[248] = 0x02  # allocation maps valid
         h[512] = 0x80  # sentinel
-        h[513] = 0     # no encryption
+        h[513] = self.encryption.kind
         struct.pack_into('<Q', h, 516, self.next_bid)
         struct.pack_into('<I', h, 4, crc(bytes(h[8:8 + 471])))
         struct.pack_into('<I', h, 524, crc(bytes(h[8:8 + 516])))
@@ -402,6 +472,10 @@ def big_values(path):
 
 
 if __name__ == '__main__':
+    if '--encryption' in sys.argv[:-1]:
+        at = sys.argv.index('--encryption')
+        Writer.encryption = Encryption(ENCRYPTIONS[sys.argv[at + 1]])
+        del sys.argv[at:at + 2]
     if len(sys.argv) == 4 and sys.argv[2] == '--messages':
         generated(sys.argv[1], int(sys.argv[3]))
     elif len(sys.argv) == 4 and sys.argv[2] == '--one-folder':

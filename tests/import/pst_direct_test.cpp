@@ -45,6 +45,26 @@ Lines libpff(const fs::path& p) {
   return out;
 }
 
+uint32_t format_crc(std::string_view data) {
+  uint32_t c = 0;
+  for (unsigned char b : data) {
+    c ^= b;
+    for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+  }
+  return c;
+}
+
+// The header with one byte changed and its CRCs made good, so only the field differs.
+std::string with_header_byte(std::string bytes, std::size_t at, char value) {
+  auto put32 = [&](std::size_t where, uint32_t v) {
+    for (int i = 0; i < 4; ++i) bytes[where + i] = static_cast<char>(v >> (8 * i));
+  };
+  bytes[at] = value;
+  put32(4, format_crc(std::string_view(bytes).substr(8, 471)));
+  put32(524, format_crc(std::string_view(bytes).substr(8, 516)));
+  return bytes;
+}
+
 void expect_same(const Lines& ours, const Lines& theirs, const std::string& what) {
   ASSERT_TRUE(ours.outcome) << what;
   ASSERT_TRUE(theirs.outcome) << what;
@@ -56,43 +76,73 @@ void expect_same(const Lines& ours, const Lines& theirs, const std::string& what
 
 // Sizes up to B-trees of three levels, a contents table whose rows are in a subnode, and
 // values too big for a heap: in subnodes, over data trees (an XBLOCK), one of them under
-// an attachment's own subnodes.
+// an attachment's own subnodes. Most also with their data blocks encrypted both ways
+// Outlook writes them.
 TEST(PstDirect, SameLinesAsLibpffOnEveryGeneratedFile) {
   testing::TempDir tmp;
   struct Case {
     const char* what;
     const char* options;
     std::size_t first_line_at_least;
+    bool encrypted_too;
   };
-  const Case cases[] = {{"fixture", "", 100},
-                        {"one message", "--messages 1", 100},
-                        {"450 in three folders", "--messages 450", 100},
-                        {"2,000 in ten folders", "--messages 2000", 100},
-                        {"1,000 in one folder", "--one-folder 1000", 100},
-                        {"big values", "--big-values", 140'000}};
+  const Case cases[] = {{"fixture", "", 100, true},
+                        {"one message", "--messages 1", 100, false},
+                        {"450 in three folders", "--messages 450", 100, true},
+                        {"2,000 in ten folders", "--messages 2000", 100, false},
+                        {"1,000 in one folder", "--one-folder 1000", 100, true},
+                        {"big values", "--big-values", 140'000, true}};
+  const std::pair<const char*, char> encryptions[] = {{"none", 0}, {"compressible", 1}, {"cyclic", 2}};
   for (const Case& c : cases) {
-    fs::path p = make_pst(tmp.path(), "correo.pst", c.options);
-    Lines ours = direct(p), theirs = libpff(p);
-    ASSERT_FALSE(theirs.lines.empty()) << c.what;
-    EXPECT_GE(theirs.lines[0].size(), c.first_line_at_least) << c.what;
-    expect_same(ours, theirs, c.what);
+    std::string plain_bytes;
+    for (const auto& [encryption, header_value] : encryptions) {
+      if (header_value != 0 && !c.encrypted_too) continue;
+      const std::string what = std::string(c.what) + ", encryption " + encryption;
+      fs::path p = make_pst(tmp.path(), "correo.pst", std::string(c.options) + " --encryption " + encryption);
+      const std::string file_bytes = read_all(p);
+      ASSERT_GT(file_bytes.size(), 513u) << what;
+      EXPECT_EQ(file_bytes[513], header_value) << what;
+      // Stored bytes that differ from the plain file's: the blocks really are encrypted.
+      if (header_value == 0) plain_bytes = file_bytes;
+      else EXPECT_NE(file_bytes, plain_bytes) << what;
+      Lines ours = direct(p), theirs = libpff(p);
+      ASSERT_FALSE(theirs.lines.empty()) << what;
+      EXPECT_GE(theirs.lines[0].size(), c.first_line_at_least) << what;
+#ifndef PELMORA_LIBPFF_DECRYPT
+      // Built against a libpff that does not export its decryption: left to libpff.
+      if (header_value != 0) {
+        EXPECT_FALSE(ours.outcome) << what;
+        continue;
+      }
+#endif
+      expect_same(ours, theirs, what);
+    }
   }
 }
 
-// Damage anywhere: our reader answers as libpff does, or not at all (and is then not the
-// one whose answer the import gives). Both happen over these variants.
+// Damage anywhere, in a plain and in an encrypted file, and a header that names the
+// wrong encryption: our reader answers as libpff does, or not at all (and is then not
+// the one whose answer the import gives). Both happen over these variants.
 TEST(PstDirect, DamagedFilesGetLibpffsAnswerOrNone) {
   testing::TempDir tmp;
-  const std::string bytes = read_all(make_pst(tmp.path(), "correo.pst", ""));
   std::vector<std::pair<std::string, std::string>> variants;
-  for (std::size_t part = 0; part < 32; ++part) {
-    std::string broken = bytes;
-    std::size_t at = bytes.size() * part / 32;
-    for (std::size_t i = at; i < std::min(at + 64, broken.size()); ++i) broken[i] = static_cast<char>(broken[i] ^ 0x5a);
-    variants.emplace_back("64 bytes at " + std::to_string(part) + "/32", broken);
+  for (const char* encryption : {"none", "cyclic"}) {
+    const std::string bytes = read_all(make_pst(tmp.path(), "correo.pst", std::string("--encryption ") + encryption));
+    const std::string in = std::string(" of encryption ") + encryption;
+    for (std::size_t part = 0; part < 32; ++part) {
+      std::string broken = bytes;
+      std::size_t at = bytes.size() * part / 32;
+      for (std::size_t i = at; i < std::min(at + 64, broken.size()); ++i)
+        broken[i] = static_cast<char>(broken[i] ^ 0x5a);
+      variants.emplace_back("64 bytes at " + std::to_string(part) + "/32" + in, broken);
+    }
+    for (std::size_t cut : {bytes.size() / 2, bytes.size() * 3 / 4, bytes.size() - 1})
+      variants.emplace_back("cut at " + std::to_string(cut) + in, bytes.substr(0, cut));
+    for (char named : {0, 1, 2})
+      if (named != bytes[513])
+        variants.emplace_back("header naming encryption " + std::to_string(named) + in,
+                              with_header_byte(bytes, 513, named));
   }
-  for (std::size_t cut : {bytes.size() / 2, bytes.size() * 3 / 4, bytes.size() - 1})
-    variants.emplace_back("cut at " + std::to_string(cut), bytes.substr(0, cut));
   std::size_t answered = 0, declined = 0;
   for (const auto& [what, file_bytes] : variants) {
     fs::path p = tmp.path() / "roto.pst";
@@ -110,34 +160,21 @@ TEST(PstDirect, DamagedFilesGetLibpffsAnswerOrNone) {
   EXPECT_GT(declined, 0u);
 }
 
-// What the reader does not know it leaves to libpff: an encrypted file, one of 4 KiB
-// pages, an ANSI one (header CRCs made good, so only the field itself differs).
+// What the reader does not know it leaves to libpff: a file of 4 KiB pages, an ANSI one,
+// an encryption it has no decryption for (header CRCs made good, so only the field itself
+// differs).
 TEST(PstDirect, GivesUpOnWhatItDoesNotKnow) {
   testing::TempDir tmp;
   const std::string bytes = read_all(make_pst(tmp.path(), "correo.pst", ""));
-  auto crc = [](std::string_view data) {
-    uint32_t c = 0;
-    for (unsigned char b : data) {
-      c ^= b;
-      for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-    }
-    return c;
-  };
-  auto put32 = [](std::string& s, std::size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i) s[at + i] = static_cast<char>(v >> (8 * i));
-  };
   const std::pair<const char*, std::pair<std::size_t, char>> changes[] = {
-      {"permuted", {513, 1}}, {"cyclic", {513, 2}}, {"4k pages", {10, 36}}, {"ANSI", {10, 14}}};
+      {"4k pages", {10, 36}}, {"ANSI", {10, 14}}, {"unknown encryption", {513, 3}}};
   {
     fs::path p = tmp.path() / "bien.pst";
     std::ofstream(p, std::ios::binary) << bytes;
     ASSERT_TRUE(direct(p).outcome);
   }
   for (const auto& [what, change] : changes) {
-    std::string changed = bytes;
-    changed[change.first] = change.second;
-    put32(changed, 4, crc(std::string_view(changed).substr(8, 471)));
-    put32(changed, 524, crc(std::string_view(changed).substr(8, 516)));
+    const std::string changed = with_header_byte(bytes, change.first, change.second);
     fs::path p = tmp.path() / "otro.pst";
     std::ofstream(p, std::ios::binary) << changed;
     Lines ours = direct(p);
