@@ -303,8 +303,6 @@ void PstFile::collect_data(uint64_t bid, int level, NodeData& out) const {
   const unsigned count = u16(p + 2);
   const uint32_t total = u32(p + 4);
   if (here < 1 || here > 2 || (level >= 0 && here != level) || count == 0) fail("data tree level");
-  // Not yet met in a file both readers were compared on: left to libpff.
-  if (here == 2) fail("two-level data tree");
   if (8 + std::size_t(count) * 8 > b.size()) fail("data tree count");
   const std::size_t before = out.total();
   for (unsigned i = 0; i < count; ++i) {
@@ -340,8 +338,6 @@ void PstFile::collect_subnodes(uint64_t bid, int depth, std::vector<std::pair<ui
     return;
   }
   if (level != 1 || 8 + std::size_t(count) * 16 > b.size()) fail("subnode level");
-  // Not yet met in a file both readers were compared on: left to libpff.
-  fail("two-level subnode tree");
   for (unsigned i = 0; i < count; ++i) collect_subnodes(u64(p + 8 + 16 * i + 8), depth + 1, out);
 }
 
@@ -363,8 +359,6 @@ std::optional<NodeRef> PstNode::subnode(uint32_t nid) const {
 
 Heap::Heap(const NodeData& data, uint8_t client_signature) {
   if (data.blocks.empty()) fail("empty heap");
-  // Not yet met in a file both readers were compared on: left to libpff.
-  if (data.blocks.size() > 1) fail("heap of several blocks");
   pages_.reserve(data.blocks.size());
   for (std::size_t i = 0; i < data.blocks.size(); ++i) {
     std::string_view b = data.blocks[i];

@@ -2,8 +2,11 @@
 // the same outcome, or (damaged or unknown files) no answer at all, so libpff reads them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
+#include <set>
 
 #include "fakes/fake_app.h"
 #include "import/pst_direct_reader.h"
@@ -76,8 +79,10 @@ void expect_same(const Lines& ours, const Lines& theirs, const std::string& what
 
 // Sizes up to B-trees of three levels, a contents table whose rows are in a subnode, and
 // values too big for a heap: in subnodes, over data trees (an XBLOCK), one of them under
-// an attachment's own subnodes. Most also with their data blocks encrypted both ways
-// Outlook writes them.
+// an attachment's own subnodes. Then the layouts of larger files: heaps of several blocks
+// with BTHs of several levels, a 9 MB value over a data tree of two levels, a message of
+// 400 attachments whose subnode tree has two levels. Most also with their data blocks
+// encrypted the ways Outlook writes them.
 TEST(PstDirect, SameLinesAsLibpffOnEveryGeneratedFile) {
   testing::TempDir tmp;
   struct Case {
@@ -85,18 +90,27 @@ TEST(PstDirect, SameLinesAsLibpffOnEveryGeneratedFile) {
     const char* options;
     std::size_t first_line_at_least;
     bool encrypted_too;
+    bool cyclic_too;                 // the writer's cyclic encoding is slow on megabytes
+    std::vector<std::string> found;  // in the lines: what lies past the new layouts' first part
   };
-  const Case cases[] = {{"fixture", "", 100, true},
-                        {"one message", "--messages 1", 100, false},
-                        {"450 in three folders", "--messages 450", 100, true},
-                        {"2,000 in ten folders", "--messages 2000", 100, false},
-                        {"1,000 in one folder", "--one-folder 1000", 100, true},
-                        {"big values", "--big-values", 140'000, true}};
+  const Case cases[] = {{"fixture", "", 100, true, true, {}},
+                        {"one message", "--messages 1", 100, false, false, {}},
+                        {"450 in three folders", "--messages 450", 100, true, true, {}},
+                        {"2,000 in ten folders", "--messages 2000", 100, false, false, {}},
+                        {"1,000 in one folder", "--one-folder 1000", 100, true, true, {}},
+                        {"1,000 in one folder, heaps split", "--one-folder 1000 --split-heaps", 100, true, true, {}},
+                        {"big values", "--big-values", 140'000, true, true, {}},
+                        {"larger layouts",
+                         "--large-layouts",
+                         9'000'000,
+                         true,
+                         false,
+                         {"anexo 0.txt", "anexo 399.txt", "dest0@example.com", "dest1499@example.com"}}};
   const std::pair<const char*, char> encryptions[] = {{"none", 0}, {"compressible", 1}, {"cyclic", 2}};
   for (const Case& c : cases) {
     std::string plain_bytes;
     for (const auto& [encryption, header_value] : encryptions) {
-      if (header_value != 0 && !c.encrypted_too) continue;
+      if ((header_value != 0 && !c.encrypted_too) || (header_value == 2 && !c.cyclic_too)) continue;
       const std::string what = std::string(c.what) + ", encryption " + encryption;
       fs::path p = make_pst(tmp.path(), "correo.pst", std::string(c.options) + " --encryption " + encryption);
       const std::string file_bytes = read_all(p);
@@ -108,6 +122,10 @@ TEST(PstDirect, SameLinesAsLibpffOnEveryGeneratedFile) {
       Lines ours = direct(p), theirs = libpff(p);
       ASSERT_FALSE(theirs.lines.empty()) << what;
       EXPECT_GE(theirs.lines[0].size(), c.first_line_at_least) << what;
+      for (const std::string& text : c.found)
+        EXPECT_TRUE(
+            std::ranges::any_of(theirs.lines, [&](const std::string& l) { return l.find(text) != std::string::npos; }))
+            << what << ": " << text;
 #ifndef PELMORA_LIBPFF_DECRYPT
       // Built against a libpff that does not export its decryption: left to libpff.
       if (header_value != 0) {
@@ -157,6 +175,79 @@ TEST(PstDirect, DamagedFilesGetLibpffsAnswerOrNone) {
     expect_same(ours, libpff(p), what);
   }
   EXPECT_GT(answered, 0u);
+  EXPECT_GT(declined, 0u);
+}
+
+// The larger layouts made inconsistent (their CRCs made good, so the structure itself is
+// wrong) or cut off: our reader answers as libpff does, or not at all.
+TEST(PstDirect, BrokenLargerLayoutsGetLibpffsAnswerOrNone) {
+  testing::TempDir tmp;
+  const fs::path marks_file = tmp.path() / "marks.txt";
+  const std::string bytes =
+      read_all(make_pst(tmp.path(), "correo.pst", "--large-layouts --marks '" + marks_file.string() + "'"));
+  struct Mark {
+    std::string what;
+    std::size_t offset, size;
+  };
+  std::vector<Mark> marks;
+  {
+    std::ifstream in(marks_file);
+    Mark m;
+    while (in >> m.what >> m.offset >> m.size) marks.push_back(m);
+  }
+  auto put16 = [](std::string& b, std::size_t at, uint16_t v) {
+    b[at] = static_cast<char>(v);
+    b[at + 1] = static_cast<char>(v >> 8);
+  };
+  auto get16 = [](const std::string& b, std::size_t at) {
+    return static_cast<uint16_t>(static_cast<unsigned char>(b[at]) | (static_cast<unsigned char>(b[at + 1]) << 8));
+  };
+  // A block changed in place, its trailer's CRC made good again.
+  auto changed = [&](const Mark& m, const std::function<void(std::string&, std::size_t)>& change) {
+    std::string b = bytes;
+    change(b, m.offset);
+    const uint32_t c = format_crc(std::string_view(b).substr(m.offset, m.size));
+    const std::size_t trailer = m.offset + (m.size + 16 + 63) / 64 * 64 - 16;
+    for (int i = 0; i < 4; ++i) b[trailer + 4 + i] = static_cast<char>(c >> (8 * i));
+    return b;
+  };
+  std::vector<std::pair<std::string, std::string>> variants;
+  std::set<std::string> kinds;
+  for (const Mark& m : marks) {
+    kinds.insert(m.what);
+    const std::string at = m.what + " at " + std::to_string(m.offset);
+    if (m.what == "xxblock" || m.what == "siblock") {
+      variants.emplace_back(at + ", one level", changed(m, [](std::string& b, std::size_t o) { b[o + 1] ^= 3; }));
+      variants.emplace_back(at + ", one child", changed(m, [&](std::string& b, std::size_t o) { put16(b, o + 2, 1); }));
+      variants.emplace_back(at + ", cut", bytes.substr(0, m.offset + m.size / 2));
+    }
+    if (m.what == "xxblock")
+      variants.emplace_back(at + ", a byte short", changed(m, [](std::string& b, std::size_t o) { b[o + 4] ^= 1; }));
+    if (m.what == "siblock")
+      variants.emplace_back(at + ", children swapped", changed(m, [](std::string& b, std::size_t o) {
+                              std::swap_ranges(b.begin() + o + 8, b.begin() + o + 24, b.begin() + o + 24);
+                            }));
+    if (m.what.starts_with("heap-page-")) {
+      variants.emplace_back(at + ", page map moved",
+                            changed(m, [&](std::string& b, std::size_t o) { put16(b, o, get16(b, o) + 2); }));
+      variants.emplace_back(at + ", no allocations",
+                            changed(m, [&](std::string& b, std::size_t o) { put16(b, o + get16(b, o), 0); }));
+    }
+  }
+  // The file has each layout, and a heap block past the one with the fill bitmap.
+  EXPECT_EQ(kinds, (std::set<std::string>{"heap-page-1", "heap-page-8", "siblock", "xxblock"}));
+  std::size_t declined = 0;
+  for (const auto& [what, file_bytes] : variants) {
+    fs::path p = tmp.path() / "roto.pst";
+    std::ofstream(p, std::ios::binary) << file_bytes;
+    Lines ours = direct(p);
+    if (!ours.outcome) {
+      EXPECT_TRUE(ours.lines.empty()) << what;
+      ++declined;
+      continue;
+    }
+    expect_same(ours, libpff(p), what);
+  }
   EXPECT_GT(declined, 0u);
 }
 
