@@ -98,7 +98,7 @@ TEST(PstDirect, SameLinesAsLibpffOnEveryGeneratedFile) {
                         {"450 in three folders", "--messages 450", 100, true, true, {}},
                         {"2,000 in ten folders", "--messages 2000", 100, false, false, {}},
                         {"1,000 in one folder", "--one-folder 1000", 100, true, true, {}},
-                        {"1,000 in one folder, heaps split", "--one-folder 1000 --split-heaps", 100, true, true, {}},
+                        {"2,000 in one folder, heaps split", "--one-folder 2000 --split-heaps", 100, true, false, {}},
                         {"big values", "--big-values", 140'000, true, true, {}},
                         {"larger layouts",
                          "--large-layouts",
