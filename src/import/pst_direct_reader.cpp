@@ -39,16 +39,15 @@ PstProperties getter(const PropertyContext& pc) {
   return [&pc](uint32_t id) { return pc.get(id); };
 }
 
-// The table's row ids, in stored order, which must be ascending: then the stored order
-// and the order of the row index agree, whichever a reader follows.
+// The table's row ids in ascending order. A table keeps its rows in the order they were
+// written, moved about by deletions; libpff lists a folder's children by node id, as the
+// walk does, so only which rows a table holds is compared.
 std::vector<uint32_t> table_row_ids(const PstFile& file, uint32_t nid) {
   const PstNode node = open_node(file, nid);
   TableContext table(node);
   std::vector<uint32_t> ids;
-  for (std::size_t i = 0; i < table.rows(); ++i) {
-    ids.push_back(table.row_id(i));
-    if (i > 0 && ids[i - 1] >= ids[i]) throw PstFormatError("table order");
-  }
+  for (std::size_t i = 0; i < table.rows(); ++i) ids.push_back(table.row_id(i));
+  std::ranges::sort(ids);
   return ids;
 }
 
@@ -131,7 +130,7 @@ std::vector<PlannedFolder> plan_walk(const PstFile& file) {
                base != (nid & ~0x1Fu))
         throw PstFormatError("unknown child");
     }
-    // The folder's own tables list the same folders and messages, in the same order.
+    // The folder's own tables list the same folders and messages.
     if (table_row_ids(file, (nid & ~0x1Fu) | kHierarchyTable) != folders ||
         table_row_ids(file, (nid & ~0x1Fu) | kContentsTable) != here.messages)
       throw PstFormatError("tables disagree");

@@ -118,6 +118,7 @@ BIG = 3580  # the most one heap allocation holds
 # several blocks when they outgrow one, and BTHs with index levels over several leaves.
 # Off by default, so the existing files stay as they are.
 SPLIT_HEAPS = False
+STIRRED_TABLES = False  # folder tables' rows not in node id order, as after deletions and moves
 MARKS = None  # a file to list where the larger layouts were written
 
 
@@ -440,8 +441,9 @@ def entry_id(nid):
 
 
 def folder(w, nid, parent, name, count, sub_folders=(), messages=(), big_rows=False):
-    w.add_table((nid & ~0x1F) | 0x0D, nid, list(sub_folders))
-    w.add_table((nid & ~0x1F) | 0x0E, nid, list(messages), big_rows)
+    rows = lambda ids: list(reversed(ids[1::2])) + list(ids[::2]) if STIRRED_TABLES else list(ids)
+    w.add_table((nid & ~0x1F) | 0x0D, nid, rows(list(sub_folders)))
+    w.add_table((nid & ~0x1F) | 0x0E, nid, rows(list(messages)), big_rows)
     w.add_table((nid & ~0x1F) | 0x0F, nid, [])
     w.add_node(nid, parent, [(0x3001, UNICODE, utf16(name)), (0x3602, INT32, count), (0x3603, INT32, 0),
                              (0x360A, BOOL, 1)])
@@ -603,6 +605,9 @@ if __name__ == '__main__':
     if '--split-heaps' in sys.argv:
         SPLIT_HEAPS = True
         sys.argv.remove('--split-heaps')
+    if '--stirred-tables' in sys.argv:
+        STIRRED_TABLES = True
+        sys.argv.remove('--stirred-tables')
     if '--marks' in sys.argv[:-1]:
         at = sys.argv.index('--marks')
         MARKS = sys.argv[at + 1]

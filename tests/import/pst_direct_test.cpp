@@ -96,6 +96,7 @@ TEST(PstDirect, SameLinesAsLibpffOnEveryGeneratedFile) {
   const Case cases[] = {{"fixture", "", 100, true, true, {}},
                         {"one message", "--messages 1", 100, false, false, {}},
                         {"450 in three folders", "--messages 450", 100, true, true, {}},
+                        {"450, tables in stored order", "--messages 450 --stirred-tables", 100, true, true, {}},
                         {"2,000 in ten folders", "--messages 2000", 100, false, false, {}},
                         {"1,000 in one folder", "--one-folder 1000", 100, true, true, {}},
                         {"2,000 in one folder, heaps split", "--one-folder 2000 --split-heaps", 100, true, false, {}},
