@@ -10,11 +10,12 @@
 #include <deque>
 #include <memory>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "import/import.h"
-#include "mime/parser.h"
-#include "support/text.h"
+#include "import/pst_direct_reader.h"
+#include "import/pst_message.h"
 #include "support/utf8.h"
 
 namespace pelmora::mail {
@@ -23,31 +24,9 @@ namespace {
 
 constexpr std::size_t kMaxFolders = 4096;
 
-enum : uint32_t {
-  kSubject = 0x0037,
-  kSubmitTime = 0x0039,
-  kRecipientType = 0x0C15,
-  kSenderName = 0x0C1A,
-  kSenderAddress = 0x0C1F,
-  kDeliveryTime = 0x0E06,
-  kBody = 0x1000,
-  kHtml = 0x1013,
-  kInternetId = 0x1035,
-  kDisplayName = 0x3001,
-  kEmailAddress = 0x3003,
-  kIpmSubtree = 0x35E0,
-  kWastebasket = 0x35E3,
-  kAttachData = 0x3701,
-  kAttachFileName = 0x3704,
-  kAttachLongFileName = 0x3707,
-  kAttachMime = 0x370E,
-  kAttachContentId = 0x3712,
-  kSmtpAddress = 0x39FE,
-  kInternetCodepage = 0x3FDE,
-  kSenderSmtpAddress = 0x5D01,
-};
-
-enum : uint32_t { kInt32 = 0x0003, kString8 = 0x001E, kUnicode = 0x001F, kTime = 0x0040, kBinary = 0x0102 };
+std::string counted(std::size_t n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
 
 struct ErrorHolder {
   libpff_error_t* error = nullptr;
@@ -89,94 +68,42 @@ struct RecordSet {
   }
 };
 
-struct Value {
-  uint32_t type = 0;
-  std::string data;
-};
-
-// One property of a record set, typed, with its raw bytes.
-std::optional<Value> property(libpff_record_set_t* set, uint32_t id) {
+// One property of a record set, typed, its bytes kept in `store`.
+std::optional<pst::PstValue> property(libpff_record_set_t* set, uint32_t id, std::deque<std::string>& store) {
   libpff_record_entry_t* entry = nullptr;
   if (libpff_record_set_get_entry_by_type(set, id, 0, &entry, LIBPFF_ENTRY_VALUE_FLAG_MATCH_ANY_VALUE_TYPE, nullptr) !=
       1)
     return std::nullopt;
-  Value v;
+  pst::PstValue v;
+  std::string data;
   size_t size = 0;
   bool ok = libpff_record_entry_get_value_type(entry, &v.type, nullptr) == 1 &&
             libpff_record_entry_get_data_size(entry, &size, nullptr) == 1;
   if (ok && size > 0) {
-    v.data.resize(size);
-    ok = libpff_record_entry_get_data(entry, reinterpret_cast<uint8_t*>(v.data.data()), size, nullptr) == 1;
+    data.resize(size);
+    ok = libpff_record_entry_get_data(entry, reinterpret_cast<uint8_t*>(data.data()), size, nullptr) == 1;
   }
   libpff_record_entry_free(&entry, nullptr);
   if (!ok) return std::nullopt;
+  v.data = store.emplace_back(std::move(data));
   return v;
 }
 
 class Properties {
  public:
   Properties(libpff_item_t* item, int index) { libpff_item_get_record_set_by_index(item, index, &set_.set, nullptr); }
-  explicit Properties(libpff_record_set_t* borrowed) : borrowed_(borrowed) {}
-  std::optional<Value> get(uint32_t id) const {
-    libpff_record_set_t* s = borrowed_ ? borrowed_ : set_.set;
-    if (!s) return std::nullopt;
-    return property(s, id);
+  std::optional<pst::PstValue> get(uint32_t id) const {
+    if (!set_.set) return std::nullopt;
+    return property(set_.set, id, store_);
   }
-  std::optional<std::string> text(uint32_t id) const {
-    auto v = get(id);
-    if (!v) return std::nullopt;
-    if (v->type == kUnicode) return pst_utf16_text(v->data, true);
-    if (v->type == kString8) return pst_latin1_text(v->data);
-    return std::nullopt;
-  }
-  std::optional<uint32_t> int32(uint32_t id) const {
-    auto v = get(id);
-    if (!v || v->type != kInt32 || v->data.size() < 4) return std::nullopt;
-    const auto* b = reinterpret_cast<const unsigned char*>(v->data.data());
-    return b[0] | (b[1] << 8) | (b[2] << 16) | (uint32_t(b[3]) << 24);
-  }
-  std::optional<uint64_t> time(uint32_t id) const {
-    auto v = get(id);
-    if (!v || v->type != kTime || v->data.size() < 8) return std::nullopt;
-    uint64_t t = 0;
-    for (int i = 7; i >= 0; --i) t = (t << 8) | static_cast<unsigned char>(v->data[i]);
-    return t;
+  PstProperties getter() const {
+    return [this](uint32_t id) { return get(id); };
   }
 
  private:
   RecordSet set_;
-  libpff_record_set_t* borrowed_ = nullptr;
+  mutable std::deque<std::string> store_;
 };
-
-std::string strip_angles(std::string s) {
-  s = trim_ascii(s);
-  std::size_t a = 0, b = s.size();
-  while (a < b && (s[a] == '<' || s[a] == '>')) ++a;
-  while (b > a && (s[b - 1] == '<' || s[b - 1] == '>')) --b;
-  return s.substr(a, b - a);
-}
-
-bool blank(const std::optional<std::string>& s) { return !s || trim_ascii(*s).empty(); }
-
-std::optional<uint32_t> entry_id_node(const std::optional<Value>& v) {
-  if (!v || v->type != kBinary || v->data.size() < 24) return std::nullopt;
-  const auto* b = reinterpret_cast<const unsigned char*>(v->data.data()) + 20;
-  return b[0] | (b[1] << 8) | (b[2] << 16) | (uint32_t(b[3]) << 24);
-}
-
-std::optional<std::string> html_of(const Properties& p) {
-  auto v = p.get(kHtml);
-  if (!v) return std::nullopt;
-  if (v->type == kUnicode || v->type == kString8) return p.text(kHtml);
-  if (v->type != kBinary) return std::nullopt;
-  auto page = p.int32(kInternetCodepage);
-  if (page && *page >= 1) {
-    if (*page == 1200) return pst_utf16_text(v->data, true);
-    if (*page == 1201) return pst_utf16_text(v->data, false);
-    if (*page == 65001) return utf8::repair(v->data);
-  }
-  return pst_latin1_text(v->data);
-}
 
 void read_recipients(libpff_item_t* message, ParsedMessage& m) {
   Item recipients;
@@ -185,15 +112,7 @@ void read_recipients(libpff_item_t* message, ParsedMessage& m) {
   if (libpff_item_get_number_of_record_sets(recipients.item, &rows, nullptr) != 1) return;
   for (int i = 0; i < rows; ++i) {
     Properties row(recipients.item, i);
-    // An empty SMTP column counts as none, so the e-mail address still serves.
-    auto smtp = row.text(kSmtpAddress);
-    std::string address = trim_ascii(!blank(smtp) ? *smtp : row.text(kEmailAddress).value_or(""));
-    if (address.empty() || address.front() == '/') continue;
-    ParsedAddress a;
-    a.email = address;
-    if (auto name = row.text(kDisplayName); !blank(name)) a.name = *name;
-    uint32_t type = row.int32(kRecipientType).value_or(1);
-    (type == 1 ? m.to : type == 2 ? m.cc : m.bcc).push_back(std::move(a));
+    add_pst_recipient(row.getter(), m);
   }
 }
 
@@ -217,49 +136,15 @@ void read_attachments(libpff_item_t* message, ParsedMessage& m) {
       bytes.resize(static_cast<std::size_t>(n));
     }
     Properties p(attachment.item, 0);
-    ParsedPart part;
-    auto long_name = p.text(kAttachLongFileName);
-    auto short_name = p.text(kAttachFileName);
-    part.name = !blank(long_name) ? *long_name : !blank(short_name) ? *short_name : "adjunto-" + std::to_string(i + 1);
-    auto mime = p.text(kAttachMime);
-    part.mime = blank(mime) ? "application/octet-stream" : trim_ascii(*mime);
-    part.size = bytes.size();
-    part.data = std::move(bytes);
-    std::string cid = strip_angles(p.text(kAttachContentId).value_or(""));
-    if (!cid.empty()) {
-      part.cid = cid;
-      m.inline_parts.push_back(std::move(part));
-    } else {
-      m.attachments.push_back(std::move(part));
-    }
+    add_pst_attachment(p.getter(), std::move(bytes), static_cast<std::size_t>(i), m);
   }
 }
 
 ParsedMessage read_message(libpff_item_t* message) {
   Properties p(message, 0);
   ParsedMessage m;
-  std::string id = strip_angles(p.text(kInternetId).value_or(""));
-  if (!id.empty()) m.message_id = id;
-  m.subject = p.text(kSubject).value_or("");
-  std::string sender = trim_ascii(p.text(kSenderAddress).value_or(""));
-  // An Exchange directory name is no address: the SMTP form stands in when stored.
-  if (!sender.empty() && sender.front() == '/') {
-    std::string smtp = trim_ascii(p.text(kSenderSmtpAddress).value_or(""));
-    if (!smtp.empty()) sender = smtp;
-  }
-  if (!sender.empty()) {
-    ParsedAddress from;
-    from.email = sender;
-    if (auto name = p.text(kSenderName); !blank(name)) from.name = *name;
-    m.from.push_back(std::move(from));
-  }
+  read_pst_message_fields(p.getter(), m);
   read_recipients(message, m);
-  std::optional<uint64_t> when = p.time(kDeliveryTime);
-  if (!when) when = p.time(kSubmitTime);
-  if (when) m.date = filetime_iso(*when);
-  m.text = p.text(kBody);
-  m.html = html_of(p);
-  m.preview = m.text ? make_preview(m.text) : m.html ? make_preview(m.html) : "";
   read_attachments(message, m);
   return m;
 }
@@ -329,15 +214,13 @@ std::optional<std::string> filetime_iso(uint64_t filetime) {
   return std::string(buffer);
 }
 
-namespace {
-
-std::string counted(std::size_t n, const char* one, const char* many) {
-  return std::to_string(n) + " " + (n == 1 ? one : many);
+PstReadOutcome read_pst_messages(const std::string& path, const std::function<void(const std::string&)>& message) {
+  if (auto outcome = read_pst_messages_direct(path, message)) return *outcome;
+  return read_pst_messages_libpff(path, message);
 }
 
-}  // namespace
-
-PstReadOutcome read_pst_messages(const std::string& path, const std::function<void(const std::string&)>& message) {
+PstReadOutcome read_pst_messages_libpff(const std::string& path,
+                                        const std::function<void(const std::string&)>& message) {
   std::string line;
   JsonTextWriter writer(line);
   ErrorHolder error;
@@ -353,10 +236,10 @@ PstReadOutcome read_pst_messages(const std::string& path, const std::function<vo
   if (libpff_file_get_message_store(file.get(), &store.item, error.out()) != 1)
     return {error.failed("leer el almacén de mensajes"), {}};
   Properties store_props(store.item, 0);
-  std::optional<uint32_t> subtree = entry_id_node(store_props.get(kIpmSubtree));
+  std::optional<uint32_t> subtree = pst_entry_id_node(store_props.get(kPstIpmSubtree));
   if (!subtree) return {std::string("el almacén no nombra la carpeta principal"), {}};
   std::size_t unread_folders = 0, unread_messages = 0;
-  std::optional<uint32_t> wastebasket = entry_id_node(store_props.get(kWastebasket));
+  std::optional<uint32_t> wastebasket = pst_entry_id_node(store_props.get(kPstWastebasket));
 
   std::deque<std::pair<uint32_t, std::optional<std::string>>> queue{{*subtree, std::nullopt}};
   std::set<uint32_t> seen;
@@ -376,12 +259,9 @@ PstReadOutcome read_pst_messages(const std::string& path, const std::function<vo
       continue;
     }
     std::optional<std::string> path_here;
-    if (!is_root) {
-      std::string name = trim_ascii(Properties(folder.item, 0).text(kDisplayName).value_or(""));
-      if (!parent_path || parent_path->empty())
-        path_here = name.empty() ? std::nullopt : std::optional<std::string>(name);
-      else path_here = name.empty() ? *parent_path : *parent_path + " / " + name;
-    }
+    if (!is_root)
+      path_here =
+          pst_folder_path(parent_path, pst_text(Properties(folder.item, 0).get(kPstDisplayName)).value_or(""), false);
     int messages = 0;
     if (libpff_folder_get_number_of_sub_messages(folder.item, &messages, nullptr) != 1) ++unread_folders;
     else {

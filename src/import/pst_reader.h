@@ -1,10 +1,11 @@
 #pragma once
-// Reads a Unicode PST with libpff, in the process that calls it. Only the child
+// Reads a Unicode PST, in the process that calls it. Only the child
 // process of import_pst runs this: libpff parses untrusted bytes.
 #include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "support/json.h"
 
@@ -19,8 +20,11 @@ struct PstReadOutcome {
 };
 
 // Each message read goes to `message` as its ImportedMessage JSON text (one line: every
-// control character is escaped), in walk order.
+// control character is escaped), in walk order. Our own table reader goes first; a file it
+// gives up on (before sending anything) is read with libpff.
 PstReadOutcome read_pst_messages(const std::string& path, const std::function<void(const std::string&)>& message);
+PstReadOutcome read_pst_messages_libpff(const std::string& path,
+                                        const std::function<void(const std::string&)>& message);
 
 // Text of PST string properties.
 std::string pst_latin1_text(std::string_view bytes);
