@@ -4,9 +4,12 @@ import { describe, expect, it, vi } from 'vitest';
 import { I18nProvider } from '../../i18n';
 import { viewWindow } from '../../model/calendarLayout';
 import { emptyMailbox } from '../../model/mailbox';
+import { defaultSettings } from '../../model/settings';
 import { calendarStore } from '../bench/calendarStore';
+import { importanceColor } from '../model/importance';
 import { event, local } from '../model/testEvents';
 import { CalendarAhead } from './calendarAhead';
+import { chipColours } from './colourClasses';
 import { occurrencesIn, unfoldedWindow } from './useOccurrences';
 
 const anchor = new Date(2026, 2, 18, 10, 30);
@@ -62,6 +65,19 @@ describe('the calendar work done ahead of its first opening', () => {
     expect(load).toHaveBeenCalledTimes(1);
     rerender(false);
     expect(queue).toHaveLength(0);
+  });
+
+  it('makes the colour rules its blocks and chips use, so drawing them adds none', () => {
+    const { store, queue } = setUp(true);
+    const tinted = event({ id: 'tinted', start: local(2026, 3, 17, 9), end: local(2026, 3, 17, 10), tint: '#1a7f5a', importance: 'high' });
+    act(() => store.setState((s) => ({ mailbox: { ...s.mailbox!, events: [...s.mailbox!.events, tinted] } })));
+    const rules = () => document.head.querySelector<HTMLStyleElement>('style[data-calendar-colours]')?.sheet?.cssRules.length ?? 0;
+    const before = rules();
+    while (queue.length) queue.shift()!();
+    expect(rules()).toBeGreaterThan(before);
+    const made = rules();
+    for (const e of store.getState().mailbox!.events) chipColours(importanceColor(defaultSettings, e.importance), e.tint);
+    expect(rules()).toBe(made);
   });
 
   it('unfolds a changed list of events again', () => {

@@ -1,14 +1,15 @@
 // While the calendar is not shown (the mail view is idle) and the events are loaded, the work its
 // first draw would do anyway is done ahead: its code fetched, the month and the week it opens on
-// unfolded, grouped by day and laid out in hour columns, its date formatters made. Opening it then
-// meets warm data and parsed code instead of doing all of it after the click.
+// unfolded, grouped by day and laid out in hour columns, its date formatters and colour rules made.
+// Opening it then meets warm data and parsed code instead of doing all of it after the click.
 import { useEffect } from 'react';
 import { useStore } from 'zustand';
 import { useI18n } from '../../i18n';
 import { viewWindow, weekDays } from '../../model/calendarLayout';
 import { defaultSettings, type Settings } from '../../model/settings';
 import type { Event } from '../../model/types';
-import { weekStartOf } from '../model/importance';
+import { importanceColor, weekStartOf } from '../model/importance';
+import { chipColours } from './colourClasses';
 import { dateName, type DateNameKind } from './dateNames';
 import { dayGroups } from './dayGroups';
 import { hourColumns } from './hourColumns';
@@ -29,6 +30,11 @@ export function calendarAheadSteps(events: readonly Event[], accountId: string, 
     () => void dayGroups(occurrencesMemo(events, accountId, month.from, month.to)),
     () => void hourColumns(occurrencesMemo(events, accountId, week.from, week.to), weekDays(anchor, weekStart)),
     () => DATE_KINDS.forEach((kind) => dateName(anchor, language, kind)),
+    // a rule added to the page while it draws makes the browser redo its style rules in that frame
+    () => {
+      for (const { event } of [...occurrencesMemo(events, accountId, month.from, month.to), ...occurrencesMemo(events, accountId, week.from, week.to)])
+        chipColours(importanceColor(settings, event.importance), event.tint);
+    },
   ];
 }
 
