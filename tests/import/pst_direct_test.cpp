@@ -9,6 +9,7 @@
 #include <set>
 
 #include "fakes/fake_app.h"
+#include "fakes/test_support.h"
 #include "import/pst_direct_reader.h"
 #include "import/pst_reader.h"
 
@@ -16,11 +17,7 @@ namespace pelmora::mail {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string read_all(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
+using pelmora::testing::read_all;
 
 fs::path make_pst(const fs::path& folder, const std::string& name, const std::string& options) {
   const char* source = std::getenv("PELMORA_SOURCE_DIR");
@@ -75,6 +72,26 @@ void expect_same(const Lines& ours, const Lines& theirs, const std::string& what
   EXPECT_EQ(ours.outcome->unread, theirs.outcome->unread) << what;
   ASSERT_EQ(ours.lines.size(), theirs.lines.size()) << what;
   for (std::size_t i = 0; i < ours.lines.size(); ++i) EXPECT_EQ(ours.lines[i], theirs.lines[i]) << what << " #" << i;
+}
+
+// Each damaged file read by our reader: libpff's answer, or none and no line. Answers how
+// many were answered and how many declined.
+std::pair<std::size_t, std::size_t> libpffs_answer_or_none(
+    const fs::path& folder, const std::vector<std::pair<std::string, std::string>>& variants) {
+  std::size_t answered = 0, declined = 0;
+  for (const auto& [what, file_bytes] : variants) {
+    fs::path p = folder / "roto.pst";
+    std::ofstream(p, std::ios::binary) << file_bytes;
+    Lines ours = direct(p);
+    if (!ours.outcome) {
+      EXPECT_TRUE(ours.lines.empty()) << what;
+      ++declined;
+      continue;
+    }
+    ++answered;
+    expect_same(ours, libpff(p), what);
+  }
+  return {answered, declined};
 }
 
 // Sizes up to B-trees of three levels, a contents table whose rows are in a subnode, and
@@ -162,19 +179,7 @@ TEST(PstDirect, DamagedFilesGetLibpffsAnswerOrNone) {
         variants.emplace_back("header naming encryption " + std::to_string(named) + in,
                               with_header_byte(bytes, 513, named));
   }
-  std::size_t answered = 0, declined = 0;
-  for (const auto& [what, file_bytes] : variants) {
-    fs::path p = tmp.path() / "roto.pst";
-    std::ofstream(p, std::ios::binary) << file_bytes;
-    Lines ours = direct(p);
-    if (!ours.outcome) {
-      EXPECT_TRUE(ours.lines.empty()) << what;
-      ++declined;
-      continue;
-    }
-    ++answered;
-    expect_same(ours, libpff(p), what);
-  }
+  const auto [answered, declined] = libpffs_answer_or_none(tmp.path(), variants);
   EXPECT_GT(answered, 0u);
   EXPECT_GT(declined, 0u);
 }
@@ -237,19 +242,7 @@ TEST(PstDirect, BrokenLargerLayoutsGetLibpffsAnswerOrNone) {
   }
   // The file has each layout, and a heap block past the one with the fill bitmap.
   EXPECT_EQ(kinds, (std::set<std::string>{"heap-page-1", "heap-page-8", "siblock", "xxblock"}));
-  std::size_t declined = 0;
-  for (const auto& [what, file_bytes] : variants) {
-    fs::path p = tmp.path() / "roto.pst";
-    std::ofstream(p, std::ios::binary) << file_bytes;
-    Lines ours = direct(p);
-    if (!ours.outcome) {
-      EXPECT_TRUE(ours.lines.empty()) << what;
-      ++declined;
-      continue;
-    }
-    expect_same(ours, libpff(p), what);
-  }
-  EXPECT_GT(declined, 0u);
+  EXPECT_GT(libpffs_answer_or_none(tmp.path(), variants).second, 0u);
 }
 
 // What the reader does not know it leaves to libpff: a file of 4 KiB pages, an ANSI one,
