@@ -36,20 +36,30 @@ LoopbackServer::Script until_data(std::function<void(ServerPeer&)> at_data) {
 
 TEST(SmtpHostile, OnlyTheReplyToTheFinalDotCountsAsSent) {
   SmtpAccount account;
+  // A body far larger than the loopback socket buffers cannot be sent whole until the
+  // server has read most of it, so a reply the server gives after the body's first
+  // line is surely waiting before the client would send the dot.
+  std::string long_text;
+  for (int i = 0; i < 160'000; ++i) long_text += "Una linea larga de la carta, para llenar los buffers del socket.\r\n";
   struct Case {
     const char* name;
+    std::string text;
     std::function<void(ServerPeer&)> at_data;
   } cases[] = {
-      {"250 together with 354, then closed", [](ServerPeer& peer) { peer.send("354 go on\r\n250 2.0.0 queued\r\n"); }},
-      {"250 right after 354, then closed",
+      {"250 together with 354, then closed", "Hola.\r\n",
+       [](ServerPeer& peer) { peer.send("354 go on\r\n250 2.0.0 queued\r\n"); }},
+      {"250 in the middle of the body", long_text,
        [](ServerPeer& peer) {
          peer.send("354 go on\r\n");
+         if (!peer.read_line()) return;
          peer.send("250 2.0.0 queued\r\n");
+         while (peer.read_line()) {
+         }
        }},
   };
   for (const auto& c : cases) {
     LoopbackServer server(until_data(c.at_data));
-    Json answer = mail::mail_send(account.fake.app, account.args(server.port(), "none"), letter());
+    Json answer = mail::mail_send(account.fake.app, account.args(server.port(), "none"), letter(c.text));
     EXPECT_EQ(answer["ok"], false) << c.name << " " << answer.dump();
     EXPECT_NE(answer["code"], "ok") << c.name;
   }
