@@ -73,16 +73,22 @@ void address_list(JsonTextWriter& out, const std::vector<ParsedAddress>& address
   });
 }
 
+// Opens a part's object with the fields every part list has.
+template <typename Part>
+void part_head(JsonTextWriter& out, const Part& p) {
+  out.raw("{");
+  out.key("name");
+  out.text(p.name);
+  out.field("mime");
+  out.text(p.mime);
+  out.field("size");
+  out.number(p.size);
+}
+
 // Parts with their bytes in base64, as `serialize_attachment_data` writes them.
 void part_list(JsonTextWriter& out, const std::vector<ParsedPart>& parts) {
   list(out, parts, [&](const ParsedPart& p) {
-    out.raw("{");
-    out.key("name");
-    out.text(p.name);
-    out.field("mime");
-    out.text(p.mime);
-    out.field("size");
-    out.number(p.size);
+    part_head(out, p);
     out.field("dataBase64");
     out.raw("\"");
     out.raw(base64::encode(p.data));
@@ -95,13 +101,7 @@ void part_list(JsonTextWriter& out, const std::vector<ParsedPart>& parts) {
 
 void part_summary_list(JsonTextWriter& out, const std::vector<PartSummary>& parts) {
   list(out, parts, [&](const PartSummary& p) {
-    out.raw("{");
-    out.key("name");
-    out.text(p.name);
-    out.field("mime");
-    out.text(p.mime);
-    out.field("size");
-    out.number(p.size);
+    part_head(out, p);
     out.raw("}");
   });
 }

@@ -4,16 +4,13 @@
 import { act, render, screen } from '@testing-library/react';
 import type { Mailbox } from '../model/types';
 import { account, mailboxWith } from '../model/testkit';
+import { emptyMailbox } from '../model/mailbox';
 
 vi.hoisted(() => {
   window.matchMedia ??= (() => ({ matches: false, addEventListener() {}, removeEventListener() {} })) as never;
 });
 
-const parts = vi.hoisted(() => {
-  let release = () => {};
-  const gate = new Promise<void>((resolve) => (release = resolve));
-  return { asked: 0, gate, release: () => release() };
-});
+const parts = vi.hoisted(() => ({ asked: 0, gate: Promise.resolve(), release: () => {} }));
 
 vi.mock('./mailFrameParts', async () => {
   parts.asked++;
@@ -26,11 +23,19 @@ vi.mock('./mailFrameParts', async () => {
   };
 });
 
-import { mailStore } from '../store/port';
-import { lockStore } from '../lock/lockStore';
-import { Root } from './Root';
+// Each start gets fresh modules: the frame keeps its loaded parts for the page's life.
+beforeEach(() => {
+  vi.resetModules();
+  let release = () => {};
+  parts.gate = new Promise<void>((resolve) => (release = resolve));
+  parts.release = release;
+  parts.asked = 0;
+});
 
 async function startWith(mailbox: Mailbox) {
+  const { mailStore } = await import('../store/port');
+  const { lockStore } = await import('../lock/lockStore');
+  const { Root } = await import('./Root');
   lockStore.setState({ status: 'unlocked', check: async () => {} } as never);
   mailStore.setState({ init: async () => {}, ready: true, mailbox } as never);
   await act(async () => {
@@ -51,5 +56,12 @@ describe("the desk's parts", () => {
     expect(await screen.findByText('el escritorio')).toBeTruthy();
     expect(document.querySelector('.shell')).not.toBeNull();
     expect(screen.queryByTestId('startup')).toBeNull();
+  });
+
+  it('the first-run page draws without them and does not ask for them', async () => {
+    await startWith(emptyMailbox());
+    expect(document.querySelector('.shell')).not.toBeNull();
+    expect(screen.queryByTestId('startup')).toBeNull();
+    expect(parts.asked).toBe(0);
   });
 });
