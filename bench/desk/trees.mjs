@@ -2,7 +2,8 @@
 // The desk's measures in trees of the repository taken in turns in one run, so each meets the
 // same load: `node bench/desk/trees.mjs /path/to/old /path/to/new` (this tree when none is
 // given). Each tree's bench page is built from its own ui/; the measures are those of run.mjs
-// (desk only), medians of `BENCH_RUNS` fresh pages per tree, wall and main-thread CPU time.
+// (desk only), medians of `BENCH_RUNS` fresh pages per tree, wall and main-thread CPU time; a
+// change timed from a frame's start shows in how many pages the next frame came on time.
 import { dirname, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 import { median, startPageBench } from "../page-bench.mjs";
@@ -55,10 +56,15 @@ try {
   );
   const figure = (r, a, key) => median(r[a].map((x) => x[key] ?? 0));
   trees.forEach((tree, i) => {
-    const cells = ACTIONS.map(
-      (a) =>
-        `${a} ${figure(results[i], a, "total").toFixed(1)} / ${figure(results[i], a, "cpu").toFixed(1)}`,
-    );
+    const cells = ACTIONS.map((a) => {
+      const xs = results[i][a];
+      // the changes timed from a frame's start: in how many pages the next frame came on time
+      const onTime =
+        xs[0].frames === undefined
+          ? ""
+          : ` (${xs.filter((x) => x.frames === 1).length}/${xs.length} on time)`;
+      return `${a} ${figure(results[i], a, "total").toFixed(1)} / ${figure(results[i], a, "cpu").toFixed(1)}${onTime}`;
+    });
     console.log(`${tree}: ${cells.join(", ")}`);
   });
   for (let i = 1; i < trees.length; i++) {

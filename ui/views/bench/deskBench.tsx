@@ -123,6 +123,53 @@ async function measure(change: () => void): Promise<Figure> {
   return { start: t0, total, committed, mutations };
 }
 
+/**
+ * A change made as a frame begins (in an animation frame callback), timed to the end of that
+ * frame's main-thread work: the change, then the frame's style, layout, paint and commit. Timed
+ * to two animation frames later instead, a change waits for the display's beats (every 16.7 ms
+ * in headless Chromium as on a 60 Hz screen): an empty change measured 16.6 to 33 ms, however
+ * quick. Started with a frame, it meets the next frame on time when it takes less than one
+ * beat; `frames` is how many beats later the next frame began (1: on time).
+ */
+async function measureInFrame(change: () => void): Promise<Figure & { frames: number }> {
+  // the preparation (a sort, a lookup table) runs in a task of its own, outside the measure's CPU time
+  await new Promise((r) => setTimeout(r, 0));
+  const el = document.getElementById('root')!;
+  let mutations = 0;
+  const mo = new MutationObserver((records) => {
+    mutations += records.length;
+  });
+  mo.observe(el, { subtree: true, childList: true, attributes: true, characterData: true });
+  const figure = await new Promise<Figure & { frames: number }>((resolve) =>
+    requestAnimationFrame((beat) => {
+      performance.mark('bench:start');
+      const t0 = performance.now();
+      let committed = 0;
+      // posted first, it runs once this frame's rendering is done, before work the change left for later
+      const after = new MessageChannel();
+      after.port1.onmessage = () => {
+        const total = performance.now() - t0;
+        performance.mark('bench:end');
+        after.port1.close();
+        requestAnimationFrame((next) => resolve({ start: t0, total, committed, mutations: 0, frames: Math.round((next - beat) / BEAT) }));
+      };
+      after.port2.postMessage(null);
+      flushSync(change);
+      committed = performance.now() - t0;
+    }),
+  );
+  mutations += mo.takeRecords().length;
+  mo.disconnect();
+  return { ...figure, mutations };
+}
+
+/** The display's beat in headless Chromium, ms. */
+const BEAT = 1000 / 60;
+
+/** Set by `__bench.timeToTwoFrames()`: the changes after a mount are timed the older way, to two frames later. */
+let twoFrames = false;
+const timed = (change: () => void): Promise<Figure> => (twoFrames ? measure(change) : measureInFrame(change));
+
 let prepared: { count: number; mailbox: ReturnType<typeof bigMailbox> } | null = null;
 
 /** Builds the mailbox ahead of `mount`, so a profile of the mount holds only the mount. */
@@ -182,7 +229,7 @@ function select(n: number): Promise<Figure> {
   const messages = api!.getState().mailbox!.messages;
   const top = kind === 'desk' ? [...messages].sort((a, b) => (a.date < b.date ? 1 : a.date > b.date ? -1 : 0)) : messages;
   const ids = top.slice(0, n).map((m) => m.id);
-  return measure(() => api!.getState().setSelection(ids));
+  return timed(() => api!.getState().setSelection(ids));
 }
 
 /** Marks one message in sight read: the store hands every other record on unchanged. */
@@ -191,7 +238,7 @@ function markOne(): Promise<Figure> {
   const drawn = [...document.querySelectorAll<HTMLElement>('[data-message-drag], [data-row]')].map((el) => el.dataset.messageDrag ?? el.dataset.row!);
   const id = drawn.find((x) => byId.get(x)?.unread);
   if (!id) throw new Error('no unread message in sight');
-  return measure(() => api!.getState().markRead([id], true));
+  return timed(() => api!.getState().markRead([id], true));
 }
 
 /** A new unread message comes in at the top, as a sync brings it: the store hands every other record on unchanged. */
@@ -199,7 +246,7 @@ function arrive(): Promise<Figure> {
   const mailbox = api!.getState().mailbox!;
   const newest = mailbox.messages.reduce((a, m) => (m.date > a.date ? m : a));
   const arrived = { ...newest, id: `arrived-${mailbox.messages.length}`, date: new Date(Date.parse(newest.date) + 60_000).toISOString(), unread: true };
-  return measure(() => api!.setState({ mailbox: { ...mailbox, messages: [arrived, ...mailbox.messages] } }));
+  return timed(() => api!.setState({ mailbox: { ...mailbox, messages: [arrived, ...mailbox.messages] } }));
 }
 
 /** Presses Ctrl+K and waits for the palette's box to be in the page, then two frames: when the user sees it. */
@@ -248,6 +295,9 @@ function settle(quiet = 400): Promise<number> {
 Object.assign(window, {
   __bench: {
     prepare,
+    timeToTwoFrames: () => {
+      twoFrames = true;
+    },
     mount,
     select,
     markOne,
