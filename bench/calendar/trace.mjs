@@ -16,7 +16,10 @@ const RUNS = Number(process.env.BENCH_RUNS ?? 3);
 const FLOOR = process.env.BENCH_FLOOR !== "0";
 // BENCH_VIEWS=week traces one view only
 const VIEWS = (process.env.BENCH_VIEWS ?? "month,week").split(",");
-// BENCH_CASES=opened traces some of fresh, opened and switch (the last also "again") only
+// BENCH_CASES=opened traces some of fresh, opened and switch (the last also "again") only; "warm"
+// (not by default) mounts the view in a page where it was drawn once before, over new events: its
+// code, React and the browser's style and layout warm, the occurrences cold. Fresh minus warm is
+// what the cold page costs.
 const CASES = (process.env.BENCH_CASES ?? "fresh,opened,switch").split(",");
 const trees = [
   here,
@@ -34,6 +37,10 @@ const KINDS = {
   "v8.compile": "compile",
   "v8.compileModule": "compile",
   "V8.CompileCode": "compile",
+  // a function's first call compiles it (lazy compilation): parsing, bytecode and its finishing
+  "V8.ParseFunction": "compile",
+  "V8.CompileIgnition": "compile",
+  "V8.CompileIgnitionFinalization": "compile",
   UpdateLayoutTree: "style",
   RecalculateStyles: "style",
   Layout: "layout",
@@ -54,7 +61,7 @@ async function traced(page, run) {
   const done = new Promise((r) => cdp.once("Tracing.tracingComplete", r));
   await cdp.send("Tracing.start", {
     categories:
-      "toplevel,devtools.timeline,v8,disabled-by-default-devtools.timeline",
+      "toplevel,devtools.timeline,v8,disabled-by-default-v8.compile,disabled-by-default-devtools.timeline",
     transferMode: "ReportEvents",
   });
   const figure = await run();
@@ -143,6 +150,19 @@ try {
             page.evaluate(([k, m]) => window.__bench.mount(k, m), [kind, mode]),
           );
           put(`${mode} ${kind === "page" ? "fresh" : "floor"}`, figure, totals);
+          await page.close();
+        }
+        if (CASES.includes("warm")) {
+          const page = await bench.open(view);
+          await page.evaluate((m) => window.__bench.mount("page", m), mode);
+          // the floor list takes its place; the next mount gets new events, so nothing unfolded is kept
+          await page.evaluate((m) => window.__bench.mount("floor", m), mode);
+          await page.evaluate(() => window.__bench.quiet());
+          await page.evaluate(() => window.__bench.prepare());
+          const { figure, totals } = await traced(page, () =>
+            page.evaluate((m) => window.__bench.mount("page", m), mode),
+          );
+          put(`${mode} warm`, figure, totals);
           await page.close();
         }
         // the calendar opened from the settled mail view: React and the theme warm, its own code cold

@@ -106,6 +106,24 @@ describe('days of a list', () => {
       ['2026-03-30', ['o', 'a', 'b']],
     ]);
   });
+
+  it('a list already in order keeps each local day apart, across the change of clocks', () => {
+    // 29 March 2026 has 23 hours in Madrid
+    const list = [
+      item(ev('sat-late', at(2026, 3, 28, 23, 59), at(2026, 3, 29, 0, 30))),
+      item(ev('sun-early', at(2026, 3, 29, 0, 0), at(2026, 3, 29, 1))),
+      item(ev('sun-after', at(2026, 3, 29, 3, 0), at(2026, 3, 29, 4))),
+      item(ev('sun-late', at(2026, 3, 29, 23, 59), at(2026, 3, 30, 0, 30))),
+      item(ev('mon', at(2026, 3, 30, 0, 0), at(2026, 3, 30, 1))),
+      item(ev('thu', at(2026, 4, 2, 12), at(2026, 4, 2, 13))),
+    ];
+    expect([...groupByDay(list)].map(([day, l]) => [day, l.map((i) => i.event.id)])).toEqual([
+      ['2026-03-28', ['sat-late']],
+      ['2026-03-29', ['sun-early', 'sun-after', 'sun-late']],
+      ['2026-03-30', ['mon']],
+      ['2026-04-02', ['thu']],
+    ]);
+  });
 });
 
 describe('windows and weeks', () => {

@@ -77,18 +77,31 @@ export function viewWindow(mode: CalendarMode, anchor: Date, selected: Date, wee
   return { from: days[0], to: addDays(days[days.length - 1], 1) };
 }
 
-export function sortItems(items: readonly OccurrenceItem[]): OccurrenceItem[] {
-  return [...items].sort((a, b) => Date.parse(a.occurrence.start) - Date.parse(b.occurrence.start));
-}
-
 /** Occurrences grouped by the local date of their start, each day sorted by start. */
 export function groupByDay(items: readonly OccurrenceItem[]): Map<string, OccurrenceItem[]> {
+  // each start is read once; a list already in start order (as the window cache hands them) is not sorted again
+  const starts = items.map((i) => Date.parse(i.occurrence.start));
+  let inOrder = true;
+  for (let k = 0; k < starts.length && inOrder; k++) inOrder = !Number.isNaN(starts[k]) && (k === 0 || starts[k] >= starts[k - 1]);
+  const order = inOrder ? null : starts.map((_, k) => k).sort((a, b) => starts[a] - starts[b]);
   const map = new Map<string, OccurrenceItem[]>();
-  for (const item of sortItems(items)) {
-    const key = dayKey(new Date(item.occurrence.start));
-    const list = map.get(key);
-    if (list) list.push(item);
-    else map.set(key, [item]);
+  // the day's key is made once per local day, not once per occurrence
+  let list: OccurrenceItem[] = [];
+  let dayFrom = NaN;
+  let dayTo = NaN;
+  for (let n = 0; n < starts.length; n++) {
+    const k = order ? order[n] : n;
+    const at = starts[k];
+    if (!(at >= dayFrom && at < dayTo)) {
+      const day = new Date(at);
+      const key = dayKey(day);
+      dayFrom = new Date(day.getFullYear(), day.getMonth(), day.getDate()).getTime();
+      dayTo = new Date(day.getFullYear(), day.getMonth(), day.getDate() + 1).getTime();
+      const known = map.get(key);
+      if (known) list = known;
+      else map.set(key, (list = []));
+    }
+    list.push(items[k]);
   }
   return map;
 }

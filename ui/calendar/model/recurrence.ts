@@ -1,5 +1,6 @@
 // How a repeating event unfolds into occurrences, and how one occurrence leaves its series.
 import type { Event, Recurrence } from '../../model/types';
+import { isoText } from './isoText';
 import { addLocalDays, addLocalMonths, DAY_MS, localDayEnd, localDaysBetween, toDate, type Moment } from './localTime';
 
 export interface Occurrence {
@@ -39,33 +40,41 @@ function daysAfter(from: Date): (days: number) => Date {
 }
 
 /**
- * Candidate starts in time order, at most MAX_STEPS of them counted from the series start.
- * `skipDays` whole days from the start may be passed over (daily and weekly rules), so a window
- * far into a series does not walk every earlier step; the steps passed over still count.
+ * Candidate starts in time order, one per call (null after the last), at most MAX_STEPS of them
+ * counted from the series start. `skipDays` whole days from the start may be passed over (daily
+ * and weekly rules), so a window far into a series does not walk every earlier step; the steps
+ * passed over still count. A plain stepper rather than a generator: resuming one cost more than
+ * the step itself on a first draw.
  */
-function* candidates(start: Date, recurrence: Recurrence, skipDays = 0): Generator<Date> {
+function candidates(start: Date, recurrence: Recurrence, skipDays = 0): () => Date | null {
   const interval = intervalOf(recurrence);
   if (recurrence.freq === 'weekly') {
     const days = weekdays(recurrence, start);
     const sunday = daysAfter(addLocalDays(start, -start.getDay()));
     const skipped = Math.max(0, Math.floor(skipDays / 7 / interval));
     let steps = skipped * days.length;
-    for (let week = skipped * interval; steps < MAX_STEPS; week += interval) {
-      for (const w of days) {
-        if (steps++ >= MAX_STEPS) return;
-        yield sunday(7 * week + w);
+    let week = skipped * interval;
+    let i = 0;
+    return () => {
+      if (steps >= MAX_STEPS) return null;
+      steps++;
+      const next = sunday(7 * week + days[i]);
+      if (++i === days.length) {
+        i = 0;
+        week += interval;
       }
-    }
-    return;
+      return next;
+    };
   }
-  const first = recurrence.freq === 'daily' ? Math.max(0, Math.floor(skipDays / interval)) : 0;
+  const freq = recurrence.freq;
+  if (freq !== 'daily' && freq !== 'monthly' && freq !== 'yearly') return () => null;
+  let k = freq === 'daily' ? Math.max(0, Math.floor(skipDays / interval)) : 0;
   const day = daysAfter(start);
-  for (let k = first; k < MAX_STEPS; k++) {
-    if (recurrence.freq === 'daily') yield day(k * interval);
-    else if (recurrence.freq === 'monthly') yield addLocalMonths(start, k * interval);
-    else if (recurrence.freq === 'yearly') yield addLocalMonths(start, k * 12 * interval);
-    else return;
-  }
+  return () => {
+    if (k >= MAX_STEPS) return null;
+    const n = k++;
+    return freq === 'daily' ? day(n * interval) : addLocalMonths(start, (freq === 'yearly' ? 12 : 1) * n * interval);
+  };
 }
 
 /**
@@ -79,8 +88,8 @@ function occurrenceEnd(event: Event, start: Date): Date {
 }
 
 const occurrenceOf = (event: Event, start: Date, recurrent: boolean): Occurrence => {
-  const iso = start.toISOString();
-  return { id: `${event.id}@${iso}`, seriesId: event.id, start: iso, end: occurrenceEnd(event, start).toISOString(), recurrent };
+  const iso = isoText(start.getTime());
+  return { id: `${event.id}@${iso}`, seriesId: event.id, start: iso, end: isoText(occurrenceEnd(event, start).getTime()), recurrent };
 };
 
 const overlaps = (o: Occurrence, from: number, to: number) => Date.parse(o.start) < to && Date.parse(o.end) > from;
@@ -109,7 +118,8 @@ export function expandOccurrences(event: Event, from: Moment, to: Moment, limit 
   const allDays = event.allDay ? localDaysBetween(event.start, event.end) : 0;
   const found: Occurrence[] = [];
   let counted = 0;
-  for (const candidate of candidates(start, recurrence, skipDays)) {
+  const next = candidates(start, recurrence, skipDays);
+  for (let candidate = next(); candidate; candidate = next()) {
     const at = candidate.getTime();
     if (at < start.getTime()) continue;
     if (untilEnd && at > untilEnd.getTime()) break;
@@ -118,9 +128,9 @@ export function expandOccurrences(event: Event, from: Moment, to: Moment, limit 
     if (at + spanMs <= lo) continue;
     const end = event.allDay ? addLocalDays(candidate, allDays) : new Date(at + lengthMs);
     if (at < hi && end.getTime() > lo) {
-      const iso = candidate.toISOString();
+      const iso = isoText(at);
       if (!exceptions.has(iso)) {
-        found.push({ id: `${event.id}@${iso}`, seriesId: event.id, start: iso, end: end.toISOString(), recurrent: true });
+        found.push({ id: `${event.id}@${iso}`, seriesId: event.id, start: iso, end: isoText(end.getTime()), recurrent: true });
         if (found.length >= limit) break;
       }
     }

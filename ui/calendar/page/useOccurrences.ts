@@ -3,15 +3,25 @@ import { isVisibleEvent, type OccurrenceItem } from '../../model/calendarLayout'
 import type { Event } from '../../model/types';
 import { expandOccurrences } from '../model/recurrence';
 
+// A text as `toISOString` writes it ("2026-03-18T09:30:00.000Z"): such texts sort as the instants they name.
+const isUtcText = (s: string) => s.length === 24 && s.charCodeAt(23) === 90 && s.charCodeAt(10) === 84 && s.charCodeAt(19) === 46;
+
+/** Whether a single event lies wholly outside [from, to); stored UTC texts are compared as they are, without a parse each. */
+function outside(event: Event, from: Date, to: Date, fromText: string | null, toText: string | null): boolean {
+  if (fromText && toText && isUtcText(event.start) && isUtcText(event.end)) return event.start >= toText || event.end <= fromText;
+  return Date.parse(event.start) >= to.getTime() || Date.parse(event.end) <= from.getTime();
+}
+
 /** The occurrences of the shown events inside a window, sorted by start. */
 export function occurrencesIn(events: readonly Event[], accountId: string, from: Date, to: Date): OccurrenceItem[] {
   const found: { item: OccurrenceItem; at: number }[] = [];
-  const f = from.getTime();
-  const t = to.getTime();
+  // windows beyond year 9999 are written another way: those compare by parsing
+  const fromText = isUtcText(from.toISOString()) ? from.toISOString() : null;
+  const toText = isUtcText(to.toISOString()) ? to.toISOString() : null;
   for (const event of events) {
     if (!isVisibleEvent(event, accountId)) continue;
     // a single event outside the window needs no expansion
-    if (!event.recurrence && (Date.parse(event.start) >= t || Date.parse(event.end) <= f)) continue;
+    if (!event.recurrence && outside(event, from, to, fromText, toText)) continue;
     for (const occurrence of expandOccurrences(event, from, to)) found.push({ item: { event, occurrence }, at: Date.parse(occurrence.start) });
   }
   return found.sort((a, b) => a.at - b.at).map((x) => x.item);
