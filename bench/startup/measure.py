@@ -47,13 +47,20 @@ def one_start(program, display):
     samples = []  # (seconds since start, CPU seconds of the tree)
     with started_in_empty_profile(program, display) as (proc, env, begin):
         screens = FirstScreens(env, begin)
+        exited = None  # (seconds since start, exit status) when the program ends by itself
         while (now := time.monotonic() - begin) < SPAN:
+            if proc.poll() is not None:
+                exited = (now, proc.returncode)
+                break
             pids = tree(proc.pid)
             samples.append((now, cpu_seconds(pids)))
             screens.look()
             time.sleep(0.02 if screens.first_paint is None else 0.1)
         pss = pss_mib(tree(proc.pid))
     first_window, first_look, first_paint = screens.first_window, screens.first_look, screens.first_paint
+    if exited is not None or first_window is None:
+        what = f"ended by itself at {exited[0]:.2f} s, status {exited[1]}" if exited else "showed no window in 15 s"
+        print(f"{program}: this start {what}; its stderr: {proc.stderr_path}", file=sys.stderr, flush=True)
     # Settled: from then on no second of wall time holds more than 20 ms of CPU.
     settled = 0.0
     for i, (t, cpu) in enumerate(samples):

@@ -146,6 +146,7 @@ int GtkShell::run() {
     return 101;
   }
   if (g_application_get_is_remote(G_APPLICATION(app_))) {
+    trace_start_step("another instance holds the name: activated it, ending");
     g_application_activate(G_APPLICATION(app_));  // the running one brings its window forward
     // The activation is sent without waiting; see it out before this process ends.
     if (GDBusConnection* bus = g_application_get_dbus_connection(G_APPLICATION(app_))) {
@@ -153,7 +154,10 @@ int GtkShell::run() {
     }
     return 0;
   }
-  if (!g_application_get_dbus_connection(G_APPLICATION(app_)) && !claim_fallback_instance()) return 0;
+  if (!g_application_get_dbus_connection(G_APPLICATION(app_)) && !claim_fallback_instance()) {
+    trace_start_step("another instance holds the lock file: knocked, ending");
+    return 0;
+  }
   int status = g_application_run(G_APPLICATION(app_), 0, nullptr);
   if (relaunch_) relaunch_self();
   return exiting_ ? exit_code_ : status;

@@ -214,6 +214,16 @@ gboolean on_delete(GtkWidget*, GdkEvent*, gpointer data) {
   return window->shell->handle_close_request(*window) ? TRUE : FALSE;
 }
 
+// The main window's view shows from its first document on: before, the web process would paint an
+// empty page in the colour the window already has, a full repaint of the window for nothing. Shown
+// after the window, it takes the focus GTK gave nothing when the window was mapped.
+void show_view(WebWindow& window) {
+  GtkWidget* view = GTK_WIDGET(window.view);
+  if (gtk_widget_get_visible(view)) return;
+  gtk_widget_show(view);
+  if (!gtk_window_get_focus(GTK_WINDOW(window.window))) gtk_widget_grab_focus(view);
+}
+
 // A new document, or none after a crash, has not asked to answer close requests, and holds
 // none of the old one's SQL transactions.
 void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
@@ -223,6 +233,7 @@ void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
                                          "main page: finished"};
     trace_start_step(kSteps[event]);
   }
+  if (event == WEBKIT_LOAD_COMMITTED || event == WEBKIT_LOAD_FINISHED) show_view(*window);
   if (event != WEBKIT_LOAD_COMMITTED) return;
   window->shell->forget_close_veto(window->label);
   window->shell->end_held_transactions(window->label);
@@ -240,6 +251,7 @@ void on_uri_changed(WebKitWebView* view, GParamSpec*, gpointer data) {
 
 void on_web_process_gone(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer data) {
   auto* window = static_cast<WebWindow*>(data);
+  show_view(*window);
   window->shell->forget_close_veto(window->label);
   window->shell->end_held_transactions(window->label);
 }
@@ -364,7 +376,7 @@ void build_web_window(WebWindow& w, const WindowSpec& spec, double scale, bool a
   if (main_window) trace_start_step("main page: load_uri");
   webkit_web_view_load_uri(w.view, w.home_uri.c_str());
   if (main_window) trace_start_step("main page: load_uri returned");
-  gtk_widget_show(GTK_WIDGET(w.view));
+  if (!main_window) gtk_widget_show(GTK_WIDGET(w.view));
   if (spec.visible) {
     gtk_widget_show(w.window);
     if (spec.focused) gtk_window_present(win);

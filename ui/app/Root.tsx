@@ -28,7 +28,6 @@ export function Root() {
   useMailFrame();
   const mainWindow = !surface && !letter && !compose;
 
-  useLayoutEffect(dropStartLook, []);
   useEffect(() => {
     void startStore();
     void lockStore.getState().check();
@@ -39,12 +38,12 @@ export function Root() {
     if (mainWindow && hasAccounts) void loadMailFrame();
   }, [mainWindow, hasAccounts]);
 
-  if (surface === 'notify' || surface === 'event-notice')
-    return <Suspense fallback={null}>{surface === 'notify' ? <NotifySurface /> : <EventNoticeSurface />}</Suspense>;
+  const notice = surface === 'notify' || surface === 'event-notice';
   let body;
   const windowed = (compose || letter) && isDesktop();
   // The first screen with texts waits for its language's dictionary.
-  if (lock === 'locked') body = languageReady ? <LockScreen /> : <StartupScreen />;
+  if (notice) body = surface === 'notify' ? <NotifySurface /> : <EventNoticeSurface />;
+  else if (lock === 'locked') body = languageReady ? <LockScreen /> : <StartupScreen />;
   else if (windowed && lock === 'checking') body = null;
   else if (compose && isDesktop()) body = <ComposeSurface route={compose} />;
   else if (letter && isDesktop()) body = <LetterSurface messageId={letter} />;
@@ -54,6 +53,13 @@ export function Root() {
   // A start with an account shows the desk in the main window's first frame.
   else if (!mailFrameShown() && (!languageReady || mailFrameAwaited(hasAccounts))) body = <StartupScreen />;
   else body = <MainApp />;
+  // The static start look stays until the first other screen: the same look drawn again by React
+  // would cost the window a full repaint for nothing.
+  const starting = body?.type === StartupScreen;
+  useLayoutEffect(() => {
+    if (!starting) dropStartLook();
+  }, [starting]);
+  if (notice) return <Suspense fallback={null}>{body}</Suspense>;
   return (
     <I18nProvider language={language}>
       <Suspense fallback={null}>{body}</Suspense>

@@ -1,5 +1,9 @@
+import { startLookShown } from './startLook';
+
 // The same look as the static start look in index.html, in both themes: one hands over to the other.
+// While the static one shows, this draws nothing over it.
 export function StartupScreen() {
+  if (startLookShown()) return null;
   return (
     <main className="grid h-screen place-items-center bg-stone-100 text-stone-700 [.dark_&]:bg-[#0e1224] [.dark_&]:text-[#9aa3c4]" data-testid="startup">
       <div className="flex flex-col items-center gap-3">

@@ -43,7 +43,7 @@ describe('the start look', () => {
     expect(pageLook.className.split(' ')).toContain(className);
   });
 
-  it('is shown only where the shell marks the main window, and the first commit takes it away', () => {
+  it('is shown only where the shell marks the main window, and the first screen other than the start look takes it away', () => {
     expect(indexHtml).toMatch(/#start-look\s*{\s*display:\s*none;/);
     expect(indexHtml).toMatch(/:root\[data-start\] #start-look\s*{[^}]*display:\s*grid;/);
     document.body.innerHTML = '<main id="start-look"></main><div id="root"></div>';
