@@ -43,7 +43,8 @@ describe('the block layer of a day column', () => {
     fireEvent.click(junta.querySelector('span')!);
     expect(edit).toHaveBeenCalledWith(list[1].event, list[1].occurrence);
     expect(junta.dataset).toMatchObject({ eventId: 'Junta', occurrenceStart: list[1].occurrence.start, occurrenceEnd: list[1].occurrence.end });
-    expect(junta.style.top).toBe('784px');
+    // placed in the layer's one grid cell by its margins
+    expect([junta.style.marginTop, junta.style.height]).toEqual(['784px', '56px']);
   });
 
   it('keeps the element and the focus of a block whose occurrence stays, in the list’s order', () => {

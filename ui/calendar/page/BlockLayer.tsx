@@ -1,6 +1,7 @@
 // The blocks of one day column, written into the page directly rather than as a component each: a
 // busy week has hundreds of them, and drawing them through React cost most of its first frame.
-// The layer is a `display: contents` box, so each block still sits in the column itself; one
+// The layer covers its column as one grid cell that every block shares, each placed by its margins:
+// blocks in flow are painted with the layer instead of each being a positioned layer of its own. One
 // click and one press handler serve them all.
 import { memo, useLayoutEffect, useMemo, useRef, type MouseEvent } from 'react';
 import type { ColumnPlace, OccurrenceItem } from '../../model/calendarLayout';
@@ -44,23 +45,21 @@ function iconImage(icon: CalendarIcon, size: number): HTMLImageElement {
 /** Writes a face into a block button, new or kept from the last drawing. */
 function paint(button: HTMLButtonElement, face: BlockFace, icons: ReadonlyMap<string, CalendarIcon>) {
   button.type = 'button';
-  button.className = `cal-block ${chipColours(face.bar, face.tint)}`;
+  button.className = `cal-block${face.bare ? ' cal-block--bare' : ''} ${chipColours(face.bar, face.tint)}`;
   button.title = face.title;
   if (face.bare) button.setAttribute('aria-label', `${face.title} ${face.time}`);
   else button.removeAttribute('aria-label');
   for (const [name, value] of Object.entries(occurrenceMenuAttributes(face.item.event.id, face.item.occurrence.start, face.item.occurrence.end)))
     button.setAttribute(name, value);
-  const style = button.style;
-  style.top = `${face.top}px`;
-  style.height = `${face.height}px`;
-  style.left = face.left;
-  style.width = face.width;
+  // one parse of the four numbers rather than one per property (they are ours, never data)
+  button.style.cssText = `margin-top:${face.top}px;height:${face.height}px;margin-left:${face.left};width:${face.width}`;
   const parts: HTMLElement[] = [];
   if (!face.bare) parts.push(span('cal-block__title', face.title));
   if (face.showTime) parts.push(span('cal-block__time', face.time));
   const icon = face.icon && icons.get(face.icon.id);
   if (icon) parts.push(iconImage(icon, face.icon!.size));
-  button.replaceChildren(...parts);
+  // most blocks of a busy week are too narrow for text: a new one of those has nothing to replace
+  if (parts.length || button.firstChild) button.replaceChildren(...parts);
 }
 
 export const BlockLayer = memo(function BlockLayer({ day, timed, places, columnWidth, settings, actions }: BlockLayerProps) {
