@@ -43,8 +43,9 @@ describe('the block layer of a day column', () => {
     fireEvent.click(junta.querySelector('span')!);
     expect(edit).toHaveBeenCalledWith(list[1].event, list[1].occurrence);
     expect(junta.dataset).toMatchObject({ eventId: 'Junta', occurrenceStart: list[1].occurrence.start, occurrenceEnd: list[1].occurrence.end });
-    // placed in the layer's one grid cell by its margins
-    expect([junta.style.marginTop, junta.style.height]).toEqual(['784px', '56px']);
+    // its place in the layer's one grid cell is set on its holder, by margins; the block fills it
+    expect([junta.parentElement!.style.marginTop, junta.parentElement!.style.height]).toEqual(['784px', '56px']);
+    expect(junta.getAttribute('style')).toBeNull();
   });
 
   it('keeps the element and the focus of a block whose occurrence stays, in the list’s order', () => {
@@ -64,7 +65,7 @@ describe('the block layer of a day column', () => {
     expect(a).toEqual(b);
     expect(c).not.toEqual(a);
     expect(a[0]).toBeTruthy();
-    expect(container.querySelector('.cal-block')!.getAttribute('style')).not.toContain('--chip');
+    expect(container.querySelector('.cal-block')!.parentElement!.getAttribute('style')).not.toContain('--chip');
     // the tint is a value, never style text: each rule sets one custom property and nothing else
     const rules = [...document.querySelectorAll<HTMLStyleElement>('style[data-calendar-colours]')].flatMap((el) => [...el.sheet!.cssRules] as CSSStyleRule[]);
     expect(rules.map((r) => r.style.getPropertyValue('--chip-tint'))).toContain('#2e5bff');

@@ -42,17 +42,32 @@ function iconImage(icon: CalendarIcon, size: number): HTMLImageElement {
   return img;
 }
 
-/** Writes a face into a block button, new or kept from the last drawing. */
-function paint(button: HTMLButtonElement, face: BlockFace, icons: ReadonlyMap<string, CalendarIcon>) {
+interface Drawn {
+  /** Holds the block's place alone, so the button's own style is the same as every other block's of its colours. */
+  place: HTMLDivElement;
+  button: HTMLButtonElement;
+  face: BlockFace;
+}
+
+function newBlock(): { place: HTMLDivElement; button: HTMLButtonElement } {
+  const place = document.createElement('div');
+  place.className = 'cal-block-place';
+  const button = document.createElement('button');
   button.type = 'button';
+  place.appendChild(button);
+  return { place, button };
+}
+
+/** Writes a face into a block, new or kept from the last drawing. */
+function paint({ place, button }: Pick<Drawn, 'place' | 'button'>, face: BlockFace, icons: ReadonlyMap<string, CalendarIcon>) {
+  // one parse of the four numbers rather than one per property (they are ours, never data)
+  place.style.cssText = `margin-top:${face.top}px;height:${face.height}px;margin-left:${face.left};width:${face.width}`;
   button.className = `cal-block${face.bare ? ' cal-block--bare' : ''} ${chipColours(face.bar, face.tint)}`;
   button.title = face.title;
   if (face.bare) button.setAttribute('aria-label', `${face.title} ${face.time}`);
   else button.removeAttribute('aria-label');
   for (const [name, value] of Object.entries(occurrenceMenuAttributes(face.item.event.id, face.item.occurrence.start, face.item.occurrence.end)))
     button.setAttribute(name, value);
-  // one parse of the four numbers rather than one per property (they are ours, never data)
-  button.style.cssText = `margin-top:${face.top}px;height:${face.height}px;margin-left:${face.left};width:${face.width}`;
   const parts: HTMLElement[] = [];
   if (!face.bare) parts.push(span('cal-block__title', face.title));
   if (face.showTime) parts.push(span('cal-block__time', face.time));
@@ -64,7 +79,7 @@ function paint(button: HTMLButtonElement, face: BlockFace, icons: ReadonlyMap<st
 
 export const BlockLayer = memo(function BlockLayer({ day, timed, places, columnWidth, settings, actions }: BlockLayerProps) {
   const layer = useRef<HTMLDivElement>(null);
-  const drawn = useRef(new Map<string, { button: HTMLButtonElement; face: BlockFace }>());
+  const drawn = useRef(new Map<string, Drawn>());
   const itemOf = useRef(new WeakMap<Element, OccurrenceItem>());
   const icons = useIcons().byId;
   const paintedWith = useRef(icons);
@@ -85,19 +100,19 @@ export const BlockLayer = memo(function BlockLayer({ day, timed, places, columnW
     const kept = drawn.current;
     const shown = new Set(faces.map((f) => f.key));
     // the blocks that go are taken out first, so the ones that stay need no move
-    for (const [key, { button }] of kept) if (!shown.has(key)) button.remove();
-    const next = new Map<string, { button: HTMLButtonElement; face: BlockFace }>();
+    for (const [key, { place }] of kept) if (!shown.has(key)) place.remove();
+    const next = new Map<string, Drawn>();
     faces.forEach((face, i) => {
       const was = kept.get(face.key);
-      const button = was?.button ?? document.createElement('button');
+      const block = was ?? newBlock();
       // a grid shown again runs this once more with the same faces: those are left as they are
       if (was?.face !== face || paintedWith.current !== icons) {
-        paint(button, face, icons);
-        itemOf.current.set(button, face.item);
+        paint(block, face, icons);
+        itemOf.current.set(block.button, face.item);
       }
-      next.set(face.key, { button, face });
+      next.set(face.key, { ...block, face });
       // a block already in its place is not moved (moving one would drop its focus)
-      if (el.children[i] !== button) el.insertBefore(button, el.children[i] ?? null);
+      if (el.children[i] !== block.place) el.insertBefore(block.place, el.children[i] ?? null);
     });
     drawn.current = next;
     paintedWith.current = icons;
