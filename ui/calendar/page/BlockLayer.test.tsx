@@ -7,6 +7,7 @@ import { defaultSettings } from '../../model/settings';
 import { IconProvider } from '../icons/IconProvider';
 import { event, local } from '../model/testEvents';
 import { BlockLayer } from './BlockLayer';
+import { menuTargetOf } from './CalendarMenus';
 import type { PageActions } from './pageActions';
 
 const day = new Date(2026, 2, 18);
@@ -42,7 +43,15 @@ describe('the block layer of a day column', () => {
     expect(columnPress).not.toHaveBeenCalled();
     fireEvent.click(junta.querySelector('span')!);
     expect(edit).toHaveBeenCalledWith(list[1].event, list[1].occurrence);
-    expect(junta.dataset).toMatchObject({ eventId: 'Junta', occurrenceStart: list[1].occurrence.start, occurrenceEnd: list[1].occurrence.end });
+    // the view's menu finds the pressed block's occurrence, with the store's latest copy of its event
+    const latest = { ...list[1].event, title: 'Junta movida' };
+    expect(menuTargetOf(junta.querySelector('span'), [list[0].event, latest])).toEqual({
+      kind: 'event',
+      event: latest,
+      start: list[1].occurrence.start,
+      end: list[1].occurrence.end,
+    });
+    expect(menuTargetOf(junta, [list[0].event])).toBeNull();
     // its place in the layer's one grid cell is set on its holder, by margins; the block fills it
     expect([junta.parentElement!.style.marginTop, junta.parentElement!.style.height]).toEqual(['784px', '56px']);
     expect(junta.getAttribute('style')).toBeNull();

@@ -9,7 +9,7 @@ import type { Settings } from '../../model/settings';
 import type { CalendarIcon } from '../icons/catalogue';
 import { useIcons } from '../icons/IconProvider';
 import { blockFace, type BlockFace } from './blockFace';
-import { occurrenceMenuAttributes } from './CalendarMenus';
+import { blockOccurrenceAt, setBlockOccurrence } from './blockOccurrences';
 import { chipColours } from './colourClasses';
 import type { PageActions } from './pageActions';
 
@@ -66,8 +66,6 @@ function paint({ place, button }: Pick<Drawn, 'place' | 'button'>, face: BlockFa
   button.title = face.title;
   if (face.bare) button.setAttribute('aria-label', `${face.title} ${face.time}`);
   else button.removeAttribute('aria-label');
-  for (const [name, value] of Object.entries(occurrenceMenuAttributes(face.item.event.id, face.item.occurrence.start, face.item.occurrence.end)))
-    button.setAttribute(name, value);
   const parts: HTMLElement[] = [];
   if (!face.bare) parts.push(span('cal-block__title', face.title));
   if (face.showTime) parts.push(span('cal-block__time', face.time));
@@ -80,7 +78,6 @@ function paint({ place, button }: Pick<Drawn, 'place' | 'button'>, face: BlockFa
 export const BlockLayer = memo(function BlockLayer({ day, timed, places, columnWidth, settings, actions }: BlockLayerProps) {
   const layer = useRef<HTMLDivElement>(null);
   const drawn = useRef(new Map<string, Drawn>());
-  const itemOf = useRef(new WeakMap<Element, OccurrenceItem>());
   const icons = useIcons().byId;
   const paintedWith = useRef(icons);
   const faces = useMemo(() => {
@@ -108,7 +105,7 @@ export const BlockLayer = memo(function BlockLayer({ day, timed, places, columnW
       // a grid shown again runs this once more with the same faces: those are left as they are
       if (was?.face !== face || paintedWith.current !== icons) {
         paint(block, face, icons);
-        itemOf.current.set(block.button, face.item);
+        setBlockOccurrence(block.button, face.item);
       }
       next.set(face.key, { ...block, face });
       // a block already in its place is not moved (moving one would drop its focus)
@@ -119,8 +116,7 @@ export const BlockLayer = memo(function BlockLayer({ day, timed, places, columnW
   }, [faces, icons]);
 
   const onClick = (e: MouseEvent) => {
-    const button = (e.target as Element).closest('.cal-block');
-    const item = button && itemOf.current.get(button);
+    const item = blockOccurrenceAt(e.target as Element);
     if (item) actions.edit(item.event, item.occurrence);
   };
   return <div className="cal-hours__blocks" ref={layer} onClick={onClick} onPointerDown={(e) => e.stopPropagation()} />;
