@@ -87,7 +87,7 @@ test(
     const block = page.locator('[data-calendar-grid="week"] .cal-block', { hasText: 'Feria' });
     await block.waitFor();
     // Sunday 29 March has 23 hours, yet 10:00 sits ten rows of 56 px down.
-    const top = await block.evaluate((el) => parseFloat(el.style.top));
+    const top = await block.evaluate((el) => el.getBoundingClientRect().top - el.closest('.cal-hours__col').getBoundingClientRect().top);
     expect(top).toBe(560);
     await block.click();
     await editor.waitFor();

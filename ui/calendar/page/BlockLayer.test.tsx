@@ -7,6 +7,7 @@ import { defaultSettings } from '../../model/settings';
 import { IconProvider } from '../icons/IconProvider';
 import { event, local } from '../model/testEvents';
 import { BlockLayer } from './BlockLayer';
+import { menuTargetOf } from './CalendarMenus';
 import type { PageActions } from './pageActions';
 
 const day = new Date(2026, 2, 18);
@@ -42,8 +43,18 @@ describe('the block layer of a day column', () => {
     expect(columnPress).not.toHaveBeenCalled();
     fireEvent.click(junta.querySelector('span')!);
     expect(edit).toHaveBeenCalledWith(list[1].event, list[1].occurrence);
-    expect(junta.dataset).toMatchObject({ eventId: 'Junta', occurrenceStart: list[1].occurrence.start, occurrenceEnd: list[1].occurrence.end });
-    expect(junta.style.top).toBe('784px');
+    // the view's menu finds the pressed block's occurrence, with the store's latest copy of its event
+    const latest = { ...list[1].event, title: 'Junta movida' };
+    expect(menuTargetOf(junta.querySelector('span'), [list[0].event, latest])).toEqual({
+      kind: 'event',
+      event: latest,
+      start: list[1].occurrence.start,
+      end: list[1].occurrence.end,
+    });
+    expect(menuTargetOf(junta, [list[0].event])).toBeNull();
+    // its place in the layer's one grid cell is set on its holder, by margins; the block fills it
+    expect([junta.parentElement!.style.marginTop, junta.parentElement!.style.height]).toEqual(['784px', '56px']);
+    expect(junta.getAttribute('style')).toBeNull();
   });
 
   it('keeps the element and the focus of a block whose occurrence stays, in the list’s order', () => {
@@ -63,7 +74,7 @@ describe('the block layer of a day column', () => {
     expect(a).toEqual(b);
     expect(c).not.toEqual(a);
     expect(a[0]).toBeTruthy();
-    expect(container.querySelector('.cal-block')!.getAttribute('style')).not.toContain('--chip');
+    expect(container.querySelector('.cal-block')!.parentElement!.getAttribute('style')).not.toContain('--chip');
     // the tint is a value, never style text: each rule sets one custom property and nothing else
     const rules = [...document.querySelectorAll<HTMLStyleElement>('style[data-calendar-colours]')].flatMap((el) => [...el.sheet!.cssRules] as CSSStyleRule[]);
     expect(rules.map((r) => r.style.getPropertyValue('--chip-tint'))).toContain('#2e5bff');

@@ -1,6 +1,7 @@
 // The blocks of one day column, written into the page directly rather than as a component each: a
 // busy week has hundreds of them, and drawing them through React cost most of its first frame.
-// The layer is a `display: contents` box, so each block still sits in the column itself; one
+// The layer covers its column as one grid cell that every block shares, each placed by its margins:
+// blocks in flow are painted with the layer instead of each being a positioned layer of its own. One
 // click and one press handler serve them all.
 import { memo, useLayoutEffect, useMemo, useRef, type MouseEvent } from 'react';
 import type { ColumnPlace, OccurrenceItem } from '../../model/calendarLayout';
@@ -8,7 +9,7 @@ import type { Settings } from '../../model/settings';
 import type { CalendarIcon } from '../icons/catalogue';
 import { useIcons } from '../icons/IconProvider';
 import { blockFace, type BlockFace } from './blockFace';
-import { occurrenceMenuAttributes } from './CalendarMenus';
+import { blockOccurrenceAt, setBlockOccurrence } from './blockOccurrences';
 import { chipColours } from './colourClasses';
 import type { PageActions } from './pageActions';
 
@@ -41,32 +42,42 @@ function iconImage(icon: CalendarIcon, size: number): HTMLImageElement {
   return img;
 }
 
-/** Writes a face into a block button, new or kept from the last drawing. */
-function paint(button: HTMLButtonElement, face: BlockFace, icons: ReadonlyMap<string, CalendarIcon>) {
+interface Drawn {
+  /** Holds the block's place alone, so the button's own style is the same as every other block's of its colours. */
+  place: HTMLDivElement;
+  button: HTMLButtonElement;
+  face: BlockFace;
+}
+
+function newBlock(): { place: HTMLDivElement; button: HTMLButtonElement } {
+  const place = document.createElement('div');
+  place.className = 'cal-block-place';
+  const button = document.createElement('button');
   button.type = 'button';
-  button.className = `cal-block ${chipColours(face.bar, face.tint)}`;
+  place.appendChild(button);
+  return { place, button };
+}
+
+/** Writes a face into a block, new or kept from the last drawing. */
+function paint({ place, button }: Pick<Drawn, 'place' | 'button'>, face: BlockFace, icons: ReadonlyMap<string, CalendarIcon>) {
+  // one parse of the four numbers rather than one per property (they are ours, never data)
+  place.style.cssText = `margin-top:${face.top}px;height:${face.height}px;margin-left:${face.left};width:${face.width}`;
+  button.className = `cal-block${face.bare ? ' cal-block--bare' : ''} ${chipColours(face.bar, face.tint)}`;
   button.title = face.title;
   if (face.bare) button.setAttribute('aria-label', `${face.title} ${face.time}`);
   else button.removeAttribute('aria-label');
-  for (const [name, value] of Object.entries(occurrenceMenuAttributes(face.item.event.id, face.item.occurrence.start, face.item.occurrence.end)))
-    button.setAttribute(name, value);
-  const style = button.style;
-  style.top = `${face.top}px`;
-  style.height = `${face.height}px`;
-  style.left = face.left;
-  style.width = face.width;
   const parts: HTMLElement[] = [];
   if (!face.bare) parts.push(span('cal-block__title', face.title));
   if (face.showTime) parts.push(span('cal-block__time', face.time));
   const icon = face.icon && icons.get(face.icon.id);
   if (icon) parts.push(iconImage(icon, face.icon!.size));
-  button.replaceChildren(...parts);
+  // most blocks of a busy week are too narrow for text: a new one of those has nothing to replace
+  if (parts.length || button.firstChild) button.replaceChildren(...parts);
 }
 
 export const BlockLayer = memo(function BlockLayer({ day, timed, places, columnWidth, settings, actions }: BlockLayerProps) {
   const layer = useRef<HTMLDivElement>(null);
-  const drawn = useRef(new Map<string, { button: HTMLButtonElement; face: BlockFace }>());
-  const itemOf = useRef(new WeakMap<Element, OccurrenceItem>());
+  const drawn = useRef(new Map<string, Drawn>());
   const icons = useIcons().byId;
   const paintedWith = useRef(icons);
   const faces = useMemo(() => {
@@ -86,27 +97,26 @@ export const BlockLayer = memo(function BlockLayer({ day, timed, places, columnW
     const kept = drawn.current;
     const shown = new Set(faces.map((f) => f.key));
     // the blocks that go are taken out first, so the ones that stay need no move
-    for (const [key, { button }] of kept) if (!shown.has(key)) button.remove();
-    const next = new Map<string, { button: HTMLButtonElement; face: BlockFace }>();
+    for (const [key, { place }] of kept) if (!shown.has(key)) place.remove();
+    const next = new Map<string, Drawn>();
     faces.forEach((face, i) => {
       const was = kept.get(face.key);
-      const button = was?.button ?? document.createElement('button');
+      const block = was ?? newBlock();
       // a grid shown again runs this once more with the same faces: those are left as they are
       if (was?.face !== face || paintedWith.current !== icons) {
-        paint(button, face, icons);
-        itemOf.current.set(button, face.item);
+        paint(block, face, icons);
+        setBlockOccurrence(block.button, face.item);
       }
-      next.set(face.key, { button, face });
+      next.set(face.key, { ...block, face });
       // a block already in its place is not moved (moving one would drop its focus)
-      if (el.children[i] !== button) el.insertBefore(button, el.children[i] ?? null);
+      if (el.children[i] !== block.place) el.insertBefore(block.place, el.children[i] ?? null);
     });
     drawn.current = next;
     paintedWith.current = icons;
   }, [faces, icons]);
 
   const onClick = (e: MouseEvent) => {
-    const button = (e.target as Element).closest('.cal-block');
-    const item = button && itemOf.current.get(button);
+    const item = blockOccurrenceAt(e.target as Element);
     if (item) actions.edit(item.event, item.occurrence);
   };
   return <div className="cal-hours__blocks" ref={layer} onClick={onClick} onPointerDown={(e) => e.stopPropagation()} />;

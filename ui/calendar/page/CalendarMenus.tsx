@@ -7,19 +7,26 @@ import { dayMenuItems, eventMenuItems } from '../../views/menus/calendarMenus';
 import { useDayMenuCommand, useManualHolidays } from '../../views/menus/DayMenu';
 import { useEventMenuCommand } from '../../views/menus/EventMenu';
 import { MenuSurface } from '../../views/menus/MenuSurface';
+import { blockOccurrenceAt } from './blockOccurrences';
 import type { PageActions } from './pageActions';
 import { useCalendarApi } from './port';
 
 type MenuTarget = { kind: 'event'; event: Event; start: string; end: string } | { kind: 'day'; date: Date } | null;
 
-/** The attributes an event's chip or block carries for the menu. */
+/** The attributes an event's chip carries for the menu (an hour grid's block is found by `blockOccurrenceAt`). */
 export const occurrenceMenuAttributes = (eventId: string, start: string, end: string) => ({
   'data-event-id': eventId,
   'data-occurrence-start': start,
   'data-occurrence-end': end,
 });
 
-function targetOf(el: Element | null, events: readonly Event[]): MenuTarget {
+/** What a press on `el` opens the menu for: an event (by the store's latest copy of it), a day, or nothing. */
+export function menuTargetOf(el: Element | null, events: readonly Event[]): MenuTarget {
+  const block = blockOccurrenceAt(el);
+  if (block) {
+    const event = events.find((e) => e.id === block.event.id);
+    if (event) return { kind: 'event', event, start: block.occurrence.start, end: block.occurrence.end };
+  }
   const occurrence = el?.closest<HTMLElement>('[data-occurrence-start]');
   if (occurrence) {
     const event = events.find((e) => e.id === occurrence.dataset.eventId);
@@ -54,12 +61,12 @@ export function CalendarMenus({ contacts, actions, keepTime = false, children }:
         ? dayMenuItems({ date: target.date, contacts, manualHolidays })
         : [];
   const surface = cloneElement(children, {
-    onContextMenuCapture: (e: MouseEvent) => setTarget(targetOf(e.target as Element, api.getState().mailbox?.events ?? [])),
+    onContextMenuCapture: (e: MouseEvent) => setTarget(menuTargetOf(e.target as Element, api.getState().mailbox?.events ?? [])),
     onKeyDown: (e: KeyboardEvent) => {
       children.props.onKeyDown?.(e);
       if (e.defaultPrevented || !(e.key === 'ContextMenu' || (e.key === 'F10' && e.shiftKey))) return;
       // from the keyboard the menu opens beside the focused chip or day, as a right click on it would
-      const el = (e.target as Element).closest('[data-occurrence-start], [data-day]');
+      const el = (e.target as Element).closest('.cal-block, [data-occurrence-start], [data-day]');
       if (!el) return;
       e.preventDefault();
       e.stopPropagation();
