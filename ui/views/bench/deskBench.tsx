@@ -101,15 +101,26 @@ interface Figure {
   mutations: number;
 }
 
-async function measure(change: () => void): Promise<Figure> {
-  // the preparation (a sort, a lookup table) runs in a task of its own, outside the measure's CPU time
+/**
+ * Lets the preparation (a sort, a lookup table) run in a task of its own, outside the measure's
+ * CPU time, then counts the page's mutations until the returned function is called.
+ */
+async function startWatching(): Promise<() => number> {
   await new Promise((r) => setTimeout(r, 0));
-  const el = document.getElementById('root')!;
   let mutations = 0;
   const mo = new MutationObserver((records) => {
     mutations += records.length;
   });
-  mo.observe(el, { subtree: true, childList: true, attributes: true, characterData: true });
+  mo.observe(document.getElementById('root')!, { subtree: true, childList: true, attributes: true, characterData: true });
+  return () => {
+    mutations += mo.takeRecords().length;
+    mo.disconnect();
+    return mutations;
+  };
+}
+
+async function measure(change: () => void): Promise<Figure> {
+  const stopWatching = await startWatching();
   // marks bound the measure in a trace of the page
   performance.mark('bench:start');
   const t0 = performance.now();
@@ -118,9 +129,7 @@ async function measure(change: () => void): Promise<Figure> {
   await frames();
   const total = performance.now() - t0;
   performance.mark('bench:end');
-  mutations += mo.takeRecords().length;
-  mo.disconnect();
-  return { start: t0, total, committed, mutations };
+  return { start: t0, total, committed, mutations: stopWatching() };
 }
 
 /**
@@ -132,14 +141,7 @@ async function measure(change: () => void): Promise<Figure> {
  * beat; `frames` is how many beats later the next frame began (1: on time).
  */
 async function measureInFrame(change: () => void): Promise<Figure & { frames: number }> {
-  // the preparation (a sort, a lookup table) runs in a task of its own, outside the measure's CPU time
-  await new Promise((r) => setTimeout(r, 0));
-  const el = document.getElementById('root')!;
-  let mutations = 0;
-  const mo = new MutationObserver((records) => {
-    mutations += records.length;
-  });
-  mo.observe(el, { subtree: true, childList: true, attributes: true, characterData: true });
+  const stopWatching = await startWatching();
   const figure = await new Promise<Figure & { frames: number }>((resolve) =>
     requestAnimationFrame((beat) => {
       performance.mark('bench:start');
@@ -158,9 +160,7 @@ async function measureInFrame(change: () => void): Promise<Figure & { frames: nu
       committed = performance.now() - t0;
     }),
   );
-  mutations += mo.takeRecords().length;
-  mo.disconnect();
-  return { ...figure, mutations };
+  return { ...figure, mutations: stopWatching() };
 }
 
 /** The display's beat in headless Chromium, ms. */
