@@ -1,9 +1,7 @@
 #include "import/pst_direct_reader.h"
 
 #include <algorithm>
-#include <deque>
 #include <new>
-#include <set>
 #include <vector>
 
 #include "import/import_json.h"
@@ -20,7 +18,6 @@ using pst::PstFormatError;
 using pst::PstNode;
 using pst::TableContext;
 
-constexpr std::size_t kMaxFolders = 4096;
 constexpr uint32_t kStoreNid = 0x21, kNameMapNid = 0x61;
 constexpr uint32_t kRecipientsNid = 0x692, kAttachmentsNid = 0x671;
 constexpr uint32_t kHierarchyTable = 0x0D, kContentsTable = 0x0E, kAssociatedTable = 0x0F;
@@ -103,18 +100,9 @@ std::vector<PlannedFolder> plan_walk(const PstFile& file) {
   std::optional<uint32_t> wastebasket = pst_entry_id_node(store.get(kPstWastebasket));
 
   std::vector<PlannedFolder> plan;
-  std::deque<std::pair<uint32_t, std::optional<std::string>>> queue{{*subtree, std::nullopt}};
-  std::set<uint32_t> seen;
-  bool root = true;
-  while (!queue.empty()) {
-    auto [nid, parent_path] = queue.front();
-    queue.pop_front();
-    bool is_root = root;
-    root = false;
-    if (seen.count(nid)) continue;
-    seen.insert(nid);
-    if (seen.size() > kMaxFolders) break;
-    if (wastebasket && nid == *wastebasket) continue;
+  PstFolderWalk walk(*subtree, wastebasket);
+  while (auto next = walk.next()) {
+    const auto& [nid, parent_path, is_root] = *next;
     if (pst::nid_type(nid) != pst::kNidNormalFolder) throw PstFormatError("not a folder");
     const PstNode folder_node = open_node(file, nid);
     PropertyContext folder(folder_node);
@@ -134,7 +122,7 @@ std::vector<PlannedFolder> plan_walk(const PstFile& file) {
     if (table_row_ids(file, (nid & ~0x1Fu) | kHierarchyTable) != folders ||
         table_row_ids(file, (nid & ~0x1Fu) | kContentsTable) != here.messages)
       throw PstFormatError("tables disagree");
-    for (uint32_t f : folders) queue.emplace_back(f, here.path ? *here.path : std::string());
+    for (uint32_t f : folders) walk.add_child(f, here.path);
     plan.push_back(std::move(here));
   }
   return plan;

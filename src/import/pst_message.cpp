@@ -125,4 +125,29 @@ std::optional<std::string> pst_folder_path(const std::optional<std::string>& par
   return name.empty() ? *parent_path : *parent_path + " / " + name;
 }
 
+PstFolderWalk::PstFolderWalk(uint32_t top, std::optional<uint32_t> wastebasket)
+    : queue_{{top, std::nullopt}}, wastebasket_(wastebasket) {}
+
+std::optional<PstFolderWalk::Folder> PstFolderWalk::next() {
+  constexpr std::size_t kMaxFolders = 4096;
+  while (!queue_.empty()) {
+    auto [nid, parent_path] = std::move(queue_.front());
+    queue_.pop_front();
+    const bool is_root = root_;
+    root_ = false;
+    if (!seen_.insert(nid).second) continue;
+    if (seen_.size() > kMaxFolders) {
+      queue_.clear();
+      return std::nullopt;
+    }
+    if (wastebasket_ && nid == *wastebasket_) continue;
+    return Folder{nid, std::move(parent_path), is_root};
+  }
+  return std::nullopt;
+}
+
+void PstFolderWalk::add_child(uint32_t nid, const std::optional<std::string>& path) {
+  queue_.emplace_back(nid, path ? *path : std::string());
+}
+
 }  // namespace pelmora::mail

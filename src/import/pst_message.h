@@ -2,8 +2,10 @@
 // What a PST message's properties become in a ParsedMessage, the same whichever reader
 // found them: each reader hands over a property by id (its type and bytes).
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "import/pst_tables.h"
@@ -62,5 +64,26 @@ void add_pst_attachment(const PstProperties& p, std::string bytes, std::size_t i
 // folder's own name joined by " / ".
 std::optional<std::string> pst_folder_path(const std::optional<std::string>& parent_path, std::string name,
                                            bool is_root);
+
+// The folders of a store breadth first from its top folder: each once, the wastebasket left
+// out, at most 4,096 (the walk ends there). Both readers walk in this order.
+class PstFolderWalk {
+ public:
+  struct Folder {
+    uint32_t nid;
+    std::optional<std::string> parent_path;
+    bool is_root;
+  };
+  PstFolderWalk(uint32_t top, std::optional<uint32_t> wastebasket);
+  std::optional<Folder> next();
+  // A subfolder of a folder `next` gave, whose own path is `path` (none for the top folder).
+  void add_child(uint32_t nid, const std::optional<std::string>& path);
+
+ private:
+  std::deque<std::pair<uint32_t, std::optional<std::string>>> queue_;
+  std::set<uint32_t> seen_;
+  std::optional<uint32_t> wastebasket_;
+  bool root_ = true;
+};
 
 }  // namespace pelmora::mail

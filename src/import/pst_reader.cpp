@@ -9,7 +9,6 @@
 #include <ctime>
 #include <deque>
 #include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -21,8 +20,6 @@
 namespace pelmora::mail {
 
 namespace {
-
-constexpr std::size_t kMaxFolders = 4096;
 
 std::string counted(std::size_t n, const char* one, const char* many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
@@ -241,18 +238,9 @@ PstReadOutcome read_pst_messages_libpff(const std::string& path,
   std::size_t unread_folders = 0, unread_messages = 0;
   std::optional<uint32_t> wastebasket = pst_entry_id_node(store_props.get(kPstWastebasket));
 
-  std::deque<std::pair<uint32_t, std::optional<std::string>>> queue{{*subtree, std::nullopt}};
-  std::set<uint32_t> seen;
-  bool root = true;
-  while (!queue.empty()) {
-    auto [node, parent_path] = queue.front();
-    queue.pop_front();
-    bool is_root = root;
-    root = false;
-    if (seen.count(node)) continue;
-    seen.insert(node);
-    if (seen.size() > kMaxFolders) break;
-    if (wastebasket && node == *wastebasket) continue;
+  PstFolderWalk walk(*subtree, wastebasket);
+  while (auto next = walk.next()) {
+    const auto& [node, parent_path, is_root] = *next;
     Item folder;
     if (libpff_file_get_item_by_identifier(file.get(), node, &folder.item, nullptr) != 1) {
       ++unread_folders;
@@ -283,7 +271,7 @@ PstReadOutcome read_pst_messages_libpff(const std::string& path,
         uint32_t id = 0;
         if (libpff_folder_get_sub_folder(folder.item, i, &sub.item, nullptr) == 1 &&
             libpff_item_get_identifier(sub.item, &id, nullptr) == 1)
-          queue.emplace_back(id, path_here ? *path_here : std::string());
+          walk.add_child(id, path_here);
         else ++unread_folders;
       }
     } else {
