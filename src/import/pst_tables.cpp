@@ -181,15 +181,21 @@ std::string_view PstFile::page(uint64_t bid, uint64_t offset, uint8_t type) cons
   return {reinterpret_cast<const char*>(p), kPageBody};
 }
 
-void PstFile::read_nodes(uint64_t bid, uint64_t offset, int level, std::optional<uint64_t> first_key, int depth) {
-  if (depth > kMaxTreeDepth) fail("node tree depth");
-  const unsigned char* p = bytes(page(bid, offset, kPageNodeTree));
+PstFile::TreePage PstFile::tree_page(uint64_t bid, uint64_t offset, uint8_t type, int level, int depth,
+                                     unsigned leaf_width) const {
+  if (depth > kMaxTreeDepth) fail("tree depth");
+  const unsigned char* p = bytes(page(bid, offset, type));
   const unsigned count = p[kPageEntries], max = p[kPageEntries + 1], width = p[kPageEntries + 2],
                  here = p[kPageEntries + 3];
-  if (level >= 0 && here != static_cast<unsigned>(level)) fail("node tree level");
-  if (count > max || width * max > kPageEntries) fail("node page count");
+  if (level >= 0 && here != static_cast<unsigned>(level)) fail("tree level");
+  if (count > max || width * max > kPageEntries) fail("tree page count");
+  if (here == 0 ? width != leaf_width : (width != 24 || count == 0)) fail("tree entry size");
+  return {p, count, here};
+}
+
+void PstFile::read_nodes(uint64_t bid, uint64_t offset, int level, std::optional<uint64_t> first_key, int depth) {
+  const auto [p, count, here] = tree_page(bid, offset, kPageNodeTree, level, depth, 32);
   if (here == 0) {
-    if (width != 32) fail("node entry size");
     for (unsigned i = 0; i < count; ++i) {
       const unsigned char* e = p + i * 32;
       uint64_t nid = u64(e);
@@ -201,7 +207,6 @@ void PstFile::read_nodes(uint64_t bid, uint64_t offset, int level, std::optional
     }
     return;
   }
-  if (width != 24 || count == 0) fail("node intermediate entry");
   for (unsigned i = 0; i < count; ++i) {
     const unsigned char* e = p + i * 24;
     if (i == 0 && first_key && *first_key != u64(e)) fail("node key");
@@ -210,14 +215,8 @@ void PstFile::read_nodes(uint64_t bid, uint64_t offset, int level, std::optional
 }
 
 void PstFile::read_blocks(uint64_t bid, uint64_t offset, int level, std::optional<uint64_t> first_key, int depth) {
-  if (depth > kMaxTreeDepth) fail("block tree depth");
-  const unsigned char* p = bytes(page(bid, offset, kPageBlockTree));
-  const unsigned count = p[kPageEntries], max = p[kPageEntries + 1], width = p[kPageEntries + 2],
-                 here = p[kPageEntries + 3];
-  if (level >= 0 && here != static_cast<unsigned>(level)) fail("block tree level");
-  if (count > max || width * max > kPageEntries) fail("block page count");
+  const auto [p, count, here] = tree_page(bid, offset, kPageBlockTree, level, depth, 24);
   if (here == 0) {
-    if (width != 24) fail("block entry size");
     for (unsigned i = 0; i < count; ++i) {
       const unsigned char* e = p + i * 24;
       uint64_t key = u64(e);
@@ -232,7 +231,6 @@ void PstFile::read_blocks(uint64_t bid, uint64_t offset, int level, std::optiona
     }
     return;
   }
-  if (width != 24 || count == 0) fail("block intermediate entry");
   for (unsigned i = 0; i < count; ++i) {
     const unsigned char* e = p + i * 24;
     if (i == 0 && first_key && *first_key != u64(e)) fail("block key");

@@ -72,6 +72,14 @@ class PstFile {
   std::string_view block(uint64_t bid) const;
   std::string_view decrypt(uint64_t bid, std::string_view stored, NodeData& out) const;
   void read_header();
+  // A B-tree page with its entry count and level checked, and the entries' width: `leaf_width`
+  // at level 0, 24 bytes above.
+  struct TreePage {
+    const unsigned char* entries;
+    unsigned count;
+    unsigned level;
+  };
+  TreePage tree_page(uint64_t bid, uint64_t offset, uint8_t type, int level, int depth, unsigned leaf_width) const;
   void read_nodes(uint64_t bid, uint64_t offset, int level, std::optional<uint64_t> first_key, int depth);
   void read_blocks(uint64_t bid, uint64_t offset, int level, std::optional<uint64_t> first_key, int depth);
   std::string_view page(uint64_t bid, uint64_t offset, uint8_t type) const;
