@@ -48,10 +48,10 @@ export async function startPageBench(root, config = {}) {
     throw e;
   }
   return {
-    // a fresh page, loaded and ready once it has set window.__bench
-    async open(options) {
+    // a fresh page, loaded and ready once it has set window.__bench; `search` is added to its address
+    async open({ search = '', ...options } = {}) {
       const page = await browser.newPage(options);
-      await page.goto(url);
+      await page.goto(url + search);
       await page.waitForFunction(() => window.__bench);
       return page;
     },

@@ -20,6 +20,7 @@ try {
     const page = await bench.open({
       viewport: { width: 1440, height: 900 },
       timezoneId: 'Europe/Madrid',
+      search: process.env.BENCH_NEXT_FRAME === '1' ? '?next-frame' : '',
     });
     if (OPENED) await page.evaluate(() => window.__bench.openMailView());
     // the events are made before the profiler starts, as the other benches do

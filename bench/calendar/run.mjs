@@ -14,7 +14,8 @@ const RUNS = Number(process.env.BENCH_RUNS ?? 5);
 const MODES = ['month', 'week'];
 const OTHER = { month: 'week', week: 'month' };
 const KINDS = ['fresh', 'opened', 'floor', 'switch', 'again'];
-const VIEW = { viewport: { width: 1440, height: 900 }, timezoneId: 'Europe/Madrid' };
+// BENCH_NEXT_FRAME=1: each change runs in a task and is timed until the next frame is drawn (the older measure)
+const VIEW = { viewport: { width: 1440, height: 900 }, timezoneId: 'Europe/Madrid', search: process.env.BENCH_NEXT_FRAME === '1' ? '?next-frame' : '' };
 
 const bench = await startPageBench(here, { esbuild: { jsx: 'automatic' } });
 const results = {};
@@ -22,7 +23,14 @@ const put = (r, kind, figure) => {
   r[kind].painted.push(figure.painted);
   r[kind].total.push(figure.total);
 };
+// the measure's own floor: nothing changed, and one attribute of the page's root toggled
+const floor = { empty: [], trivial: [] };
 try {
+  {
+    const page = await bench.open(VIEW);
+    for (let i = 0; i < 10; i++) for (const kind of ['empty', 'trivial']) floor[kind].push(await page.evaluate((t) => window.__bench.nothing(t), kind === 'trivial'));
+    await page.close();
+  }
   for (const mode of MODES) {
     const r = (results[mode] = { ...Object.fromEntries(KINDS.map((k) => [k, { painted: [], total: [] }])), drag: [], elements: 0 });
     for (let run = 0; run < RUNS; run++) {
@@ -58,6 +66,11 @@ try {
 }
 
 const ms = (xs) => median(xs).toFixed(1);
+console.log(
+  `measure: ${VIEW.search ? 'each change in a task, timed until the next frame is drawn' : "each change at a frame's start, timed to the end of that frame's rendering"}; ` +
+    `an empty change ${ms(floor.empty.map((f) => f.painted))}, one attribute ${ms(floor.trivial.map((f) => f.painted))}` +
+    (VIEW.search ? '' : ` (the next frame on time in ${[...floor.empty, ...floor.trivial].filter((f) => f.beats === 1).length} of ${floor.empty.length + floor.trivial.length})`),
+);
 console.log(`events: 5000 (200 repeating), runs: ${RUNS}; medians in ms until the frame is drawn [until two frames later]`);
 for (const mode of MODES) {
   const r = results[mode];

@@ -126,6 +126,8 @@ const put = (name, figure, totals) => {
 const view = {
   viewport: { width: 1440, height: 900 },
   timezoneId: "Europe/Madrid",
+  // BENCH_NEXT_FRAME=1: each change in a task of its own, timed until the next frame is drawn
+  search: process.env.BENCH_NEXT_FRAME === "1" ? "?next-frame" : "",
 };
 try {
   for (const root of trees)

@@ -72,8 +72,28 @@ const inTask = <T,>(work: () => T) =>
     channel.port2.postMessage(0);
   });
 
-/** Two figures for a change on screen: until the frame that shows it is drawn, and until two frames later. */
-async function timed(change: () => void) {
+/** The display's beat in headless Chromium (60 Hz), ms. */
+const BEAT = 1000 / 60;
+
+export interface Timed {
+  /** Until the frame that shows the change has been drawn. */
+  painted: number;
+  /** Until two frames after that one. */
+  total: number;
+  /** The change itself (React's render and commit, its effects). */
+  committed: number;
+  /** How many beats after the change's frame the next frame began (in a frame: 1 is on time). */
+  beats: number;
+  elements: number;
+}
+
+/**
+ * The older measure: the change runs in a task of its own (as a click's handler runs) and is timed
+ * until the next frame has been drawn. A change shorter than a beat then also waits for the
+ * display's next beat (0 to 16.7 ms, an empty change measures that); a longer one finds its frame
+ * already due when it ends.
+ */
+async function timedToNextFrame(change: () => void): Promise<Timed> {
   const { t0, committed } = await inTask(() => {
     const t0 = performance.now();
     change();
@@ -84,8 +104,47 @@ async function timed(change: () => void) {
   // marks the drawn frame in a performance trace (bench/calendar/trace.mjs)
   console.timeStamp('calendar-drawn');
   await frames();
-  return { total: performance.now() - t0, painted, committed, elements: document.querySelectorAll('#root *').length };
+  return { total: performance.now() - t0, painted, committed, beats: 0, elements: document.querySelectorAll('#root *').length };
 }
+
+/**
+ * The change made as a frame begins (in its animation callback) and timed to the end of that
+ * frame's main-thread work: the change, then the frame's style, layout, paint and commit, with no
+ * wait for the display's beat before it.
+ */
+async function timedInFrame(change: () => void): Promise<Timed> {
+  const { t0, painted, committed, beats } = await new Promise<{ t0: number; painted: number; committed: number; beats: number }>((resolve) =>
+    requestAnimationFrame((beat) => {
+      const t0 = performance.now();
+      let committed = 0;
+      // posted before the change, it is delivered once this frame's rendering is done
+      const after = new MessageChannel();
+      after.port1.onmessage = () => {
+        const painted = performance.now() - t0;
+        console.timeStamp('calendar-drawn');
+        after.port1.close();
+        requestAnimationFrame((next) => resolve({ t0, painted, committed, beats: Math.round((next - beat) / BEAT) }));
+      };
+      after.port2.postMessage(0);
+      change();
+      committed = performance.now() - t0;
+    }),
+  );
+  await frames();
+  return { total: performance.now() - t0, painted, committed, beats, elements: document.querySelectorAll('#root *').length };
+}
+
+// the page opened as ?next-frame (BENCH_NEXT_FRAME=1 in bench/calendar/*.mjs) keeps the older measure
+const toNextFrame = new URLSearchParams(location.search).has('next-frame');
+
+/** Two figures for a change on screen: until the frame that shows it is drawn, and until two frames later. */
+const timed = (change: () => void) => (toNextFrame ? timedToNextFrame(change) : timedInFrame(change));
+
+/** The measure's own floor: nothing changed, or one attribute of the page's root. */
+const nothing = (trivial: boolean) =>
+  timed(() => {
+    if (trivial) document.getElementById('root')!.toggleAttribute('data-bench');
+  });
 
 /**
  * Resolves once the page has been idle for three idle periods in a row (or after 5 s): the windows
@@ -240,4 +299,4 @@ async function sweepFrames(n = 20) {
   return out;
 }
 
-(window as unknown as { __bench: unknown }).__bench = { prepare, quiet, openMailView, mount, switchTo, dragFrames, sweepFrames };
+(window as unknown as { __bench: unknown }).__bench = { prepare, quiet, openMailView, mount, switchTo, nothing, dragFrames, sweepFrames };
