@@ -1,0 +1,90 @@
+#!/usr/bin/env node
+// The drags alone: a month chip dragged over the cells and a sweep down the week's slots, each in a
+// fresh page right after the view's first mount (as run.mjs measures them) and after the page has
+// settled (its idle work done). Other trees given as arguments run in the same browser, alternated
+// with this one (`node bench/calendar/drag.mjs /path/to/old/tree`). Per gesture and tree: the
+// main thread's time per move and its frame, median, p95, max and how many went over a frame.
+import { dirname, resolve } from "node:path";
+import { fileURLToPath } from "node:url";
+import { median, p95, startPageBench } from "../page-bench.mjs";
+
+const here = dirname(fileURLToPath(import.meta.url));
+const RUNS = Number(process.env.BENCH_RUNS ?? 10);
+// moves per gesture and page
+const MOVES = Number(process.env.BENCH_MOVES ?? 20);
+// BENCH_CASES=fresh measures one of fresh and settled only
+const CASES = (process.env.BENCH_CASES ?? "fresh,settled").split(",");
+const FRAME = 1000 / 60;
+const VIEW = {
+  viewport: { width: 1440, height: 900 },
+  timezoneId: "Europe/Madrid",
+};
+const trees = [
+  here,
+  ...process.argv.slice(2).map((p) => resolve(p, "bench/calendar")),
+];
+
+const benches = [];
+// rows[name][tree]: every frame of every run, and each frame's place in its gesture
+const rows = new Map();
+const put = (name, tree, frames) => {
+  if (!rows.has(name))
+    rows.set(
+      name,
+      trees.map(() => ({ frames: [], byMove: [] })),
+    );
+  const r = rows.get(name)[tree];
+  r.frames.push(...frames);
+  frames.forEach((ms, i) => (r.byMove[i] ??= []).push(ms));
+};
+try {
+  for (const root of trees)
+    benches.push(await startPageBench(root, { esbuild: { jsx: "automatic" } }));
+  for (let run = 0; run < RUNS; run++) {
+    const order = trees.map((_, i) => i);
+    if (run % 2) order.reverse();
+    for (const mode of ["month", "week"])
+      for (const tree of order)
+        for (const kind of CASES) {
+          const page = await benches[tree].open(VIEW);
+          await page.evaluate(() => window.__bench.prepare());
+          await page.evaluate((m) => window.__bench.mount("page", m), mode);
+          if (kind === "settled")
+            await page.evaluate(() => window.__bench.quiet());
+          const frames = await page.evaluate(
+            ([m, n]) =>
+              m === "month"
+                ? window.__bench.dragFrames(n)
+                : window.__bench.sweepFrames(n),
+            [mode, MOVES],
+          );
+          put(
+            `${mode === "month" ? "month drag" : "week sweep"} ${kind}`,
+            tree,
+            frames,
+          );
+          await page.close();
+        }
+  }
+} finally {
+  for (const bench of benches) await bench.close();
+}
+
+const ms = (x) => x.toFixed(1);
+console.log(
+  `${RUNS} runs of ${MOVES} moves per gesture; ms per move and its frame (one frame is ${ms(FRAME)})`,
+);
+for (const [name, perTree] of rows)
+  perTree.forEach((r, i) => {
+    const xs = r.frames;
+    const over = xs.filter((x) => x > FRAME).length;
+    const slowest = r.byMove
+      .map((m, k) => [k, median(m)])
+      .sort((a, b) => b[1] - a[1])
+      .slice(0, 3)
+      .map(([k, m]) => `#${k} ${ms(m)}`)
+      .join(", ");
+    console.log(
+      `${name.padEnd(19)} ${trees.length > 1 ? `${resolve(trees[i], "../..")} ` : ""}median ${ms(median(xs))}, p95 ${ms(p95(xs))}, max ${ms(Math.max(...xs))}, over a frame ${over} of ${xs.length}; slowest moves (median) ${slowest}`,
+    );
+  });
