@@ -17,10 +17,7 @@ export function dropTargetAt(x: number, y: number, doc: Document = document): st
 
 let layer: HTMLElement | null = null;
 
-/**
- * Where the ghost and the outline are drawn: a layer of the page's own, made at the first press
- * and kept, so putting them in at a drag's first move repaints that layer alone, not the page.
- */
+/** Where the ghost and the outline are drawn, above the page: made at the first press and kept. */
 function dragLayer() {
   if (!layer?.isConnected) {
     layer = document.createElement('div');
