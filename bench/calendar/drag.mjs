@@ -94,6 +94,8 @@ console.log(
 for (const [name, perTree] of rows)
   perTree.forEach((r, i) => {
     const xs = r.frames;
+    // a sweep goes down from 08:00, so it has at most 32 slots to enter
+    if (xs.length === 0) return console.log(`${name.padEnd(19)} no frames: more moves than the gesture can make`);
     const over = xs.filter((x) => x > FRAME).length;
     const slowest = r.byMove
       .map((m, k) => [k, median(m)])
