@@ -1,5 +1,5 @@
 // While a press that drags or sweeps is held, the calendar's idle work waits for its release: a
-// window unfolded ahead takes 10–40 ms, and run between two frames of a gesture it drops a frame.
+// window unfolded ahead takes up to 40 ms, and run between two frames of a gesture it drops a frame.
 
 /** Runs work in a coming idle period; the returned function cancels it. */
 type Idle = (work: () => void) => () => void;
