@@ -80,5 +80,9 @@ for (const mode of MODES) {
       `switched to ${ms(r.switch.painted)} [${ms(r.switch.total)}], again ${ms(r.again.painted)} [${ms(r.again.total)}]; ${r.elements} elements`,
   );
   const gesture = mode === 'month' ? 'drag' : 'sweep';
-  if (r.drag.length) console.log(`${mode.padEnd(6)} ${gesture} frame median ${median(r.drag).toFixed(1)}, p95 ${p95(r.drag).toFixed(1)} (one frame is 16.7)`);
+  if (r.drag.length)
+    console.log(
+      `${mode.padEnd(6)} ${gesture} frame median ${median(r.drag).toFixed(1)}, p95 ${p95(r.drag).toFixed(1)}, max ${Math.max(...r.drag).toFixed(1)}, ` +
+        `over a frame ${r.drag.filter((x) => x > 1000 / 60).length} of ${r.drag.length} (one frame is 16.7; bench/calendar/drag.mjs times the drags alone)`,
+    );
 }

@@ -275,7 +275,9 @@ async function dragFrames(n = 20) {
   const cells = [...document.querySelectorAll('[data-drop^="day-"]')] as HTMLElement[];
   if (!chip || cells.length === 0) return [];
   const box = chip.getBoundingClientRect();
+  // the press has a frame of its own, as a hand takes several to move the 6 px that start a drag
   chip.dispatchEvent(new PointerEvent('pointerdown', { bubbles: true, button: 0, clientX: box.x + 4, clientY: box.y + 4, pointerId: 1 }));
+  await drawn();
   const out: number[] = [];
   for (let i = 0; i < n; i++) {
     const cell = cells[(i * 7) % cells.length].getBoundingClientRect();
@@ -294,6 +296,7 @@ async function sweepFrames(n = 20) {
     return { clientX: r.x + 4, clientY: r.y + 4, pointerId: 1, bubbles: true };
   };
   slots[16].dispatchEvent(new PointerEvent('pointerdown', { ...at(slots[16]), button: 0 }));
+  await drawn();
   const out: number[] = [];
   for (let i = 1; i <= n; i++) out.push(await frameCost(() => slots[16 + i].dispatchEvent(new PointerEvent('pointerover', at(slots[16 + i])))));
   return out;

@@ -9,6 +9,7 @@ import type { Contact } from '../../model/types';
 import { IconImage } from '../icons/IconProvider';
 import { useAfterFirstFrame } from './afterFirstFrame';
 import { hourColumns } from './hourColumns';
+import { holdPointer } from './pointerHold';
 import { BlockLayer } from './BlockLayer';
 import { useColumnWidth } from './useColumnWidth';
 import { EventChip } from './EventChip';
@@ -215,6 +216,7 @@ const DayColumn = memo(function DayColumn({
         const i = slotIndexOf(e.target);
         if (e.button !== 0 || i < 0) return;
         (e.target as Element).releasePointerCapture?.(e.pointerId);
+        holdPointer();
         mark({ from: i, to: i });
       }}
       onPointerOver={(e) => {

@@ -15,6 +15,7 @@ import { dayGroups } from './dayGroups';
 import { hourColumns } from './hourColumns';
 import type { CalendarStoreApi } from './port';
 import type { Idle } from './useLikelyWindows';
+import { unlessHeld } from './pointerHold';
 import { occurrencesMemo } from './useOccurrences';
 
 const DATE_KINDS: DateNameKind[] = ['weekday', 'shortDay', 'longDay', 'monthYear'];
@@ -39,14 +40,14 @@ export function calendarAheadSteps(events: readonly Event[], accountId: string, 
 }
 
 // Only when the page is idle, with no deadline: this work must never hold up the program's start.
-const whenIdle: Idle = (work) => {
+const whenIdle: Idle = unlessHeld((work) => {
   if (typeof requestIdleCallback === 'function') {
     const id = requestIdleCallback(work);
     return () => cancelIdleCallback(id);
   }
   const id = setTimeout(work, 500);
   return () => clearTimeout(id);
-};
+});
 
 export interface CalendarAheadProps {
   store: CalendarStoreApi;

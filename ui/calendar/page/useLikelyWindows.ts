@@ -4,18 +4,19 @@
 import { useEffect } from 'react';
 import { stepCalendar, viewWindow, type CalendarMode } from '../../model/calendarLayout';
 import type { Event } from '../../model/types';
+import { unlessHeld } from './pointerHold';
 import { occurrencesMemo } from './useOccurrences';
 
 export type Idle = (work: () => void) => () => void;
 
-const whenIdle: Idle = (work) => {
+const whenIdle: Idle = unlessHeld((work) => {
   if (typeof requestIdleCallback === 'function') {
     const id = requestIdleCallback(work, { timeout: 2000 });
     return () => cancelIdleCallback(id);
   }
   const id = setTimeout(work, 100);
   return () => clearTimeout(id);
-};
+});
 
 export function likelyWindows(mode: CalendarMode, anchor: Date, selected: Date, weekStart: number, today: Date): { from: Date; to: Date }[] {
   const around = (['month', 'week'] as const).filter((m) => m !== mode).map((m) => viewWindow(m, anchor, selected, weekStart, today));
