@@ -12,7 +12,7 @@ function manualIdle() {
   return { idle, queue, runAll: () => queue.splice(0).forEach((w) => w()) };
 }
 
-const release = (type: 'pointerup' | 'pointercancel' = 'pointerup') => window.dispatchEvent(new Event(type));
+const release = (type: 'pointerup' | 'pointercancel' | 'blur' = 'pointerup') => window.dispatchEvent(new Event(type));
 
 describe('idle work and a held press', () => {
   afterEach(() => {
@@ -27,7 +27,7 @@ describe('idle work and a held press', () => {
     expect(done).toEqual(['unfold']);
   });
 
-  it.each(['pointerup', 'pointercancel'] as const)('waits while a press is held and asks for idle time again after its %s', (end) => {
+  it.each(['pointerup', 'pointercancel', 'blur'] as const)('waits while a press is held and asks for idle time again after its %s', (end) => {
     const { idle, queue, runAll } = manualIdle();
     const done: string[] = [];
     holdPointer();
@@ -52,6 +52,17 @@ describe('idle work and a held press', () => {
     release();
     runAll();
     expect([done, pointerHeld()]).toEqual([['unfold'], false]);
+  });
+
+  it('a release after the window lost focus does not count twice', () => {
+    holdPointer();
+    holdPointer();
+    release('blur');
+    release();
+    expect(pointerHeld()).toBe(false);
+    holdPointer();
+    release('blur');
+    expect(pointerHeld()).toBe(false);
   });
 
   it('cancelled while waiting for the release, it never runs', () => {

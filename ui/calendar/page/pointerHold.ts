@@ -9,12 +9,16 @@ const waiting = new Set<() => void>();
 
 export const pointerHeld = () => held > 0;
 
-/** Marks a press as held until the pointer is released or cancelled anywhere in the window. */
+/**
+ * Marks a press as held until the pointer is released or cancelled anywhere in the window, or the
+ * window loses focus (a button let go outside it sends no release here).
+ */
 export function holdPointer(win: Window = window) {
   held++;
   const release = () => {
     win.removeEventListener('pointerup', release, true);
     win.removeEventListener('pointercancel', release, true);
+    win.removeEventListener('blur', release);
     held--;
     if (held > 0) return;
     const resume = [...waiting];
@@ -23,6 +27,7 @@ export function holdPointer(win: Window = window) {
   };
   win.addEventListener('pointerup', release, true);
   win.addEventListener('pointercancel', release, true);
+  win.addEventListener('blur', release);
 }
 
 /** `idle`, except that work whose idle period comes while a press is held asks again after its release. */
