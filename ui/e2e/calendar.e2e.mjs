@@ -21,9 +21,9 @@ async function sweep(page, from, to) {
   await page.mouse.up();
 }
 
-async function dragTo(page, source, target) {
+async function dragTo(page, source, target, within = '') {
   const a = await source.boundingBox();
-  const b = await page.locator(`[data-drop="${target}"]`).boundingBox();
+  const b = await page.locator(`${within}[data-drop="${target}"]`).boundingBox();
   await page.mouse.move(a.x + a.width / 2, a.y + a.height / 2);
   await page.mouse.down();
   await page.mouse.move(a.x + a.width / 2 + 3, a.y + a.height / 2);
@@ -244,6 +244,91 @@ test(
     await cell.locator('.cal-cell__zoom').click();
     expect(await cell.getAttribute('data-opening')).toBe('true');
     await page.locator('[data-calendar-grid="day"]').waitFor();
+  },
+  MADRID,
+);
+
+test(
+  'calendar: mail dropped on a week slot stays in the rail; dropped on the same week’s day header it is snoozed',
+  async ({ open, page }) => {
+    await openCalendar(open, page);
+    await page.locator('[data-calendar-view="week"]').click();
+    await page.locator('[data-calendar-grid="week"]').waitFor();
+    await page.getByRole('tab', { name: 'Pospuestos' }).click();
+    const card = page.locator('[data-rail-mail]').first();
+    const id = await card.getAttribute('data-rail-mail');
+    await page.locator('[data-calendar-grid="week"] [data-drop="slot-2026-03-26-10:00"]').scrollIntoViewIfNeeded();
+    await dragTo(page, card, 'slot-2026-03-26-10:00', '[data-calendar-grid="week"] ');
+    await page.waitForTimeout(300);
+    expect(await page.locator(`[data-rail-mail="${id}"]`).count()).toBe(1);
+    await dragTo(page, page.locator(`[data-rail-mail="${id}"]`), 'day-2026-03-26', '[data-calendar-grid="week"] ');
+    await eventually(async () => (await page.locator(`[data-rail-mail="${id}"]`).count()) === 0, 'the mail dropped on the day leaves the rail');
+  },
+  MADRID,
+);
+
+test(
+  'calendar: the month title and each month of the year open the month menu, which adds a holiday on the first',
+  async ({ open, page }) => {
+    await openCalendar(open, page);
+    const addOnFirst = async (trigger, date, name) => {
+      await trigger();
+      const menu = page.locator('[data-menu="month"]');
+      await menu.waitFor();
+      await menu.locator('[data-menu-id="add-holiday-month"]').click();
+      const dialog = page.locator('[data-holiday-dialog]');
+      await dialog.waitFor();
+      expect(await dialog.getByLabel('Fecha').inputValue()).toBe(date);
+      await dialog.getByRole('textbox', { name: 'Nombre' }).fill(name);
+      await dialog.getByRole('button', { name: 'Guardar' }).click();
+      await dialog.waitFor({ state: 'detached' });
+    };
+    await addOnFirst(() => page.locator('[data-calendar-month-picker]').click({ button: 'right' }), '2026-03-01', 'Día del gremio');
+    await eventually(async () => (await page.locator('[data-day="2026-03-01"]').getAttribute('data-holiday')) !== null, 'the first of March marked');
+    await page.locator('[data-calendar-view="year"]').click();
+    const may = page.locator('.cal-year__title').nth(4);
+    await addOnFirst(
+      async () => {
+        await may.focus();
+        await page.keyboard.press('Shift+F10');
+      },
+      '2026-05-01',
+      'Puente de mayo',
+    );
+    await eventually(async () => (await may.innerText()).includes('1'), 'May counts its holiday');
+    await may.click();
+    const first = page.locator('[data-day="2026-05-01"]');
+    await eventually(async () => (await first.getAttribute('data-holiday')) !== null, 'the first of May marked');
+    expect(await first.getAttribute('title')).toContain('Puente de mayo');
+  },
+  MADRID,
+);
+
+test(
+  'calendar: the editor names its all-day switch in sight; pressing the name stores a one-day event that reopens on that day',
+  async ({ open, page }) => {
+    await openCalendar(open, page);
+    await page.locator('[data-day="2026-03-31"] .cal-cell__zoom').click();
+    await page.locator('[data-calendar-grid="day"]').waitFor();
+    await page.locator('[data-calendar-new]').click();
+    const editor = page.locator('[data-event-editor]');
+    await editor.waitFor();
+    await editor.locator('input[name="title"]').fill('Mudanza');
+    await editor.locator('.ev-editor__toggle > span', { hasText: 'Todo el día' }).click();
+    expect(await editor.locator('input[type="time"]').count()).toBe(0);
+    await editor.locator('[data-event-save]').click();
+    await editor.waitFor({ state: 'detached' });
+    await page.locator('[data-calendar-view="month"]').click();
+    const chip = page.locator('[data-day="2026-03-31"] .cal-chip', { hasText: 'Mudanza' });
+    await chip.waitFor();
+    expect(await page.locator('[data-day="2026-04-01"] .cal-chip', { hasText: 'Mudanza' }).count()).toBe(0);
+    await chip.click();
+    await editor.waitFor();
+    expect([await editor.locator('input[name="startDate"]').inputValue(), await editor.locator('input[name="endDate"]').inputValue()]).toEqual([
+      '2026-03-31',
+      '2026-03-31',
+    ]);
+    expect(await editor.getByRole('switch', { name: 'Todo el día' }).getAttribute('aria-checked')).toBe('true');
   },
   MADRID,
 );

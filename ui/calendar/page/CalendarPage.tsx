@@ -43,6 +43,7 @@ import { useLikelyWindows } from './useLikelyWindows';
 import { useOccurrences } from './useOccurrences';
 import { WeatherPanel } from './WeatherPanel';
 import { YearView } from './YearView';
+import { MonthMenu } from '../../views/menus/DayMenu';
 import './calendar.css';
 import { dateName } from './dateNames';
 
@@ -284,7 +285,9 @@ export function CalendarPage() {
           <ChevronRight size={16} />
         </Button>
         {mode === 'month' || mode === 'week' || mode === 'agenda' ? (
-          <MonthPicker anchor={anchor} onPick={setAnchor} />
+          <MonthMenu month={anchor} onAddHoliday={actions.addHoliday}>
+            <MonthPicker anchor={anchor} onPick={setAnchor} />
+          </MonthMenu>
         ) : (
           <h1 className="cal__title">{title}</h1>
         )}
@@ -349,6 +352,7 @@ export function CalendarPage() {
                   setMode('month');
                 }}
                 onDay={actions.openDay}
+                onAddHoliday={actions.addHoliday}
               />
             )}
             {mode === 'agenda' && (
