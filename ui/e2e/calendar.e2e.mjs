@@ -332,3 +332,27 @@ test(
   },
   MADRID,
 );
+
+test(
+  'calendar: the named previous and next buttons step the month; in the day view the arrow keys step the day',
+  async ({ open, page }) => {
+    await openCalendar(open, page);
+    const picker = page.locator('[data-calendar-month-picker]');
+    await page.getByRole('button', { name: 'Siguiente', exact: true }).click();
+    await eventually(async () => (await picker.textContent()) === 'abril de 2026', 'a month on');
+    await page.getByRole('button', { name: 'Anterior', exact: true }).click();
+    await page.getByRole('button', { name: 'Anterior', exact: true }).click();
+    await eventually(async () => (await picker.textContent()) === 'febrero de 2026', 'two months back');
+    await page.getByRole('button', { name: 'Hoy' }).click();
+    await page.locator('[data-day="2026-03-28"] .cal-cell__zoom').click();
+    const shownDay = page.locator('[data-calendar-grid="day"] [data-drop^="day-"]');
+    await shownDay.waitFor();
+    expect(await shownDay.getAttribute('data-drop')).toBe('day-2026-03-28');
+    await page.keyboard.press('ArrowRight');
+    await eventually(async () => (await shownDay.getAttribute('data-drop')) === 'day-2026-03-29', 'the next day');
+    await page.keyboard.press('ArrowLeft');
+    await page.keyboard.press('ArrowLeft');
+    await eventually(async () => (await shownDay.getAttribute('data-drop')) === 'day-2026-03-27', 'two days back');
+  },
+  MADRID,
+);

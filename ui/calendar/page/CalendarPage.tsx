@@ -278,10 +278,10 @@ export function CalendarPage() {
         <Button variant="ghost" size="sm" onClick={() => (setSelected(today), setAnchor(new Date()))}>
           {t('common.today')}
         </Button>
-        <Button variant="ghost" size="icon-sm" aria-label="←" onClick={() => step(-1)}>
+        <Button variant="ghost" size="icon-sm" aria-label={t('common.previous')} onClick={() => step(-1)}>
           <ChevronLeft size={16} />
         </Button>
-        <Button variant="ghost" size="icon-sm" aria-label="→" onClick={() => step(1)}>
+        <Button variant="ghost" size="icon-sm" aria-label={t('common.next')} onClick={() => step(1)}>
           <ChevronRight size={16} />
         </Button>
         {mode === 'month' || mode === 'week' || mode === 'agenda' ? (
