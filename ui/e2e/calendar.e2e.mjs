@@ -356,3 +356,38 @@ test(
   },
   MADRID,
 );
+
+test(
+  'calendar: one occurrence of a series edited alone takes its new title on its day; the other days keep the series',
+  async ({ open, page }) => {
+    await openCalendar(open, page);
+    await page.locator('[data-day="2026-03-23"] .cal-cell__zoom').click();
+    await page.locator('[data-calendar-grid="day"]').waitFor();
+    await page.locator('[data-calendar-new]').click();
+    const editor = page.locator('[data-event-editor]');
+    await editor.waitFor();
+    await editor.locator('input[name="title"]').fill('Guardia');
+    await editor.locator('select[name="repeat"]').selectOption('daily');
+    await editor.locator('[data-event-save]').click();
+    await editor.waitFor({ state: 'detached' });
+    await page.locator('[data-calendar-view="month"]').click();
+    const grid = page.locator('[data-calendar-grid="month"]');
+    const on = (day, title) => grid.locator(`[data-day="${day}"] .cal-chip`, { hasText: title });
+    await on('2026-03-26', 'Guardia').waitFor();
+    await on('2026-03-25', 'Guardia').click();
+    await editor.waitFor();
+    expect(await editor.locator('input[name="startDate"]').inputValue()).toBe('2026-03-25');
+    await editor.locator('input[name="title"]').fill('Guardia cambiada');
+    await editor.locator('[data-event-save]').click();
+    const question = editor.getByRole('alertdialog', { name: 'Este evento se repite' });
+    await question.waitFor();
+    await question.getByRole('button', { name: 'Sólo esta' }).click();
+    await editor.waitFor({ state: 'detached' });
+    await eventually(async () => (await on('2026-03-25', 'Guardia cambiada').count()) === 1, 'the edited occurrence on its day');
+    expect(await grid.locator('[data-day="2026-03-25"] .cal-chip[title="Guardia"]').count()).toBe(0);
+    for (const day of ['2026-03-24', '2026-03-26', '2026-03-31'])
+      expect([day, await grid.locator(`[data-day="${day}"] .cal-chip[title="Guardia"]`).count()]).toEqual([day, 1]);
+    expect(await grid.locator('.cal-chip[title="Guardia cambiada"]').count()).toBe(1);
+  },
+  MADRID,
+);
