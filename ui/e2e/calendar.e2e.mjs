@@ -391,3 +391,31 @@ test(
   },
   MADRID,
 );
+
+test(
+  'calendar: an event from 22:00 to 02:00 is drawn on both days of the week, clipped at midnight',
+  async ({ open, page }) => {
+    await openCalendar(open, page);
+    await page.locator('[data-calendar-view="week"]').click();
+    await page.locator('[data-calendar-grid="week"] [data-drop="slot-2026-03-24-22:00"]').scrollIntoViewIfNeeded();
+    await page.locator('[data-calendar-grid="week"] [data-drop="slot-2026-03-24-22:00"]').click();
+    const editor = page.locator('[data-event-editor]');
+    await editor.waitFor();
+    await editor.locator('input[name="title"]').fill('Turno de noche');
+    await editor.locator('input[name="endDate"]').fill('2026-03-25');
+    await editor.locator('input[name="endTime"]').fill('02:00');
+    await editor.locator('[data-event-save]').click();
+    await editor.waitFor({ state: 'detached' });
+    const placeOn = (day) =>
+      page.locator(`[data-calendar-grid="week"] .cal-hours__col[data-day="${day}"] .cal-block`, { hasText: 'Turno de noche' }).evaluate((el) => {
+        const col = el.closest('.cal-hours__col').getBoundingClientRect();
+        const r = el.getBoundingClientRect();
+        return [Math.round(r.top - col.top), Math.round(r.height)];
+      });
+    await eventually(async () => (await placeOn('2026-03-24').catch(() => null)) !== null, 'drawn on the first day');
+    expect(await placeOn('2026-03-24')).toEqual([22 * 56, 2 * 56]);
+    expect(await placeOn('2026-03-25')).toEqual([0, 2 * 56]);
+    expect(await page.locator('[data-calendar-grid="week"] .cal-block', { hasText: 'Turno de noche' }).count()).toBe(2);
+  },
+  MADRID,
+);

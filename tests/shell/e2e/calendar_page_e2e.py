@@ -179,6 +179,9 @@ def run_calendar(desktop, app, holidays, forecast, dialogs, icons, big_icons):
           settle(lambda: "/api/v3/PublicHolidays/%d/ES" % today.year in holidays.asked)
           and all(p.startswith("/api/v3/PublicHolidays/") and p.endswith("/ES") for p in holidays.asked), holidays.asked)
 
+    # The page's own scheme is a secure context, so it may ask a service of another origin at all.
+    context = app.eval("main", "return [location.protocol, window.isSecureContext]")
+    check("the page is served by its scheme as a secure context", context == ["pelmora:", True], context)
     # The policy lets the page reach the holiday origin alone: another loopback server is refused.
     probe = "/csp-probe"
     refused = app.eval("main", "return fetch('http://127.0.0.1:%d%s').then(() => 'fetched', (e) => 'refused: ' + e.name)"
