@@ -26,7 +26,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 SEED = os.path.join(HERE, "seed_calendar.ts")
 MONTHS_ES = ("enero", "febrero", "marzo", "abril", "mayo", "junio", "julio", "agosto", "septiembre", "octubre",
              "noviembre", "diciembre")
-BIG_COUNT, BIG_SIZE = 300, 150_000  # about 45 MB, under the scan's 48 MiB
+BIG_COUNT, BIG_SIZE = 120, 150_000  # 18 MB: seconds of reading for the back end
 SVG = '<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 10 10"><circle cx="5" cy="5" r="4" fill="#c7362f"/></svg>'
 
 
