@@ -193,6 +193,12 @@ test(
     for (const part of ['8° / 15°', 'España · Madrid', '3.4', 'Moderado', '1021 hPa', '15 km/h']) expect(text).toContain(part);
     await page.keyboard.press('Escape');
     await panel.waitFor({ state: 'detached' });
+    // In the day view the day's weather stands at the top right of the day's header.
+    await page.locator('[data-day="2026-03-28"] .cal-cell__zoom').click();
+    const head = page.locator('[data-calendar-grid="day"] .cal-hours__dayhead');
+    await head.waitFor();
+    const [h, w] = [await head.boundingBox(), await head.locator('[data-weather-day]').boundingBox()];
+    expect([Math.abs(h.x + h.width - (w.x + w.width)) <= 16, Math.abs(w.y - h.y) <= 16, w.y + w.height <= h.y + h.height]).toEqual([true, true, true]);
   },
   MADRID,
 );
