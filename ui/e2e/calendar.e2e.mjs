@@ -37,13 +37,13 @@ test(
     await openCalendar(open, page);
     const drawn = { month: '.cal-chip', week: '.cal-block', day: '.cal-block', year: '.cal-year__day', agenda: '.cal-agenda__row' };
     for (const [mode, selector] of Object.entries(drawn)) {
-      await page.locator(`[data-calendar-view="${mode}"]`).click();
+      await page.locator(`[data-calendar-tab="${mode}"]`).click();
       const grid = page.locator(`[data-calendar-grid="${mode}"]`);
       await grid.waitFor();
       await eventually(async () => (await grid.locator(selector).count()) > 0, `${mode} drawn`);
     }
     // The month grid starts on Monday 23 February: 1 March 2026 is a Sunday.
-    await page.locator('[data-calendar-view="month"]').click();
+    await page.locator('[data-calendar-tab="month"]').click();
     const days = await page.locator('.cal-cell').evaluateAll((els) => els.map((e) => e.dataset.day));
     expect([days[0], days[6], days.length % 7]).toEqual(['2026-02-23', '2026-03-01', 0]);
   },
@@ -70,7 +70,7 @@ test(
   'calendar: an event swept on the week view across the change of clocks, then edited',
   async ({ open, page }) => {
     await openCalendar(open, page);
-    await page.locator('[data-calendar-view="week"]').click();
+    await page.locator('[data-calendar-tab="week"]').click();
     await sweep(page, 'slot-2026-03-29-10:00', 'slot-2026-03-29-11:30');
     const editor = page.locator('[data-event-editor]');
     await editor.waitFor();
@@ -97,7 +97,7 @@ test(
     expect(await editor.locator('input[name="endDate"]').inputValue()).toBe('2026-03-30');
     await editor.locator('[data-event-save]').click();
     await editor.waitFor({ state: 'detached' });
-    await page.locator('[data-calendar-view="month"]').click();
+    await page.locator('[data-calendar-tab="month"]').click();
     await eventually(async () => (await page.locator('[data-day="2026-03-30"] .cal-chip', { hasText: 'Feria del libro' }).count()) === 1, 'moved to Monday');
     expect(await page.locator('[data-day="2026-03-29"] .cal-chip', { hasText: 'Feria' }).count()).toBe(0);
   },
@@ -151,8 +151,8 @@ test(
       const cell = page.locator('[data-day="2026-04-02"]');
       await eventually(async () => (await cell.getAttribute('data-holiday')) !== null, 'the holiday tint');
       expect(await cell.locator('.cal-cell__holiday').innerText()).toBe('Jueves Santo');
-      await page.locator('[data-calendar-view="week"]').click();
-      await page.locator('[data-calendar-view="month"]').click();
+      await page.locator('[data-calendar-tab="week"]').click();
+      await page.locator('[data-calendar-tab="month"]').click();
       expect(asked).toEqual(['/api/v3/PublicHolidays/2026/ES']);
       await cell.locator('.cal-cell__zoom').click();
       await page.locator('[data-calendar-grid="day"]').waitFor();
@@ -258,7 +258,7 @@ test(
   'calendar: mail dropped on a week slot stays in the rail; dropped on the same week’s day header it is snoozed',
   async ({ open, page }) => {
     await openCalendar(open, page);
-    await page.locator('[data-calendar-view="week"]').click();
+    await page.locator('[data-calendar-tab="week"]').click();
     await page.locator('[data-calendar-grid="week"]').waitFor();
     await page.getByRole('tab', { name: 'Pospuestos' }).click();
     const card = page.locator('[data-rail-mail]').first();
@@ -291,7 +291,7 @@ test(
     };
     await addOnFirst(() => page.locator('[data-calendar-month-picker]').click({ button: 'right' }), '2026-03-01', 'Día del gremio');
     await eventually(async () => (await page.locator('[data-day="2026-03-01"]').getAttribute('data-holiday')) !== null, 'the first of March marked');
-    await page.locator('[data-calendar-view="year"]').click();
+    await page.locator('[data-calendar-tab="year"]').click();
     const may = page.locator('.cal-year__title').nth(4);
     await addOnFirst(
       async () => {
@@ -324,7 +324,7 @@ test(
     expect(await editor.locator('input[type="time"]').count()).toBe(0);
     await editor.locator('[data-event-save]').click();
     await editor.waitFor({ state: 'detached' });
-    await page.locator('[data-calendar-view="month"]').click();
+    await page.locator('[data-calendar-tab="month"]').click();
     const chip = page.locator('[data-day="2026-03-31"] .cal-chip', { hasText: 'Mudanza' });
     await chip.waitFor();
     expect(await page.locator('[data-day="2026-04-01"] .cal-chip', { hasText: 'Mudanza' }).count()).toBe(0);
@@ -376,7 +376,7 @@ test(
     await editor.locator('select[name="repeat"]').selectOption('daily');
     await editor.locator('[data-event-save]').click();
     await editor.waitFor({ state: 'detached' });
-    await page.locator('[data-calendar-view="month"]').click();
+    await page.locator('[data-calendar-tab="month"]').click();
     const grid = page.locator('[data-calendar-grid="month"]');
     const on = (day, title) => grid.locator(`[data-day="${day}"] .cal-chip`, { hasText: title });
     await on('2026-03-26', 'Guardia').waitFor();
@@ -402,7 +402,7 @@ test(
   'calendar: an event from 22:00 to 02:00 is drawn on both days of the week, clipped at midnight',
   async ({ open, page }) => {
     await openCalendar(open, page);
-    await page.locator('[data-calendar-view="week"]').click();
+    await page.locator('[data-calendar-tab="week"]').click();
     await page.locator('[data-calendar-grid="week"] [data-drop="slot-2026-03-24-22:00"]').scrollIntoViewIfNeeded();
     await page.locator('[data-calendar-grid="week"] [data-drop="slot-2026-03-24-22:00"]').click();
     const editor = page.locator('[data-event-editor]');

@@ -150,7 +150,7 @@ def run_calendar(desktop, app, holidays, forecast, dialogs, icons, big_icons):
     drawn = {}
     for mode, selector in (("month", ".cal-chip"), ("week", ".cal-block"), ("day", ".cal-block"),
                            ("year", ".cal-year__day"), ("agenda", ".cal-agenda__row")):
-        click(app, '[data-calendar-view="%s"]' % mode)
+        click(app, '[data-calendar-tab="%s"]' % mode)
         drawn[mode] = settle(lambda: app.eval("main", "return document.querySelectorAll('[data-calendar-grid=%s] %s')"
                                                       ".length" % (mode, selector)))
         desktop.screenshot("calendar-%s.png" % mode)
@@ -158,7 +158,7 @@ def run_calendar(desktop, app, holidays, forecast, dialogs, icons, big_icons):
     agenda = text_of(app, "[data-calendar-grid=agenda]") or ""
     check("the declined invitation shows nowhere", "Invitación rechazada" not in agenda and "Dentista" in agenda, agenda[:200])
     # WebKitGTK draws a native month input in the process's locale; the title must follow the page's language.
-    click(app, '[data-calendar-view="month"]')
+    click(app, '[data-calendar-tab="month"]')
     title = settle(lambda: app.eval("main", "return document.querySelector('[data-calendar-month-picker]')?.textContent"))
     check("the month title is in Spanish", title == "%s de %d" % (MONTHS_ES[today.month - 1], today.year), title)
     app.eval("main", "document.querySelector('[data-calendar-month-picker]').click(); return true;")
@@ -171,7 +171,7 @@ def run_calendar(desktop, app, holidays, forecast, dialogs, icons, big_icons):
              % today.month)
 
     # Holidays: asked by the page itself, once, through the scheme's CSP to the loopback origin.
-    click(app, '[data-calendar-view="month"]')
+    click(app, '[data-calendar-tab="month"]')
     cell = '[data-calendar-grid=month] [data-day="%s"]' % today.isoformat()
     named = settle(lambda: text_of(app, cell + " .cal-cell__holiday"))
     check("the public holiday reaches the month cell", named == "Fiesta de prueba", (named, holidays.asked))
@@ -211,7 +211,7 @@ def run_calendar(desktop, app, holidays, forecast, dialogs, icons, big_icons):
     check("the folder's icon is drawn as an image from a data URL", icon == "data:image/svg+xml;base64,", icon)
 
     # An event swept on the week view with the real mouse, then edited.
-    click(app, '[data-calendar-view="week"]')
+    click(app, '[data-calendar-tab="week"]')
     day = today.isoformat()
     place = main_window(desktop)
     a = settle(lambda: centre(app, '[data-drop="slot-%s-16:00"]' % day))

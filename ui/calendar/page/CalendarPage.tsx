@@ -265,7 +265,7 @@ export function CalendarPage() {
       <header className="cal__bar">
         <div className="cal__modes" role="tablist" aria-label={t('calendar.view')}>
           {MODES.map((m) => (
-            <button key={m} type="button" role="tab" aria-selected={m === mode} data-calendar-view={m} onClick={() => setMode(m)}>
+            <button key={m} type="button" role="tab" aria-selected={m === mode} data-calendar-tab={m} onClick={() => setMode(m)}>
               {t(`calendar.${m}`)}
             </button>
           ))}
@@ -294,7 +294,7 @@ export function CalendarPage() {
         {shown.length > 1 && (
           <select
             className="cal__filter"
-            data-calendar-holidays
+            data-calendar-holiday-filter
             aria-label={t('calendar.holidayFilter')}
             value={shown.includes(settings.calendarHolidayCountryFilter) ? settings.calendarHolidayCountryFilter : ''}
             onChange={(e) => api.getState().setSettings({ calendarHolidayCountryFilter: e.target.value })}
@@ -314,7 +314,7 @@ export function CalendarPage() {
       <div className="cal__body">
         {shownViews.map((m) => (
           <Activity key={m} mode={m === mode ? 'visible' : 'hidden'}>
-            <div className={viewClass(m === mode)} onAnimationEnd={() => setZoom(null)}>
+            <div className={viewClass(m === mode)} data-calendar-view={m === mode ? m : undefined} onAnimationEnd={() => setZoom(null)}>
               <WhileShown
                 active={m === mode}
                 render={() =>
@@ -339,7 +339,7 @@ export function CalendarPage() {
           </Activity>
         ))}
         {!isKept(mode) && (
-          <div className={viewClass(true)} key={mode} onAnimationEnd={() => setZoom(null)}>
+          <div className={viewClass(true)} key={mode} data-calendar-view={mode} onAnimationEnd={() => setZoom(null)}>
             {mode === 'day' && <HourGrid kind="day" days={shownDay} items={items} settings={settings} decor={decor} contacts={contacts} actions={actions} />}
             {mode === 'year' && (
               <YearView
