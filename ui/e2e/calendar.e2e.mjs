@@ -425,3 +425,27 @@ test(
   },
   MADRID,
 );
+
+test(
+  'calendar: the hour label of the first hour shown stands whole below the header, in the week and the day',
+  async ({ open, page }) => {
+    await openCalendar(open, page);
+    for (const mode of ['week', 'day']) {
+      await page.locator(`[data-calendar-tab="${mode}"]`).click();
+      const scroll = page.locator(`[data-calendar-grid="${mode}"] .cal-hours__scroll`);
+      await scroll.waitFor();
+      await eventually(async () => (await scroll.evaluate((el) => el.scrollTop)) > 0, `${mode} scrolled to the morning`);
+      // every label that shows at all shows whole: none is cut by the top of the scrolled grid
+      const shown = await scroll.evaluate((el) => {
+        const top = el.getBoundingClientRect().top;
+        return [...el.querySelectorAll('.cal-hours__labels span')]
+          .map((label) => ({ text: label.textContent, rect: label.getBoundingClientRect() }))
+          .filter(({ rect }) => rect.bottom > top)
+          .map(({ text, rect }) => ({ text, whole: rect.top >= top - 0.5 }));
+      });
+      expect({ mode, first: shown[0] }).toEqual({ mode, first: { text: mode === 'week' ? '07:00' : shown[0].text, whole: true } });
+      expect(shown.every((s) => s.whole)).toBe(true);
+    }
+  },
+  MADRID,
+);
