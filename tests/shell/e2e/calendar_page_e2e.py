@@ -154,6 +154,9 @@ def run_calendar(desktop, app, holidays, forecast, dialogs, icons, big_icons):
         drawn[mode] = settle(lambda: app.eval("main", "return document.querySelectorAll('[data-calendar-grid=%s] %s')"
                                                       ".length" % (mode, selector)))
         desktop.screenshot("calendar-%s.png" % mode)
+        if mode in ("week", "day"):
+            cut = settle(lambda: app.eval("main", CUT_LABELS % mode))
+            check("the %s view's hour labels show whole under its header" % mode, cut == [], cut)
     check("each view draws the seeded events", all(drawn.values()), drawn)
     agenda = text_of(app, "[data-calendar-grid=agenda]") or ""
     check("the declined invitation shows nowhere", "Invitación rechazada" not in agenda and "Dentista" in agenda, agenda[:200])
@@ -235,6 +238,10 @@ def run_calendar(desktop, app, holidays, forecast, dialogs, icons, big_icons):
     engine = app.eval("main", "return navigator.language")
     check("the engine's date fields take the page's language", engine == "es", engine)
     desktop.screenshot("calendar-editor.png")
+    if opened and place:
+        differing = grid_scrollbar_over_editor(desktop, app, place)
+        check("nothing of the hour grid, its scrollbar included, is painted over the open editor", differing == 0,
+              differing)
     if opened:
         set_value(app, "[data-event-editor] input[name=title]", "Revisión del plan")
         click(app, "[data-event-save]")
@@ -289,6 +296,46 @@ def run_calendar(desktop, app, holidays, forecast, dialogs, icons, big_icons):
     check("the program answers the page while the large folder is read", answered_during >= 3, answered_during)
     other = app.eval("main", "return window.__other ?? null")
     check("a call of the page made during the scan answers before it", other == {"beforeScan": True}, other)
+
+
+# The hour labels that show at all but not whole (cut by the top of the scrolled grid), as
+# [label, scrollTop]; the grid must have scrolled to the morning first.
+CUT_LABELS = """const el = document.querySelector('[data-calendar-grid=%s] .cal-hours__scroll');
+  if (!el || el.scrollTop === 0) return null;
+  const top = el.getBoundingClientRect().top;
+  return [...el.querySelectorAll('.cal-hours__labels span')].filter((s) => {
+    const r = s.getBoundingClientRect();
+    return r.bottom > top && r.top < top - 0.5;
+  }).map((s) => [s.textContent, el.scrollTop]);"""
+
+
+def grid_scrollbar_over_editor(desktop, app, place):
+    """Pictures of the week's grid scrolled to its top and to its bottom under the open editor, cut to
+    the strip where the grid's scrollbar runs beneath it: answers the count of pixels that differ there
+    (0 when the editor hides the grid whole), or a reason when the strip is not under the editor."""
+    scroller = "document.querySelector('[data-calendar-grid=week] .cal-hours__scroll')"
+    box = app.eval("main", """const s = %s.getBoundingClientRect();
+      const e = document.querySelector('[data-event-editor]').getBoundingClientRect();
+      return [Math.max(s.right - 16, e.left + 4), Math.min(s.right, e.right - 4),
+              Math.max(s.top, e.top + 4), Math.min(s.bottom, e.bottom - 4)].map(Math.round);""" % scroller)
+    left, right, top, bottom = box
+    if right - left < 8 or bottom - top < 100:
+        return "the grid's scrollbar is not under the editor: %r" % box
+    _, wx, wy = place
+    crop = "[%dx%d+%d+%d]" % (right - left, bottom - top, wx + left, wy + top)
+    pictures = []
+    for name, end in (("top", "0"), ("bottom", "el.scrollHeight")):
+        app.eval("main", "const el = %s; el.scrollTop = %s; return true;" % (scroller, end))
+        time.sleep(0.3)  # a frame drawn after the scroll, its scrollbar shown
+        pictures.append(desktop.screenshot("calendar-editor-grid-%s.png" % name))
+    app.eval("main", "document.querySelector('[data-drop=\"slot-%s-16:00\"]').scrollIntoView({block: 'center'});"
+                     "return true;" % datetime.date.today().isoformat())
+    compared = subprocess.run(["compare", "-metric", "AE", "-fuzz", "4%", pictures[0] + crop, pictures[1] + crop,
+                               "null:"], capture_output=True, text=True)
+    try:
+        return int(float(compared.stderr.split()[0]))
+    except (ValueError, IndexError):
+        return compared.stderr.strip() or compared.returncode
 
 
 def open_calendar_settings(app):
