@@ -15,7 +15,7 @@ function drawRail(messages: Message[], language: 'es' | 'en' = 'es') {
   return render(
     <I18nProvider language={language}>
       <CalendarStoreContext.Provider value={store}>
-        <CalendarRail contacts={[]} messages={messages} drag={() => ({})} onAdd={() => {}} />
+        <CalendarRail contacts={[]} messages={messages} drag={() => ({ onPointerDown: () => {} })} onAdd={() => {}} />
       </CalendarStoreContext.Provider>
     </I18nProvider>,
   );
