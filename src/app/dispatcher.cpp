@@ -368,7 +368,8 @@ constexpr std::array<CommandSpec, 77> kCommands{{
        return weather_forecast(app, lat, lon);
      }},
     {"icon_folder_pick", K::Sync, false, [](App& app, const Args&) { return icon_folder_pick(app); }},
-    {"icon_folder_scan", K::Sync, true,
+    // A large folder takes seconds to read: off the main loop, and without holding the page's other calls.
+    {"icon_folder_scan", K::Async, false,
      [](App& app, const Args& a) { auto folder = a.text("folder"); return icon_folder_scan(app, folder); }},
 }};
 

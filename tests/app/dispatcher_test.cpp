@@ -23,8 +23,9 @@ using testing::FakeApp;
 using testing::TempDir;
 
 // The seventy of the page's table, the import's and the long writes' cancels, the updater's four
-// and the page's language for the engine's own date fields.
-TEST(CommandTable, HoldsExactlyTheSeventySevenNamesAndTwentyEightAsync) {
+// and the page's language for the engine's own date fields. The icon folder's scan is asynchronous
+// so that the page's other calls need not wait for a large folder.
+TEST(CommandTable, HoldsExactlyTheSeventySevenNamesAndTwentyNineAsync) {
   std::set<std::string> names, async;
   for (const auto& spec : command_table()) {
     names.insert(std::string(spec.name));
@@ -42,7 +43,7 @@ TEST(CommandTable, HoldsExactlyTheSeventySevenNamesAndTwentyEightAsync) {
                                           "mail_import_pick",     "weather_forecast", "notify_show",
                                           "event_notify_show",    "update_check",     "update_download",
                                           "update_install",       "backup_write_to",  "mail_export_write_to",
-                                          "mail_export_emls_to"};
+                                          "mail_export_emls_to",  "icon_folder_scan"};
   EXPECT_EQ(async, expected_async);
 }
 

@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <string>
 
 #include "config/app_config.h"
+#include "config/build_settings.h"
 
 namespace pelmora::config {
 namespace {
@@ -123,6 +125,25 @@ TEST(Permissions, OpenerScopeAdmitsFourSchemes) {
       {"", false},
   };
   for (const auto& [url, ok] : cases) EXPECT_EQ(opener_url_permitted(url), ok) << url;
+}
+
+// The page asks the public-holiday service itself: its origin, the build's setting, is the one
+// such source the policy adds, and no scheme-wide source lets the page reach any other host.
+TEST(AppConfig, ConnectSourcesNameTheHolidayOriginAndNoWholeScheme) {
+  const std::string origin(build::holidays_origin());
+  ASSERT_FALSE(origin.empty());
+  EXPECT_TRUE(origin.starts_with("https://") || origin.starts_with("http://127.0.0.1:")) << origin;
+  std::vector<std::string> sources;
+  for (const auto& d : csp_directives())
+    if (d.name == "connect-src") sources = d.sources;
+  EXPECT_EQ(std::count(sources.begin(), sources.end(), origin), 1) << content_security_policy();
+  for (const char* wide : {"*", "http:", "https:", "http://*", "https://*", "http://127.0.0.1", "http://127.0.0.1:*"})
+    EXPECT_EQ(std::count(sources.begin(), sources.end(), std::string(wide)), 0) << wide;
+  const std::string csp = content_security_policy();
+  const auto connect = csp.find("connect-src");
+  ASSERT_NE(connect, std::string::npos);
+  const std::string directive = csp.substr(connect, csp.find(';', connect) - connect);
+  EXPECT_NE(directive.find(" " + origin), std::string::npos) << directive;
 }
 
 TEST(AppConfig, MainWindowAndPolicy) {

@@ -21,9 +21,9 @@ async function sweep(page, from, to) {
   await page.mouse.up();
 }
 
-async function dragTo(page, source, target) {
+async function dragTo(page, source, target, within = '') {
   const a = await source.boundingBox();
-  const b = await page.locator(`[data-drop="${target}"]`).boundingBox();
+  const b = await page.locator(`${within}[data-drop="${target}"]`).boundingBox();
   await page.mouse.move(a.x + a.width / 2, a.y + a.height / 2);
   await page.mouse.down();
   await page.mouse.move(a.x + a.width / 2 + 3, a.y + a.height / 2);
@@ -37,13 +37,13 @@ test(
     await openCalendar(open, page);
     const drawn = { month: '.cal-chip', week: '.cal-block', day: '.cal-block', year: '.cal-year__day', agenda: '.cal-agenda__row' };
     for (const [mode, selector] of Object.entries(drawn)) {
-      await page.locator(`[data-calendar-view="${mode}"]`).click();
+      await page.locator(`[data-calendar-tab="${mode}"]`).click();
       const grid = page.locator(`[data-calendar-grid="${mode}"]`);
       await grid.waitFor();
       await eventually(async () => (await grid.locator(selector).count()) > 0, `${mode} drawn`);
     }
     // The month grid starts on Monday 23 February: 1 March 2026 is a Sunday.
-    await page.locator('[data-calendar-view="month"]').click();
+    await page.locator('[data-calendar-tab="month"]').click();
     const days = await page.locator('.cal-cell').evaluateAll((els) => els.map((e) => e.dataset.day));
     expect([days[0], days[6], days.length % 7]).toEqual(['2026-02-23', '2026-03-01', 0]);
   },
@@ -70,7 +70,7 @@ test(
   'calendar: an event swept on the week view across the change of clocks, then edited',
   async ({ open, page }) => {
     await openCalendar(open, page);
-    await page.locator('[data-calendar-view="week"]').click();
+    await page.locator('[data-calendar-tab="week"]').click();
     await sweep(page, 'slot-2026-03-29-10:00', 'slot-2026-03-29-11:30');
     const editor = page.locator('[data-event-editor]');
     await editor.waitFor();
@@ -97,7 +97,7 @@ test(
     expect(await editor.locator('input[name="endDate"]').inputValue()).toBe('2026-03-30');
     await editor.locator('[data-event-save]').click();
     await editor.waitFor({ state: 'detached' });
-    await page.locator('[data-calendar-view="month"]').click();
+    await page.locator('[data-calendar-tab="month"]').click();
     await eventually(async () => (await page.locator('[data-day="2026-03-30"] .cal-chip', { hasText: 'Feria del libro' }).count()) === 1, 'moved to Monday');
     expect(await page.locator('[data-day="2026-03-29"] .cal-chip', { hasText: 'Feria' }).count()).toBe(0);
   },
@@ -151,8 +151,8 @@ test(
       const cell = page.locator('[data-day="2026-04-02"]');
       await eventually(async () => (await cell.getAttribute('data-holiday')) !== null, 'the holiday tint');
       expect(await cell.locator('.cal-cell__holiday').innerText()).toBe('Jueves Santo');
-      await page.locator('[data-calendar-view="week"]').click();
-      await page.locator('[data-calendar-view="month"]').click();
+      await page.locator('[data-calendar-tab="week"]').click();
+      await page.locator('[data-calendar-tab="month"]').click();
       expect(asked).toEqual(['/api/v3/PublicHolidays/2026/ES']);
       await cell.locator('.cal-cell__zoom').click();
       await page.locator('[data-calendar-grid="day"]').waitFor();
@@ -193,6 +193,12 @@ test(
     for (const part of ['8° / 15°', 'España · Madrid', '3.4', 'Moderado', '1021 hPa', '15 km/h']) expect(text).toContain(part);
     await page.keyboard.press('Escape');
     await panel.waitFor({ state: 'detached' });
+    // In the day view the day's weather stands at the top right of the day's header.
+    await page.locator('[data-day="2026-03-28"] .cal-cell__zoom').click();
+    const head = page.locator('[data-calendar-grid="day"] .cal-hours__dayhead');
+    await head.waitFor();
+    const [h, w] = [await head.boundingBox(), await head.locator('[data-weather-day]').boundingBox()];
+    expect([Math.abs(h.x + h.width - (w.x + w.width)) <= 16, Math.abs(w.y - h.y) <= 16, w.y + w.height <= h.y + h.height]).toEqual([true, true, true]);
   },
   MADRID,
 );
@@ -244,6 +250,202 @@ test(
     await cell.locator('.cal-cell__zoom').click();
     expect(await cell.getAttribute('data-opening')).toBe('true');
     await page.locator('[data-calendar-grid="day"]').waitFor();
+  },
+  MADRID,
+);
+
+test(
+  'calendar: mail dropped on a week slot stays in the rail; dropped on the same week’s day header it is snoozed',
+  async ({ open, page }) => {
+    await openCalendar(open, page);
+    await page.locator('[data-calendar-tab="week"]').click();
+    await page.locator('[data-calendar-grid="week"]').waitFor();
+    await page.getByRole('tab', { name: 'Pospuestos' }).click();
+    const card = page.locator('[data-rail-mail]').first();
+    const id = await card.getAttribute('data-rail-mail');
+    await page.locator('[data-calendar-grid="week"] [data-drop="slot-2026-03-26-10:00"]').scrollIntoViewIfNeeded();
+    await dragTo(page, card, 'slot-2026-03-26-10:00', '[data-calendar-grid="week"] ');
+    await page.waitForTimeout(300);
+    expect(await page.locator(`[data-rail-mail="${id}"]`).count()).toBe(1);
+    await dragTo(page, page.locator(`[data-rail-mail="${id}"]`), 'day-2026-03-26', '[data-calendar-grid="week"] ');
+    await eventually(async () => (await page.locator(`[data-rail-mail="${id}"]`).count()) === 0, 'the mail dropped on the day leaves the rail');
+  },
+  MADRID,
+);
+
+test(
+  'calendar: the month title and each month of the year open the month menu, which adds a holiday on the first',
+  async ({ open, page }) => {
+    await openCalendar(open, page);
+    const addOnFirst = async (trigger, date, name) => {
+      await trigger();
+      const menu = page.locator('[data-menu="month"]');
+      await menu.waitFor();
+      await menu.locator('[data-menu-id="add-holiday-month"]').click();
+      const dialog = page.locator('[data-holiday-dialog]');
+      await dialog.waitFor();
+      expect(await dialog.getByLabel('Fecha').inputValue()).toBe(date);
+      await dialog.getByRole('textbox', { name: 'Nombre' }).fill(name);
+      await dialog.getByRole('button', { name: 'Guardar' }).click();
+      await dialog.waitFor({ state: 'detached' });
+    };
+    await addOnFirst(() => page.locator('[data-calendar-month-picker]').click({ button: 'right' }), '2026-03-01', 'Día del gremio');
+    await eventually(async () => (await page.locator('[data-day="2026-03-01"]').getAttribute('data-holiday')) !== null, 'the first of March marked');
+    await page.locator('[data-calendar-tab="year"]').click();
+    const may = page.locator('.cal-year__title').nth(4);
+    await addOnFirst(
+      async () => {
+        await may.focus();
+        await page.keyboard.press('Shift+F10');
+      },
+      '2026-05-01',
+      'Puente de mayo',
+    );
+    await eventually(async () => (await may.innerText()).includes('1'), 'May counts its holiday');
+    await may.click();
+    const first = page.locator('[data-day="2026-05-01"]');
+    await eventually(async () => (await first.getAttribute('data-holiday')) !== null, 'the first of May marked');
+    expect(await first.getAttribute('title')).toContain('Puente de mayo');
+  },
+  MADRID,
+);
+
+test(
+  'calendar: the editor names its all-day switch in sight; pressing the name stores a one-day event that reopens on that day',
+  async ({ open, page }) => {
+    await openCalendar(open, page);
+    await page.locator('[data-day="2026-03-31"] .cal-cell__zoom').click();
+    await page.locator('[data-calendar-grid="day"]').waitFor();
+    await page.locator('[data-calendar-new]').click();
+    const editor = page.locator('[data-event-editor]');
+    await editor.waitFor();
+    await editor.locator('input[name="title"]').fill('Mudanza');
+    await editor.locator('.ev-editor__toggle > span', { hasText: 'Todo el día' }).click();
+    expect(await editor.locator('input[type="time"]').count()).toBe(0);
+    await editor.locator('[data-event-save]').click();
+    await editor.waitFor({ state: 'detached' });
+    await page.locator('[data-calendar-tab="month"]').click();
+    const chip = page.locator('[data-day="2026-03-31"] .cal-chip', { hasText: 'Mudanza' });
+    await chip.waitFor();
+    expect(await page.locator('[data-day="2026-04-01"] .cal-chip', { hasText: 'Mudanza' }).count()).toBe(0);
+    await chip.click();
+    await editor.waitFor();
+    expect([await editor.locator('input[name="startDate"]').inputValue(), await editor.locator('input[name="endDate"]').inputValue()]).toEqual([
+      '2026-03-31',
+      '2026-03-31',
+    ]);
+    expect(await editor.getByRole('switch', { name: 'Todo el día' }).getAttribute('aria-checked')).toBe('true');
+  },
+  MADRID,
+);
+
+test(
+  'calendar: the named previous and next buttons step the month; in the day view the arrow keys step the day',
+  async ({ open, page }) => {
+    await openCalendar(open, page);
+    const picker = page.locator('[data-calendar-month-picker]');
+    await page.getByRole('button', { name: 'Siguiente', exact: true }).click();
+    await eventually(async () => (await picker.textContent()) === 'abril de 2026', 'a month on');
+    await page.getByRole('button', { name: 'Anterior', exact: true }).click();
+    await page.getByRole('button', { name: 'Anterior', exact: true }).click();
+    await eventually(async () => (await picker.textContent()) === 'febrero de 2026', 'two months back');
+    await page.getByRole('button', { name: 'Hoy' }).click();
+    await page.locator('[data-day="2026-03-28"] .cal-cell__zoom').click();
+    const shownDay = page.locator('[data-calendar-grid="day"] [data-drop^="day-"]');
+    await shownDay.waitFor();
+    expect(await shownDay.getAttribute('data-drop')).toBe('day-2026-03-28');
+    await page.keyboard.press('ArrowRight');
+    await eventually(async () => (await shownDay.getAttribute('data-drop')) === 'day-2026-03-29', 'the next day');
+    await page.keyboard.press('ArrowLeft');
+    await page.keyboard.press('ArrowLeft');
+    await eventually(async () => (await shownDay.getAttribute('data-drop')) === 'day-2026-03-27', 'two days back');
+  },
+  MADRID,
+);
+
+test(
+  'calendar: one occurrence of a series edited alone takes its new title on its day; the other days keep the series',
+  async ({ open, page }) => {
+    await openCalendar(open, page);
+    await page.locator('[data-day="2026-03-23"] .cal-cell__zoom').click();
+    await page.locator('[data-calendar-grid="day"]').waitFor();
+    await page.locator('[data-calendar-new]').click();
+    const editor = page.locator('[data-event-editor]');
+    await editor.waitFor();
+    await editor.locator('input[name="title"]').fill('Guardia');
+    await editor.locator('select[name="repeat"]').selectOption('daily');
+    await editor.locator('[data-event-save]').click();
+    await editor.waitFor({ state: 'detached' });
+    await page.locator('[data-calendar-tab="month"]').click();
+    const grid = page.locator('[data-calendar-grid="month"]');
+    const on = (day, title) => grid.locator(`[data-day="${day}"] .cal-chip`, { hasText: title });
+    await on('2026-03-26', 'Guardia').waitFor();
+    await on('2026-03-25', 'Guardia').click();
+    await editor.waitFor();
+    expect(await editor.locator('input[name="startDate"]').inputValue()).toBe('2026-03-25');
+    await editor.locator('input[name="title"]').fill('Guardia cambiada');
+    await editor.locator('[data-event-save]').click();
+    const question = editor.getByRole('alertdialog', { name: 'Este evento se repite' });
+    await question.waitFor();
+    await question.getByRole('button', { name: 'Sólo esta' }).click();
+    await editor.waitFor({ state: 'detached' });
+    await eventually(async () => (await on('2026-03-25', 'Guardia cambiada').count()) === 1, 'the edited occurrence on its day');
+    expect(await grid.locator('[data-day="2026-03-25"] .cal-chip[title="Guardia"]').count()).toBe(0);
+    for (const day of ['2026-03-24', '2026-03-26', '2026-03-31'])
+      expect([day, await grid.locator(`[data-day="${day}"] .cal-chip[title="Guardia"]`).count()]).toEqual([day, 1]);
+    expect(await grid.locator('.cal-chip[title="Guardia cambiada"]').count()).toBe(1);
+  },
+  MADRID,
+);
+
+test(
+  'calendar: an event from 22:00 to 02:00 is drawn on both days of the week, clipped at midnight',
+  async ({ open, page }) => {
+    await openCalendar(open, page);
+    await page.locator('[data-calendar-tab="week"]').click();
+    await page.locator('[data-calendar-grid="week"] [data-drop="slot-2026-03-24-22:00"]').scrollIntoViewIfNeeded();
+    await page.locator('[data-calendar-grid="week"] [data-drop="slot-2026-03-24-22:00"]').click();
+    const editor = page.locator('[data-event-editor]');
+    await editor.waitFor();
+    await editor.locator('input[name="title"]').fill('Turno de noche');
+    await editor.locator('input[name="endDate"]').fill('2026-03-25');
+    await editor.locator('input[name="endTime"]').fill('02:00');
+    await editor.locator('[data-event-save]').click();
+    await editor.waitFor({ state: 'detached' });
+    const placeOn = (day) =>
+      page.locator(`[data-calendar-grid="week"] .cal-hours__col[data-day="${day}"] .cal-block`, { hasText: 'Turno de noche' }).evaluate((el) => {
+        const col = el.closest('.cal-hours__col').getBoundingClientRect();
+        const r = el.getBoundingClientRect();
+        return [Math.round(r.top - col.top), Math.round(r.height)];
+      });
+    await eventually(async () => (await placeOn('2026-03-24').catch(() => null)) !== null, 'drawn on the first day');
+    expect(await placeOn('2026-03-24')).toEqual([22 * 56, 2 * 56]);
+    expect(await placeOn('2026-03-25')).toEqual([0, 2 * 56]);
+    expect(await page.locator('[data-calendar-grid="week"] .cal-block', { hasText: 'Turno de noche' }).count()).toBe(2);
+  },
+  MADRID,
+);
+
+test(
+  'calendar: the hour label of the first hour shown stands whole below the header, in the week and the day',
+  async ({ open, page }) => {
+    await openCalendar(open, page);
+    for (const mode of ['week', 'day']) {
+      await page.locator(`[data-calendar-tab="${mode}"]`).click();
+      const scroll = page.locator(`[data-calendar-grid="${mode}"] .cal-hours__scroll`);
+      await scroll.waitFor();
+      await eventually(async () => (await scroll.evaluate((el) => el.scrollTop)) > 0, `${mode} scrolled to the morning`);
+      // every label that shows at all shows whole: none is cut by the top of the scrolled grid
+      const shown = await scroll.evaluate((el) => {
+        const top = el.getBoundingClientRect().top;
+        return [...el.querySelectorAll('.cal-hours__labels span')]
+          .map((label) => ({ text: label.textContent, rect: label.getBoundingClientRect() }))
+          .filter(({ rect }) => rect.bottom > top)
+          .map(({ text, rect }) => ({ text, whole: rect.top >= top - 0.5 }));
+      });
+      expect({ mode, first: shown[0] }).toEqual({ mode, first: { text: mode === 'week' ? '07:00' : shown[0].text, whole: true } });
+      expect(shown.every((s) => s.whole)).toBe(true);
+    }
   },
   MADRID,
 );

@@ -1,8 +1,10 @@
 #!/usr/bin/python3
 """The calendar in the real program on a private desktop: every view over seeded events, an
 event swept on the week view with the real mouse and then edited, the public holidays asked
-by the page itself from a loopback stand-in through the pelmora: scheme and its CSP, the
-weather panel from a loopback forecast server, and the icons of the user's folder.
+by the page itself from a loopback stand-in through the pelmora: scheme and its CSP (which
+refuses any other origin), the weather panel from a loopback forecast server, and an icon folder
+picked in the settings through the test build's dialog seam, with a large one whose scan leaves
+the window drawing.
 
 usage: calendar_page_e2e.py PROGRAM OUTDIR SQL-BRIDGE HOLIDAYS-ORIGIN
 """
@@ -10,6 +12,7 @@ import datetime
 import http.server
 import json
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -23,6 +26,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 SEED = os.path.join(HERE, "seed_calendar.ts")
 MONTHS_ES = ("enero", "febrero", "marzo", "abril", "mayo", "junio", "julio", "agosto", "septiembre", "octubre",
              "noviembre", "diciembre")
+BIG_COUNT, BIG_SIZE = 120, 150_000  # 18 MB: seconds of reading for the back end
 SVG = '<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 10 10"><circle cx="5" cy="5" r="4" fill="#c7362f"/></svg>'
 
 
@@ -56,11 +60,11 @@ class Stand_in:
         self.server.server_close()
 
 
-def holidays_answer(year):
+def holidays_answer(today):
     def answer(path):
-        if path == "/api/v3/PublicHolidays/%d/ES" % year:
-            return 200, json.dumps([{"date": "%d-12-25" % year, "localName": "Navidad", "name": "Christmas Day",
-                                     "countryCode": "ES"}, {"date": "%d-12-16" % year, "localName": "Fiesta de prueba",
+        if path == "/api/v3/PublicHolidays/%d/ES" % today.year:
+            return 200, json.dumps([{"date": "%d-12-25" % today.year, "localName": "Navidad", "name": "Christmas Day",
+                                     "countryCode": "ES"}, {"date": today.isoformat(), "localName": "Fiesta de prueba",
                                                             "name": "Test Day", "countryCode": "ES"}])
         return 404, ""
     return answer
@@ -79,8 +83,23 @@ def forecast_answer(path):
     return 200, json.dumps({"type": "Feature", "properties": {"timeseries": steps}})
 
 
-def seed(desktop, bridge_path, icons):
-    seed_profile(desktop, SEED, bridge_path, icons)
+def seed(desktop, bridge_path):
+    seed_profile(desktop, SEED, bridge_path)
+
+
+def big_icon_folder(count, size):
+    """A folder of `count` SVG files of about `size` bytes each: a scan that takes a while."""
+    folder = tempfile.mkdtemp(prefix="pelmora-big-icons-")
+    padding = "<!-- %s -->" % ("x" * (size - len(SVG) - 9))
+    for n in range(count):
+        with open(os.path.join(folder, "icono-%03d.svg" % n), "w") as f:
+            f.write(SVG.replace("</svg>", padding + "</svg>"))
+    return folder
+
+
+def answer_dialog(dialogs, path):
+    with open(dialogs, "w") as f:
+        json.dump({"paths": [path]}, f)
 
 
 def main_window(desktop):
@@ -121,7 +140,7 @@ def set_value(app, selector, value):
       return true;""" % (json.dumps(selector), json.dumps(value)))
 
 
-def run_calendar(desktop, app, holidays):
+def run_calendar(desktop, app, holidays, forecast, dialogs, icons, big_icons):
     today = datetime.date.today()
     opened = settle(lambda: click(app, 'button[aria-label="Calendario"]') and app.eval(
         "main", "return !!document.querySelector('[data-testid=calendar-page]')"))
@@ -131,15 +150,18 @@ def run_calendar(desktop, app, holidays):
     drawn = {}
     for mode, selector in (("month", ".cal-chip"), ("week", ".cal-block"), ("day", ".cal-block"),
                            ("year", ".cal-year__day"), ("agenda", ".cal-agenda__row")):
-        click(app, '[data-calendar-view="%s"]' % mode)
+        click(app, '[data-calendar-tab="%s"]' % mode)
         drawn[mode] = settle(lambda: app.eval("main", "return document.querySelectorAll('[data-calendar-grid=%s] %s')"
                                                       ".length" % (mode, selector)))
         desktop.screenshot("calendar-%s.png" % mode)
+        if mode in ("week", "day"):
+            cut = settle(lambda: app.eval("main", CUT_LABELS % mode))
+            check("the %s view's hour labels show whole under its header" % mode, cut == [], cut)
     check("each view draws the seeded events", all(drawn.values()), drawn)
     agenda = text_of(app, "[data-calendar-grid=agenda]") or ""
     check("the declined invitation shows nowhere", "Invitación rechazada" not in agenda and "Dentista" in agenda, agenda[:200])
     # WebKitGTK draws a native month input in the process's locale; the title must follow the page's language.
-    click(app, '[data-calendar-view="month"]')
+    click(app, '[data-calendar-tab="month"]')
     title = settle(lambda: app.eval("main", "return document.querySelector('[data-calendar-month-picker]')?.textContent"))
     check("the month title is in Spanish", title == "%s de %d" % (MONTHS_ES[today.month - 1], today.year), title)
     app.eval("main", "document.querySelector('[data-calendar-month-picker]').click(); return true;")
@@ -152,14 +174,23 @@ def run_calendar(desktop, app, holidays):
              % today.month)
 
     # Holidays: asked by the page itself, once, through the scheme's CSP to the loopback origin.
-    click(app, '[data-calendar-view="month"]')
-    if today.month == 12:
-        cell = '[data-day="%d-12-16"]' % today.year
-        named = settle(lambda: text_of(app, cell + " .cal-cell__holiday"))
-        check("the public holiday reaches the month cell", named == "Fiesta de prueba", (named, holidays.asked))
+    click(app, '[data-calendar-tab="month"]')
+    cell = '[data-calendar-grid=month] [data-day="%s"]' % today.isoformat()
+    named = settle(lambda: text_of(app, cell + " .cal-cell__holiday"))
+    check("the public holiday reaches the month cell", named == "Fiesta de prueba", (named, holidays.asked))
     check("the holiday service is asked for Spain and the year only",
           settle(lambda: "/api/v3/PublicHolidays/%d/ES" % today.year in holidays.asked)
           and all(p.startswith("/api/v3/PublicHolidays/") and p.endswith("/ES") for p in holidays.asked), holidays.asked)
+
+    # The page's own scheme is a secure context, so it may ask a service of another origin at all.
+    context = app.eval("main", "return [location.protocol, window.isSecureContext]")
+    check("the page is served by its scheme as a secure context", context == ["pelmora:", True], context)
+    # The policy lets the page reach the holiday origin alone: another loopback server is refused.
+    probe = "/csp-probe"
+    refused = app.eval("main", "return fetch('http://127.0.0.1:%d%s').then(() => 'fetched', (e) => 'refused: ' + e.name)"
+                       % (forecast.port, probe))
+    check("the page cannot fetch from an origin other than the holiday service's", refused == "refused: TypeError"
+          and probe not in forecast.asked, (refused, forecast.asked))
 
     # Weather: the forecast command on a loopback server; the panel of tomorrow.
     tomorrow = (today + datetime.timedelta(days=1)).isoformat()
@@ -173,13 +204,17 @@ def run_calendar(desktop, app, holidays):
     app.eval("main", "document.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape', bubbles: true }));"
                      "window.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape' })); return true;")
 
-    # The user's icon folder: scanned by the back end, drawn as an image on the event's day.
+    # The user's icon folder: picked in the settings, scanned by the back end, drawn as an image
+    # on the event's day.
+    status = pick_icon_folder(app, dialogs, icons, "1 SVG encontrados")
+    check("the folder picked in the settings holds one SVG", "1 SVG encontrados" in status, status)
+    click(app, 'button[aria-label="Calendario"]')
     icon = settle(lambda: app.eval("main", "const i = document.querySelector('img[data-icon-id=\"folder:torta.svg\"]');"
                                            "return i ? i.src.slice(0, 26) : null;"), 60)
     check("the folder's icon is drawn as an image from a data URL", icon == "data:image/svg+xml;base64,", icon)
 
     # An event swept on the week view with the real mouse, then edited.
-    click(app, '[data-calendar-view="week"]')
+    click(app, '[data-calendar-tab="week"]')
     day = today.isoformat()
     place = main_window(desktop)
     a = settle(lambda: centre(app, '[data-drop="slot-%s-16:00"]' % day))
@@ -203,6 +238,10 @@ def run_calendar(desktop, app, holidays):
     engine = app.eval("main", "return navigator.language")
     check("the engine's date fields take the page's language", engine == "es", engine)
     desktop.screenshot("calendar-editor.png")
+    if opened and place:
+        differing = grid_scrollbar_over_editor(desktop, app, place)
+        check("nothing of the hour grid, its scrollbar included, is painted over the open editor", differing == 0,
+              differing)
     if opened:
         set_value(app, "[data-event-editor] input[name=title]", "Revisión del plan")
         click(app, "[data-event-save]")
@@ -219,6 +258,111 @@ def run_calendar(desktop, app, holidays):
         check("editing it changes the drawn title", edited)
     desktop.screenshot("calendar-week-after.png")
 
+    # A large folder: while the back end reads it the main loop stays free, so the program keeps
+    # answering the page (each test script is run by the main loop; a scan on the main loop would let
+    # at most one slip in before it), and another call of the page answers before the scan does.
+    app.eval("main", """const h = window.webkit.messageHandlers.pelmora;
+      if (!h.__watched) {
+        const post = h.postMessage.bind(h);
+        h.postMessage = (message) => {
+          const reply = post(message);
+          if (message && message.cmd === 'icon_folder_scan') {
+            const scan = (window.__scan = { answered: false });
+            const done = () => { scan.answered = true; };
+            reply.then(done, done);
+          }
+          return reply;
+        };
+        h.__watched = true;
+      }
+      window.__scan = null; window.__other = null; return true;""")
+    answer_dialog(dialogs, big_icons)
+    open_calendar_settings(app)
+    click_later(app, "[data-icon-folder-pick]")
+    answered_during, end = 0, time.time() + 120
+    while time.time() < end:
+        scan = app.eval("main", "return window.__scan")
+        if scan and scan["answered"]:
+            break
+        if scan:
+            answered_during += 1
+            if answered_during == 3:
+                app.eval("main", "const h = window.webkit.messageHandlers.pelmora; const other = (window.__other = {});"
+                                 "h.postMessage({cmd: 'shell_presence', args: {}, key: window.__PELMORA__.key})"
+                                 ".then(() => { other.beforeScan = !window.__scan.answered; }); return true;")
+    counted = "%d SVG encontrados" % BIG_COUNT
+    status = pick_icon_folder(app, dialogs, None, counted, timeout=120)
+    check("the large folder's %d SVG are all read" % BIG_COUNT, counted in status, status)
+    check("the program answers the page while the large folder is read", answered_during >= 3, answered_during)
+    other = app.eval("main", "return window.__other ?? null")
+    check("a call of the page made during the scan answers before it", other == {"beforeScan": True}, other)
+
+
+# The hour labels that show at all but not whole (cut by the top of the scrolled grid), as
+# [label, scrollTop]; the grid must have scrolled to the morning first.
+CUT_LABELS = """const el = document.querySelector('[data-calendar-grid=%s] .cal-hours__scroll');
+  if (!el || el.scrollTop === 0) return null;
+  const top = el.getBoundingClientRect().top;
+  return [...el.querySelectorAll('.cal-hours__labels span')].filter((s) => {
+    const r = s.getBoundingClientRect();
+    return r.bottom > top && r.top < top - 0.5;
+  }).map((s) => [s.textContent, el.scrollTop]);"""
+
+
+def grid_scrollbar_over_editor(desktop, app, place):
+    """Pictures of the week's grid scrolled to its top and to its bottom under the open editor, cut to
+    the strip where the grid's scrollbar runs beneath it: answers the count of pixels that differ there
+    (0 when the editor hides the grid whole), or a reason when the strip is not under the editor."""
+    scroller = "document.querySelector('[data-calendar-grid=week] .cal-hours__scroll')"
+    box = app.eval("main", """const s = %s.getBoundingClientRect();
+      const e = document.querySelector('[data-event-editor]').getBoundingClientRect();
+      return [Math.max(s.right - 16, e.left + 4), Math.min(s.right, e.right - 4),
+              Math.max(s.top, e.top + 4), Math.min(s.bottom, e.bottom - 4)].map(Math.round);""" % scroller)
+    left, right, top, bottom = box
+    if right - left < 8 or bottom - top < 100:
+        return "the grid's scrollbar is not under the editor: %r" % box
+    _, wx, wy = place
+    crop = "[%dx%d+%d+%d]" % (right - left, bottom - top, wx + left, wy + top)
+    pictures = []
+    for name, end in (("top", "0"), ("bottom", "el.scrollHeight")):
+        app.eval("main", "const el = %s; el.scrollTop = %s; return true;" % (scroller, end))
+        time.sleep(0.3)  # a frame drawn after the scroll, its scrollbar shown
+        pictures.append(desktop.screenshot("calendar-editor-grid-%s.png" % name))
+    app.eval("main", "document.querySelector('[data-drop=\"slot-%s-16:00\"]').scrollIntoView({block: 'center'});"
+                     "return true;" % datetime.date.today().isoformat())
+    compared = subprocess.run(["compare", "-metric", "AE", "-fuzz", "4%", pictures[0] + crop, pictures[1] + crop,
+                               "null:"], capture_output=True, text=True)
+    try:
+        return int(float(compared.stderr.split()[0]))
+    except (ValueError, IndexError):
+        return compared.stderr.strip() or compared.returncode
+
+
+def open_calendar_settings(app):
+    settle(lambda: click(app, '[aria-label="Ajustes"]') and click(app, '[data-settings-section="calendar"]')
+           and app.eval("main", "return !!document.querySelector('[data-icon-folder-pick]')"))
+
+
+def click_later(app, selector):
+    """Clicks once the script has answered: a synchronous command the click starts holds the main loop."""
+    app.eval("main", "const b = document.querySelector(%s); setTimeout(() => b.click(), 0); return true;" % json.dumps(selector))
+
+
+def pick_icon_folder(app, dialogs, folder, expected, timeout=None):
+    """Picks `folder` with the settings' button (the dialog answered by the seam; None: already
+    picked); answers the state lines once one reads `expected`, or the last ones seen."""
+    if folder:
+        answer_dialog(dialogs, folder)
+        open_calendar_settings(app)
+        click_later(app, "[data-icon-folder-pick]")
+    lines = []
+
+    def state():
+        lines[:] = app.eval("main", "return [...document.querySelectorAll('p[role=status]')].map((p) => p.textContent)")
+        return expected in lines
+    settle(state, timeout)
+    return lines
+
 
 def main():
     program_path, out, bridge_path, origin = sys.argv[1:5]
@@ -227,19 +371,22 @@ def main():
     if parsed.hostname != "127.0.0.1":
         check("the test build asks a loopback holiday service (configure with -DPELMORA_TESTING=ON)", False, origin)
         return 1
-    holidays = Stand_in(parsed.port, holidays_answer(datetime.date.today().year))
+    holidays = Stand_in(parsed.port, holidays_answer(datetime.date.today()))
     forecast = Stand_in(0, forecast_answer)
     icons = tempfile.mkdtemp(prefix="pelmora-icons-")
     with open(os.path.join(icons, "torta.svg"), "w") as f:
         f.write(SVG)
     with open(os.path.join(icons, "notas.txt"), "w") as f:
         f.write("no es un icono")
+    big_icons = big_icon_folder(BIG_COUNT, BIG_SIZE)
 
     def scenario(desktop):
-        seed(desktop, bridge_path, icons)
+        seed(desktop, bridge_path)
         desktop.start_services(host=True)
-        _, app = launch(desktop, program_path, "calendar", dict(desktop.env, PELMORA_TEST_FORECAST_PORT=str(forecast.port)))
-        run_calendar(desktop, app, holidays)
+        dialogs = os.path.join(desktop.root, "dialog.json")
+        _, app = launch(desktop, program_path, "calendar", dict(desktop.env, PELMORA_TEST_FORECAST_PORT=str(forecast.port),
+                                                                PELMORA_TEST_DIALOGS=dialogs))
+        run_calendar(desktop, app, holidays, forecast, dialogs, icons, big_icons)
         check("the forecast was asked of the loopback server", any(p.startswith("/weatherapi/locationforecast/2.0/")
                                                                     for p in forecast.asked), forecast.asked)
     try:
@@ -247,6 +394,8 @@ def main():
     finally:
         holidays.stop()
         forecast.stop()
+        shutil.rmtree(icons, ignore_errors=True)
+        shutil.rmtree(big_icons, ignore_errors=True)
 
 
 if __name__ == "__main__":

@@ -1,9 +1,10 @@
 // Writes pelmora.db for the calendar scenario with the page's own store code through the
 // shell's real SQL service: one local account, a few events around today (one repeating,
-// one with an icon from the user's folder), holidays of Spain on, the weather of Madrid on,
-// and the icon folder the scenario made.
+// one with an icon from the user's folder), holidays of Spain on, the weather of Madrid on, and
+// no icon folder: the scenario picks it in the settings. No reminders, so no notice covers the
+// pictures of the views.
 //
-// usage (from ui/): npx vite-node ../tests/shell/e2e/seed_calendar.ts -- BRIDGE CONFIG-DIR ICON-FOLDER
+// usage (from ui/): npx vite-node ../tests/shell/e2e/seed_calendar.ts -- BRIDGE CONFIG-DIR
 import { emptyMailbox } from '../../../ui/model/mailbox';
 import type { Event, Mailbox } from '../../../ui/model/types';
 import { SqlDatabase } from '../../../ui/storage/sql';
@@ -25,11 +26,12 @@ function event(id: string, title: string, start: Date, hours: number, extra: Par
     attendees: [],
     tint: '#1f9e8f',
     status: 'accepted',
+    reminders: [],
     ...extra,
   };
 }
 
-export function seedCalendar(now: Date, iconFolder: string): Mailbox {
+export function seedCalendar(now: Date): Mailbox {
   const empty = emptyMailbox();
   return {
     ...empty,
@@ -49,7 +51,6 @@ export function seedCalendar(now: Date, iconFolder: string): Mailbox {
       calendarHolidayTint: true,
       calendarHolidayNames: true,
       calendarEventIcons: true,
-      calendarIconFolder: iconFolder,
       weatherEnabled: true,
       weatherCountry: 'ES',
       weatherPlace: 'Madrid',
@@ -59,11 +60,11 @@ export function seedCalendar(now: Date, iconFolder: string): Mailbox {
 }
 
 async function main() {
-  const [bridge, folder, icons] = process.argv.slice(2).filter((a) => a !== '--');
-  if (!bridge || !folder || !icons) throw new Error('usage: seed_calendar.ts BRIDGE CONFIG-DIR ICON-FOLDER');
+  const [bridge, folder] = process.argv.slice(2).filter((a) => a !== '--');
+  if (!bridge || !folder) throw new Error('usage: seed_calendar.ts BRIDGE CONFIG-DIR');
   const service = stdioBridgeService(bridge, folder);
   try {
-    await new SqliteMailboxStore(new SqlDatabase('sqlite:pelmora.db', service)).save(seedCalendar(new Date(), icons));
+    await new SqliteMailboxStore(new SqlDatabase('sqlite:pelmora.db', service)).save(seedCalendar(new Date()));
   } finally {
     await service.close();
   }

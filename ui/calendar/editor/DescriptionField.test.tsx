@@ -14,8 +14,8 @@ const signatures: Signature[] = [
   { id: 'sig-all', name: 'General', body: 'Saludos', isDefault: false, appendOnReply: true },
 ];
 
-function setUp() {
-  const seen: { draft: EventDraft } = { draft: { ...newEventDraft(new Date(2026, 2, 5, 9), 'acc-1', '#123'), description: 'Hola' } };
+function setUp(description = 'Hola', descriptionHtml = '') {
+  const seen: { draft: EventDraft } = { draft: { ...newEventDraft(new Date(2026, 2, 5, 9), 'acc-1', '#123'), description, descriptionHtml } };
   function Holder() {
     const [draft, setDraft] = useState(seen.draft);
     seen.draft = draft;
@@ -51,6 +51,22 @@ describe('the description field', () => {
     fireEvent.click(screen.getByRole('button', { name: 'General' }));
     expect(box.querySelector('[data-signature="sig-all"]')).toBeTruthy();
     expect(seen.draft.description).toBe('Hola\n-- \nSaludos');
+  });
+
+  it.each([
+    ['plain text from an invitation stays text', '<img src=x onerror="window.__ran = 1">\n<b>Sala</b> & "B"', ''],
+    [
+      'stored HTML loses what would run or fetch',
+      '',
+      '<p onclick="window.__ran = 1">Sala<script>window.__ran = 1</script><img src="https://tracker.example/p.gif"></p>',
+    ],
+  ])('%s in the editor', (_what, description, html) => {
+    const { seen, box } = setUp(description, html);
+    expect(box.querySelectorAll('script, [onclick], [onerror], b, img[src^="http"], img[src="x"]')).toHaveLength(0);
+    expect(box.textContent).toContain(description ? '<img src=x onerror="window.__ran = 1">' : 'Sala');
+    fireEvent.input(box);
+    expect(seen.draft.description).toBe(description ? '<img src=x onerror="window.__ran = 1">\n<b>Sala</b> & "B"' : 'Sala');
+    expect((window as { __ran?: number }).__ran).toBeUndefined();
   });
 
   it('attached files are listed and each can be removed', async () => {

@@ -52,6 +52,16 @@ function Field({ label, children }: { label: string; children: ReactNode }) {
   );
 }
 
+/** A switch with its name written beside it: a bare switch tells a sighted user nothing. */
+function Toggle(props: { label: string; checked: boolean; onCheckedChange(v: boolean): void }) {
+  return (
+    <label className="ev-editor__toggle">
+      <Switch {...props} />
+      <span>{props.label}</span>
+    </label>
+  );
+}
+
 /** Adds the typed addresses not yet invited; a contact's address joins as that contact. */
 export function addGuests(
   draft: EventDraft,
@@ -168,7 +178,7 @@ export function EventEditor({
                 onChange={(e) => change({ title: e.target.value })}
               />
             </Field>
-            <Switch label={t('calendar.allDay')} checked={draft.allDay} onCheckedChange={(v) => setDraft((d) => setDraftAllDay(d, v))} />
+            <Toggle label={t('calendar.allDay')} checked={draft.allDay} onCheckedChange={(v) => setDraft((d) => setDraftAllDay(d, v))} />
             <div className="ev-editor__row">
               <Field label={t('calendar.starts')}>
                 <TextInput
@@ -408,7 +418,7 @@ export function EventEditor({
             </div>
             {guestCount > 0 && (
               <>
-                <Switch label={t('calendar.inviteSend')} checked={draft.invite} onCheckedChange={(v) => change({ invite: v })} />
+                <Toggle label={t('calendar.inviteSend')} checked={draft.invite} onCheckedChange={(v) => change({ invite: v })} />
                 <small>{t('calendar.inviteCount', { n: guestCount })}</small>
               </>
             )}

@@ -43,6 +43,7 @@ import { useLikelyWindows } from './useLikelyWindows';
 import { useOccurrences } from './useOccurrences';
 import { WeatherPanel } from './WeatherPanel';
 import { YearView } from './YearView';
+import { MonthMenu } from '../../views/menus/DayMenu';
 import './calendar.css';
 import { dateName } from './dateNames';
 
@@ -264,7 +265,7 @@ export function CalendarPage() {
       <header className="cal__bar">
         <div className="cal__modes" role="tablist" aria-label={t('calendar.view')}>
           {MODES.map((m) => (
-            <button key={m} type="button" role="tab" aria-selected={m === mode} data-calendar-view={m} onClick={() => setMode(m)}>
+            <button key={m} type="button" role="tab" aria-selected={m === mode} data-calendar-tab={m} onClick={() => setMode(m)}>
               {t(`calendar.${m}`)}
             </button>
           ))}
@@ -277,21 +278,23 @@ export function CalendarPage() {
         <Button variant="ghost" size="sm" onClick={() => (setSelected(today), setAnchor(new Date()))}>
           {t('common.today')}
         </Button>
-        <Button variant="ghost" size="icon-sm" aria-label="←" onClick={() => step(-1)}>
+        <Button variant="ghost" size="icon-sm" aria-label={t('common.previous')} onClick={() => step(-1)}>
           <ChevronLeft size={16} />
         </Button>
-        <Button variant="ghost" size="icon-sm" aria-label="→" onClick={() => step(1)}>
+        <Button variant="ghost" size="icon-sm" aria-label={t('common.next')} onClick={() => step(1)}>
           <ChevronRight size={16} />
         </Button>
         {mode === 'month' || mode === 'week' || mode === 'agenda' ? (
-          <MonthPicker anchor={anchor} onPick={setAnchor} />
+          <MonthMenu month={anchor} onAddHoliday={actions.addHoliday}>
+            <MonthPicker anchor={anchor} onPick={setAnchor} />
+          </MonthMenu>
         ) : (
           <h1 className="cal__title">{title}</h1>
         )}
         {shown.length > 1 && (
           <select
             className="cal__filter"
-            data-calendar-holidays
+            data-calendar-holiday-filter
             aria-label={t('calendar.holidayFilter')}
             value={shown.includes(settings.calendarHolidayCountryFilter) ? settings.calendarHolidayCountryFilter : ''}
             onChange={(e) => api.getState().setSettings({ calendarHolidayCountryFilter: e.target.value })}
@@ -311,7 +314,7 @@ export function CalendarPage() {
       <div className="cal__body">
         {shownViews.map((m) => (
           <Activity key={m} mode={m === mode ? 'visible' : 'hidden'}>
-            <div className={viewClass(m === mode)} onAnimationEnd={() => setZoom(null)}>
+            <div className={viewClass(m === mode)} data-calendar-view={m === mode ? m : undefined} onAnimationEnd={() => setZoom(null)}>
               <WhileShown
                 active={m === mode}
                 render={() =>
@@ -336,7 +339,7 @@ export function CalendarPage() {
           </Activity>
         ))}
         {!isKept(mode) && (
-          <div className={viewClass(true)} key={mode} onAnimationEnd={() => setZoom(null)}>
+          <div className={viewClass(true)} key={mode} data-calendar-view={mode} onAnimationEnd={() => setZoom(null)}>
             {mode === 'day' && <HourGrid kind="day" days={shownDay} items={items} settings={settings} decor={decor} contacts={contacts} actions={actions} />}
             {mode === 'year' && (
               <YearView
@@ -349,6 +352,7 @@ export function CalendarPage() {
                   setMode('month');
                 }}
                 onDay={actions.openDay}
+                onAddHoliday={actions.addHoliday}
               />
             )}
             {mode === 'agenda' && (

@@ -62,6 +62,7 @@ export function CalendarRail({
       ) : (
         <>
           <p>{t('calendar.snoozeTo')}</p>
+          {unread.length === 0 && <p>{t('calendar.railSnoozedEmpty')}</p>}
           <ul>
             {unread.map((m) => (
               <li key={m.id} className="cal-rail__mail" data-rail-mail={m.id} title={t('calendar.snoozeDrag')} {...drag({ kind: 'mail', messageId: m.id })}>

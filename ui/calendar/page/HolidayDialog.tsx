@@ -39,7 +39,7 @@ export function HolidayDialog({ day, onClose }: { day: Date | null; onClose(): v
               save();
             }}
           >
-            <TextInput type="date" value={date} onChange={(e) => setDate(e.target.value)} />
+            <TextInput type="date" aria-label={t('settings.calendarManualDate')} value={date} onChange={(e) => setDate(e.target.value)} />
             <TextInput
               autoFocus
               aria-label={t('holidayDialog.name')}

@@ -1,7 +1,7 @@
 // The title of the month, week and agenda views: the month in the interface's language, opening
 // a year with arrows and its twelve months. A native month input shows the engine's own locale
 // (English under WebKitGTK whatever the page's language), so the names come from our formatters.
-import { useState } from 'react';
+import { useState, type ComponentPropsWithoutRef } from 'react';
 import { ChevronLeft, ChevronRight } from 'lucide-react';
 import { PopoverContent, PopoverRoot, PopoverTrigger } from '../../components/controls';
 import { useI18n } from '../../i18n';
@@ -9,12 +9,13 @@ import { dateName } from './dateNames';
 
 const MONTHS = Array.from({ length: 12 }, (_, m) => m);
 
-export function MonthPicker(props: { anchor: Date; onPick(firstOfMonth: Date): void }) {
+/** Further props go to the title button, so a month menu can sit on it. */
+export function MonthPicker({ anchor, onPick, ...trigger }: { anchor: Date; onPick(firstOfMonth: Date): void } & ComponentPropsWithoutRef<'button'>) {
   const { t, language } = useI18n();
   const [open, setOpen] = useState(false);
-  const [year, setYear] = useState(props.anchor.getFullYear());
-  const shownMonth = props.anchor.getMonth();
-  const shownYear = props.anchor.getFullYear();
+  const [year, setYear] = useState(anchor.getFullYear());
+  const shownMonth = anchor.getMonth();
+  const shownYear = anchor.getFullYear();
   const openWith = (next: boolean) => {
     if (next) setYear(shownYear);
     setOpen(next);
@@ -22,12 +23,12 @@ export function MonthPicker(props: { anchor: Date; onPick(firstOfMonth: Date): v
   const pick = (month: number) => {
     setOpen(false);
     // the shown month keeps its day: a week view stays on its week
-    if (year !== shownYear || month !== shownMonth) props.onPick(new Date(year, month, 1));
+    if (year !== shownYear || month !== shownMonth) onPick(new Date(year, month, 1));
   };
   return (
     <PopoverRoot open={open} onOpenChange={openWith}>
-      <PopoverTrigger className="cal__title cal__monthpicker" title={t('calendar.monthPickerHint')} data-calendar-month-picker>
-        {dateName(props.anchor, language, 'monthYear')}
+      <PopoverTrigger {...trigger} className="cal__title cal__monthpicker" title={t('calendar.monthPickerHint')} data-calendar-month-picker>
+        {dateName(anchor, language, 'monthYear')}
       </PopoverTrigger>
       <PopoverContent className="cal-monthpicker" aria-label={t('calendar.monthPicker')}>
         <div className="cal-monthpicker__year">

@@ -1,6 +1,7 @@
 import { useI18n } from '../../i18n';
 import { dayKey, monthGridDays } from '../../model/calendarLayout';
 import { holidayName } from '../../model/holidays';
+import { MonthMenu } from '../../views/menus/DayMenu';
 import type { Decor } from './useDayDecor';
 import { dateName } from './dateNames';
 
@@ -11,6 +12,7 @@ export function YearView({
   decor,
   onMonth,
   onDay,
+  onAddHoliday,
 }: {
   anchor: Date;
   selected: Date;
@@ -18,6 +20,7 @@ export function YearView({
   decor: Decor;
   onMonth(month: Date): void;
   onDay(day: Date): void;
+  onAddHoliday(day: Date): void;
 }) {
   const { language } = useI18n();
   const year = anchor.getFullYear();
@@ -32,10 +35,12 @@ export function YearView({
         const selectedHoliday = selected.getMonth() === m && selected.getFullYear() === year ? decor.of(selected).holidays[0] : undefined;
         return (
           <section key={m} className="cal-year__month">
-            <button type="button" className="cal-year__title" onClick={() => onMonth(month)}>
-              {dateName(month, language, 'month')}
-              {holidayDays.length > 0 && <span className="cal-year__count">{holidayDays.length}</span>}
-            </button>
+            <MonthMenu month={month} onAddHoliday={onAddHoliday}>
+              <button type="button" className="cal-year__title" onClick={() => onMonth(month)}>
+                {dateName(month, language, 'month')}
+                {holidayDays.length > 0 && <span className="cal-year__count">{holidayDays.length}</span>}
+              </button>
+            </MonthMenu>
             {selectedHoliday && <p className="cal-year__holiday">{holidayName(selectedHoliday, language)}</p>}
             <div className="cal-year__days">
               {days.map((d) => {

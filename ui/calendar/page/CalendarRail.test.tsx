@@ -1,0 +1,41 @@
+// @vitest-environment jsdom
+import { render } from '@testing-library/react';
+import { describe, expect, it } from 'vitest';
+import { I18nProvider } from '../../i18n';
+import { emptyMailbox } from '../../model/mailbox';
+import { message } from '../../model/testkit';
+import type { Message } from '../../model/types';
+import { calendarStore } from '../bench/calendarStore';
+import { CalendarRail } from './CalendarRail';
+import { CalendarStoreContext } from './port';
+
+function drawRail(messages: Message[], language: 'es' | 'en' = 'es') {
+  const store = calendarStore(emptyMailbox(), 'month', new Date(2026, 2, 18, 10));
+  store.getState().setCalendarRail('snoozed');
+  return render(
+    <I18nProvider language={language}>
+      <CalendarStoreContext.Provider value={store}>
+        <CalendarRail contacts={[]} messages={messages} drag={() => ({ onPointerDown: () => {} })} onAdd={() => {}} />
+      </CalendarStoreContext.Provider>
+    </I18nProvider>,
+  );
+}
+
+describe('the rail of mail to snooze', () => {
+  it.each([
+    ['es', 'No hay correo sin leer para posponer'],
+    ['en', 'No unread mail to snooze'],
+  ] as const)('with no unread inbox mail says so (%s)', (language, text) => {
+    const read = message('read', { unread: false });
+    const sent = message('sent', { folder: 'sent' });
+    const { getByText, container } = drawRail([read, sent], language);
+    expect(getByText(text)).toBeTruthy();
+    expect(container.querySelectorAll('[data-rail-mail]')).toHaveLength(0);
+  });
+
+  it('with unread inbox mail lists it and says nothing of an empty rail', () => {
+    const { container, queryByText } = drawRail([message('m1'), message('m2', { unread: false })]);
+    expect([...container.querySelectorAll('[data-rail-mail]')].map((li) => li.getAttribute('data-rail-mail'))).toEqual(['m1']);
+    expect(queryByText('No hay correo sin leer para posponer')).toBeNull();
+  });
+});
