@@ -1,5 +1,4 @@
-// The letter's attachments: a heading with the count, one card each, and their total size when
-// there are several.
+// The letter's attachments: a heading with the count, one card each, and their total size.
 import { formatBytes } from '../i18n';
 import type { Account, Message } from '../model/types';
 import { useTexts } from '../views/port';
@@ -19,8 +18,7 @@ export function AttachmentsSection({ message, account }: { message: Message; acc
           <AttachmentCard key={a.id} attachment={a} message={message} account={account} />
         ))}
       </div>
-      {/* a lone card already shows the size: the total would only repeat it */}
-      {message.attachments.length > 1 && <p className="letter__total">{formatBytes(total)}</p>}
+      <p className="letter__total">{formatBytes(total)}</p>
     </section>
   );
 }

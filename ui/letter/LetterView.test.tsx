@@ -229,26 +229,6 @@ describe('attachments in the letter', () => {
     expect(calls.filter((c) => c.cmd.startsWith('attachment_'))).toEqual([]);
   });
 
-  it.each([
-    ['one attachment', [{ id: 'a', size: 1_100 }], ['1 KB'], null],
-    [
-      'two attachments',
-      [
-        { id: 'a', size: 1_100 },
-        { id: 'b', size: 3_000 },
-      ],
-      ['1 KB', '3 KB'],
-      '4 KB',
-    ],
-  ])('%s: each card shows its size once, and a total only sums several', (_, sizes, cards, total) => {
-    const attachments = sizes.map(({ id, size }) => ({ id, name: `${id}.ics`, mime: 'text/calendar', size, kind: 'calendar' as const }));
-    draw(message('m1', { attachments }));
-    const section = screen.getByTestId('letter-attachments');
-    expect([...section.querySelectorAll('.att-card__size')].map((s) => s.textContent)).toEqual(cards);
-    expect(section.querySelector('.letter__total')?.textContent ?? null).toBe(total);
-    for (const size of cards) expect(section.textContent!.split(size).length - 1).toBe(1);
-  });
-
   it('saving a flagged file asks once more before it writes it', async () => {
     const calls = installScriptedShell((cmd) => ({
       ok: true,

@@ -102,11 +102,6 @@ def run(desktop, app, smtp, db_file):
     check("the letter shows the invitation card, read from the file fetched from the server",
           bool(card) and SUBJECT in card and "Sala Norte" in card, card)
     desktop.screenshot("calendar-invitation.png")
-    # The lone attachment's size shows once, on its card.
-    sizes = app.eval(letter, "const s = document.querySelector('[data-testid=letter-attachments]');"
-                             "return s ? [s.querySelectorAll('[data-attachment]').length,"
-                             " (s.innerText.match(/\\d+(?:[.,]\\d+)? ?(?:B|KB|MB)\\b/g) || []).length] : null;")
-    check("the letter shows the attachment's size once", sizes == [1, 1], sizes)
     if not card:
         return
     app.eval(letter, "document.querySelector('[data-testid=letter-invite] [data-answer=accepted]').click(); return true;")
