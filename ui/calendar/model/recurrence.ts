@@ -148,7 +148,7 @@ export function unfoldInto(sink: OccurrenceSink, event: Event, lo: number, hi: n
     const endMs = event.allDay ? addLocalDays(candidate, allDays).getTime() : timeClip(at + lengthMs);
     if (at < hi && endMs > lo) {
       const iso = isoText(at);
-      if (!exceptions.has(iso)) {
+      if (exceptions.size === 0 || !exceptions.has(iso)) {
         sink.occurrences.push({ id: `${event.id}@${iso}`, seriesId: event.id, start: iso, end: isoText(endMs), recurrent: true });
         sink.starts.push(at);
         sink.ends.push(endMs);

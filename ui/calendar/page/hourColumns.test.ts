@@ -58,6 +58,6 @@ describe('the hour grid columns of a window', () => {
       }));
     const known = ids(hourColumns(unfolded, week));
     expect(known).toEqual(ids(hourColumns([...unfolded], week)));
-    expect(known[6].timed).toEqual(['daily@2026-03-28T22:00:00.000Z', 'clocks@2026-03-29T00:00:00.000Z', 'daily@2026-03-29T21:00:00.000Z']);
+    expect(known[6].timed).toEqual([`daily@${local(2026, 3, 28, 23)}`, `clocks@${local(2026, 3, 29, 1)}`, `daily@${local(2026, 3, 29, 23)}`]);
   });
 });
