@@ -20,7 +20,8 @@ const trees = [here, ...process.argv.slice(2).map((p) => resolve(p))];
 // the page's module, bundled from each tree: the events are made before the clock starts
 const entry = (tree) => `
 import { occurrencesIn } from '${tree}/ui/calendar/page/useOccurrences';
-import { groupByDay, viewWindow } from '${tree}/ui/model/calendarLayout';
+import { viewWindow } from '${tree}/ui/model/calendarLayout';
+import { dayGroups } from '${tree}/ui/calendar/page/dayGroups';
 import { benchEvents } from '${here}/ui/calendar/bench/calendarEvents';
 const NOW = new Date(2026, 2, 18, 10, 30);
 window.run = (mode) => {
@@ -31,7 +32,7 @@ window.run = (mode) => {
   const t0 = performance.now();
   const items = occurrencesIn(events, '', w.from, w.to);
   const t1 = performance.now();
-  groupByDay(items);
+  dayGroups(items);
   return { unfold: t1 - t0, group: performance.now() - t1, count: items.length };
 };`;
 

@@ -77,13 +77,16 @@ export function viewWindow(mode: CalendarMode, anchor: Date, selected: Date, wee
   return { from: days[0], to: addDays(days[days.length - 1], 1) };
 }
 
-/** Occurrences grouped by the local date of their start, each day sorted by start. */
-export function groupByDay(items: readonly OccurrenceItem[]): Map<string, OccurrenceItem[]> {
+/**
+ * Occurrences grouped by the local date of their start, each day sorted by start. `knownStarts`,
+ * the items' start instants index for index, spares parsing them when the caller has them.
+ */
+export function groupByDay(items: readonly OccurrenceItem[], knownStarts?: ArrayLike<number>): Map<string, OccurrenceItem[]> {
   // each start is read once; a list already in start order (as the window cache hands them) is not sorted again
-  const starts = items.map((i) => Date.parse(i.occurrence.start));
+  const starts = knownStarts ?? items.map((i) => Date.parse(i.occurrence.start));
   let inOrder = true;
   for (let k = 0; k < starts.length && inOrder; k++) inOrder = !Number.isNaN(starts[k]) && (k === 0 || starts[k] >= starts[k - 1]);
-  const order = inOrder ? null : starts.map((_, k) => k).sort((a, b) => starts[a] - starts[b]);
+  const order = inOrder ? null : Array.from({ length: starts.length }, (_, k) => k).sort((a, b) => starts[a] - starts[b]);
   const map = new Map<string, OccurrenceItem[]>();
   // the day's key is made once per local day, not once per occurrence
   let list: OccurrenceItem[] = [];
@@ -118,12 +121,23 @@ export interface ColumnPlace {
   columns: number;
 }
 
+/** A timed occurrence with its start and end instants (ms). */
+export interface TimedItem {
+  item: OccurrenceItem;
+  start: number;
+  end: number;
+}
+
 /** Side-by-side columns for overlapping occurrences; a group closes when one starts at or after its latest end. */
 export function layoutColumns(items: readonly OccurrenceItem[]): Map<OccurrenceItem, ColumnPlace> {
-  const timed = items
-    .filter((i) => !i.event.allDay)
-    .map((i) => ({ i, start: Date.parse(i.occurrence.start), end: Date.parse(i.occurrence.end) }))
-    .sort((a, b) => a.start - b.start || b.end - a.end);
+  return layoutTimedColumns(
+    items.filter((i) => !i.event.allDay).map((item) => ({ item, start: Date.parse(item.occurrence.start), end: Date.parse(item.occurrence.end) })),
+  );
+}
+
+/** `layoutColumns` of timed occurrences whose instants are known. */
+export function layoutTimedColumns(list: readonly TimedItem[]): Map<OccurrenceItem, ColumnPlace> {
+  const timed = [...list].sort((a, b) => a.start - b.start || b.end - a.end);
   const out = new Map<OccurrenceItem, ColumnPlace>();
   let group: { i: OccurrenceItem; column: number }[] = [];
   let columnEnds: number[] = [];
@@ -138,7 +152,7 @@ export function layoutColumns(items: readonly OccurrenceItem[]): Map<OccurrenceI
     let column = columnEnds.findIndex((end) => end <= t.start);
     if (column < 0) column = columnEnds.push(t.end) - 1;
     else columnEnds[column] = t.end;
-    group.push({ i: t.i, column });
+    group.push({ i: t.item, column });
     groupEnd = Math.max(groupEnd === -Infinity ? t.end : groupEnd, t.end);
   }
   close();

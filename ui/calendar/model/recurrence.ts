@@ -87,51 +87,72 @@ function occurrenceEnd(event: Event, start: Date): Date {
   return new Date(start.getTime() + (toDate(event.end).getTime() - toDate(event.start).getTime()));
 }
 
-const occurrenceOf = (event: Event, start: Date, recurrent: boolean): Occurrence => {
-  const iso = isoText(start.getTime());
-  return { id: `${event.id}@${iso}`, seriesId: event.id, start: iso, end: isoText(occurrenceEnd(event, start).getTime()), recurrent };
-};
+// What `new Date(ms).getTime()` gives, without the Date: past the last valid instant, NaN.
+const timeClip = (ms: number) => (Math.abs(ms) <= 8.64e15 ? ms : NaN);
 
-const overlaps = (o: Occurrence, from: number, to: number) => Date.parse(o.start) < to && Date.parse(o.end) > from;
+/**
+ * Where unfolding puts what it finds: the occurrences and, at the same index, their start and end
+ * instants (ms), which it knows already, so a caller sorting or placing them parses no text again.
+ */
+export interface OccurrenceSink {
+  occurrences: Occurrence[];
+  starts: number[];
+  ends: number[];
+}
 
 /** The occurrences of an event that overlap [from, to), ascending, at most `limit`. */
 export function expandOccurrences(event: Event, from: Moment, to: Moment, limit = DEFAULT_LIMIT): Occurrence[] {
+  const sink: OccurrenceSink = { occurrences: [], starts: [], ends: [] };
+  unfoldInto(sink, event, toDate(from).getTime(), toDate(to).getTime(), limit);
+  return sink.occurrences;
+}
+
+/** `expandOccurrences` over [lo, hi) in ms, appended to `sink`; returns how many it added. */
+export function unfoldInto(sink: OccurrenceSink, event: Event, lo: number, hi: number, limit = DEFAULT_LIMIT): number {
   const start = toDate(event.start);
-  const lo = toDate(from).getTime();
-  const hi = toDate(to).getTime();
-  if (Number.isNaN(start.getTime())) return [];
+  const startMs = start.getTime();
+  if (Number.isNaN(startMs)) return 0;
   const recurrence = event.recurrence;
   if (!recurrence) {
-    const only = occurrenceOf(event, start, false);
-    return overlaps(only, lo, hi) && limit > 0 ? [only] : [];
+    const iso = isoText(startMs);
+    const endMs = occurrenceEnd(event, start).getTime();
+    // both texts are made first, as an invalid end throws whether or not the event is shown
+    const endIso = isoText(endMs);
+    if (!(startMs < hi && endMs > lo && limit > 0)) return 0;
+    sink.occurrences.push({ id: `${event.id}@${iso}`, seriesId: event.id, start: iso, end: endIso, recurrent: false });
+    sink.starts.push(startMs);
+    sink.ends.push(endMs);
+    return 1;
   }
   const untilEnd = recurrence.until ? localDayEnd(recurrence.until) : null;
   const count = recurrence.count !== undefined && recurrence.count >= 1 ? Math.round(recurrence.count) : null;
   const exceptions = new Set(recurrence.exceptions ?? []);
   // An occurrence lasts at most this long; a candidate ending before the window is not built.
-  const spanMs = event.allDay ? (localDaysBetween(event.start, event.end) + 1) * DAY_MS : toDate(event.end).getTime() - start.getTime();
+  const spanMs = event.allDay ? (localDaysBetween(event.start, event.end) + 1) * DAY_MS : toDate(event.end).getTime() - startMs;
   // With a count every earlier step must be counted, so only open-ended rules jump ahead (two days
   // of margin for the longest day and the change of clocks).
-  const skipDays = count === null ? localDaysBetween(start, toDate(from)) - Math.ceil(Math.max(0, spanMs) / DAY_MS) - 2 : 0;
+  const skipDays = count === null ? localDaysBetween(start, new Date(lo)) - Math.ceil(Math.max(0, spanMs) / DAY_MS) - 2 : 0;
   // The window test runs on numbers; the texts are built only for occurrences kept.
-  const lengthMs = toDate(event.end).getTime() - start.getTime();
+  const lengthMs = toDate(event.end).getTime() - startMs;
   const allDays = event.allDay ? localDaysBetween(event.start, event.end) : 0;
-  const found: Occurrence[] = [];
+  let found = 0;
   let counted = 0;
   const next = candidates(start, recurrence, skipDays);
   for (let candidate = next(); candidate; candidate = next()) {
     const at = candidate.getTime();
-    if (at < start.getTime()) continue;
+    if (at < startMs) continue;
     if (untilEnd && at > untilEnd.getTime()) break;
     if (count !== null && counted >= count) break;
     counted++;
     if (at + spanMs <= lo) continue;
-    const end = event.allDay ? addLocalDays(candidate, allDays) : new Date(at + lengthMs);
-    if (at < hi && end.getTime() > lo) {
+    const endMs = event.allDay ? addLocalDays(candidate, allDays).getTime() : timeClip(at + lengthMs);
+    if (at < hi && endMs > lo) {
       const iso = isoText(at);
-      if (!exceptions.has(iso)) {
-        found.push({ id: `${event.id}@${iso}`, seriesId: event.id, start: iso, end: isoText(end.getTime()), recurrent: true });
-        if (found.length >= limit) break;
+      if (exceptions.size === 0 || !exceptions.has(iso)) {
+        sink.occurrences.push({ id: `${event.id}@${iso}`, seriesId: event.id, start: iso, end: isoText(endMs), recurrent: true });
+        sink.starts.push(at);
+        sink.ends.push(endMs);
+        if (++found >= limit) break;
       }
     }
     if (at > hi) break;

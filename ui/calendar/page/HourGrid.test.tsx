@@ -105,4 +105,15 @@ describe('hour grid blocks and the width they are drawn at', () => {
     act(() => resized?.());
     expect(blocks(container).filter((b) => b.text === '')).toHaveLength(0);
   });
+
+  it('draws the slots after the first frame, each named with its day and time', async () => {
+    bodyWidth = 56 + 300;
+    const { container } = drawDay(items(1));
+    expect(container.querySelectorAll('.cal-slot')).toHaveLength(0);
+    await act(() => new Promise<void>((r) => requestAnimationFrame(() => setTimeout(r))));
+    const slots = [...container.querySelectorAll('.cal-slot')];
+    expect(slots).toHaveLength(48);
+    expect(slots[20].getAttribute('aria-label')).toContain('miércoles, 18 de marzo');
+    expect(slots[20].getAttribute('aria-label')).toContain('10:00');
+  });
 });

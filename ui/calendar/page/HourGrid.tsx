@@ -135,7 +135,7 @@ export function HourGrid({ days, kind, items, settings, decor, contacts, actions
                 key={key}
                 day={day}
                 dayId={key}
-                longDay={dateName(day, language, 'longDay')}
+                longDay={slotsReady ? dateName(day, language, 'longDay') : ''}
                 kind={kind}
                 timed={timed}
                 places={places}

@@ -17,10 +17,11 @@ function rules(): CSSStyleSheet {
 
 /** The class that sets `property` (a custom property the calendar's styles read) to `value`. */
 export function colourClass(property: '--chip-bar' | '--chip-tint' | '--cell-tint', value: string): string {
+  // first, so a sheet that went is made again and its classes forgotten
+  const s = rules();
   const key = `${property}:${value}`;
   let name = classes.get(key);
   if (!name) {
-    const s = rules();
     name = `cal-colour-${classes.size}`;
     const rule = s.cssRules[s.insertRule(`.${name} {}`, s.cssRules.length)] as CSSStyleRule;
     rule.style.setProperty(property, value);
@@ -29,6 +30,19 @@ export function colourClass(property: '--chip-bar' | '--chip-tint' | '--cell-tin
   return name;
 }
 
+// per bar colour, per tint (or none): a busy week asks for the same few pairs hundreds of times
+const pairs = new Map<string, Map<string | undefined, string>>();
+
 /** The classes of a chip or block: its importance bar and, when it has one, its tint. */
-export const chipColours = (bar: string, tint: string | undefined) =>
-  tint ? `${colourClass('--chip-bar', bar)} ${colourClass('--chip-tint', tint)}` : colourClass('--chip-bar', bar);
+export function chipColours(bar: string, tint: string | undefined): string {
+  // the rules went with their sheet: the classes are made again
+  if (!holder?.isConnected) pairs.clear();
+  let byTint = pairs.get(bar);
+  if (!byTint) pairs.set(bar, (byTint = new Map()));
+  let names = byTint.get(tint);
+  if (names === undefined) {
+    names = tint ? `${colourClass('--chip-bar', bar)} ${colourClass('--chip-tint', tint)}` : colourClass('--chip-bar', bar);
+    byTint.set(tint, names);
+  }
+  return names;
+}

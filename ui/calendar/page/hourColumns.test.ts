@@ -1,7 +1,9 @@
 import { describe, expect, it } from 'vitest';
-import { itemsTouchingDay, layoutColumns, weekDays, type OccurrenceItem } from '../../model/calendarLayout';
-import { event, local } from '../model/testEvents';
-import { hourColumns } from './hourColumns';
+import { addDays, itemsTouchingDay, layoutColumns, weekDays, type OccurrenceItem } from '../../model/calendarLayout';
+import { event, local, series } from '../model/testEvents';
+import { hourColumns, type HourColumn } from './hourColumns';
+import { occurrenceTimes } from './occurrenceTimes';
+import { occurrencesIn } from './useOccurrences';
 
 const item = (id: string, start: string, end: string, allDay = false): OccurrenceItem => {
   const e = event({ id, start, end, allDay });
@@ -38,5 +40,24 @@ describe('the hour grid columns of a window', () => {
     const changed = [...items];
     expect(hourColumns(changed, week)).not.toBe(first);
     expect(hourColumns(items, [week[1]])).toEqual([first[1]]);
+  });
+
+  it('are the same from an unfolded window, whose instants are known, as from a copy of it parsed again', () => {
+    const events = [
+      series({ freq: 'daily' }, { id: 'daily', start: local(2026, 3, 1, 23), end: local(2026, 3, 2, 1) }),
+      series({ freq: 'weekly', byWeekday: [2, 4] }, { id: 'weekly', start: local(2026, 3, 3, 9), end: local(2026, 3, 3, 11) }),
+      ...items.map((i) => i.event),
+    ];
+    const unfolded = occurrencesIn(events, '', week[0], addDays(week[6], 1));
+    expect(occurrenceTimes(unfolded)).toBeDefined();
+    const ids = (columns: HourColumn[]) =>
+      columns.map((c) => ({
+        timed: c.timed.map((t) => t.occurrence.id),
+        places: [...c.places].map(([t, p]) => [t.occurrence.id, p]),
+        allDay: c.allDay.map((t) => t.occurrence.id),
+      }));
+    const known = ids(hourColumns(unfolded, week));
+    expect(known).toEqual(ids(hourColumns([...unfolded], week)));
+    expect(known[6].timed).toEqual([`daily@${local(2026, 3, 28, 23)}`, `clocks@${local(2026, 3, 29, 1)}`, `daily@${local(2026, 3, 29, 23)}`]);
   });
 });

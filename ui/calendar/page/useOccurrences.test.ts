@@ -2,16 +2,17 @@ import { describe, expect, it } from 'vitest';
 import { expandOccurrences } from '../model/recurrence';
 import { event, local, series } from '../model/testEvents';
 import type { Event } from '../../model/types';
+import { occurrenceTimes } from './occurrenceTimes';
 import { occurrencesIn } from './useOccurrences';
 
 const from = new Date(2026, 2, 9);
 const to = new Date(2026, 2, 16);
 
 /** What the window must hold: each shown event unfolded on its own, sorted by start. */
-const expected = (events: Event[]) =>
+const expected = (events: Event[], start = from, end = to) =>
   events
     .filter((e) => e.status !== 'declined')
-    .flatMap((e) => expandOccurrences(e, from, to).map((occurrence) => ({ event: e, occurrence })))
+    .flatMap((e) => expandOccurrences(e, start, end).map((occurrence) => ({ event: e, occurrence })))
     .sort((a, b) => Date.parse(a.occurrence.start) - Date.parse(b.occurrence.start));
 
 const singles: [string, Partial<Event>][] = [
@@ -54,5 +55,21 @@ describe('a window of occurrences', () => {
     expect(second).toEqual(expected([weekly, moved]));
     expect(second.filter((i) => i.event === weekly).map((i) => i.occurrence)).toEqual(first.filter((i) => i.event === weekly).map((i) => i.occurrence));
     expect(second.filter((i) => i.event === moved).map((i) => i.occurrence.start)[0]).toBe(local(2026, 3, 9, 12));
+  });
+
+  it.each([
+    ['a week', from, to, (i: number) => local(2026, 3, 9 + (i % 7), 8 + (i % 3))],
+    // instants too far apart to pack with their index into one number: sorted another way
+    ['eight thousand years', new Date(100, 0, 1), new Date(9000, 0, 1), (i: number) => (i % 2 ? '8000-05-01T10:00:00.000Z' : '0200-05-01T10:00:00.000Z')],
+  ])("sorts %s by start, equal starts in the events' order, with the instants of each item beside it", (_, start, end, at) => {
+    const events = Array.from({ length: 40 }, (_, i) =>
+      event({ id: `e${i}`, start: at(39 - i), end: new Date(Date.parse(at(39 - i)) + 3_600_000).toISOString() }),
+    );
+    const got = occurrencesIn(events, '', start, end);
+    expect(got).toHaveLength(40);
+    expect(got).toEqual(expected(events, start, end));
+    const times = occurrenceTimes(got)!;
+    expect([...times.starts]).toEqual(got.map((i) => Date.parse(i.occurrence.start)));
+    expect([...times.ends]).toEqual(got.map((i) => Date.parse(i.occurrence.end)));
   });
 });

@@ -1,7 +1,8 @@
 import { useMemo } from 'react';
 import { isVisibleEvent, type OccurrenceItem } from '../../model/calendarLayout';
 import type { Event } from '../../model/types';
-import { expandOccurrences } from '../model/recurrence';
+import { unfoldInto, type OccurrenceSink } from '../model/recurrence';
+import { setOccurrenceTimes } from './occurrenceTimes';
 
 // A text as `toISOString` writes it ("2026-03-18T09:30:00.000Z"): such texts sort as the instants they name.
 const isUtcText = (s: string) => s.length === 24 && s.charCodeAt(23) === 90 && s.charCodeAt(10) === 84 && s.charCodeAt(19) === 46;
@@ -12,9 +13,38 @@ function outside(event: Event, from: Date, to: Date, fromText: string | null, to
   return Date.parse(event.start) >= to.getTime() || Date.parse(event.end) <= from.getTime();
 }
 
+/**
+ * The order of `starts` by value, equal ones in list order; null when already in order. Each key
+ * packs a start (from the least) with its index, so one native numeric sort does it, with no
+ * comparator called per pair.
+ */
+function startOrder(starts: readonly number[]): ArrayLike<number> | null {
+  const n = starts.length;
+  let least = Infinity;
+  let most = -Infinity;
+  let ordered = true;
+  for (let i = 0; i < n; i++) {
+    const s = starts[i];
+    if (s < least) least = s;
+    if (s > most) most = s;
+    if (i > 0 && s < starts[i - 1]) ordered = false;
+  }
+  if (ordered) return null;
+  if ((most - least + 1) * n > Number.MAX_SAFE_INTEGER) return Array.from({ length: n }, (_, i) => i).sort((a, b) => starts[a] - starts[b]);
+  const keys = new Float64Array(n);
+  for (let i = 0; i < n; i++) keys[i] = (starts[i] - least) * n + i;
+  keys.sort();
+  const order = new Uint32Array(n);
+  for (let i = 0; i < n; i++) order[i] = keys[i] % n;
+  return order;
+}
+
 /** The occurrences of the shown events inside a window, sorted by start. */
 export function occurrencesIn(events: readonly Event[], accountId: string, from: Date, to: Date): OccurrenceItem[] {
-  const found: { item: OccurrenceItem; at: number }[] = [];
+  const sink: OccurrenceSink = { occurrences: [], starts: [], ends: [] };
+  const owners: Event[] = [];
+  const lo = from.getTime();
+  const hi = to.getTime();
   // windows beyond year 9999 are written another way: those compare by parsing
   const fromText = isUtcText(from.toISOString()) ? from.toISOString() : null;
   const toText = isUtcText(to.toISOString()) ? to.toISOString() : null;
@@ -22,9 +52,21 @@ export function occurrencesIn(events: readonly Event[], accountId: string, from:
     if (!isVisibleEvent(event, accountId)) continue;
     // a single event outside the window needs no expansion
     if (!event.recurrence && outside(event, from, to, fromText, toText)) continue;
-    for (const occurrence of expandOccurrences(event, from, to)) found.push({ item: { event, occurrence }, at: Date.parse(occurrence.start) });
+    for (let n = unfoldInto(sink, event, lo, hi); n > 0; n--) owners.push(event);
   }
-  return found.sort((a, b) => a.at - b.at).map((x) => x.item);
+  const { occurrences, starts, ends } = sink;
+  const order = startOrder(starts);
+  const n = occurrences.length;
+  const items: OccurrenceItem[] = new Array(n);
+  const times = { starts: new Float64Array(n), ends: new Float64Array(n) };
+  for (let i = 0; i < n; i++) {
+    const k = order ? order[i] : i;
+    items[i] = { event: owners[k], occurrence: occurrences[k] };
+    times.starts[i] = starts[k];
+    times.ends[i] = ends[k];
+  }
+  setOccurrenceTimes(items, times);
+  return items;
 }
 
 // Per list of events (a new list whenever one changes), the windows already unfolded: going back
