@@ -20,15 +20,12 @@ export function MonthList({
   decor,
   settings,
   actions,
-  ready,
 }: {
   monthDays: Date[];
   byDay: Map<string, OccurrenceItem[]>;
   decor: Decor;
   settings: Settings;
   actions: PageActions;
-  /** False on the month's first frame: the days are only their places, filled in on the next one. */
-  ready: boolean;
 }) {
   const { t } = useI18n();
   const several = decor.shownCountries.length > 1;
@@ -42,21 +39,17 @@ export function MonthList({
     .filter((r) => r.items.length > 0 || r.holidays.length > 0);
   return (
     <ol className="cal-month__list" aria-label={t('calendar.events')}>
-      {rows.map((r) =>
-        !ready ? (
-          <li key={r.key} id={`cal-list-${r.key}`} data-list-day={r.key} />
-        ) : (
-          <ListDay
-            key={r.key}
-            day={r.day}
-            dayId={r.key}
-            items={r.items}
-            holidays={r.holidays.length ? r.holidays : NO_HOLIDAYS}
-            several={several}
-            actions={actions}
-          />
-        ),
-      )}
+      {rows.map((r) => (
+        <ListDay
+          key={r.key}
+          day={r.day}
+          dayId={r.key}
+          items={r.items}
+          holidays={r.holidays.length ? r.holidays : NO_HOLIDAYS}
+          several={several}
+          actions={actions}
+        />
+      ))}
     </ol>
   );
 }

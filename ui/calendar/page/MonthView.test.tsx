@@ -1,5 +1,5 @@
 // @vitest-environment jsdom
-import { act, render } from '@testing-library/react';
+import { render } from '@testing-library/react';
 import { describe, expect, it } from 'vitest';
 import { createStore } from 'zustand/vanilla';
 import { I18nProvider } from '../../i18n';
@@ -19,7 +19,7 @@ const noDecor: Decor = { of: () => ({ holidays: [], tint: null, dot: null, icons
 const actions = new Proxy({}, { get: () => () => {} }) as PageActions;
 
 describe('the list under the month grid', () => {
-  it('holds a place for each day with events in the first frame and fills the days in after it', async () => {
+  it('names each day with events and its count in the first frame', () => {
     const events = [
       event({ id: 'a', title: 'Dentista', start: local(2026, 3, 18, 9), end: local(2026, 3, 18, 10) }),
       event({ id: 'b', title: 'Junta', start: local(2026, 3, 18, 12), end: local(2026, 3, 18, 13) }),
@@ -49,12 +49,8 @@ describe('the list under the month grid', () => {
         </ViewStoreContext.Provider>
       </I18nProvider>,
     );
+    // the list is in sight under the grid: its days come whole with the grid's first frame
     const days = () => [...container.querySelectorAll<HTMLElement>('.cal-month__list > li')];
-    expect(days().map((d) => [d.id, d.textContent])).toEqual([
-      ['cal-list-2026-03-18', ''],
-      ['cal-list-2026-03-20', ''],
-    ]);
-    await act(() => new Promise<void>((r) => requestAnimationFrame(() => setTimeout(r))));
     expect(days().map((d) => [d.id, d.querySelector('strong')?.textContent, d.querySelector('.cal-month__n')?.textContent])).toEqual([
       ['cal-list-2026-03-18', 'miércoles, 18 de marzo', '2'],
       ['cal-list-2026-03-20', 'viernes, 20 de marzo', '1'],

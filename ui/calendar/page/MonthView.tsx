@@ -6,7 +6,6 @@ import type { Contact } from '../../model/types';
 import { IconImage } from '../icons/IconProvider';
 import { CalendarMark } from './CalendarMark';
 import { CalendarMenus } from './CalendarMenus';
-import { useAfterFirstFrame } from './afterFirstFrame';
 import { useDayOpening } from './dayOpening';
 import type { DragItem } from './drag';
 import { EventChip } from './EventChip';
@@ -43,8 +42,6 @@ export function MonthView({ anchor, selected, weekStart, items, settings, decor,
   const selectedKey = dayKey(selected);
   const monthDays = useMemo(() => days.filter((d) => d.getMonth() === anchor.getMonth()), [days, anchor]);
   const opening = useDayOpening(actions.openDay);
-  // the list under the grid is mostly out of sight: its days are filled in after the first frame
-  const listReady = useAfterFirstFrame();
 
   // One press handler for the grid: a chip that may move starts a drag.
   const onPointerDown = (e: PointerEvent<HTMLElement>) => {
@@ -85,7 +82,7 @@ export function MonthView({ anchor, selected, weekStart, items, settings, decor,
           })}
         </div>
       </CalendarMenus>
-      <MonthList monthDays={monthDays} byDay={byDay} decor={decor} settings={settings} actions={actions} ready={listReady} />
+      <MonthList monthDays={monthDays} byDay={byDay} decor={decor} settings={settings} actions={actions} />
     </div>
   );
 }
