@@ -1,16 +1,10 @@
 // @vitest-environment jsdom
-import { act, fireEvent, render } from '@testing-library/react';
+import { act, fireEvent } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { I18nProvider } from '../../i18n';
 import { emptyMailbox } from '../../model/mailbox';
 import type { Mailbox } from '../../model/types';
-import { benchStore } from '../../views/bench/benchStore';
-import { ViewStoreContext } from '../../views/port';
-import { calendarStore } from '../bench/calendarStore';
-import { IconProvider } from '../icons/IconProvider';
 import { event, local } from '../model/testEvents';
-import { CalendarPage } from './CalendarPage';
-import { CalendarStoreContext } from './port';
+import { drawCalendarPage } from './testPage';
 
 function drawPage() {
   const mailbox: Mailbox = {
@@ -20,20 +14,7 @@ function drawPage() {
       event({ id: 'feria', title: 'Feria', start: local(2026, 4, 22, 12), end: local(2026, 4, 22, 13) }),
     ],
   };
-  const store = calendarStore(mailbox, 'month', new Date(2026, 2, 18, 10));
-  const page = render(
-    <I18nProvider language="es">
-      <ViewStoreContext.Provider value={benchStore(mailbox)}>
-        <CalendarStoreContext.Provider value={store}>
-          <IconProvider folderPath="" scan={false}>
-            <CalendarPage />
-          </IconProvider>
-        </CalendarStoreContext.Provider>
-      </ViewStoreContext.Provider>
-    </I18nProvider>,
-  );
-  const show = (mode: string) => act(() => store.getState().setCalendarMode(mode));
-  return { ...page, store, show };
+  return drawCalendarPage(mailbox);
 }
 
 const hidden = (el: Element) => (el.closest('.cal__view') as HTMLElement).style.display === 'none';

@@ -1,40 +1,20 @@
 // @vitest-environment jsdom
 // The tour finds its step's element with querySelector: the first mark in the document must be the
 // element the step talks about.
-import { act, render } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { I18nProvider } from '../../i18n';
 import { emptyMailbox } from '../../model/mailbox';
 import { defaultSettings } from '../../model/settings';
 import type { Mailbox } from '../../model/types';
-import { benchStore } from '../../views/bench/benchStore';
-import { ViewStoreContext } from '../../views/port';
 import { tourSteps } from '../../tour/chapters';
-import { calendarStore } from '../bench/calendarStore';
-import { IconProvider } from '../icons/IconProvider';
 import { event, local } from '../model/testEvents';
-import { CalendarPage } from './CalendarPage';
-import { CalendarStoreContext } from './port';
+import { drawCalendarPage } from './testPage';
 
 function drawPage() {
   // two holiday countries: the page shows its holiday filter
   const settings = { ...defaultSettings, calendarCountry: 'ES', calendarExtraCountries: ['AR'], calendarHolidayTint: false, calendarHolidayNames: false };
   const events = [event({ id: 'dentista', title: 'Dentista', start: local(2026, 3, 18, 10), end: local(2026, 3, 18, 11) })];
   const mailbox: Mailbox = { ...emptyMailbox(), settings, events };
-  const store = calendarStore(mailbox, 'month', new Date(2026, 2, 18, 10));
-  const page = render(
-    <I18nProvider language="es">
-      <ViewStoreContext.Provider value={benchStore(mailbox)}>
-        <CalendarStoreContext.Provider value={store}>
-          <IconProvider folderPath="" scan={false}>
-            <CalendarPage />
-          </IconProvider>
-        </CalendarStoreContext.Provider>
-      </ViewStoreContext.Provider>
-    </I18nProvider>,
-  );
-  const show = (mode: string) => act(() => store.getState().setCalendarMode(mode));
-  return { ...page, show };
+  return drawCalendarPage(mailbox);
 }
 
 const anchorOf = (id: string) => tourSteps.find((s) => s.id === id)!.anchor;
