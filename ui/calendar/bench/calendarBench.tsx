@@ -10,6 +10,7 @@ import type { Mailbox } from '../../model/types';
 import { ThemeProvider } from '../../theme/ThemeProvider';
 import { benchStore } from '../../views/bench/benchStore';
 import { bigMailbox } from '../../views/bench/bigMailbox';
+import { changeInFrame } from '../../views/bench/changeInFrame';
 import { Desk } from '../../views/desk/Desk';
 import { ViewStoreContext } from '../../views/port';
 import { IconProvider } from '../icons/IconProvider';
@@ -72,9 +73,6 @@ const inTask = <T,>(work: () => T) =>
     channel.port2.postMessage(0);
   });
 
-/** The display's beat in headless Chromium (60 Hz), ms. */
-const BEAT = 1000 / 60;
-
 export interface Timed {
   /** Until the frame that shows the change has been drawn. */
   painted: number;
@@ -107,31 +105,11 @@ async function timedToNextFrame(change: () => void): Promise<Timed> {
   return { total: performance.now() - t0, painted, committed, beats: 0, elements: document.querySelectorAll('#root *').length };
 }
 
-/**
- * The change made as a frame begins (in its animation callback) and timed to the end of that
- * frame's main-thread work: the change, then the frame's style, layout, paint and commit, with no
- * wait for the display's beat before it.
- */
+/** The change made as a frame begins and timed to the end of that frame's rendering, with no wait for the display's beat before it. */
 async function timedInFrame(change: () => void): Promise<Timed> {
-  const { t0, painted, committed, beats } = await new Promise<{ t0: number; painted: number; committed: number; beats: number }>((resolve) =>
-    requestAnimationFrame((beat) => {
-      const t0 = performance.now();
-      let committed = 0;
-      // posted before the change, it is delivered once this frame's rendering is done
-      const after = new MessageChannel();
-      after.port1.onmessage = () => {
-        const painted = performance.now() - t0;
-        console.timeStamp('calendar-drawn');
-        after.port1.close();
-        requestAnimationFrame((next) => resolve({ t0, painted, committed, beats: Math.round((next - beat) / BEAT) }));
-      };
-      after.port2.postMessage(0);
-      change();
-      committed = performance.now() - t0;
-    }),
-  );
+  const { start, drawn, committed, beats } = await changeInFrame(change, { drawn: () => console.timeStamp('calendar-drawn') });
   await frames();
-  return { total: performance.now() - t0, painted, committed, beats, elements: document.querySelectorAll('#root *').length };
+  return { total: performance.now() - start, painted: drawn, committed, beats, elements: document.querySelectorAll('#root *').length };
 }
 
 // the page opened as ?next-frame (BENCH_NEXT_FRAME=1 in bench/calendar/*.mjs) keeps the older measure

@@ -14,6 +14,7 @@ import { CommandPalette } from '../palette/CommandPalette';
 import { ViewStoreContext, type ViewState } from '../port';
 import { benchStore } from './benchStore';
 import { bigMailbox } from './bigMailbox';
+import { changeInFrame } from './changeInFrame';
 
 export type BenchKind = 'list' | 'window' | 'desk';
 
@@ -133,38 +134,18 @@ async function measure(change: () => void): Promise<Figure> {
 }
 
 /**
- * A change made as a frame begins (in an animation frame callback), timed to the end of that
- * frame's main-thread work: the change, then the frame's style, layout, paint and commit. Timed
- * to two animation frames later instead, a change waits for the display's beats (every 16.7 ms
- * in headless Chromium as on a 60 Hz screen): an empty change measured 16.6 to 33 ms, however
- * quick. Started with a frame, it meets the next frame on time when it takes less than one
- * beat; `frames` is how many beats later the next frame began (1: on time).
+ * A change made as a frame begins, timed to the end of that frame's rendering. Timed to two
+ * animation frames later instead, a change waits for the display's beats: an empty change measured
+ * 16.6 to 33 ms, however quick. `frames` is how many beats later the next frame began (1: on time).
  */
 async function measureInFrame(change: () => void): Promise<Figure & { frames: number }> {
   const stopWatching = await startWatching();
-  const figure = await new Promise<Figure & { frames: number }>((resolve) =>
-    requestAnimationFrame((beat) => {
-      performance.mark('bench:start');
-      const t0 = performance.now();
-      let committed = 0;
-      // posted first, it runs once this frame's rendering is done, before work the change left for later
-      const after = new MessageChannel();
-      after.port1.onmessage = () => {
-        const total = performance.now() - t0;
-        performance.mark('bench:end');
-        after.port1.close();
-        requestAnimationFrame((next) => resolve({ start: t0, total, committed, mutations: 0, frames: Math.round((next - beat) / BEAT) }));
-      };
-      after.port2.postMessage(null);
-      flushSync(change);
-      committed = performance.now() - t0;
-    }),
-  );
-  return { ...figure, mutations: stopWatching() };
+  const { start, committed, drawn, beats } = await changeInFrame(() => flushSync(change), {
+    start: () => performance.mark('bench:start'),
+    drawn: () => performance.mark('bench:end'),
+  });
+  return { start, total: drawn, committed, mutations: stopWatching(), frames: beats };
 }
-
-/** The display's beat in headless Chromium, ms. */
-const BEAT = 1000 / 60;
 
 /** Set by `__bench.timeToTwoFrames()`: the changes after a mount are timed the older way, to two frames later. */
 let twoFrames = false;
