@@ -3,6 +3,8 @@
 // twice as much to style. The values are data (an event's tint), so they are set as property
 // values, never written into style text.
 const classes = new Map<string, string>();
+// per bar colour, per tint (or none): a busy week asks for the same few pairs hundreds of times
+const pairs = new Map<string, Map<string | undefined, string>>();
 let holder: HTMLStyleElement | null = null;
 
 function rules(): CSSStyleSheet {
@@ -10,7 +12,9 @@ function rules(): CSSStyleSheet {
     holder = document.createElement('style');
     holder.dataset.calendarColours = '';
     document.head.appendChild(holder);
+    // the rules went with their sheet: the classes made for it are forgotten
     classes.clear();
+    pairs.clear();
   }
   return holder.sheet!;
 }
@@ -30,13 +34,9 @@ export function colourClass(property: '--chip-bar' | '--chip-tint' | '--cell-tin
   return name;
 }
 
-// per bar colour, per tint (or none): a busy week asks for the same few pairs hundreds of times
-const pairs = new Map<string, Map<string | undefined, string>>();
-
 /** The classes of a chip or block: its importance bar and, when it has one, its tint. */
 export function chipColours(bar: string, tint: string | undefined): string {
-  // the rules went with their sheet: the classes are made again
-  if (!holder?.isConnected) pairs.clear();
+  rules();
   let byTint = pairs.get(bar);
   if (!byTint) pairs.set(bar, (byTint = new Map()));
   let names = byTint.get(tint);
