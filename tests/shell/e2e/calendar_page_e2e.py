@@ -258,44 +258,46 @@ def run_calendar(desktop, app, holidays, forecast, dialogs, icons, big_icons):
         check("editing it changes the drawn title", edited)
     desktop.screenshot("calendar-week-after.png")
 
-    # A large folder: while the back end reads it the main loop stays free, so the program keeps
-    # answering the page (each test script is run by the main loop; a scan on the main loop would let
-    # at most one slip in before it), and another call of the page answers before the scan does.
+    # A large folder: while the back end reads it the main loop stays free. The page itself keeps
+    # calling the program from the moment it asks for the scan, so the measure does not hang on how
+    # fast this script can poll: a scan on the main loop would answer before the first of those calls.
     app.eval("main", """const h = window.webkit.messageHandlers.pelmora;
       if (!h.__watched) {
         const post = h.postMessage.bind(h);
         h.postMessage = (message) => {
           const reply = post(message);
           if (message && message.cmd === 'icon_folder_scan') {
-            const scan = (window.__scan = { answered: false });
+            const scan = (window.__scan = { answered: false, during: 0, firstBefore: null });
             const done = () => { scan.answered = true; };
             reply.then(done, done);
+            const presence = () => post({cmd: 'shell_presence', args: {}, key: window.__PELMORA__.key});
+            presence().then(() => { scan.firstBefore = !scan.answered; });
+            const again = () => {
+              if (scan.answered) return;
+              presence().then(() => {
+                if (scan.answered) return;
+                scan.during += 1;
+                again();
+              });
+            };
+            again();
           }
           return reply;
         };
         h.__watched = true;
       }
-      window.__scan = null; window.__other = null; return true;""")
+      window.__scan = null; return true;""")
     answer_dialog(dialogs, big_icons)
     open_calendar_settings(app)
     click_later(app, "[data-icon-folder-pick]")
-    answered_during, end = 0, time.time() + 120
-    while time.time() < end:
-        scan = app.eval("main", "return window.__scan")
-        if scan and scan["answered"]:
-            break
-        if scan:
-            answered_during += 1
-            if answered_during == 3:
-                app.eval("main", "const h = window.webkit.messageHandlers.pelmora; const other = (window.__other = {});"
-                                 "h.postMessage({cmd: 'shell_presence', args: {}, key: window.__PELMORA__.key})"
-                                 ".then(() => { other.beforeScan = !window.__scan.answered; }); return true;")
     counted = "%d SVG encontrados" % BIG_COUNT
     status = pick_icon_folder(app, dialogs, None, counted, timeout=120)
     check("the large folder's %d SVG are all read" % BIG_COUNT, counted in status, status)
-    check("the program answers the page while the large folder is read", answered_during >= 3, answered_during)
-    other = app.eval("main", "return window.__other ?? null")
-    check("a call of the page made during the scan answers before it", other == {"beforeScan": True}, other)
+    scan = app.eval("main", "return window.__scan")
+    check("the program answers the page while the large folder is read",
+          bool(scan) and scan["answered"] and scan["during"] >= 3, scan)
+    check("a call of the page made during the scan answers before it", bool(scan) and scan["firstBefore"] is True,
+          scan)
 
 
 # The hour labels that show at all but not whole (cut by the top of the scrolled grid), as
