@@ -61,7 +61,17 @@ TEST(ImapHostile, ADripFeedingServerEndsInTimeoutWithinTheExchangeBudget) {
             "timeout: el servidor no terminó de contestar en 60 s");
 }
 
+// Reading 100 MB takes a sanitised build on a small, busy machine longer than the real minute:
+// the exchange's time bound must not be what ends these answers.
+struct LongExchangeBound {
+  LongExchangeBound() { mail::set_exchange_second_for_tests(std::chrono::seconds(4)); }
+  ~LongExchangeBound() { mail::set_exchange_second_for_tests(std::chrono::milliseconds(0)); }
+  LongExchangeBound(const LongExchangeBound&) = delete;
+  LongExchangeBound& operator=(const LongExchangeBound&) = delete;
+};
+
 TEST(ImapHostile, AnAnswerThatNeverEndsFailsWithProtocolBeforeFillingMemory) {
+  LongExchangeBound bound;
   FakeImapServer untagged;
   untagged.rules.push_back(on("LIST", [](ServerPeer& peer, const std::string&) {
     flood(peer, "* OK still listing, still listing, still listing\r\n", mail::kMaxAnswerBytes + (8u << 20));
