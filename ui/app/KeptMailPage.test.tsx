@@ -49,7 +49,7 @@ const escape = () => act(() => void fireEvent.keyDown(window, { key: 'Escape' })
 const shownDesk = () => document.querySelector<HTMLElement>('[data-desk]');
 
 describe('KeptMailPage', () => {
-  it('keeps the desk hidden under another page, its keys at rest, and shows the same one again', async () => {
+  it('keeps the desk hidden under another page, its keys at rest, and shows the same desk again', async () => {
     const mail = await drawPages();
     const desk = shownDesk();
     expect(desk).not.toBeNull();
@@ -60,14 +60,14 @@ describe('KeptMailPage', () => {
     expect(document.querySelector('[data-other-page]')!.textContent).toBe('calendar');
     // the same desk, out of sight; the open box's Escape does not act behind the page
     expect(shownDesk()).toBe(desk);
-    expect(desk!.closest('[style*="display: none"]')).not.toBeNull();
+    expect(desk!.style.display).toBe('none');
     escape();
     expect(mail.getState().openBoxId).toBe('box-1');
 
     act(() => mail.getState().setPage('mail'));
     expect(document.querySelector('[data-other-page]')).toBeNull();
     expect(shownDesk()).toBe(desk);
-    expect(desk!.closest('[style*="display: none"]')).toBeNull();
+    expect(desk!.style.display).toBe('');
     // back in sight, the box's keys act again
     escape();
     expect(mail.getState().openBoxId).toBeNull();
