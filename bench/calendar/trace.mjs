@@ -16,7 +16,8 @@ const RUNS = Number(process.env.BENCH_RUNS ?? 3);
 const FLOOR = process.env.BENCH_FLOOR !== "0";
 // BENCH_VIEWS=week traces one view only
 const VIEWS = (process.env.BENCH_VIEWS ?? "month,week").split(",");
-// BENCH_CASES=opened traces some of fresh, opened and switch (the last also "again") only; "warm"
+// BENCH_CASES=opened traces some of fresh, opened (and the way back to the mail view after it) and
+// switch (the last also "again") only; "warm"
 // (not by default) mounts the view in a page where it was drawn once before, over new events: its
 // code, React and the browser's style and layout warm, the occurrences cold. Fresh minus warm is
 // what the cold page costs.
@@ -180,6 +181,16 @@ try {
             page.evaluate((m) => window.__bench.mount("page", m, true), mode),
           );
           put(`${mode} opened`, figure, totals);
+          // and back to the mail view, once the calendar's idle work is done
+          if (
+            await page.evaluate(() => typeof window.__bench.back === "function")
+          ) {
+            await page.evaluate(() => window.__bench.quiet());
+            const back = await traced(page, () =>
+              page.evaluate(() => window.__bench.back()),
+            );
+            put(`${mode} back`, back.figure, back.totals);
+          }
           await page.close();
         }
         if (!CASES.includes("switch")) continue;

@@ -26,6 +26,7 @@ import { PinLockContext } from '../settings/privacy/pinLock';
 import { lockStore } from '../lock/lockStore';
 import { OrganiseStoreContext, type OrganiseStoreApi } from '../organise/port';
 import { markMailFrameShown, useMailFrame } from './mailFrame';
+import { KeptMailPage } from './KeptMailPage';
 import { AttachmentsShelf, BoxesAdmin, CalendarPage, ComposeHost, ContactsPage, RulesPage, SettingsPage, ThreatsPage } from './lazyScreens';
 
 function useFrameListeners() {
@@ -109,9 +110,11 @@ function MailPage() {
   );
 }
 
+// One element for the whole run: a page change then leaves the hidden mail page nothing to render.
+const mailPage = <MailPage />;
+
 function pageBody(page: string) {
-  if (page === 'mail') return <MailPage />;
-  return <Suspense fallback={null}>{laterPage(page)}</Suspense>;
+  return <KeptMailPage shown={page === 'mail'} mail={mailPage} other={<Suspense fallback={null}>{laterPage(page)}</Suspense>} />;
 }
 
 function laterPage(page: string) {

@@ -438,3 +438,24 @@ test('views: focus mode fades the quiet envelopes once they have risen', async (
     .evaluate((t) => Number(getComputedStyle(t).opacity));
   expect(clear).toBe(1);
 });
+
+test('views: the desk rests hidden while the calendar shows and comes back as it was left', async ({ open, page }) => {
+  await openDesk(open, page);
+  const scroller = page.locator('[data-desk-scroll]');
+  await scroller.evaluate((el) => el.scrollTo({ top: 600 }));
+  await eventually(async () => (await scroller.evaluate((el) => el.scrollTop)) === 600, 'the desk scrolled');
+  const shown = await tileIds(page);
+  const desk = await page.locator('[data-desk]').elementHandle();
+  await page.locator('[data-app-spine]').getByRole('button', { name: 'Calendario' }).click();
+  await page.locator('[data-testid="calendar-page"]').waitFor();
+  // the kept desk is in the page but out of sight
+  expect(await page.locator('[data-desk]').count()).toBe(1);
+  expect(await page.locator('[data-desk]:visible').count()).toBe(0);
+  await page.locator('[data-spine="view-desk"]').click();
+  await page.locator('[data-testid="calendar-page"]').waitFor({ state: 'detached' });
+  await page.locator(TILE).first().waitFor();
+  // the same desk, where it was left
+  expect(await desk.evaluate((el) => el.isConnected && el.checkVisibility())).toBe(true);
+  expect(await scroller.evaluate((el) => el.scrollTop)).toBe(600);
+  expect(await tileIds(page)).toEqual(shown);
+});

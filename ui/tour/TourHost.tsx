@@ -6,7 +6,7 @@ import { Button } from '../components/controls';
 import { useI18n } from '../i18n';
 import { mailStore, useMailStore } from '../store/port';
 import { chapterOf, isFirstStep, nextMove, normalizeTourDone, progressOf, stepOf, type StepPlace, type TourState } from './chapters';
-import { followAnchor } from './follow';
+import { followAnchor, shownAnchor } from './follow';
 import { cardWidth, holeOf, placeCard, type Box } from './placement';
 import { tourStore, useTour } from './tourStore';
 import './tour.css';
@@ -78,7 +78,7 @@ function useAnchor(state: TourState) {
     setRect(null);
     if (!step) return;
     return followAnchor(
-      () => document.querySelector(step.anchor),
+      () => shownAnchor(step.anchor),
       (now, element, first) => {
         if (first) element.scrollIntoView?.({ block: 'nearest', inline: 'nearest' });
         setRect(now);

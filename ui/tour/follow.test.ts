@@ -1,6 +1,6 @@
 // @vitest-environment jsdom
 import { afterEach, beforeEach } from 'vitest';
-import { followAnchor } from './follow';
+import { followAnchor, shownAnchor } from './follow';
 
 let queue: FrameRequestCallback[] = [];
 const stops: (() => void)[] = [];
@@ -88,4 +88,14 @@ it('follows a moving anchor every frame and gives up on a missing one after the 
   frames(3);
   expect(missing).toEqual(['missing']);
   now.mockRestore();
+});
+
+it.each([
+  ['the only copy, shown', '<p data-step id="x"></p>', 'x'],
+  ['a copy in a hidden part, then a shown one', '<div style="display: none"><section><p data-step id="kept"></p></section></div><p data-step id="x"></p>', 'x'],
+  ['only a hidden copy', '<div style="display: none !important"><p data-step id="kept"></p></div>', null],
+  ['none', '<p id="x"></p>', null],
+])('finds the anchor a step points at: %s', (_, html, id) => {
+  document.body.innerHTML = html;
+  expect(shownAnchor('[data-step]')?.id ?? null).toBe(id);
 });

@@ -10,6 +10,19 @@ export interface FollowOptions {
   stillFrames: number;
 }
 
+/**
+ * The first element matching `selector` that is not inside a part hidden by its own
+ * `display: none` (the kept mail page under another page): a hidden copy is not the step's place.
+ */
+export function shownAnchor(selector: string): Element | null {
+  const hidden = (el: Element) => {
+    for (let at: Element | null = el; at; at = at.parentElement) if (at instanceof HTMLElement && at.style.display === 'none') return true;
+    return false;
+  };
+  for (const el of document.querySelectorAll(selector)) if (!hidden(el)) return el;
+  return null;
+}
+
 export function followAnchor(
   find: () => Element | null,
   onRect: (rect: Box, element: Element, first: boolean) => void,

@@ -1,5 +1,6 @@
 // The calendar benchmark's page: the real month and week views over 5,000 events (200 of them
 // repeating series) beside a floor that draws the same occurrences as a plain list.
+import type { ReactNode } from 'react';
 import { flushSync } from 'react-dom';
 import { createRoot, type Root } from 'react-dom/client';
 import '../../theme';
@@ -20,6 +21,7 @@ import { CalendarPage } from '../page/CalendarPage';
 import { CalendarStoreContext } from '../page/port';
 import { occurrencesIn, unfoldedWindow } from '../page/useOccurrences';
 import { CalendarAhead } from '../page/calendarAhead';
+import { KeptMailPage } from '../../app/KeptMailPage';
 
 const frames = () => new Promise<void>((r) => requestAnimationFrame(() => requestAnimationFrame(() => r())));
 
@@ -155,6 +157,31 @@ function prepare() {
   new Date(0).toLocaleDateString('es', { weekday: 'long', day: 'numeric', month: 'long', year: 'numeric' });
 }
 
+/** The calendar page as the bench draws it, over its own store. */
+const calendarPage = (mailbox: Mailbox, store: ReturnType<typeof calendarStore>) => (
+  <ViewStoreContext.Provider value={benchStore(mailbox)}>
+    <CalendarStoreContext.Provider value={store}>
+      <IconProvider folderPath="" scan={false}>
+        <div style={{ height: '100vh' }}>
+          <CalendarPage />
+        </div>
+      </IconProvider>
+    </CalendarStoreContext.Provider>
+  </ViewStoreContext.Provider>
+);
+
+/** The mail view and the page shown over it, as the program's frame keeps them (`KeptMailPage`). */
+let mailView: { mail: ReactNode; ahead: ReturnType<typeof calendarStore> } | null = null;
+
+const pages = (calendar: ReactNode) => (
+  <I18nProvider language="es">
+    <ThemeProvider>
+      <CalendarAhead store={mailView!.ahead} active={!calendar} />
+      <KeptMailPage shown={!calendar} mail={mailView!.mail} other={calendar} />
+    </ThemeProvider>
+  </I18nProvider>
+);
+
 /**
  * The mail view drawn and left to settle, as the program shows it before the calendar is first
  * opened: React, the theme and the dictionaries have run, the calendar's own code has not. The
@@ -166,61 +193,57 @@ async function openMailView() {
   const t0 = performance.now();
   prepare();
   const mailbox = prepared!;
-  const mail = benchStore(bigMailbox(2000, NOW));
+  mailView = {
+    mail: (
+      <ViewStoreContext.Provider value={benchStore(bigMailbox(2000, NOW))}>
+        <div style={{ height: '100vh' }}>
+          <Desk />
+        </div>
+      </ViewStoreContext.Provider>
+    ),
+    ahead: calendarStore(mailbox, 'month', NOW),
+  };
   root?.unmount();
   root = createRoot(document.getElementById('root')!);
-  root.render(
-    <I18nProvider language="es">
-      <ThemeProvider>
-        <ViewStoreContext.Provider value={mail}>
-          <CalendarAhead store={calendarStore(mailbox, 'month', NOW)} active />
-          <div style={{ height: '100vh' }}>
-            <Desk />
-          </div>
-        </ViewStoreContext.Provider>
-      </ThemeProvider>
-    </I18nProvider>,
-  );
+  root.render(pages(null));
   await frames();
   await quiet();
   const month = viewWindow('month', NOW, NOW, 1, NOW);
   return { settled: performance.now() - t0, monthAhead: !!unfoldedWindow(mailbox.events, '', month.from, month.to) };
 }
 
-/** `fromMailView`: the calendar takes the mail view's place in the same root, as the program switches pages. */
+/**
+ * `fromMailView`: the calendar shown over the mail view, which the program's frame keeps hidden
+ * (`KeptMailPage`); otherwise in a root of its own.
+ */
 async function mount(kind: 'page' | 'floor', mode: CalendarMode, fromMailView = false) {
   if (!prepared) prepare();
   const mailbox = prepared!;
   prepared = null;
-  if (!fromMailView || !root) {
-    root?.unmount();
-    root = createRoot(document.getElementById('root')!);
-  }
   const store = calendarStore(mailbox, mode, NOW);
   shown = kind === 'page' ? { mode, store } : null;
+  if (fromMailView && root && mailView && kind === 'page') {
+    const page = calendarPage(mailbox, store);
+    return timed(() => flushSync(() => root!.render(pages(page))));
+  }
+  root?.unmount();
+  root = createRoot(document.getElementById('root')!);
   return timed(() =>
     flushSync(() =>
       root!.render(
         <I18nProvider language="es">
-          <ThemeProvider>
-            {kind === 'floor' ? (
-              <FloorList mailbox={mailbox} mode={mode} />
-            ) : (
-              <ViewStoreContext.Provider value={benchStore(mailbox)}>
-                <CalendarStoreContext.Provider value={store}>
-                  <IconProvider folderPath="" scan={false}>
-                    <div style={{ height: '100vh' }}>
-                      <CalendarPage />
-                    </div>
-                  </IconProvider>
-                </CalendarStoreContext.Provider>
-              </ViewStoreContext.Provider>
-            )}
-          </ThemeProvider>
+          <ThemeProvider>{kind === 'floor' ? <FloorList mailbox={mailbox} mode={mode} /> : calendarPage(mailbox, store)}</ThemeProvider>
         </I18nProvider>,
       ),
     ),
   );
+}
+
+/** From the calendar opened over the mail view back to the mail view, as the program goes back. */
+async function back() {
+  if (!mailView || !shown) throw new Error('open the calendar from the mail view first');
+  shown = null;
+  return timed(() => flushSync(() => root!.render(pages(null))));
 }
 
 /** The mounted page switched to another view, as the view buttons do (same events, same anchor). */
@@ -280,4 +303,4 @@ async function sweepFrames(n = 20) {
   return out;
 }
 
-(window as unknown as { __bench: unknown }).__bench = { prepare, quiet, openMailView, mount, switchTo, nothing, dragFrames, sweepFrames };
+(window as unknown as { __bench: unknown }).__bench = { prepare, quiet, openMailView, mount, back, switchTo, nothing, dragFrames, sweepFrames };
