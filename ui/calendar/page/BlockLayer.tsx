@@ -3,7 +3,7 @@
 // The layer covers its column as one grid cell that every block shares, each placed by its margins:
 // blocks in flow are painted with the layer instead of each being a positioned layer of its own. One
 // click and one press handler serve them all.
-import { memo, useLayoutEffect, useMemo, useRef, type MouseEvent } from 'react';
+import { memo, useLayoutEffect, useRef, type MouseEvent } from 'react';
 import type { ColumnPlace, OccurrenceItem } from '../../model/calendarLayout';
 import type { Settings } from '../../model/settings';
 import type { CalendarIcon } from '../icons/catalogue';
@@ -12,12 +12,14 @@ import { blockFace, type BlockFace } from './blockFace';
 import { blockOccurrenceAt, setBlockOccurrence } from './blockOccurrences';
 import { chipColours } from './colourClasses';
 import type { PageActions } from './pageActions';
+import type { ColumnWidth } from './useColumnWidth';
 
 export interface BlockLayerProps {
   day: Date;
   timed: OccurrenceItem[];
   places: Map<OccurrenceItem, ColumnPlace>;
-  columnWidth: number;
+  /** Read as the blocks are written: whether a block has room for text depends on it. */
+  columnWidth: ColumnWidth;
   settings: Settings;
   actions: PageActions;
 }
@@ -75,25 +77,34 @@ function paint({ place, button }: Pick<Drawn, 'place' | 'button'>, face: BlockFa
   if (parts.length || button.firstChild) button.replaceChildren(...parts);
 }
 
+function blockFaces(day: Date, timed: OccurrenceItem[], places: Map<OccurrenceItem, ColumnPlace>, width: number, settings: Settings): BlockFace[] {
+  const out: BlockFace[] = [];
+  for (const item of timed) {
+    const place = places.get(item);
+    const face = place && blockFace(item, day, place, width, settings);
+    if (face) out.push(face);
+  }
+  return out;
+}
+
 export const BlockLayer = memo(function BlockLayer({ day, timed, places, columnWidth, settings, actions }: BlockLayerProps) {
   const layer = useRef<HTMLDivElement>(null);
   const drawn = useRef(new Map<string, Drawn>());
   const icons = useIcons().byId;
   const paintedWith = useRef(icons);
-  const faces = useMemo(() => {
-    const out: BlockFace[] = [];
-    for (const item of timed) {
-      const place = places.get(item);
-      const face = place && blockFace(item, day, place, columnWidth, settings);
-      if (face) out.push(face);
-    }
-    return out;
-  }, [day, timed, places, columnWidth, settings]);
+  const facesOf = useRef<{ inputs: unknown[]; faces: BlockFace[] }>({ inputs: [], faces: [] });
 
   // before the frame is painted, so the blocks come in the same frame as their column
   useLayoutEffect(() => {
     const el = layer.current;
     if (!el) return;
+    // the faces are worked out here, once the width can be read, so the grid draws in one pass
+    const width = columnWidth.read(el);
+    const inputs = [day, timed, places, width, settings];
+    const last = facesOf.current;
+    // a grid shown again (or a new reader of the same width) keeps its faces, and so its blocks
+    if (inputs.some((x, i) => x !== last.inputs[i])) facesOf.current = { inputs, faces: blockFaces(day, timed, places, width, settings) };
+    const faces = facesOf.current.faces;
     const kept = drawn.current;
     const shown = new Set(faces.map((f) => f.key));
     // the blocks that go are taken out first, so the ones that stay need no move
@@ -113,7 +124,7 @@ export const BlockLayer = memo(function BlockLayer({ day, timed, places, columnW
     });
     drawn.current = next;
     paintedWith.current = icons;
-  }, [faces, icons]);
+  }, [day, timed, places, columnWidth, settings, icons]);
 
   const onClick = (e: MouseEvent) => {
     const item = blockOccurrenceAt(e.target as Element);
