@@ -105,6 +105,14 @@ async function traced(page, run) {
     while (open.length && open[open.length - 1].end <= e.ts) open.pop();
     if (!open.some((o) => o.kind === kind))
       totals[kind] = (totals[kind] ?? 0) + (e.tdur ?? e.dur) / 1000;
+    // style and layout asked for by script (a measure read before the frame): "forced"
+    if (
+      (kind === "style" || kind === "layout") &&
+      e.ts < drawnAt &&
+      open.some((o) => o.kind === "script") &&
+      !open.some((o) => o.kind === "style" || o.kind === "layout")
+    )
+      totals.forced = (totals.forced ?? 0) + (e.tdur ?? e.dur) / 1000;
     open.push({ kind, end: e.ts + e.dur });
   }
   return { figure, totals };

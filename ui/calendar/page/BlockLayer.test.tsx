@@ -21,7 +21,7 @@ function draw(timed: OccurrenceItem[], actions: PageActions, onColumnPress = () 
     <I18nProvider language="es">
       <IconProvider folderPath="" scan={false}>
         <div className="cal-hours__col" onPointerDown={onColumnPress}>
-          <BlockLayer day={day} timed={list} places={layoutColumns(list)} columnWidth={200} settings={defaultSettings} actions={actions} />
+          <BlockLayer day={day} timed={list} places={layoutColumns(list)} columnWidth={{ read: () => 200 }} settings={defaultSettings} actions={actions} />
         </div>
       </IconProvider>
     </I18nProvider>

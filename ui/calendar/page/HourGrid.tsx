@@ -1,6 +1,6 @@
 // The hour grid of the week and day views: half-hour slots that know their time, blocks laid out
 // in overlap columns; pressing on a slot and dragging down makes an event of that span.
-import { memo, useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import { memo, useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
 import { useI18n } from '../../i18n';
 import { dayKey, dayScrollHour, HOUR_HEIGHT, type ColumnPlace, type OccurrenceItem } from '../../model/calendarLayout';
 import { holidayName } from '../../model/holidays';
@@ -11,7 +11,7 @@ import { useAfterFirstFrame } from './afterFirstFrame';
 import { hourColumns } from './hourColumns';
 import { holdPointer } from './pointerHold';
 import { BlockLayer } from './BlockLayer';
-import { useColumnWidth } from './useColumnWidth';
+import { GRID_BODY, useColumnWidth, type ColumnWidth } from './useColumnWidth';
 import { EventChip } from './EventChip';
 import { CalendarMenus } from './CalendarMenus';
 import type { PageActions } from './pageActions';
@@ -41,7 +41,6 @@ function slotTime(day: Date, slot: string) {
 
 export function HourGrid({ days, kind, items, settings, decor, contacts, actions }: HourGridProps) {
   const { t, language } = useI18n();
-  const scroller = useRef<HTMLDivElement>(null);
   const body = useRef<HTMLDivElement>(null);
   const columnWidth = useColumnWidth(body, LABELS_PX, days.length);
   const [now, setNow] = useState(() => new Date());
@@ -60,12 +59,6 @@ export function HourGrid({ days, kind, items, settings, decor, contacts, actions
       clearInterval(timer);
     };
   }, []);
-  useEffect(() => {
-    const hour = kind === 'day' ? dayScrollHour(items, days[0]) : 7;
-    scroller.current?.scrollTo({ top: hour * HOUR_HEIGHT });
-    // scroll only when another day opens, not on every change of its events
-    // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, [firstKey, kind]);
 
   const columns = useMemo(() => hourColumns(items, days), [days, items]);
 
@@ -112,10 +105,10 @@ export function HourGrid({ days, kind, items, settings, decor, contacts, actions
           })}
         </div>
       </CalendarMenus>
-      <div className="cal-hours__scroll" ref={scroller} aria-label={t('calendar.dayGrid')}>
+      <div className="cal-hours__scroll" aria-label={t('calendar.dayGrid')}>
         <CalendarMenus contacts={contacts} actions={actions} keepTime>
           <div
-            className="cal-hours__body"
+            className={GRID_BODY}
             ref={body}
             style={{
               gridTemplateColumns: `${LABELS_PX}px repeat(${days.length}, 1fr)`,
@@ -123,13 +116,7 @@ export function HourGrid({ days, kind, items, settings, decor, contacts, actions
               ['--slot-height' as string]: `${HOUR_HEIGHT / 2}px`,
             }}
           >
-            <div className="cal-hours__labels">
-              {Array.from({ length: 24 }, (_, h) => (
-                <span key={h} style={{ top: h * HOUR_HEIGHT }}>
-                  {pad(h)}:00
-                </span>
-              ))}
-            </div>
+            <HourLabels startHour={() => (kind === 'day' ? dayScrollHour(items, days[0]) : 7)} opened={`${kind} ${firstKey}`} />
             {columns.map(({ day, key, timed, places }) => (
               <DayColumn
                 key={key}
@@ -154,6 +141,30 @@ export function HourGrid({ days, kind, items, settings, decor, contacts, actions
   );
 }
 
+/**
+ * The hours down the grid's side. When another day opens, it scrolls the grid to that day's starting
+ * hour from a layout effect that runs before the day columns write their blocks (it is their earlier
+ * sibling): the scroll lays the page out once without the blocks, and the blocks' width is then read
+ * from that layout, instead of the page being laid out again with all its blocks inside the change.
+ */
+function HourLabels({ startHour, opened }: { startHour: () => number; opened: string }) {
+  const labels = useRef<HTMLDivElement>(null);
+  useLayoutEffect(() => {
+    labels.current?.closest('.cal-hours__scroll')?.scrollTo({ top: startHour() * HOUR_HEIGHT });
+    // scroll only when another day opens, not on every change of its events
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [opened]);
+  return (
+    <div className="cal-hours__labels" ref={labels}>
+      {Array.from({ length: 24 }, (_, h) => (
+        <span key={h} style={{ top: h * HOUR_HEIGHT }}>
+          {pad(h)}:00
+        </span>
+      ))}
+    </div>
+  );
+}
+
 interface DayColumnProps {
   day: Date;
   dayId: string;
@@ -164,8 +175,8 @@ interface DayColumnProps {
   nowMinutes: number | null;
   /** Whether the half-hour slots are drawn yet. */
   slots: boolean;
-  /** The column's drawn width; its blocks wait until it is known. */
-  columnWidth: number | undefined;
+  /** The column's drawn width, read by its blocks as they are written. */
+  columnWidth: ColumnWidth;
   settings: Settings;
   actions: PageActions;
   onSweep(day: Date, from: number, to: number): void;
@@ -243,7 +254,7 @@ const DayColumn = memo(function DayColumn({
             aria-label={t('calendar.slotLabel', { day: longDay, time: slot })}
           />
         ))}
-      {columnWidth !== undefined && <BlockLayer day={day} timed={timed} places={places} columnWidth={columnWidth} settings={settings} actions={actions} />}
+      <BlockLayer day={day} timed={timed} places={places} columnWidth={columnWidth} settings={settings} actions={actions} />
       {nowMinutes !== null && <div className="cal-now" style={{ top: (nowMinutes / 60) * HOUR_HEIGHT }} aria-label={t('calendar.now')} />}
     </div>
   );

@@ -9,6 +9,7 @@ import { viewWindow, weekDays } from '../../model/calendarLayout';
 import { defaultSettings, type Settings } from '../../model/settings';
 import type { Event } from '../../model/types';
 import { importanceColor, weekStartOf } from '../model/importance';
+import { blockSpots } from './blockFace';
 import { chipColours } from './colourClasses';
 import { dateName, type DateNameKind } from './dateNames';
 import { dayGroups } from './dayGroups';
@@ -30,6 +31,7 @@ export function calendarAheadSteps(events: readonly Event[], accountId: string, 
   return [
     () => void dayGroups(occurrencesMemo(events, accountId, month.from, month.to)),
     () => void hourColumns(occurrencesMemo(events, accountId, week.from, week.to), weekDays(anchor, weekStart)),
+    () => hourColumns(occurrencesMemo(events, accountId, week.from, week.to), weekDays(anchor, weekStart)).forEach((c) => blockSpots(c.day, c.timed, c.places)),
     () => DATE_KINDS.forEach((kind) => dateName(anchor, language, kind)),
     // a rule added to the page while it draws makes the browser redo its style rules in that frame
     () => {

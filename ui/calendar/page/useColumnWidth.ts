@@ -1,22 +1,53 @@
-// The drawn width of one day column of an hour grid, measured before the first paint and again on
-// every resize. Blocks wait for it, so a block too narrow for any text is never laid out with one.
-import { useLayoutEffect, useState, type RefObject } from 'react';
+// The drawn width of one day column of an hour grid. The blocks read it as they are written, before
+// the first paint: the first read lays the page out once for every column, and the grid renders
+// again only when a resize changes it (a width kept as state drew an opened grid twice: once empty,
+// once more with its blocks, inside the same frame).
+import { useLayoutEffect, useMemo, useRef, useState, type RefObject } from 'react';
 
-/** Until measured: undefined. Where nothing is laid out (a hidden grid), Infinity: every block draws its text. */
-export function useColumnWidth(body: RefObject<HTMLElement | null>, labelsWidth: number, columns: number): number | undefined {
-  const [width, setWidth] = useState<number | undefined>(undefined);
+export interface ColumnWidth {
+  /**
+   * The width; the first read measures the grid's body (found from `inside`, any element in it).
+   * Where nothing is laid out (a hidden grid), Infinity: every block draws its text.
+   */
+  read(inside: Element): number;
+}
+
+export const GRID_BODY = 'cal-hours__body';
+
+export function useColumnWidth(body: RefObject<HTMLElement | null>, labelsWidth: number, columns: number): ColumnWidth {
+  const known = useRef<number | undefined>(undefined);
+  // a new reader on every change of the width, so the columns that hold it draw again
+  const [version, setVersion] = useState(0);
+  const reader = useMemo<ColumnWidth>(
+    () => ({
+      read(inside) {
+        if (known.current === undefined) known.current = widthOf(inside.closest(`.${GRID_BODY}`) ?? inside, labelsWidth, columns);
+        return known.current;
+      },
+    }),
+    // eslint-disable-next-line react-hooks/exhaustive-deps -- a new reader for each new width
+    [version, labelsWidth, columns],
+  );
   useLayoutEffect(() => {
     const el = body.current;
-    if (!el) return;
-    const measure = () => {
-      const inner = el.getBoundingClientRect().width - labelsWidth;
-      setWidth(inner > 0 ? inner / columns : Infinity);
-    };
-    measure();
-    if (typeof ResizeObserver === 'undefined') return;
-    const observer = new ResizeObserver(measure);
+    if (!el || typeof ResizeObserver === 'undefined') return;
+    const observer = new ResizeObserver(() => {
+      const width = widthOf(el, labelsWidth, columns);
+      if (width === known.current) return;
+      known.current = width;
+      setVersion((v) => v + 1);
+    });
     observer.observe(el);
-    return () => observer.disconnect();
+    return () => {
+      observer.disconnect();
+      // a grid shown again measures once more before its blocks are written: the window may have changed meanwhile
+      known.current = undefined;
+    };
   }, [body, labelsWidth, columns]);
-  return width;
+  return reader;
+}
+
+function widthOf(body: Element, labelsWidth: number, columns: number): number {
+  const inner = body.getBoundingClientRect().width - labelsWidth;
+  return inner > 0 ? inner / columns : Infinity;
 }
