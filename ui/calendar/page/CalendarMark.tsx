@@ -8,7 +8,8 @@ const PATHS = {
   zoom: 'M15 3h6v6M21 3l-7 7M3 21l7-7M9 21H3v-6',
 } as const;
 
-export function CalendarMark({ kind }: { kind: keyof typeof PATHS }) {
+/** A mark's markup, called as a function: a component per mark added over a hundred fibers to a month. */
+export function calendarMark(kind: keyof typeof PATHS) {
   return (
     <svg className={`cal-mark cal-mark--${kind}`} viewBox="0 0 24 24" aria-hidden="true">
       <path d={PATHS[kind]} />

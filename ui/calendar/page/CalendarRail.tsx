@@ -1,4 +1,4 @@
-import { useEffect, useMemo, useRef, useState } from 'react';
+import { useEffect, useMemo, useState } from 'react';
 import { Avatar, TextInput } from '../../components/controls';
 import { useI18n } from '../../i18n';
 import type { Contact, Message } from '../../model/types';
@@ -19,14 +19,17 @@ export function CalendarRail({
 }) {
   const { t, language } = useI18n();
   const api = useCalendarApi();
-  const tab = useCalendar((s) => s.calendarRail);
+  const chosen = useCalendar((s) => s.calendarRail);
   const [query, setQuery] = useState('');
-  const switched = useRef(false);
+  // With no contacts the rail opens on the snoozed mail. It is drawn so from the first render: set
+  // only in an effect, the contacts tab was built and swapped within the commit that shows the page.
+  const [opensSnoozed, setOpensSnoozed] = useState(() => contacts.length === 0 && chosen === 'contacts');
+  const tab = opensSnoozed ? 'snoozed' : chosen;
   useEffect(() => {
-    if (switched.current) return;
-    switched.current = true;
-    if (contacts.length === 0 && tab === 'contacts') api.getState().setCalendarRail('snoozed');
-  }, [contacts.length, tab, api]);
+    if (!opensSnoozed) return;
+    api.getState().setCalendarRail('snoozed');
+    setOpensSnoozed(false);
+  }, [opensSnoozed, api]);
   const shown = useMemo(() => {
     const q = query.trim().toLowerCase();
     const collator = new Intl.Collator(language);

@@ -3,7 +3,7 @@ import type { OccurrenceItem } from '../../model/calendarLayout';
 import { timeText } from '../../model/eventDraft';
 import type { Settings } from '../../model/settings';
 import { importanceColor } from '../model/importance';
-import { CalendarMark } from './CalendarMark';
+import { calendarMark } from './CalendarMark';
 import { occurrenceMenuAttributes } from './CalendarMenus';
 import { chipColours } from './colourClasses';
 import type { PageActions } from './pageActions';
@@ -40,8 +40,8 @@ export const EventChip = memo(function EventChip({
       }}
       onDoubleClick={(e) => e.stopPropagation()}
     >
-      {occurrence.recurrent && <CalendarMark kind="repeat" />}
-      {event.meeting && <CalendarMark kind="meeting" />}
+      {occurrence.recurrent && calendarMark('repeat')}
+      {event.meeting && calendarMark('meeting')}
       {!event.allDay && <span className="cal-chip__time">{hhmm(occurrence.start)}</span>}
       <span className="cal-chip__title">{event.title}</span>
     </button>

@@ -13,6 +13,8 @@ import { dateName } from './dateNames';
 const ROW_PX = 20;
 const NO_ITEMS: OccurrenceItem[] = [];
 const NO_HOLIDAYS: Holiday[] = [];
+const NO_DAYS: ReadonlySet<string> = new Set();
+const ALL_NEAR = 'all';
 
 export function MonthList({
   monthDays,
@@ -37,8 +39,10 @@ export function MonthList({
       holidays: (settings.calendarHolidayNames && decor.of(day).holidays) || NO_HOLIDAYS,
     }))
     .filter((r) => r.items.length > 0 || r.holidays.length > 0);
+  const listRef = useRef<HTMLOListElement>(null);
+  const near = useNearDays(listRef, rows.map((r) => r.key).join(' '));
   return (
-    <ol className="cal-month__list" aria-label={t('calendar.events')}>
+    <ol ref={listRef} className="cal-month__list" aria-label={t('calendar.events')}>
       {rows.map((r) => (
         <ListDay
           key={r.key}
@@ -47,6 +51,7 @@ export function MonthList({
           items={r.items}
           holidays={r.holidays.length ? r.holidays : NO_HOLIDAYS}
           several={several}
+          near={near === ALL_NEAR || near.has(r.key)}
           actions={actions}
         />
       ))}
@@ -54,16 +59,29 @@ export function MonthList({
   );
 }
 
-/** True once the element has come within a screen of the visible part (at once without an observer). */
-function useNearView(ref: React.RefObject<Element | null>): boolean {
-  const [near, setNear] = useState(() => typeof IntersectionObserver === 'undefined');
+/**
+ * The list's days that have come within a screen of the visible part (all of them without an
+ * observer). One observer watches the whole list: one per day cost each of a busy month's days an
+ * effect and an observer in the commit that shows the month.
+ */
+function useNearDays(listRef: React.RefObject<HTMLOListElement | null>, days: string): ReadonlySet<string> | typeof ALL_NEAR {
+  const [near, setNear] = useState<ReadonlySet<string>>(NO_DAYS);
   useEffect(() => {
-    if (near || !ref.current) return;
-    const observer = new IntersectionObserver((entries) => entries.some((e) => e.isIntersecting) && setNear(true), { rootMargin: '100% 0px' });
-    observer.observe(ref.current);
+    const list = listRef.current;
+    if (!list || typeof IntersectionObserver === 'undefined') return;
+    const observer = new IntersectionObserver(
+      (entries) => {
+        const seen = entries.filter((e) => e.isIntersecting).map((e) => e.target as HTMLElement);
+        if (seen.length === 0) return;
+        for (const li of seen) observer.unobserve(li);
+        setNear((old) => new Set([...old, ...seen.map((li) => li.dataset.listDay!)]));
+      },
+      { rootMargin: '100% 0px' },
+    );
+    for (const li of list.children) observer.observe(li);
     return () => observer.disconnect();
-  }, [near, ref]);
-  return near;
+  }, [listRef, days]);
+  return typeof IntersectionObserver === 'undefined' ? ALL_NEAR : near;
 }
 
 const ListDay = memo(function ListDay({
@@ -72,6 +90,7 @@ const ListDay = memo(function ListDay({
   items,
   holidays,
   several,
+  near,
   actions,
 }: {
   day: Date;
@@ -79,13 +98,13 @@ const ListDay = memo(function ListDay({
   items: OccurrenceItem[];
   holidays: Holiday[];
   several: boolean;
+  /** Its rows are built once it has come near the visible part. */
+  near: boolean;
   actions: PageActions;
 }) {
   const { t, language } = useI18n();
-  const ref = useRef<HTMLLIElement>(null);
-  const near = useNearView(ref);
   return (
-    <li ref={ref} id={`cal-list-${dayId}`} data-list-day={dayId}>
+    <li id={`cal-list-${dayId}`} data-list-day={dayId}>
       <strong>{dateName(day, language, 'longDay')}</strong>
       {holidays.map((h, i) => (
         <span key={i} className="cal-month__holiday">

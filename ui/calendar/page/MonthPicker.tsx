@@ -14,7 +14,6 @@ export function MonthPicker({ anchor, onPick, ...trigger }: { anchor: Date; onPi
   const { t, language } = useI18n();
   const [open, setOpen] = useState(false);
   const [year, setYear] = useState(anchor.getFullYear());
-  const shownMonth = anchor.getMonth();
   const shownYear = anchor.getFullYear();
   const openWith = (next: boolean) => {
     if (next) setYear(shownYear);
@@ -23,7 +22,7 @@ export function MonthPicker({ anchor, onPick, ...trigger }: { anchor: Date; onPi
   const pick = (month: number) => {
     setOpen(false);
     // the shown month keeps its day: a week view stays on its week
-    if (year !== shownYear || month !== shownMonth) onPick(new Date(year, month, 1));
+    if (year !== shownYear || month !== anchor.getMonth()) onPick(new Date(year, month, 1));
   };
   return (
     <PopoverRoot open={open} onOpenChange={openWith}>
@@ -31,23 +30,35 @@ export function MonthPicker({ anchor, onPick, ...trigger }: { anchor: Date; onPi
         {dateName(anchor, language, 'monthYear')}
       </PopoverTrigger>
       <PopoverContent className="cal-monthpicker" aria-label={t('calendar.monthPicker')}>
-        <div className="cal-monthpicker__year">
-          <button type="button" aria-label={String(year - 1)} onClick={() => setYear(year - 1)}>
-            <ChevronLeft size={16} />
-          </button>
-          <strong>{year}</strong>
-          <button type="button" aria-label={String(year + 1)} onClick={() => setYear(year + 1)}>
-            <ChevronRight size={16} />
-          </button>
-        </div>
-        <div className="cal-monthpicker__months">
-          {MONTHS.map((m) => (
-            <button key={m} type="button" aria-pressed={year === shownYear && m === shownMonth} data-month={m + 1} onClick={() => pick(m)}>
-              {dateName(new Date(year, m, 1), language, 'month')}
-            </button>
-          ))}
-        </div>
+        <PickerYear anchor={anchor} year={year} onYear={setYear} onPick={pick} />
       </PopoverContent>
     </PopoverRoot>
+  );
+}
+
+/** The open picker's year and months: a component of its own, so a closed picker names no months. */
+function PickerYear({ anchor, year, onYear, onPick }: { anchor: Date; year: number; onYear(year: number): void; onPick(month: number): void }) {
+  const { language } = useI18n();
+  const shownMonth = anchor.getMonth();
+  const shownYear = anchor.getFullYear();
+  return (
+    <>
+      <div className="cal-monthpicker__year">
+        <button type="button" aria-label={String(year - 1)} onClick={() => onYear(year - 1)}>
+          <ChevronLeft size={16} />
+        </button>
+        <strong>{year}</strong>
+        <button type="button" aria-label={String(year + 1)} onClick={() => onYear(year + 1)}>
+          <ChevronRight size={16} />
+        </button>
+      </div>
+      <div className="cal-monthpicker__months">
+        {MONTHS.map((m) => (
+          <button key={m} type="button" aria-pressed={year === shownYear && m === shownMonth} data-month={m + 1} onClick={() => onPick(m)}>
+            {dateName(new Date(year, m, 1), language, 'month')}
+          </button>
+        ))}
+      </div>
+    </>
   );
 }

@@ -1,6 +1,6 @@
 // @vitest-environment jsdom
-import { render } from '@testing-library/react';
-import { describe, expect, it } from 'vitest';
+import { act, render } from '@testing-library/react';
+import { describe, expect, it, vi } from 'vitest';
 import { createStore } from 'zustand/vanilla';
 import { I18nProvider } from '../../i18n';
 import { emptyMailbox } from '../../model/mailbox';
@@ -10,6 +10,7 @@ import { ViewStoreContext } from '../../views/port';
 import { IconProvider } from '../icons/IconProvider';
 import { event, local } from '../model/testEvents';
 import { MonthView } from './MonthView';
+import type { Event } from '../../model/types';
 import type { PageActions } from './pageActions';
 import { CalendarStoreContext, type CalendarState } from './port';
 import type { Decor } from './useDayDecor';
@@ -18,6 +19,33 @@ import { occurrencesIn } from './useOccurrences';
 const noDecor: Decor = { of: () => ({ holidays: [], tint: null, dot: null, icons: [], weather: null }), place: null, shownCountries: [] };
 const actions = new Proxy({}, { get: () => () => {} }) as PageActions;
 
+function drawMonth(events: Event[]) {
+  const mailbox = emptyMailbox();
+  const calendar = createStore<CalendarState>()(() => ({ mailbox }) as CalendarState);
+  const anchor = new Date(2026, 2, 18);
+  return render(
+    <I18nProvider language="es">
+      <ViewStoreContext.Provider value={benchStore(mailbox)}>
+        <CalendarStoreContext.Provider value={calendar}>
+          <IconProvider folderPath="" scan={false}>
+            <MonthView
+              anchor={anchor}
+              selected={anchor}
+              weekStart={1}
+              items={occurrencesIn(events, '', new Date(2026, 1, 23), new Date(2026, 3, 6))}
+              settings={defaultSettings}
+              decor={noDecor}
+              contacts={[]}
+              actions={actions}
+              startDrag={() => {}}
+            />
+          </IconProvider>
+        </CalendarStoreContext.Provider>
+      </ViewStoreContext.Provider>
+    </I18nProvider>,
+  );
+}
+
 describe('the list under the month grid', () => {
   it('names each day with events and its count in the first frame', () => {
     const events = [
@@ -25,35 +53,61 @@ describe('the list under the month grid', () => {
       event({ id: 'b', title: 'Junta', start: local(2026, 3, 18, 12), end: local(2026, 3, 18, 13) }),
       event({ id: 'c', title: 'Cena', start: local(2026, 3, 20, 21), end: local(2026, 3, 20, 22) }),
     ];
-    const mailbox = emptyMailbox();
-    const calendar = createStore<CalendarState>()(() => ({ mailbox }) as CalendarState);
-    const anchor = new Date(2026, 2, 18);
-    const { container } = render(
-      <I18nProvider language="es">
-        <ViewStoreContext.Provider value={benchStore(mailbox)}>
-          <CalendarStoreContext.Provider value={calendar}>
-            <IconProvider folderPath="" scan={false}>
-              <MonthView
-                anchor={anchor}
-                selected={anchor}
-                weekStart={1}
-                items={occurrencesIn(events, '', new Date(2026, 1, 23), new Date(2026, 3, 6))}
-                settings={defaultSettings}
-                decor={noDecor}
-                contacts={[]}
-                actions={actions}
-                startDrag={() => {}}
-              />
-            </IconProvider>
-          </CalendarStoreContext.Provider>
-        </ViewStoreContext.Provider>
-      </I18nProvider>,
-    );
+    const { container } = drawMonth(events);
     // the list is in sight under the grid: its days come whole with the grid's first frame
     const days = () => [...container.querySelectorAll<HTMLElement>('.cal-month__list > li')];
     expect(days().map((d) => [d.id, d.querySelector('strong')?.textContent, d.querySelector('.cal-month__n')?.textContent])).toEqual([
       ['cal-list-2026-03-18', 'miércoles, 18 de marzo', '2'],
       ['cal-list-2026-03-20', 'viernes, 20 de marzo', '1'],
     ]);
+  });
+});
+
+describe('the rows of the list under the month grid', () => {
+  // jsdom has no IntersectionObserver: this one records what it watches and is told what comes near
+  class FakeObserver {
+    static made: FakeObserver[] = [];
+    watched = new Set<Element>();
+    constructor(readonly report: (entries: { target: Element; isIntersecting: boolean }[]) => void) {
+      FakeObserver.made.push(this);
+    }
+    observe(el: Element) {
+      this.watched.add(el);
+    }
+    unobserve(el: Element) {
+      this.watched.delete(el);
+    }
+    disconnect() {
+      this.watched.clear();
+    }
+  }
+
+  it('are built for the days one observer of the whole list finds near, and only for them', () => {
+    FakeObserver.made = [];
+    vi.stubGlobal('IntersectionObserver', FakeObserver);
+    try {
+      const events = [
+        event({ id: 'a', title: 'Dentista', start: local(2026, 3, 18, 9), end: local(2026, 3, 18, 10) }),
+        event({ id: 'b', title: 'Cena', start: local(2026, 3, 20, 21), end: local(2026, 3, 20, 22) }),
+        event({ id: 'c', title: 'Junta', start: local(2026, 3, 24, 12), end: local(2026, 3, 24, 13) }),
+      ];
+      const { container } = drawMonth(events);
+      const rows = () => [...container.querySelectorAll('.cal-month__row')].map((r) => r.textContent);
+      const day = (key: string) => container.querySelector(`[data-list-day="${key}"]`)!;
+      expect(FakeObserver.made).toHaveLength(1);
+      const [observer] = FakeObserver.made;
+      expect(observer.watched.size).toBe(3);
+      expect(rows()).toEqual([]);
+      act(() => observer.report([day('2026-03-18'), day('2026-03-20'), day('2026-03-24')].map((target, i) => ({ target, isIntersecting: i < 2 }))));
+      expect(rows()).toEqual(['09:00 Dentista', '21:00 Cena']);
+      // the far day stays a reserved place of its rows' height, still watched
+      expect(day('2026-03-24').querySelector<HTMLElement>('.cal-month__items')!.style.height).toBe('20px');
+      expect([...observer.watched]).toEqual([day('2026-03-24')]);
+      act(() => observer.report([{ target: day('2026-03-24'), isIntersecting: true }]));
+      expect(rows()).toEqual(['09:00 Dentista', '21:00 Cena', '12:00 Junta']);
+      expect(FakeObserver.made).toHaveLength(1);
+    } finally {
+      vi.unstubAllGlobals();
+    }
   });
 });

@@ -4,7 +4,7 @@ import { dayKey, monthGridDays, type OccurrenceItem } from '../../model/calendar
 import type { Settings } from '../../model/settings';
 import type { Contact } from '../../model/types';
 import { IconImage } from '../icons/IconProvider';
-import { CalendarMark } from './CalendarMark';
+import { calendarMark } from './CalendarMark';
 import { CalendarMenus } from './CalendarMenus';
 import { useDayOpening } from './dayOpening';
 import type { DragItem } from './drag';
@@ -136,7 +136,7 @@ const MonthCell = memo(function MonthCell({ day, dayId: key, list, outside, toda
             onOpen(day);
           }}
         >
-          <CalendarMark kind="zoom" />
+          {calendarMark('zoom')}
         </button>
       </div>
       {settings.calendarHolidayNames && d.holidays[0] && <div className="cal-cell__holiday">{holidayName(d.holidays[0], language)}</div>}
@@ -144,7 +144,7 @@ const MonthCell = memo(function MonthCell({ day, dayId: key, list, outside, toda
         {list.slice(0, 3).map((item) => (
           <EventChip key={item.occurrence.id} item={item} settings={settings} actions={actions} draggable />
         ))}
-        {list.length > 3 && <span className="cal-cell__more">+{list.length - 3}</span>}
+        {list.length > 3 && <span className="cal-cell__more">{`+${list.length - 3}`}</span>}
       </div>
       {(eventIcons.length > 0 || d.icons.length > 0) && (
         <div className="cal-cell__icons">

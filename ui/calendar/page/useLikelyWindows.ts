@@ -37,12 +37,16 @@ export function useLikelyWindows(
   const selectedMs = selected.getTime();
   useEffect(() => {
     if (!events) return;
-    const today = new Date();
-    today.setHours(0, 0, 0, 0);
-    const pending = likelyWindows(mode, new Date(anchorMs), new Date(selectedMs), weekStart, today);
+    let pending: { from: Date; to: Date }[] | undefined;
     let cancel = () => {};
-    // one window per idle period, so no single task runs long
+    // one window per idle period, so no single task runs long; which windows is worked out then
+    // too, not in the commit that shows the view
     const next = () => {
+      if (!pending) {
+        const today = new Date();
+        today.setHours(0, 0, 0, 0);
+        pending = likelyWindows(mode, new Date(anchorMs), new Date(selectedMs), weekStart, today);
+      }
       const w = pending.shift();
       if (!w) return;
       occurrencesMemo(events, accountId, w.from, w.to);
