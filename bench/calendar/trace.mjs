@@ -229,6 +229,8 @@ console.log(
 const ratio = (xs, ys) => median(xs.map((x, i) => x / ys[i])).toFixed(2);
 for (const [name, perTree] of rows)
   perTree.forEach((r, i) => {
+    // a tree without the case (an older one has no way back) has no figures for it
+    if (!r.wall.length) return console.log(`${name.padEnd(13)} ${resolve(trees[i], "../..")}: not measured`);
     const { busy, cpu, drawn, ...kinds } = r.parts;
     const parts = Object.entries(kinds)
       .map(([k, xs]) => [k, median(xs)])
@@ -238,7 +240,7 @@ for (const [name, perTree] of rows)
     console.log(
       `${name.padEnd(13)} wall ${median(r.wall).toFixed(1).padStart(7)}; cpu ${median(cpu).toFixed(1).padStart(7)} (${median(drawn).toFixed(1)} until drawn, busy ${median(busy).toFixed(1)}); ${parts}`,
     );
-    if (i > 0) {
+    if (i > 0 && perTree[0].wall.length) {
       const mine = perTree[0];
       console.log(
         `${"".padEnd(13)} ${resolve(trees[i], "../..")}: ratio to this tree, paired by run: cpu until drawn ${ratio(drawn, mine.parts.drawn)}, wall ${ratio(r.wall, mine.wall)}`,

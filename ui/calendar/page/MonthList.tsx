@@ -1,5 +1,6 @@
-// Under the month grid: the days of the month with occurrences or holidays. A day's rows are
-// built when the day comes near the visible part of the page, so a busy month costs only its headings.
+// Under the month grid: the days of the month with occurrences or holidays. The rows a screen can
+// hold at the list's head come with the grid's first frame; the others are built when their day
+// comes near the visible part of the page, so a busy month costs little more than its headings.
 import { memo, useEffect, useRef, useState } from 'react';
 import { useI18n } from '../../i18n';
 import { dayKey, type OccurrenceItem } from '../../model/calendarLayout';
@@ -39,11 +40,18 @@ export function MonthList({
       holidays: (settings.calendarHolidayNames && decor.of(day).holidays) || NO_HOLIDAYS,
     }))
     .filter((r) => r.items.length > 0 || r.holidays.length > 0);
+  // the list starts under the grid, so no more rows than a screen holds can be in sight at once
+  let firstScreen = Math.ceil(window.innerHeight / ROW_PX);
+  const built = rows.map((r) => {
+    const n = Math.min(r.items.length, firstScreen);
+    firstScreen -= n;
+    return n;
+  });
   const listRef = useRef<HTMLOListElement>(null);
   const near = useNearDays(listRef, rows.map((r) => r.key).join(' '));
   return (
     <ol ref={listRef} className="cal-month__list" aria-label={t('calendar.events')}>
-      {rows.map((r) => (
+      {rows.map((r, i) => (
         <ListDay
           key={r.key}
           day={r.day}
@@ -52,6 +60,7 @@ export function MonthList({
           holidays={r.holidays.length ? r.holidays : NO_HOLIDAYS}
           several={several}
           near={near === ALL_NEAR || near.has(r.key)}
+          built={built[i]}
           actions={actions}
         />
       ))}
@@ -91,6 +100,7 @@ const ListDay = memo(function ListDay({
   holidays,
   several,
   near,
+  built,
   actions,
 }: {
   day: Date;
@@ -100,9 +110,16 @@ const ListDay = memo(function ListDay({
   several: boolean;
   /** Its rows are built once it has come near the visible part. */
   near: boolean;
+  /** How many of its first rows are built before that, as they may be in sight. */
+  built: number;
   actions: PageActions;
 }) {
   const { t, language } = useI18n();
+  const row = (item: OccurrenceItem) => (
+    <button key={item.occurrence.id} type="button" className="cal-month__row" onClick={() => actions.edit(item.event, item.occurrence)}>
+      <span className="cal-chip__time">{item.event.allDay ? t('calendar.allDay') : timeText(new Date(item.occurrence.start))}</span> {item.event.title}
+    </button>
+  );
   return (
     <li id={`cal-list-${dayId}`} data-list-day={dayId}>
       <strong>{dateName(day, language, 'longDay')}</strong>
@@ -113,16 +130,15 @@ const ListDay = memo(function ListDay({
         </span>
       ))}
       <span className="cal-month__n">{new Set(items.map((i) => i.occurrence.id)).size}</span>
-      {near ? (
-        <div className="cal-month__items">
-          {items.map((item) => (
-            <button key={item.occurrence.id} type="button" className="cal-month__row" onClick={() => actions.edit(item.event, item.occurrence)}>
-              <span className="cal-chip__time">{item.event.allDay ? t('calendar.allDay') : timeText(new Date(item.occurrence.start))}</span> {item.event.title}
-            </button>
-          ))}
-        </div>
-      ) : (
+      {near || built === items.length ? (
+        <div className="cal-month__items">{items.map(row)}</div>
+      ) : built === 0 ? (
         <div className="cal-month__items" style={{ height: items.length * ROW_PX }} aria-hidden="true" />
+      ) : (
+        <div className="cal-month__items">
+          {items.slice(0, built).map(row)}
+          <div style={{ height: (items.length - built) * ROW_PX }} aria-hidden="true" />
+        </div>
       )}
     </li>
   );

@@ -85,6 +85,8 @@ describe('the rows of the list under the month grid', () => {
   it('are built for the days one observer of the whole list finds near, and only for them', () => {
     FakeObserver.made = [];
     vi.stubGlobal('IntersectionObserver', FakeObserver);
+    // a window too low for any row at the list's head: every row waits for the observer
+    vi.stubGlobal('innerHeight', 0);
     try {
       const events = [
         event({ id: 'a', title: 'Dentista', start: local(2026, 3, 18, 9), end: local(2026, 3, 18, 10) }),
@@ -106,6 +108,33 @@ describe('the rows of the list under the month grid', () => {
       act(() => observer.report([{ target: day('2026-03-24'), isIntersecting: true }]));
       expect(rows()).toEqual(['09:00 Dentista', '21:00 Cena', '12:00 Junta']);
       expect(FakeObserver.made).toHaveLength(1);
+    } finally {
+      vi.unstubAllGlobals();
+    }
+  });
+
+  it("that a screen can hold at the list's head come with the first frame, before any observer answers", () => {
+    FakeObserver.made = [];
+    vi.stubGlobal('IntersectionObserver', FakeObserver);
+    vi.stubGlobal('innerHeight', 40); // two rows of 20 px
+    try {
+      const events = [
+        event({ id: 'a', title: 'Dentista', start: local(2026, 3, 18, 9), end: local(2026, 3, 18, 10) }),
+        event({ id: 'b', title: 'Junta', start: local(2026, 3, 18, 12), end: local(2026, 3, 18, 13) }),
+        event({ id: 'c', title: 'Té', start: local(2026, 3, 18, 17), end: local(2026, 3, 18, 18) }),
+        event({ id: 'd', title: 'Cena', start: local(2026, 3, 20, 21), end: local(2026, 3, 20, 22) }),
+      ];
+      const { container } = drawMonth(events);
+      const rows = () => [...container.querySelectorAll('.cal-month__row')].map((r) => r.textContent);
+      const day = (key: string) => container.querySelector(`[data-list-day="${key}"]`)!;
+      const reserved = (key: string) => [...day(key).querySelectorAll<HTMLElement>('[aria-hidden=true]')].map((el) => el.style.height);
+      expect(rows()).toEqual(['09:00 Dentista', '12:00 Junta']);
+      // the rest keep their place, so nothing under them moves when they come
+      expect(reserved('2026-03-18')).toEqual(['20px']);
+      expect(reserved('2026-03-20')).toEqual(['20px']);
+      act(() => FakeObserver.made[0].report([{ target: day('2026-03-18'), isIntersecting: true }]));
+      expect(rows()).toEqual(['09:00 Dentista', '12:00 Junta', '17:00 Té']);
+      expect(reserved('2026-03-18')).toEqual([]);
     } finally {
       vi.unstubAllGlobals();
     }
