@@ -22,7 +22,7 @@ try {
       timezoneId: 'Europe/Madrid',
       search: process.env.BENCH_NEXT_FRAME === '1' ? '?next-frame' : '',
     });
-    if (OPENED) await page.evaluate(() => window.__bench.openMailView());
+    if (OPENED) await page.evaluate((m) => window.__bench.openMailView(m), mode);
     // the events are made before the profiler starts, as the other benches do
     await page.evaluate(() => window.__bench.prepare());
     const cdp = await page.context().newCDPSession(page);

@@ -45,7 +45,7 @@ try {
           await page.evaluate(() => window.__bench.quiet());
           put(r, 'again', await page.evaluate((m) => window.__bench.switchTo(m), mode));
         } else if (kind === 'opened') {
-          await page.evaluate(() => window.__bench.openMailView());
+          await page.evaluate((m) => window.__bench.openMailView(m), mode);
           await page.evaluate(() => window.__bench.prepare());
           put(r, 'opened', await page.evaluate((m) => window.__bench.mount('page', m, true), mode));
         } else {

@@ -1,6 +1,6 @@
 #!/usr/bin/env node
 // Chromium's performance trace of each view mounted in a fresh page, opened from the settled mail
-// view (React warm, the calendar's code cold), switched to the first time and switched to again (and of the floor list): the main thread's busy time and its share per kind of
+// view (which has drawn the calendar ahead in its idle time; the "mail" row is that idle time), switched to the first time and switched to again (and of the floor list): the main thread's busy time and its share per kind of
 // work (script, compiling, style, layout, paint). CPU time on one thread swings far less with the
 // machine's load than wall time does, so it is the figure to compare between trees. Other trees
 // given as arguments (checkouts with ui/node_modules) are traced in the same run, alternated with
@@ -179,11 +179,16 @@ try {
         // the calendar opened from the settled mail view: React and the theme warm, its own code cold
         if (CASES.includes("opened")) {
           const page = await bench.open(view);
-          // how long the mail view was shown before the click, and whether the month ahead was ready
-          const shown = await page.evaluate(() =>
-            window.__bench.openMailView(),
+          // the mail view until it settles, with the calendar work done ahead in its idle time (the
+          // "mail" row: what that costs); how long it was shown before the click, and what was ready
+          const mail = await traced(page, () =>
+            page.evaluate((m) => window.__bench.openMailView(m), mode),
           );
-          if (shown) settled[tree].push(shown);
+          const shown = mail.figure;
+          if (shown) {
+            settled[tree].push(shown);
+            put(`${mode} mail`, { painted: shown.settled }, mail.totals);
+          }
           await page.evaluate(() => window.__bench.prepare());
           const { figure, totals } = await traced(page, () =>
             page.evaluate((m) => window.__bench.mount("page", m, true), mode),
@@ -230,7 +235,10 @@ const ratio = (xs, ys) => median(xs.map((x, i) => x / ys[i])).toFixed(2);
 for (const [name, perTree] of rows)
   perTree.forEach((r, i) => {
     // a tree without the case (an older one has no way back) has no figures for it
-    if (!r.wall.length) return console.log(`${name.padEnd(13)} ${resolve(trees[i], "../..")}: not measured`);
+    if (!r.wall.length)
+      return console.log(
+        `${name.padEnd(13)} ${resolve(trees[i], "../..")}: not measured`,
+      );
     const { busy, cpu, drawn, ...kinds } = r.parts;
     const parts = Object.entries(kinds)
       .map(([k, xs]) => [k, median(xs)])
@@ -250,6 +258,9 @@ for (const [name, perTree] of rows)
 settled.forEach((xs, i) => {
   if (xs.length)
     console.log(
-      `${resolve(trees[i], "../..")}: the mail view shown ${median(xs.map((x) => x.settled)).toFixed(0)} ms (median) before the click; the month ahead ready in ${xs.filter((x) => x.monthAhead).length} of ${xs.length}`,
+      `${resolve(trees[i], "../..")}: the mail view shown ${median(xs.map((x) => x.settled)).toFixed(0)} ms (median) before the click; the month ahead ready in ${xs.filter((x) => x.monthAhead).length} of ${xs.length}` +
+        (xs.some((x) => "drawnAhead" in x)
+          ? `; the calendar drawn ahead in ${xs.filter((x) => x.drawnAhead).length} of ${xs.length}`
+          : ""),
     );
 });

@@ -16,7 +16,7 @@ import { SettingsStoreContext, type SettingsStoreApi } from '../settings/port';
 import { GettingStarted } from '../settings/accounts/GettingStarted';
 import { CalendarStoreContext, type CalendarStoreApi } from '../calendar/page/port';
 import { IconProvider } from '../calendar/icons/IconProvider';
-import { CalendarAhead } from '../calendar/page/calendarAhead';
+import { CalendarDrawnAhead } from '../calendar/page/CalendarDrawnAhead';
 import { ComposeStoreContext, type ComposeStoreApi } from '../compose/port';
 import { UpdateNotice } from '../updates/UpdateNotice';
 import { FirstRunWelcome } from '../tour/FirstRunWelcome';
@@ -113,8 +113,19 @@ function MailPage() {
 // One element for the whole run: a page change then leaves the hidden mail page nothing to render.
 const mailPage = <MailPage />;
 
+const calendarPage = () => (
+  <CalendarStoreContext.Provider value={calendarStore}>
+    <CalendarPage />
+  </CalendarStoreContext.Provider>
+);
+
 function pageBody(page: string) {
-  return <KeptMailPage shown={page === 'mail'} mail={mailPage} other={<Suspense fallback={null}>{laterPage(page)}</Suspense>} />;
+  return (
+    <>
+      <KeptMailPage shown={page === 'mail'} mail={mailPage} other={<Suspense fallback={null}>{laterPage(page)}</Suspense>} />
+      <CalendarDrawnAhead store={calendarStore} load={CalendarPage.preload} shown={page === 'calendar'} page={calendarPage} />
+    </>
+  );
 }
 
 function laterPage(page: string) {
@@ -123,12 +134,6 @@ function laterPage(page: string) {
   if (page === 'boxes') return <BoxesAdmin />;
   if (page === 'threats') return <ThreatsPage />;
   if (page === 'attachments') return <AttachmentsShelf />;
-  if (page === 'calendar')
-    return (
-      <CalendarStoreContext.Provider value={calendarStore}>
-        <CalendarPage />
-      </CalendarStoreContext.Provider>
-    );
   if (page === 'contacts') return <ContactsPage />;
   return null;
 }
@@ -162,7 +167,6 @@ export function MainApp() {
               <ThemeSync />
               <ContrastSync />
               <PaletteSync />
-              <CalendarAhead store={calendarStore} load={CalendarPage.preload} active={page !== 'calendar'} />
               <MailShell>
                 <MainIcons>{pageBody(page)}</MainIcons>
                 <LetterLayers page={page} />

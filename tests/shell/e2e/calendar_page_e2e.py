@@ -142,11 +142,20 @@ def set_value(app, selector, value):
 
 def run_calendar(desktop, app, holidays, forecast, dialogs, icons, big_icons):
     today = datetime.date.today()
+    # while the mail view is idle the page is drawn ahead, hidden: opening it must show that one
+    ahead = settle(lambda: app.eval("main", """
+      const page = document.querySelector('[data-testid=calendar-page]');
+      if (!page || page.getClientRects().length) return false;
+      window.__drawnAhead = page;
+      return true;"""))
+    check("the calendar is drawn ahead, hidden, while the mail view shows", ahead)
     opened = settle(lambda: click(app, 'button[aria-label="Calendario"]') and app.eval(
-        "main", "return !!document.querySelector('[data-testid=calendar-page]')"))
+        "main", "return !!document.querySelector('[data-testid=calendar-page]')?.getClientRects().length"))
     check("the main window opens the calendar", opened)
     if not opened:
         return
+    same = app.eval("main", "return document.querySelector('[data-testid=calendar-page]') === window.__drawnAhead")
+    check("opening the calendar shows the page drawn ahead, not a new one", bool(ahead) and same, same)
     drawn = {}
     for mode, selector in (("month", ".cal-chip"), ("week", ".cal-block"), ("day", ".cal-block"),
                            ("year", ".cal-year__day"), ("agenda", ".cal-agenda__row")):

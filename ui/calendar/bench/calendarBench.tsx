@@ -1,6 +1,6 @@
 // The calendar benchmark's page: the real month and week views over 5,000 events (200 of them
 // repeating series) beside a floor that draws the same occurrences as a plain list.
-import type { ReactNode } from 'react';
+import type { ReactElement, ReactNode } from 'react';
 import { flushSync } from 'react-dom';
 import { createRoot, type Root } from 'react-dom/client';
 import '../../theme';
@@ -20,7 +20,7 @@ import { calendarStore } from './calendarStore';
 import { CalendarPage } from '../page/CalendarPage';
 import { CalendarStoreContext } from '../page/port';
 import { occurrencesIn, unfoldedWindow } from '../page/useOccurrences';
-import { CalendarAhead } from '../page/calendarAhead';
+import { CalendarDrawnAhead } from '../page/CalendarDrawnAhead';
 import { KeptMailPage } from '../../app/KeptMailPage';
 
 const frames = () => new Promise<void>((r) => requestAnimationFrame(() => requestAnimationFrame(() => r())));
@@ -170,29 +170,31 @@ const calendarPage = (mailbox: Mailbox, store: ReturnType<typeof calendarStore>)
   </ViewStoreContext.Provider>
 );
 
-/** The mail view and the page shown over it, as the program's frame keeps them (`KeptMailPage`). */
-let mailView: { mail: ReactNode; ahead: ReturnType<typeof calendarStore> } | null = null;
+/** The mail view, and the calendar the program's frame draws ahead under it (`CalendarDrawnAhead`). */
+let mailView: { mail: ReactNode; ahead: ReturnType<typeof calendarStore>; page: () => ReactElement } | null = null;
 
-const pages = (calendar: ReactNode) => (
+const pages = (calendar: boolean) => (
   <I18nProvider language="es">
     <ThemeProvider>
-      <CalendarAhead store={mailView!.ahead} active={!calendar} />
-      <KeptMailPage shown={!calendar} mail={mailView!.mail} other={calendar} />
+      <KeptMailPage shown={!calendar} mail={mailView!.mail} other={null} />
+      <CalendarDrawnAhead store={mailView!.ahead} shown={calendar} page={mailView!.page} />
     </ThemeProvider>
   </I18nProvider>
 );
 
 /**
  * The mail view drawn and left to settle, as the program shows it before the calendar is first
- * opened: React, the theme and the dictionaries have run, the calendar's own code has not. The
- * events are loaded first, as in the program, and the app frame's calendar work ahead runs in the
- * same idle time (the page's code is already here: the bench imports it). Resolves with how long
- * the mail view was shown before it settled, and whether the month ahead was ready by then.
+ * opened: React, the theme and the dictionaries have run. The events are loaded first, as in the
+ * program, and the app frame's calendar work ahead runs in the same idle time: the page's data made
+ * warm, then the page itself drawn hidden, on `mode` (the page's code is already here: the bench
+ * imports it). Resolves with how long the mail view was shown before it settled, whether the month
+ * ahead was ready by then and whether the page had been drawn ahead.
  */
-async function openMailView() {
+async function openMailView(mode: CalendarMode = 'month') {
   const t0 = performance.now();
   prepare();
   const mailbox = prepared!;
+  const ahead = calendarStore(mailbox, mode, NOW);
   mailView = {
     mail: (
       <ViewStoreContext.Provider value={benchStore(bigMailbox(2000, NOW))}>
@@ -201,20 +203,26 @@ async function openMailView() {
         </div>
       </ViewStoreContext.Provider>
     ),
-    ahead: calendarStore(mailbox, 'month', NOW),
+    ahead,
+    page: () => calendarPage(mailbox, ahead),
   };
   root?.unmount();
   root = createRoot(document.getElementById('root')!);
-  root.render(pages(null));
+  root.render(pages(false));
   await frames();
   await quiet();
   const month = viewWindow('month', NOW, NOW, 1, NOW);
-  return { settled: performance.now() - t0, monthAhead: !!unfoldedWindow(mailbox.events, '', month.from, month.to) };
+  return {
+    settled: performance.now() - t0,
+    monthAhead: !!unfoldedWindow(mailbox.events, '', month.from, month.to),
+    drawnAhead: !!document.querySelector(`[data-calendar-grid="${mode}"]`),
+  };
 }
 
 /**
- * `fromMailView`: the calendar shown over the mail view, which the program's frame keeps hidden
- * (`KeptMailPage`); otherwise in a root of its own.
+ * `fromMailView`: the calendar opened from the mail view, as the program's frame opens it: the page
+ * drawn ahead under the mail view is shown, and the mail view hidden (`KeptMailPage`); otherwise
+ * the page is drawn in a root of its own.
  */
 async function mount(kind: 'page' | 'floor', mode: CalendarMode, fromMailView = false) {
   if (!prepared) prepare();
@@ -223,8 +231,14 @@ async function mount(kind: 'page' | 'floor', mode: CalendarMode, fromMailView = 
   const store = calendarStore(mailbox, mode, NOW);
   shown = kind === 'page' ? { mode, store } : null;
   if (fromMailView && root && mailView && kind === 'page') {
-    const page = calendarPage(mailbox, store);
-    return timed(() => flushSync(() => root!.render(pages(page))));
+    const { ahead } = mailView;
+    shown = { mode, store: ahead };
+    return timed(() =>
+      flushSync(() => {
+        if (ahead.getState().calendarMode !== mode) ahead.getState().setCalendarMode(mode);
+        root!.render(pages(true));
+      }),
+    );
   }
   root?.unmount();
   root = createRoot(document.getElementById('root')!);
@@ -243,7 +257,7 @@ async function mount(kind: 'page' | 'floor', mode: CalendarMode, fromMailView = 
 async function back() {
   if (!mailView || !shown) throw new Error('open the calendar from the mail view first');
   shown = null;
-  return timed(() => flushSync(() => root!.render(pages(null))));
+  return timed(() => flushSync(() => root!.render(pages(false))));
 }
 
 /** The mounted page switched to another view, as the view buttons do (same events, same anchor). */

@@ -26,9 +26,10 @@ function setUp(active: boolean) {
     return () => void queue.splice(queue.indexOf(work), 1);
   };
   const load = vi.fn();
+  const ready = vi.fn();
   const view = (on: boolean) => (
     <I18nProvider language="es">
-      <CalendarAhead store={store} load={load} active={on} idle={idle} />
+      <CalendarAhead store={store} load={load} active={on} idle={idle} onReady={ready} />
     </I18nProvider>
   );
   const shown = render(view(active));
@@ -39,12 +40,12 @@ function setUp(active: boolean) {
       return { ready: unfoldedWindow(events, '', w.from, w.to), expected: occurrencesIn(events, '', w.from, w.to) };
     });
   };
-  return { store, queue, load, windows, rerender: (on: boolean) => shown.rerender(view(on)), unmount: shown.unmount };
+  return { store, queue, load, ready, windows, rerender: (on: boolean) => shown.rerender(view(on)), unmount: shown.unmount };
 }
 
 describe('the calendar work done ahead of its first opening', () => {
   it('fetches the code, then unfolds the month and the week it opens on, one idle period at a time', () => {
-    const { queue, load, windows } = setUp(true);
+    const { queue, load, ready, windows } = setUp(true);
     expect(windows().map((w) => w.ready)).toEqual([undefined, undefined]);
     queue.shift()!();
     expect(load).toHaveBeenCalledTimes(1);
@@ -52,7 +53,12 @@ describe('the calendar work done ahead of its first opening', () => {
     queue.shift()!();
     expect(windows()[0].ready).toEqual(windows()[0].expected);
     expect(windows()[1].ready).toBeUndefined();
-    while (queue.length) queue.shift()!();
+    // ready only once the last step is done, from an idle period of its own
+    while (queue.length) {
+      expect(ready).not.toHaveBeenCalled();
+      queue.shift()!();
+    }
+    expect(ready).toHaveBeenCalledTimes(1);
     for (const w of windows()) expect(w.ready).toEqual(w.expected);
     expect(windows()[0].expected.length).toBeGreaterThan(0);
   });

@@ -2,7 +2,7 @@
 // first draw would do anyway is done ahead: its code fetched, the month and the week it opens on
 // unfolded, grouped by day and laid out in hour columns, its date formatters and colour rules made.
 // Opening it then meets warm data and parsed code instead of doing all of it after the click.
-import { useEffect } from 'react';
+import { useEffect, useLayoutEffect, useRef } from 'react';
 import { useStore } from 'zustand';
 import { useI18n } from '../../i18n';
 import { viewWindow, weekDays } from '../../model/calendarLayout';
@@ -58,15 +58,22 @@ export interface CalendarAheadProps {
   /** False while the calendar is shown: its own page unfolds what comes next. */
   active: boolean;
   idle?: Idle;
+  /** Called once every step is done: the calendar's first draw would now meet only warm data. */
+  onReady?: () => void;
 }
 
 /** Draws nothing: while `active`, does the calendar's first-draw work one idle period at a time. */
-export function CalendarAhead({ store, load, active, idle = whenIdle }: CalendarAheadProps): null {
+export function CalendarAhead({ store, load, active, idle = whenIdle, onReady }: CalendarAheadProps): null {
   const { language } = useI18n();
   const events = useStore(store, (s) => s.mailbox?.events);
   const settings = useStore(store, (s) => s.mailbox?.settings ?? defaultSettings);
   const accountId = useStore(store, (s) => s.accountId);
   const anchor = useStore(store, (s) => s.calendarAnchor);
+  // a new callback each render must not start the steps over
+  const ready = useRef(onReady);
+  useLayoutEffect(() => {
+    ready.current = onReady;
+  });
   useEffect(() => {
     // no events, nothing to draw ahead: an empty profile keeps its start light
     if (!active || !events?.length) return;
@@ -74,7 +81,7 @@ export function CalendarAhead({ store, load, active, idle = whenIdle }: Calendar
     let cancel = () => {};
     const next = () => {
       const step = pending.shift();
-      if (!step) return;
+      if (!step) return void ready.current?.();
       step();
       cancel = idle(next);
     };
