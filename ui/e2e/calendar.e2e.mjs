@@ -243,10 +243,11 @@ test(
     const from = await chip.evaluate((el) => el.closest('[data-day]').dataset.day);
     const to = from === '2026-03-31' ? 'day-2026-03-30' : 'day-2026-03-31';
     await dragTo(page, chip, to);
-    const moved = page.locator(`[data-day="${to.slice(4)}"] [data-event-id="${id}"]`);
+    const month = '[data-calendar-grid="month"]';
+    const moved = page.locator(`${month} [data-day="${to.slice(4)}"] [data-event-id="${id}"]`);
     await eventually(async () => (await moved.count()) === 1, 'the chip on its new day');
-    expect(await page.locator(`[data-day="${from}"] [data-event-id="${id}"]`).count()).toBe(0);
-    const cell = page.locator('[data-day="2026-03-27"]');
+    expect(await page.locator(`${month} [data-day="${from}"] [data-event-id="${id}"]`).count()).toBe(0);
+    const cell = page.locator(`${month} [data-day="2026-03-27"]`);
     await cell.locator('.cal-cell__zoom').click();
     expect(await cell.getAttribute('data-opening')).toBe('true');
     await page.locator('[data-calendar-grid="day"]').waitFor();

@@ -33,14 +33,14 @@ import { useDragSource, useDragStart, type DragItem } from './drag';
 import { HolidayDialog } from './HolidayDialog';
 import { HolidayRollover } from './HolidayRollover';
 import { HourGrid } from './HourGrid';
-import { isKept, useShownViews, WhileShown } from './keptViews';
+import { isKept, KEPT_MODES, WhileShown, type KeptMode } from './keptViews';
 import { MonthPicker } from './MonthPicker';
 import { MonthView } from './MonthView';
 import type { PageActions } from './pageActions';
 import { useCalendar, useCalendarApi } from './port';
 import { useDayDecor } from './useDayDecor';
 import { useLikelyWindows } from './useLikelyWindows';
-import { useOccurrences } from './useOccurrences';
+import { occurrencesMemo, useOccurrences } from './useOccurrences';
 import { WeatherPanel } from './WeatherPanel';
 import { YearView } from './YearView';
 import { MonthMenu } from '../../views/menus/DayMenu';
@@ -254,7 +254,13 @@ export function CalendarPage() {
   const title =
     mode === 'day' ? dateName(selected, language, 'fullDay') : mode === 'year' ? String(anchor.getFullYear()) : dateName(anchor, language, 'monthYear');
 
-  const shownViews = useShownViews(mode);
+  // The kept view not on screen is first drawn hidden, over its own window, at React's idle
+  // priority: the first switch to it then shows elements already made.
+  const itemsOf = (m: KeptMode) => {
+    if (m === mode) return items;
+    const w = viewWindow(m, anchor, selected, weekStart, today);
+    return occurrencesMemo(mailbox?.events ?? [], accountId, w.from, w.to);
+  };
   const viewClass = (active: boolean) => `cal__view${active && zoom ? ` cal__view--zoom-${zoom}` : ''}`;
 
   const forecastDay = weather ? decor.of(dateOfKey(weather.day)).weather : null;
@@ -312,7 +318,7 @@ export function CalendarPage() {
         </Button>
       </header>
       <div className="cal__body">
-        {shownViews.map((m) => (
+        {KEPT_MODES.map((m) => (
           <Activity key={m} mode={m === mode ? 'visible' : 'hidden'}>
             <div className={viewClass(m === mode)} data-calendar-view={m === mode ? m : undefined} onAnimationEnd={() => setZoom(null)}>
               <WhileShown
@@ -323,7 +329,7 @@ export function CalendarPage() {
                       anchor={anchor}
                       selected={selected}
                       weekStart={weekStart}
-                      items={items}
+                      items={itemsOf(m)}
                       settings={settings}
                       decor={decor}
                       contacts={contacts}
@@ -331,7 +337,7 @@ export function CalendarPage() {
                       startDrag={startDrag}
                     />
                   ) : (
-                    <HourGrid kind="week" days={shownWeek} items={items} settings={settings} decor={decor} contacts={contacts} actions={actions} />
+                    <HourGrid kind="week" days={shownWeek} items={itemsOf(m)} settings={settings} decor={decor} contacts={contacts} actions={actions} />
                   )
                 }
               />

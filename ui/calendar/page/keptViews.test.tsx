@@ -60,6 +60,18 @@ describe('the month and week grids kept once shown', () => {
     expect(grid(container, 'day')).toBeNull();
   });
 
+  it('draws the week hidden before it is first shown, and the first switch shows those elements with its events', () => {
+    const { container, show } = drawPage();
+    const week = grid(container, 'week');
+    expect(week).not.toBeNull();
+    expect(hidden(week!)).toBe(true);
+    expect(week!.querySelectorAll('[data-drop^="day-"]')).toHaveLength(7);
+    show('week');
+    expect(grid(container, 'week')).toBe(week);
+    expect(hidden(week!)).toBe(false);
+    expect(week!.textContent).toContain('Dentista');
+  });
+
   it('a hidden month draws nothing while the week moves on, and shows the new month when opened', () => {
     const { container, store, show } = drawPage();
     show('week');
