@@ -22,6 +22,11 @@ const VIEWS = (process.env.BENCH_VIEWS ?? "month,week").split(",");
 // code, React and the browser's style and layout warm, the occurrences cold. Fresh minus warm is
 // what the cold page costs.
 const CASES = (process.env.BENCH_CASES ?? "fresh,opened,switch").split(",");
+// BENCH_REMEMBERED=1: the opened and switched pages start as in a later run of the program, with
+// the hour grid's width remembered from an earlier one (an hour grid drawn hidden makes its blocks
+// ahead for it); by default, as in the first run, nothing is remembered
+const REMEMBERED = process.env.BENCH_REMEMBERED === "1";
+const WIDTH_KEY = "pelmora.calendar.gridWidth.v1";
 const trees = [
   here,
   ...process.argv.slice(2).map((p) => resolve(p, "bench/calendar")),
@@ -138,6 +143,25 @@ const view = {
   // BENCH_NEXT_FRAME=1: each change in a task of its own, timed until the next frame is drawn
   search: process.env.BENCH_NEXT_FRAME === "1" ? "?next-frame" : "",
 };
+// the grid's width as this tree's week measures it, remembered by each page that wants it
+let width = null;
+async function opened(bench) {
+  const page = await bench.open(view);
+  if (!REMEMBERED) return page;
+  if (width === null) {
+    await page.evaluate(() => window.__bench.mount("page", "week"));
+    width = await page.evaluate((k) => localStorage.getItem(k), WIDTH_KEY);
+    if (!width) throw new Error("the week remembered no width");
+  }
+  await page.evaluate(
+    ([k, w]) => localStorage.setItem(k, w),
+    [WIDTH_KEY, width],
+  );
+  await page.reload();
+  await page.waitForFunction(() => window.__bench);
+  return page;
+}
+
 try {
   for (const root of trees)
     benches.push(await startPageBench(root, { esbuild: { jsx: "automatic" } }));
@@ -178,7 +202,7 @@ try {
         }
         // the calendar opened from the settled mail view: React and the theme warm, its own code cold
         if (CASES.includes("opened")) {
-          const page = await bench.open(view);
+          const page = await opened(bench);
           // the mail view until it settles, with the calendar work done ahead in its idle time (the
           // "mail" row: what that costs); how long it was shown before the click, and what was ready
           const mail = await traced(page, () =>
@@ -207,7 +231,7 @@ try {
           await page.close();
         }
         if (!CASES.includes("switch")) continue;
-        const page = await bench.open(view);
+        const page = await opened(bench);
         await page.evaluate((m) => window.__bench.mount("page", m), other);
         // what the page unfolds ahead in idle time is done before each switch is traced
         await page.evaluate(() => window.__bench.quiet());

@@ -1,5 +1,6 @@
 // @vitest-environment jsdom
-import { fireEvent, render } from '@testing-library/react';
+import { act, fireEvent, render } from '@testing-library/react';
+import { Activity } from 'react';
 import { describe, expect, it, vi } from 'vitest';
 import { I18nProvider } from '../../i18n';
 import { layoutColumns, type OccurrenceItem } from '../../model/calendarLayout';
@@ -21,7 +22,14 @@ function draw(timed: OccurrenceItem[], actions: PageActions, onColumnPress = () 
     <I18nProvider language="es">
       <IconProvider folderPath="" scan={false}>
         <div className="cal-hours__col" onPointerDown={onColumnPress}>
-          <BlockLayer day={day} timed={list} places={layoutColumns(list)} columnWidth={{ read: () => 200 }} settings={defaultSettings} actions={actions} />
+          <BlockLayer
+            day={day}
+            timed={list}
+            places={layoutColumns(list)}
+            columnWidth={{ read: () => 200, expected: () => undefined }}
+            settings={defaultSettings}
+            actions={actions}
+          />
         </div>
       </IconProvider>
     </I18nProvider>
@@ -79,5 +87,45 @@ describe('the block layer of a day column', () => {
     const rules = [...document.querySelectorAll<HTMLStyleElement>('style[data-calendar-colours]')].flatMap((el) => [...el.sheet!.cssRules] as CSSStyleRule[]);
     expect(rules.map((r) => r.style.getPropertyValue('--chip-tint'))).toContain('#2e5bff');
     for (const r of rules) expect([r.style.length, r.style[0].startsWith('--'), r.style.getPropertyValue('background')]).toEqual([1, true, '']);
+  });
+
+  it('a layer first rendered hidden makes its blocks then, and showing it puts them in place as a plain drawing would', () => {
+    // four side by side: at 200 px each has 50 px and text; at the 40 px expected, none would
+    const list = ['Uno', 'Dos', 'Tres', 'Cuatro'].map((id) => item(id, 9, '#2e5bff'));
+    const layer = (expected: number | undefined, mode: 'hidden' | 'visible') => (
+      <I18nProvider language="es">
+        <IconProvider folderPath="" scan={false}>
+          <Activity mode={mode}>
+            <div className="cal-hours__col">
+              <BlockLayer
+                day={day}
+                timed={list}
+                places={layoutColumns(list)}
+                columnWidth={{ read: () => 200, expected: () => expected }}
+                settings={defaultSettings}
+                actions={{} as PageActions}
+              />
+            </div>
+          </Activity>
+        </IconProvider>
+      </I18nProvider>
+    );
+    const plain = render(layer(undefined, 'visible'));
+    const drawn = plain.container.querySelector('.cal-hours__col')!.innerHTML;
+    expect(drawn).toContain('cal-block__title');
+    plain.unmount();
+    for (const expected of [200, 40]) {
+      const view = render(layer(expected, 'hidden'));
+      expect(view.container.querySelectorAll('button.cal-block')).toHaveLength(0);
+      const made = vi.spyOn(document, 'createElement');
+      act(() => void view.rerender(layer(expected, 'visible')));
+      // made ahead for the right width, nothing is made on showing; for another, only the text
+      const kinds = made.mock.calls.map(([tag]) => tag);
+      made.mockRestore();
+      expect(kinds.filter((tag) => tag === 'div' || tag === 'button')).toEqual([]);
+      if (expected === 200) expect(kinds).toEqual([]);
+      expect(view.container.querySelector('.cal-hours__col')!.innerHTML).toBe(drawn);
+      view.unmount();
+    }
   });
 });

@@ -3,14 +3,13 @@
 // The layer covers its column as one grid cell that every block shares, each placed by its margins:
 // blocks in flow are painted with the layer instead of each being a positioned layer of its own. One
 // click and one press handler serve them all.
-import { memo, useLayoutEffect, useRef, type MouseEvent } from 'react';
+import { memo, useLayoutEffect, useRef, useState, type MouseEvent } from 'react';
 import type { ColumnPlace, OccurrenceItem } from '../../model/calendarLayout';
 import type { Settings } from '../../model/settings';
-import type { CalendarIcon } from '../icons/catalogue';
 import { useIcons } from '../icons/IconProvider';
-import { blockFace, blockSpots, type BlockFace } from './blockFace';
+import type { BlockFace } from './blockFace';
+import { blockFaces, blocksAhead, newBlock, paint, sameFace, type Drawn } from './blockElements';
 import { blockOccurrenceAt, setBlockOccurrence } from './blockOccurrences';
-import { chipColours } from './colourClasses';
 import type { PageActions } from './pageActions';
 import type { ColumnWidth } from './useColumnWidth';
 
@@ -24,70 +23,18 @@ export interface BlockLayerProps {
   actions: PageActions;
 }
 
-function span(className: string, text: string): HTMLSpanElement {
-  const el = document.createElement('span');
-  el.className = className;
-  el.textContent = text;
-  return el;
-}
-
-function iconImage(icon: CalendarIcon, size: number): HTMLImageElement {
-  const img = document.createElement('img');
-  img.className = 'cal-icon';
-  img.src = icon.url;
-  img.width = size;
-  img.height = size;
-  img.alt = icon.name;
-  img.title = icon.name;
-  img.draggable = false;
-  img.dataset.iconId = icon.id;
-  return img;
-}
-
-interface Drawn {
-  /** Holds the block's place alone, so the button's own style is the same as every other block's of its colours. */
-  place: HTMLDivElement;
-  button: HTMLButtonElement;
-  face: BlockFace;
-}
-
-function newBlock(): { place: HTMLDivElement; button: HTMLButtonElement } {
-  const place = document.createElement('div');
-  place.className = 'cal-block-place';
-  const button = document.createElement('button');
-  button.type = 'button';
-  place.appendChild(button);
-  return { place, button };
-}
-
-/** Writes a face into a block, new or kept from the last drawing. */
-function paint({ place, button }: Pick<Drawn, 'place' | 'button'>, face: BlockFace, icons: ReadonlyMap<string, CalendarIcon>) {
-  const { spot } = face;
-  // one parse of the four numbers rather than one per property (they are ours, never data)
-  place.style.cssText = `margin-top:${spot.top}px;height:${spot.height}px;margin-left:${spot.left};width:${spot.width}`;
-  button.className = `cal-block${face.bare ? ' cal-block--bare' : ''} ${chipColours(face.bar, face.tint)}`;
-  button.title = spot.title;
-  if (face.bare) button.setAttribute('aria-label', `${spot.title} ${spot.time}`);
-  else button.removeAttribute('aria-label');
-  const parts: HTMLElement[] = [];
-  if (!face.bare) parts.push(span('cal-block__title', spot.title));
-  if (face.showTime) parts.push(span('cal-block__time', spot.time));
-  const icon = face.icon && icons.get(face.icon.id);
-  if (icon) parts.push(iconImage(icon, face.icon!.size));
-  // most blocks of a busy week are too narrow for text: a new one of those has nothing to replace
-  if (parts.length || button.firstChild) button.replaceChildren(...parts);
-}
-
-function blockFaces(day: Date, timed: OccurrenceItem[], places: Map<OccurrenceItem, ColumnPlace>, width: number, settings: Settings): BlockFace[] {
-  return blockSpots(day, timed, places).map((spot) => blockFace(spot, width, settings));
-}
-
 export const BlockLayer = memo(function BlockLayer({ day, timed, places, columnWidth, settings, actions }: BlockLayerProps) {
   const layer = useRef<HTMLDivElement>(null);
   const drawn = useRef(new Map<string, Drawn>());
   const icons = useIcons().byId;
   const paintedWith = useRef(icons);
   const facesOf = useRef<{ inputs: unknown[]; faces: BlockFace[] }>({ inputs: [], faces: [] });
+  // Made once, as the layer is first rendered (for a grid drawn hidden, in idle time) when the
+  // width it will have is known; its first writing takes them instead of making its blocks.
+  const [ahead] = useState(() => {
+    const width = columnWidth.expected();
+    return width === undefined ? null : blocksAhead(blockFaces(day, timed, places, width, settings), icons);
+  });
 
   // before the frame is painted, so the blocks come in the same frame as their column
   useLayoutEffect(() => {
@@ -106,10 +53,10 @@ export const BlockLayer = memo(function BlockLayer({ day, timed, places, columnW
     for (const [key, { place }] of kept) if (!shown.has(key)) place.remove();
     const next = new Map<string, Drawn>();
     faces.forEach((face, i) => {
-      const was = kept.get(face.spot.key);
+      const was = kept.get(face.spot.key) ?? ahead?.get(face.spot.key);
       const block = was ?? newBlock();
       // a grid shown again runs this once more with the same faces: those are left as they are
-      if (was?.face !== face || paintedWith.current !== icons) {
+      if (!was || !sameFace(was.face, face) || paintedWith.current !== icons) {
         paint(block, face, icons);
         setBlockOccurrence(block.button, face.spot.item);
       }
@@ -119,7 +66,9 @@ export const BlockLayer = memo(function BlockLayer({ day, timed, places, columnW
     });
     drawn.current = next;
     paintedWith.current = icons;
-  }, [day, timed, places, columnWidth, settings, icons]);
+    // what was made ahead is in the page now, or outdated
+    ahead?.clear();
+  }, [day, timed, places, columnWidth, settings, icons, ahead]);
 
   const onClick = (e: MouseEvent) => {
     const item = blockOccurrenceAt(e.target as Element);

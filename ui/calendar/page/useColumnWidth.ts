@@ -10,6 +10,11 @@ export interface ColumnWidth {
    * Where nothing is laid out (a hidden grid), Infinity: every block draws its text.
    */
   read(inside: Element): number;
+  /**
+   * The width the grid is expected to have before anything is laid out: the one measured last, in
+   * this grid or any other of the program's (undefined when none has been yet).
+   */
+  expected(): number | undefined;
 }
 
 export const GRID_BODY = 'cal-hours__body';
@@ -23,6 +28,11 @@ export function useColumnWidth(body: RefObject<HTMLElement | null>, labelsWidth:
       read(inside) {
         if (known.current === undefined) known.current = widthOf(inside.closest(`.${GRID_BODY}`) ?? inside, labelsWidth, columns);
         return known.current;
+      },
+      expected() {
+        if (known.current !== undefined && Number.isFinite(known.current)) return known.current;
+        const inner = lastInnerWidth();
+        return inner === undefined ? undefined : inner / columns;
       },
     }),
     // eslint-disable-next-line react-hooks/exhaustive-deps -- a new reader for each new width
@@ -49,5 +59,37 @@ export function useColumnWidth(body: RefObject<HTMLElement | null>, labelsWidth:
 
 function widthOf(body: Element, labelsWidth: number, columns: number): number {
   const inner = body.getBoundingClientRect().width - labelsWidth;
+  if (inner > 0) rememberInnerWidth(inner);
   return inner > 0 ? inner / columns : Infinity;
+}
+
+// The grids' inner width, kept across runs: a grid drawn ahead, hidden, in the next run can make
+// its blocks for it (the window seldom changes size between runs).
+const INNER_WIDTH_KEY = 'pelmora.calendar.gridWidth.v1';
+let gridInner: number | undefined;
+
+function storage(): Storage | null {
+  try {
+    return typeof localStorage === 'undefined' ? null : localStorage;
+  } catch {
+    return null;
+  }
+}
+
+function lastInnerWidth(): number | undefined {
+  if (gridInner === undefined) {
+    const stored = Number(storage()?.getItem(INNER_WIDTH_KEY) ?? NaN);
+    if (stored > 0 && Number.isFinite(stored)) gridInner = stored;
+  }
+  return gridInner;
+}
+
+function rememberInnerWidth(inner: number) {
+  if (inner === gridInner) return;
+  gridInner = inner;
+  try {
+    storage()?.setItem(INNER_WIDTH_KEY, String(inner));
+  } catch {
+    // full or refused: this run still remembers it
+  }
 }
