@@ -167,6 +167,9 @@ def run_calendar(desktop, app, holidays, forecast, dialogs, icons, big_icons):
             cut = settle(lambda: app.eval("main", CUT_LABELS % mode))
             check("the %s view's hour labels show whole under its header" % mode, cut == [], cut)
     check("each view draws the seeded events", all(drawn.values()), drawn)
+    # the hour grid's width is kept in the web view's storage, for the grids drawn ahead in later runs
+    width = app.eval("main", "return Number(localStorage.getItem('pelmora.calendar.gridWidth.v1'))")
+    check("the hour grid's width is remembered", isinstance(width, (int, float)) and width > 100, width)
     agenda = text_of(app, "[data-calendar-grid=agenda]") or ""
     check("the declined invitation shows nowhere", "Invitación rechazada" not in agenda and "Dentista" in agenda, agenda[:200])
     # WebKitGTK draws a native month input in the process's locale; the title must follow the page's language.
