@@ -17,23 +17,28 @@ const item = (id: string, h: number, tint: string): OccurrenceItem => {
   return { event: e, occurrence: { id: `${id}@${e.start}`, seriesId: id, start: e.start, end: e.end, recurrent: false } };
 };
 
-function draw(timed: OccurrenceItem[], actions: PageActions, onColumnPress = () => {}) {
-  const layer = (list: OccurrenceItem[]) => (
-    <I18nProvider language="es">
-      <IconProvider folderPath="" scan={false}>
-        <div className="cal-hours__col" onPointerDown={onColumnPress}>
+/** A day column's block layer at 200 px, made ahead for `expected` px when first rendered hidden. */
+const layerOf = (list: OccurrenceItem[], actions: PageActions, o: { onColumnPress?: () => void; expected?: number; mode?: 'hidden' | 'visible' } = {}) => (
+  <I18nProvider language="es">
+    <IconProvider folderPath="" scan={false}>
+      <Activity mode={o.mode ?? 'visible'}>
+        <div className="cal-hours__col" onPointerDown={o.onColumnPress}>
           <BlockLayer
             day={day}
             timed={list}
             places={layoutColumns(list)}
-            columnWidth={{ read: () => 200, expected: () => undefined }}
+            columnWidth={{ read: () => 200, expected: () => o.expected }}
             settings={defaultSettings}
             actions={actions}
           />
         </div>
-      </IconProvider>
-    </I18nProvider>
-  );
+      </Activity>
+    </IconProvider>
+  </I18nProvider>
+);
+
+function draw(timed: OccurrenceItem[], actions: PageActions, onColumnPress = () => {}) {
+  const layer = (list: OccurrenceItem[]) => layerOf(list, actions, { onColumnPress });
   const view = render(layer(timed));
   return { ...view, redraw: (list: OccurrenceItem[]) => view.rerender(layer(list)) };
 }
@@ -92,24 +97,7 @@ describe('the block layer of a day column', () => {
   it('a layer first rendered hidden makes its blocks then, and showing it puts them in place as a plain drawing would', () => {
     // four side by side: at 200 px each has 50 px and text; at the 40 px expected, none would
     const list = ['Uno', 'Dos', 'Tres', 'Cuatro'].map((id) => item(id, 9, '#2e5bff'));
-    const layer = (expected: number | undefined, mode: 'hidden' | 'visible') => (
-      <I18nProvider language="es">
-        <IconProvider folderPath="" scan={false}>
-          <Activity mode={mode}>
-            <div className="cal-hours__col">
-              <BlockLayer
-                day={day}
-                timed={list}
-                places={layoutColumns(list)}
-                columnWidth={{ read: () => 200, expected: () => expected }}
-                settings={defaultSettings}
-                actions={{} as PageActions}
-              />
-            </div>
-          </Activity>
-        </IconProvider>
-      </I18nProvider>
-    );
+    const layer = (expected: number | undefined, mode: 'hidden' | 'visible') => layerOf(list, {} as PageActions, { expected, mode });
     const plain = render(layer(undefined, 'visible'));
     const drawn = plain.container.querySelector('.cal-hours__col')!.innerHTML;
     expect(drawn).toContain('cal-block__title');
