@@ -297,6 +297,8 @@ def run_calendar(desktop, app, holidays, forecast, dialogs, icons, big_icons):
           return reply;
         };
         h.__watched = true;
+        // held, so a collection cannot swap the handler's wrapper for one without this hook
+        window.__watchedHandler = h;
       }
       window.__scan = null; return true;""")
     answer_dialog(dialogs, big_icons)
