@@ -3,21 +3,14 @@
 import type { Mailbox, PendingOp } from '../model/types';
 import { parseJsonOr } from './rows';
 import type { MailboxStore, QueueStore } from './types';
+import { webStorage } from '../shared/webStorage';
 
 export const mailboxStorageKey = 'pelmora.mailbox.v1';
 export const queueStorageKey = 'pelmora.queue.v1';
 
-function storage(): Storage | null {
-  try {
-    return typeof localStorage === 'undefined' ? null : localStorage;
-  } catch {
-    return null;
-  }
-}
-
 /** The stored text; the memory copy when storage is missing or throws. */
 function readText(key: string, memory: string | null): string | null {
-  const store = storage();
+  const store = webStorage();
   if (!store) return memory;
   try {
     return store.getItem(key);
@@ -28,7 +21,7 @@ function readText(key: string, memory: string | null): string | null {
 
 function writeText(key: string, text: string | null): void {
   try {
-    const store = storage();
+    const store = webStorage();
     if (!store) return;
     if (text === null) store.removeItem(key);
     else store.setItem(key, text);

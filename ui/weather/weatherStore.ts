@@ -3,6 +3,7 @@ import { createStore } from 'zustand/vanilla';
 import { invokeStrict, isDesktop } from '../bridge/bridge';
 import { parseForecast, type Forecast, type WeatherDetails } from './forecast';
 import type { WeatherPlace } from './place';
+import { webStorage } from '../shared/webStorage';
 
 export const FORECAST_TTL_MS = 1_800_000;
 const CACHE_PREFIX = 'pelmora.weather.v2:';
@@ -12,19 +13,11 @@ export interface CacheEntry {
   forecast: Forecast;
 }
 
-function storage(): Storage | null {
-  try {
-    return typeof localStorage === 'undefined' ? null : localStorage;
-  } catch {
-    return null;
-  }
-}
-
 const NO_DETAILS: WeatherDetails = { humidity: null, pressure: null, uv: null, fog: null, wind: null, windDirection: null };
 
 export function readForecastCache(key: string): CacheEntry | null {
   try {
-    const raw = storage()?.getItem(CACHE_PREFIX + key);
+    const raw = webStorage()?.getItem(CACHE_PREFIX + key);
     if (!raw) return null;
     const entry = JSON.parse(raw) as CacheEntry;
     if (typeof entry?.fetchedAt !== 'number' || !Array.isArray(entry.forecast?.days)) return null;
@@ -42,7 +35,7 @@ export function readForecastCache(key: string): CacheEntry | null {
 
 export function writeForecastCache(key: string, entry: CacheEntry): void {
   try {
-    storage()?.setItem(CACHE_PREFIX + key, JSON.stringify(entry));
+    webStorage()?.setItem(CACHE_PREFIX + key, JSON.stringify(entry));
   } catch {
     // a full or missing storage only costs a new request later
   }

@@ -2,6 +2,7 @@
 import { shellWindow } from '../../bridge/globals';
 import { countryOfCode } from '../../model/holidayCountries';
 import { holidaysOfAnswer, type Holiday } from '../../model/holidays';
+import { webStorage } from '../../shared/webStorage';
 
 const FALLBACK_ORIGIN = 'https://date.nager.at';
 
@@ -31,17 +32,9 @@ export async function fetchPublicHolidays(code: string, year: number, fetcher: t
 
 const cacheKey = (code: string, year: number) => `pelmora.holidays.v1.${code.trim().toUpperCase()}.${year}`;
 
-function storage(): Storage | null {
-  try {
-    return typeof localStorage === 'undefined' ? null : localStorage;
-  } catch {
-    return null;
-  }
-}
-
 export function readHolidayCache(code: string, year: number): Holiday[] | null {
   try {
-    const raw = storage()?.getItem(cacheKey(code, year));
+    const raw = webStorage()?.getItem(cacheKey(code, year));
     if (!raw) return null;
     const entry = JSON.parse(raw) as { list?: unknown };
     return Array.isArray(entry?.list) ? (entry.list as Holiday[]) : null;
@@ -52,7 +45,7 @@ export function readHolidayCache(code: string, year: number): Holiday[] | null {
 
 export function writeHolidayCache(code: string, year: number, list: Holiday[], now = Date.now()): void {
   try {
-    storage()?.setItem(cacheKey(code, year), JSON.stringify({ at: now, list }));
+    webStorage()?.setItem(cacheKey(code, year), JSON.stringify({ at: now, list }));
   } catch {
     // a full storage only costs asking again
   }

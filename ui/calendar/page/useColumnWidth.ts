@@ -3,6 +3,7 @@
 // again only when a resize changes it (a width kept as state drew an opened grid twice: once empty,
 // once more with its blocks, inside the same frame).
 import { useLayoutEffect, useMemo, useRef, useState, type RefObject } from 'react';
+import { webStorage } from '../../shared/webStorage';
 
 export interface ColumnWidth {
   /**
@@ -68,17 +69,9 @@ function widthOf(body: Element, labelsWidth: number, columns: number): number {
 const INNER_WIDTH_KEY = 'pelmora.calendar.gridWidth.v1';
 let gridInner: number | undefined;
 
-function storage(): Storage | null {
-  try {
-    return typeof localStorage === 'undefined' ? null : localStorage;
-  } catch {
-    return null;
-  }
-}
-
 function lastInnerWidth(): number | undefined {
   if (gridInner === undefined) {
-    const stored = Number(storage()?.getItem(INNER_WIDTH_KEY) ?? NaN);
+    const stored = Number(webStorage()?.getItem(INNER_WIDTH_KEY) ?? NaN);
     if (stored > 0 && Number.isFinite(stored)) gridInner = stored;
   }
   return gridInner;
@@ -88,7 +81,7 @@ function rememberInnerWidth(inner: number) {
   if (inner === gridInner) return;
   gridInner = inner;
   try {
-    storage()?.setItem(INNER_WIDTH_KEY, String(inner));
+    webStorage()?.setItem(INNER_WIDTH_KEY, String(inner));
   } catch {
     // full or refused: this run still remembers it
   }
