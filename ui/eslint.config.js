@@ -41,6 +41,12 @@ const viewsOnlyThroughTheirPort = {
   regex: into(['store']),
   message: 'Views reach the store through views/port.',
 };
+// The store is made from an environment the program's start builds: it reaches no screen's
+// wiring, no notice route and no transport of its own.
+const storeTakesItsEnvironment = {
+  regex: into(['app', 'notices', 'compose', 'sync']),
+  message: 'The store takes windows, notices, compose calls and transports from its environment (app/storeEnv).',
+};
 const modelStaysBelow = {
   regex: into(['bridge', 'storage', 'sync', 'accounts', 'store', 'theme', 'components', 'demo', 'import', ...screens]),
   message: 'The model is pure: it imports nothing above it.',
@@ -89,6 +95,11 @@ export default tseslint.config(
     files: ['views/**/*.{ts,tsx}'],
     ignores: ['views/port.ts'],
     rules: { 'no-restricted-imports': ['error', { patterns: [viewsOnlyThroughTheirPort] }] },
+  },
+  {
+    files: ['store/**/*.{ts,tsx}'],
+    ignores: ['store/**/*.test.{ts,tsx}'],
+    rules: { 'no-restricted-imports': ['error', { patterns: [storeTakesItsEnvironment] }] },
   },
   {
     files: ['model/**/*.{ts,tsx}'],

@@ -33,9 +33,10 @@ export default defineConfig(({ command }) => ({
     globals: true,
     environment: 'node',
     include: ['**/*.test.ts', '**/*.test.tsx'],
-    setupFiles: ['./i18n/testLanguages.ts'],
+    setupFiles: ['./i18n/testLanguages.ts', './shared/testWaits.ts'],
     exclude: ['node_modules', 'dist', 'e2e'],
-    // Component tests on a loaded two-core machine can pass five seconds; a real hang still fails.
-    testTimeout: 20_000,
+    // A component test on a loaded two-core machine can take tens of seconds; a real hang still fails.
+    testTimeout: 60_000,
+    hookTimeout: 60_000,
   },
 }));

@@ -14,7 +14,7 @@ import type { Mailbox, Message } from '../../ui/model/types';
 import { SqlDatabase, type SqlService } from '../../ui/storage/sql';
 import { SqliteMailboxStore } from '../../ui/storage/sqliteMailboxStore';
 import { stdioBridgeService } from '../../ui/storage/testing/stdioBridge';
-import { applyOps } from '../../ui/sync/ops';
+import { applyOps } from '../../ui/replica/ops';
 import { cpuMeter } from './cpuTime';
 
 function makeMailbox(count: number): Mailbox {

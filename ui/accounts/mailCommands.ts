@@ -4,7 +4,7 @@ import { invokeOk, invokeOrNull, invokeStrict, isDesktop } from '../bridge/bridg
 import { listen } from '../bridge/events';
 import type { Account, AccountServer } from '../model/types';
 import type { CommandResult } from '../model/outbox';
-import type { AccountAlert } from '../sync/transport';
+import type { AccountAlert } from '../replica/transport';
 
 export interface ServerSettings {
   host: string;

@@ -1,4 +1,5 @@
 // @vitest-environment jsdom
+import './testStoreEnv';
 import { act, cleanup, fireEvent, render } from '@testing-library/react';
 import { afterEach, describe, expect, it } from 'vitest';
 import { polyfillDom } from '../components/renderViews';

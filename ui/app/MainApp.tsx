@@ -6,7 +6,7 @@ import { isDesktop } from '../bridge/bridge';
 import { isTextField } from '../components/textField';
 import { listen } from '../bridge/events';
 import { mailStore, useMailStore } from '../store/port';
-import { openParam } from './routes';
+import { openParam } from '../shared/routes';
 import { Toasts } from './Toasts';
 import { showCurrentWindow } from './windows';
 import { ViewStoreContext, type ViewStoreApi } from '../views/port';

@@ -5,7 +5,7 @@ import { I18nProvider, useLanguageReady } from '../i18n/I18nProvider';
 import { languageOf } from '../i18n/lookup';
 import { useMailStore } from '../store/port';
 import { MainApp } from './MainApp';
-import { letterParam, parseComposeRoute, surfaceParam } from './routes';
+import { letterParam, parseComposeRoute, surfaceParam } from '../shared/routes';
 import { StartupScreen } from './StartupScreen';
 import { dropStartLook } from './startLook';
 import { startStore } from './startStore';

@@ -1,4 +1,5 @@
 // @vitest-environment jsdom
+import './testStoreEnv';
 import { act, render, screen } from '@testing-library/react';
 import { afterEach, beforeEach, vi } from 'vitest';
 

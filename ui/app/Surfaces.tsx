@@ -1,10 +1,10 @@
 // The letter and compose windows' surfaces (the letter and compose views replace the bodies).
 import { useEffect, useRef, useState } from 'react';
 import { invokeOrNull, isDesktop } from '../bridge/bridge';
-import { clampLetterWindowSize } from './geometry';
+import { clampLetterWindowSize } from '../shared/geometry';
 import { useI18n } from '../i18n/I18nProvider';
 import { mailStore, useMailStore } from '../store/port';
-import type { ComposeRoute } from './routes';
+import type { ComposeRoute } from '../shared/routes';
 import { Toasts } from './Toasts';
 import { closeCurrentWindow, dockLetter, emitMailboxChanged, minimizeCurrentWindow, openComposeWindow } from './windows';
 import { LetterView } from '../letter/LetterView';

@@ -1,5 +1,6 @@
 // @vitest-environment jsdom
 // Sonner comes with the first toast: the toasts raised before it is in must still show, once.
+import './testStoreEnv';
 import { act, render, screen } from '@testing-library/react';
 import { showToast } from '../store/port';
 import { Toasts } from './Toasts';

@@ -33,6 +33,7 @@ beforeEach(() => {
 });
 
 async function startWith(mailbox: Mailbox) {
+  await import('./testStoreEnv');
   const { mailStore } = await import('../store/port');
   const { lockStore } = await import('../lock/lockStore');
   const { Root } = await import('./Root');

@@ -1,6 +1,7 @@
 // @vitest-environment jsdom
 // The static start look stays while the page would only draw the same look again, and goes in the
 // commit of the first other screen; windows the shell did not mark draw the start screen themselves.
+import './testStoreEnv';
 import { act, render, screen } from '@testing-library/react';
 import { emptyMailbox } from '../model/mailbox';
 

@@ -3,8 +3,8 @@
 // every call does nothing (or answers false) and failures of the shell are swallowed.
 import { invokeOk, invokeOrNull, invokeStrict, isDesktop } from '../bridge/bridge';
 import { listen } from '../bridge/events';
-import { clampLetterWindowSize, type Size } from './geometry';
-import { composeAddress, composeLabel, letterLabel, type ComposeRoute } from './routes';
+import { clampLetterWindowSize, type Size } from '../shared/geometry';
+import { composeAddress, composeLabel, letterLabel, type ComposeRoute } from '../shared/routes';
 
 const LOOK_EVERY_MS = 60;
 const WAIT_AT_MOST_MS = 1200;

@@ -1,4 +1,5 @@
 // @vitest-environment jsdom
+import '../app/testStoreEnv';
 import { cleanup, fireEvent } from '@testing-library/react';
 import { installScriptedShell, removeScriptedShell } from '../bridge/testing/scriptedShell';
 import { renderViews } from '../components/renderViews';

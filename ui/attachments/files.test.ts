@@ -1,3 +1,4 @@
+import '../app/testStoreEnv';
 import { account, message } from '../model/testkit';
 import type { Account, Attachment } from '../model/types';
 import { toastLog } from '../store/port';

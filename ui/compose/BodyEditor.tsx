@@ -4,7 +4,7 @@ import { Minus, Plus, X } from 'lucide-react';
 import type { InlinePart } from '../model/types';
 import { joinParagraphs, splitParagraphs } from '../shared/body';
 import { useI18n } from '../i18n/I18nProvider';
-import { editParagraph, imageWidth, removeImage, steppedWidth, withImageWidth, type Caret } from './bodyEdit';
+import { editParagraph, imageWidth, removeImage, steppedWidth, withImageWidth, type Caret } from '../shared/bodyEdit';
 
 export interface BodyEditorProps {
   body: string;

@@ -1,4 +1,5 @@
 // @vitest-environment jsdom
+import '../app/testStoreEnv';
 import { act, fireEvent, render, screen } from '@testing-library/react';
 import { I18nProvider } from '../i18n/I18nProvider';
 import { account, mailboxWith } from '../model/testkit';

@@ -20,8 +20,8 @@ import {
   scheduleGesture,
   sendGesture,
 } from './composeActions';
-import type { Caret } from './bodyEdit';
-import { draftChanged } from './draftChange';
+import type { Caret } from '../shared/bodyEdit';
+import { draftChanged } from '../shared/draftChange';
 import { clampFloating, FLOAT_START } from './floating';
 import { useCompose, useComposeApi } from './port';
 import { QuoteSection } from './QuoteSection';

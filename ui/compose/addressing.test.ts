@@ -6,7 +6,7 @@ import { replyAddressing, replyDraft } from '../model/replyDraft';
 import { addressesIn } from './suggest';
 import { completeAddress, newContactSuggestion, suggestContacts } from '../shared/contactSuggest';
 import { addressCounts } from '../shared/frequentSenders';
-import { draftCloseAction, draftChanged } from './draftChange';
+import { draftCloseAction, draftChanged } from '../shared/draftChange';
 import { emptyDraft } from '../shared/draft';
 import type { Contact, Draft } from '../model/types';
 

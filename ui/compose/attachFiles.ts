@@ -1,7 +1,7 @@
 // Files entering a draft: attachments (25 MB cap) and pictures placed in the text.
 import type { DraftAttachment, InlinePart } from '../model/types';
 import { attachmentKind } from '../shared/attachmentKind';
-import { nextInlineId } from './bodyEdit';
+import { nextInlineId } from '../shared/bodyEdit';
 import { inlineImageProblem, type InlineImageProblem, type RiskJudge } from './inlineImage';
 
 export const ATTACHMENT_MAX_BYTES = 26_214_400;

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import type { InlinePart } from '../model/types';
-import { editParagraph, insertImageAt, nextInlineId, removeImage, steppedWidth, usedInline } from './bodyEdit';
+import { editParagraph, insertImageAt, nextInlineId, removeImage, steppedWidth, usedInline } from '../shared/bodyEdit';
 import { inlineImageProblem } from './inlineImage';
 import { ATTACHMENT_MAX_BYTES, attachmentsOf, newlyAttached, picturesOf } from './attachFiles';
 

@@ -5,8 +5,8 @@ import { parseAddressList } from '../shared/addresses';
 import { showToast } from '../store/port';
 import { sendFailedKey } from '../model/outbox';
 import { attachmentsOf, newlyAttached, picturesOf, readAsDataUrl } from './attachFiles';
-import { insertImageAt, usedInline, type Caret } from './bodyEdit';
-import { draftCloseAction } from './draftChange';
+import { insertImageAt, usedInline, type Caret } from '../shared/bodyEdit';
+import { draftCloseAction } from '../shared/draftChange';
 import type { ComposeStoreApi, SendAnswer } from './port';
 import { scheduleWarning } from './schedule';
 

@@ -14,7 +14,7 @@ import {
   saveDraftMessage,
   toExportMessage,
 } from '../model/outgoing';
-import { unsafeAddresses } from './addressCheck';
+import { unsafeAddresses } from '../shared/addressCheck';
 
 const NOW = new Date(2026, 2, 5, 9, 7);
 const draft = (over: Partial<Draft> = {}): Draft => ({ ...emptyDraft('acc-1'), to: 'bea@example.test', ...over });

@@ -2,8 +2,8 @@
 // made to fail, and lets a test deliver new mail. It never touches the database; a copy
 // of its mailbox is mirrored in the window's session storage so that a reload finds it.
 import type { Account, Mailbox, Message, PendingOp } from '../model/types';
-import { applyOps, tallyOps } from '../sync/ops';
-import type { AccountAlert, Failure, MailTransport, SendOutcome, TransportStats } from '../sync/transport';
+import { applyOps, tallyOps } from '../replica/ops';
+import type { AccountAlert, Failure, MailTransport, SendOutcome, TransportStats } from '../replica/transport';
 import { normalizeMailbox } from '../model/mailbox';
 import { newMessage } from '../model/messageRecord';
 import { sampleMailbox } from './sample';

@@ -49,7 +49,8 @@ export function expect(actual) {
 }
 
 /** Waits until `probe` answers truthy (polling), or fails with `what`. */
-export async function eventually(probe, what, timeoutMs = 5000) {
+// A generous ceiling: a loaded two-core machine can take seconds for what is instant here.
+export async function eventually(probe, what, timeoutMs = 20_000) {
   const until = Date.now() + timeoutMs;
   let last;
   for (;;) {

@@ -3,7 +3,7 @@
 // elements remain. And every way of following a link ends at the opener.
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { Failure, expect, test } from './harness.mjs';
+import { Failure, eventually, expect, test } from './harness.mjs';
 import { serveFixture } from './support/fixturePage.mjs';
 import { startHitServer } from './support/hitServer.mjs';
 import { checkHostileCorpus } from './support/hostileRun.mjs';
@@ -95,8 +95,10 @@ test('a click, middle click, keyboard and drag on a letter link open the opener 
   for (const [name, gesture] of gestures) {
     const before = (await page.evaluate(() => window.__letter.opened())).length;
     await gesture();
-    await page.waitForTimeout(100);
-    const opened = await page.evaluate(() => window.__letter.opened());
+    const opened = await eventually(async () => {
+      const now = await page.evaluate(() => window.__letter.opened());
+      return now.length > before && now;
+    }, `${name} to reach the opener`).catch(() => page.evaluate(() => window.__letter.opened()));
     if (opened.length !== before + 1 || opened[opened.length - 1] !== target) throw new Failure(`${name}: opened ${JSON.stringify(opened)}`);
     if (page.url() !== url) throw new Failure(`${name}: the page moved to ${page.url()}`);
   }

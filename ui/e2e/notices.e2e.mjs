@@ -63,9 +63,7 @@ for (const theme of ['light', 'dark']) {
       expect(await page.locator('.notice-card b').count()).toBe(0);
       expect(await card.locator('.notice-card__subject').innerText()).toBe('Revisión del sprint <b>martes</b>');
       await page.clock.runFor(2_500);
-      await page.waitForTimeout(150);
-      const fits = await page.evaluate(() => window.__calls.filter((c) => c.cmd === 'notify_fit').length);
-      expect(fits > 0).toBe(true);
+      await eventually(async () => (await page.evaluate(() => window.__calls.filter((c) => c.cmd === 'notify_fit').length)) > 0, 'the surface fitted');
       await page.locator('[data-notify-surface]').screenshot({ path: join(docs, `${style}-${theme}.png`), omitBackground: true });
     }
   });

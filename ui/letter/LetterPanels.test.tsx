@@ -1,4 +1,5 @@
 // @vitest-environment jsdom
+import '../app/testStoreEnv';
 import { cleanup, fireEvent, screen, waitFor } from '@testing-library/react';
 import { renderViews } from '../components/renderViews';
 import { mailboxWith, message } from '../model/testkit';

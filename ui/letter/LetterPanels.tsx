@@ -1,7 +1,7 @@
 // The main window's floating letter panels: sized to the layer, cascaded, raised on press,
 // dragged by the header inside the layer, closed with Escape, docked into the sheet.
 import { useEffect, useLayoutEffect, useRef, useState, type PointerEvent as ReactPointerEvent } from 'react';
-import { cascadePosition } from '../app/geometry';
+import { cascadePosition } from '../shared/geometry';
 import type { Message } from '../model/types';
 import { useMail } from '../views/port';
 import { LetterViewLater } from './LetterViewLater';

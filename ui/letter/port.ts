@@ -1,6 +1,6 @@
 // What the letter view reads and calls on the window's store, beyond the views' own seam.
 import { useStore, type StoreApi } from 'zustand';
-import type { LetterWindow } from '../app/geometry';
+import type { LetterWindow } from '../shared/geometry';
 import type { Stamp } from '../model/types';
 import { useMailApi, type ViewState } from '../views/port';
 

@@ -1,3 +1,4 @@
+import '../app/testStoreEnv';
 import { lockRecordText, newLockRecord, type LockRecord } from './lockRecord';
 import { createLockStore } from './lockStore';
 import type { LockVault } from './vaults';

@@ -1,4 +1,5 @@
 // @vitest-environment jsdom
+import '../app/testStoreEnv';
 import { act, cleanup, fireEvent, render } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { polyfillDom } from '../components/renderViews';

@@ -1,12 +1,12 @@
 // What the store's core and its action modules share. The action modules import this,
 // never the store itself, so the store can import them without a circle.
-import type { OutboxHolds } from '../compose/outboxHolds';
-import type { WindowRole } from '../app/routes';
+import type { OutboxHolds } from './outboxHolds';
+import type { WindowRole } from '../shared/routes';
 import type { Fill, Language } from '../i18n/lookup';
 import type { CommandResult } from '../model/outbox';
 import type { Mailbox, Message } from '../model/types';
-import type { SyncCoordinator } from '../sync/coordinator';
-import type { ForwardOp } from '../sync/forward';
+import type { SyncCoordinator } from '../replica/coordinator';
+import type { ForwardOp } from '../replica/forward';
 import type { Rect, StoreEnv, ViewState } from './state';
 import type { ToastTone } from './toasts';
 

@@ -1,61 +1,37 @@
-// This window's store, built once from the page address, with the hook the views use.
+// This window's store, with the hook the views use. The program's start (app/) hands it the
+// window's environment once; the store itself builds none, so it imports nothing above it.
 import { useStore } from 'zustand';
-import { focusLetterWindow, onLetterWindowDestroyed, openLetterWindow, showCurrentWindow, emitToMain, windowExists } from '../app/windows';
-import { isDesktop, setNotificationClickHandler } from '../bridge/bridge';
-import { listen } from '../bridge/events';
-import { windowRole } from '../app/routes';
-import { refreshPresence } from '../notices/presence';
-import { quietQueue } from '../notices/quietQueue';
-import { createQuietResume } from '../notices/resume';
-import { announceArrivals, announceReturning, shellNoticeServices } from '../notices/route';
-import { createTransport, queueFor, transportChoice } from '../sync/choice';
-import { fetchQuotedInline } from '../compose/fetchQuoted';
+import type { StoreApi } from 'zustand/vanilla';
 import { createMailStore, type MailState } from './mailStore';
 import type { StoreEnv } from './state';
 
-function browserEnv(): StoreEnv {
-  const search = typeof window === 'undefined' ? '' : window.location.search;
-  const desktop = isDesktop();
-  const choice = transportChoice(typeof window === 'undefined' ? null : search, desktop);
-  return {
-    search,
-    desktop: isDesktop,
-    transport: createTransport(choice),
-    queue: queueFor(choice),
-    emitToMain,
-    listen: (event, handler) => (isDesktop() ? listen(event, (e) => handler(e.payload, e.source)) : () => undefined),
-    onOnline: (handler) => {
-      window.addEventListener('online', handler);
-      return () => window.removeEventListener('online', handler);
-    },
-    reducedMotion: () => typeof window !== 'undefined' && !!window.matchMedia?.('(prefers-reduced-motion: reduce)').matches,
-    publish: (name, value) => {
-      (window as unknown as Record<string, unknown>)[name] = value;
-    },
-    onNotificationClick: (handler) => setNotificationClickHandler(handler),
-    announce: (messages, settings, rules, returning) => (returning ? announceReturning : announceArrivals)(messages, settings, rules),
-    windows: { openLetterWindow, focusLetterWindow, onLetterWindowDestroyed, showCurrentWindow, windowExists },
-    fetchInline: (message, cids) => fetchQuotedInline(mailStore.getState().mailbox?.accounts ?? [], message, cids),
-  };
+let made: StoreApi<MailState> | null = null;
+let envOfWindow: (() => StoreEnv) | null = null;
+
+/** Gives the window's environment; the store is made from it at its first use. */
+export function provideStoreEnv(env: () => StoreEnv): void {
+  if (made) throw new Error('The window store is already made: its environment comes before its first use.');
+  envOfWindow = env;
 }
 
-export const mailStore = createMailStore(browserEnv());
-
-// The main window shows what full screen held back once the user is back.
-if (typeof window !== 'undefined' && windowRole(window.location.search) === 'main') {
-  const resume = createQuietResume({
-    settings: () => mailStore.getState().mailbox?.settings ?? null,
-    readPresence: () => refreshPresence(),
-    take: () => quietQueue.take(),
-    services: shellNoticeServices,
-  });
-  mailStore.subscribe((state, previous) => {
-    if (state.mailbox?.settings !== previous.mailbox?.settings) resume.update();
-  });
+function windowStore(): StoreApi<MailState> {
+  if (made) return made;
+  if (!envOfWindow) throw new Error('The window store has no environment: the program start provides it.');
+  made = createMailStore(envOfWindow());
+  return made;
 }
+
+/** The window's store; each call reaches the one made from the provided environment. */
+export const mailStore: StoreApi<MailState> = {
+  getState: () => windowStore().getState(),
+  getInitialState: () => windowStore().getInitialState(),
+  setState: ((...args: Parameters<StoreApi<MailState>['setState']>) => windowStore().setState(...args)) as StoreApi<MailState>['setState'],
+  subscribe: (listener) => windowStore().subscribe(listener),
+};
 
 export function useMailStore<T>(selector: (state: MailState) => T): T {
   return useStore(mailStore, selector);
 }
 
 export type { MailState };
+export type { StoreEnv, WindowCalls, AnnouncedList } from './state';

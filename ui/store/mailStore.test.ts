@@ -2,7 +2,7 @@ import { vi } from 'vitest';
 import { account, mailboxWith, message } from '../model/testkit';
 import type { Mailbox } from '../model/types';
 import { createAnnouncedList } from '../notices/announced';
-import { forwardOps } from '../sync/forward';
+import { forwardOps } from '../replica/forward';
 import { baseMailbox, started, testEnv, fakeClockPerTest } from './testEnv';
 import { toastLog } from './toasts';
 
@@ -120,7 +120,7 @@ describe('init', () => {
       t.mail.setState({ [name]: () => order.push(name) } as never);
     }
     const ticks: string[] = [];
-    t.env.tickReminders = () => ticks.push('tick');
+    t.mail.setState({ tickReminders: () => ticks.push('tick') } as never);
     await t.mail.getState().init();
     expect(order).toEqual(['wakeSnoozed', 'sendNow', 'sweepTrash', 'warnTrashExpiring']);
     await vi.advanceTimersByTimeAsync(119_999);
@@ -137,7 +137,7 @@ describe('init', () => {
   it('keeps no timer while nothing can come due; a snooze wakes at its moment, and a change moves the clock', async () => {
     const t = testEnv(baseMailbox());
     const ticks: number[] = [];
-    t.env.tickReminders = () => ticks.push(Date.now());
+    t.mail.setState({ tickReminders: () => ticks.push(Date.now()) } as never);
     await t.mail.getState().init();
     await vi.advanceTimersByTimeAsync(120_000);
     expect(ticks).toHaveLength(1);

@@ -1,21 +1,20 @@
 // Each window's store: loading, the debounced save and the single push, forwarding to the
 // main window, the shared fetch guard and the merge of fetched mail, the periodic duties.
 import { createStore, type StoreApi } from 'zustand/vanilla';
-import { isSecondaryWindow, secondaryWindowIds, windowRole } from '../app/routes';
+import { isSecondaryWindow, secondaryWindowIds, windowRole } from '../shared/routes';
+import { reminderTarget } from '../calendar/reminders/engine';
 import { setDateFormat } from '../i18n/dates';
 import { countedText, languageOf, translate } from '../i18n/lookup';
-import { DUTY_TICK_MS } from '../model/duties';
 import { normalizeMailbox, withSettingsOf } from '../model/mailbox';
 import { notedReplacements } from '../model/messageChanges';
 import type { Mailbox, Settings } from '../model/types';
 import { applyRules } from '../rules/match';
 import { emptyDraft } from '../shared/draft';
-import { SyncCoordinator } from '../sync/coordinator';
-import { applyForwarded, forwardOps, parseForwardOps } from '../sync/forward';
-import { applyOps } from '../sync/ops';
-import { installTestHook } from '../sync/testHook';
-import { announcedList } from '../notices/announced';
-import { OutboxHolds } from '../compose/outboxHolds';
+import { SyncCoordinator } from '../replica/coordinator';
+import { applyForwarded, forwardOps, parseForwardOps } from '../replica/forward';
+import { applyOps } from '../replica/ops';
+import { installTestHook } from '../replica/testHook';
+import { OutboxHolds } from './outboxHolds';
 import { accountActions } from './actions/accounts';
 import { calendarActions } from './actions/calendar';
 import { contactActions } from './actions/contacts';
@@ -124,7 +123,7 @@ export function createMailStore(env: StoreEnv): StoreApi<MailState> {
   let fetching = false;
   let registered = false;
   let lastForward: Promise<void> = Promise.resolve();
-  const announced = env.announced ?? announcedList;
+  const announced = env.announced;
 
   return createStore<MailState>()((set, get, api) => {
     const ctx: StoreContext = {
@@ -169,7 +168,7 @@ export function createMailStore(env: StoreEnv): StoreApi<MailState> {
         const fresh = returning ? messages : announced.notYetAnnounced(messages);
         if (!fresh.length) return;
         if (!returning) announced.markAnnounced(fresh);
-        env.announce?.(fresh, mailbox.settings, mailbox.rules, returning);
+        env.announce(fresh, mailbox.settings, mailbox.rules, returning);
       },
       dutiesChanged() {
         if (role === 'main' && get().ready) dutyClock.remindersChanged();
@@ -191,18 +190,13 @@ export function createMailStore(env: StoreEnv): StoreApi<MailState> {
       s.sendNow();
       s.sweepTrash();
       s.warnTrashExpiring();
-      const mailbox = get().mailbox;
-      if (mailbox) (env.tickReminders ?? (() => s.tickReminders()))(mailbox);
+      if (get().mailbox) s.tickReminders();
     }
 
-    // The duties' clock: a reminder duty passed in by the window has no known moments, so its events are looked at every tick.
     const dutyClock = new DutyClock(runDuties, {
       mailbox: () => get().mailbox,
       noticedTrash: () => get().noticedTrash,
-      reminderDueAt: (now, until) => {
-        if (!env.tickReminders) return get().reminderDueAt(now, until);
-        return get().mailbox?.events.length ? now + DUTY_TICK_MS : null;
-      },
+      reminderDueAt: (now, until) => get().reminderDueAt(now, until),
     });
 
     function hasAll(mailbox: Mailbox, ids: readonly string[]) {
@@ -234,14 +228,16 @@ export function createMailStore(env: StoreEnv): StoreApi<MailState> {
         get().setFolder('inbox');
         get().open(key);
       };
-      env.onNotificationClick?.((key) => {
-        if (env.reminders?.isReminder(key)) return env.reminders.show(key);
-        const event = get().mailbox?.events.find((e) => e.id === key);
-        if (event) {
-          set({ page: 'calendar', calendarFocus: { eventId: event.id, occurrenceStart: event.start, nonce: Date.now() } });
-          return;
-        }
-        showMessage(key);
+      // A reminder's key, or an event's id, opens the calendar at that event.
+      const showEvent = (key: string) => {
+        const mailbox = get().mailbox;
+        const target = mailbox && reminderTarget(key, mailbox.events, get().reminderByKey(key));
+        if (!target) return false;
+        set({ page: 'calendar', calendarFocus: { ...target, nonce: Date.now() } });
+        return true;
+      };
+      env.onNotificationClick((key) => {
+        if (!showEvent(key)) showMessage(key);
       });
       env.listen('notice:open', (payload) => {
         const key = typeof payload === 'string' ? payload : (payload as { key?: unknown } | null)?.key;
@@ -249,8 +245,7 @@ export function createMailStore(env: StoreEnv): StoreApi<MailState> {
           set({ folder: 'inbox', page: 'mail', view: 'desk' });
           return;
         }
-        if (env.reminders?.isReminder(key)) return env.reminders.show(key);
-        showMessage(key);
+        if (!showEvent(key)) showMessage(key);
       });
       env.listen('notice:action', (payload) => {
         const { key, action } = (payload ?? {}) as { key?: unknown; action?: unknown };
@@ -329,7 +324,8 @@ export function createMailStore(env: StoreEnv): StoreApi<MailState> {
 
     const core: CoreActions = {
       actOnNotice(key, action) {
-        if (action === 'snooze' || action === 'dismiss') env.reminders?.act(key, action);
+        if (action === 'snooze') get().snoozeReminder(key);
+        else if (action === 'dismiss') get().dismissReminder(key);
       },
 
       init() {

@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { account, mailboxWith, message } from '../model/testkit';
 import type { InlinePart, Mailbox, Message } from '../model/types';
-import type { SendOutcome } from '../sync/transport';
+import type { SendOutcome } from '../replica/transport';
 import { testEnv } from './testEnv';
 import { toastLog } from './toasts';
 

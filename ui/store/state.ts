@@ -1,12 +1,11 @@
 // The state a window's store holds, and the environment it runs in.
-import type { LetterWindow } from '../app/geometry';
+import type { LetterWindow } from '../shared/geometry';
 import type { FileImport } from '../import/types';
-import type { AnnouncedList } from '../notices/announced';
-import type { NoticeServices } from '../notices/route';
 import type { ByteSource } from '../attachments/bytes';
-import type { Draft, InlinePart, Mailbox, Message, Rule, Settings } from '../model/types';
-import type { QueueStore } from '../sync/stores';
-import type { AccountAlert, MailTransport, SyncProgress, TransportOrigin } from '../sync/transport';
+import type { Reminder } from '../calendar/reminders/engine';
+import type { Draft, Event, InlinePart, Mailbox, Message, Rule, Settings } from '../model/types';
+import type { QueueStore } from '../replica/stores';
+import type { AccountAlert, MailTransport, SyncProgress, TransportOrigin } from '../replica/transport';
 
 export type Page = 'mail' | 'calendar' | 'attachments' | 'contacts' | 'rules' | 'threats' | 'boxes' | 'settings';
 export type Rect = { x: number; y: number; width: number; height: number };
@@ -59,7 +58,16 @@ export interface ViewState {
   noticedTrash: string[];
 }
 
-/** Everything the store needs from the window it runs in; tests pass their own. */
+/** The messages already judged for a notice, shared by a profile's windows. */
+export interface AnnouncedList {
+  notYetAnnounced<M extends Pick<Message, 'id' | 'remoteMessageId'>>(messages: readonly M[]): M[];
+  markAnnounced(messages: readonly Pick<Message, 'id' | 'remoteMessageId'>[]): void;
+}
+
+/**
+ * Everything the store needs from the window it runs in. The program's start (app/) builds the
+ * real one and tests their own; every field is required, so a missing wiring does not compile.
+ */
 export interface StoreEnv {
   /** The page address's query ("?letter=…"). */
   search: string;
@@ -75,29 +83,21 @@ export interface StoreEnv {
   /** Publishes a window global (the demonstration test hook). */
   publish: (name: string, value: unknown) => void;
   /** The messages already judged for a notice (web storage shared by the windows). */
-  announced?: AnnouncedList;
+  announced: AnnouncedList;
   /** Hands new or returning mail to the notification policy. */
-  announce?: (messages: Message[], settings: Settings, rules: Rule[], returning: boolean) => void;
-  /** The reminder duty (calendar); none until the calendar registers one. */
-  tickReminders?: (mailbox: Mailbox) => void;
+  announce: (messages: Message[], settings: Settings, rules: Rule[], returning: boolean) => void;
+  /** Shows a due reminder of an event as a notice, wherever the notice settings send it. */
+  remind: (reminder: Reminder, event: Event, settings: Settings) => void;
   /** Registers the handler of clicks on system notifications (one per window). */
-  onNotificationClick?: (handler: (key: string) => void) => void;
-  /** Reminder notices (calendar): whether a key names a reminder, and what to do with it. */
-  reminders?: {
-    isReminder(key: string): boolean;
-    show(key: string): void;
-    act(key: string, action: 'snooze' | 'dismiss'): void;
-  };
-  /** Lets the user pick mail files and reads them (the back end's import); tests pass their own. */
-  pickMailFiles?: () => Promise<FileImport[] | null>;
+  onNotificationClick: (handler: (key: string) => void) => void;
+  /** Lets the user pick mail files and reads them (the back end's import). */
+  pickMailFiles: () => Promise<FileImport[] | null>;
   /** Fetches a message's inline pictures by content id from its server (a reply's quoted pictures). */
-  fetchInline?: (message: Message, cids: readonly string[]) => Promise<InlinePart[]>;
-  /** Where reminder notices go (tests pass their own); the shell's routing otherwise. */
-  noticeServices?: NoticeServices;
-  /** Where a calendar file's bytes come from (cache, then server); the window's byte source otherwise. */
-  attachmentBytes?: Pick<ByteSource, 'fetchAttachmentBytes'>;
-  /** Window calls of the shell (letter windows, focus); no-ops outside the desktop shell. */
-  windows?: WindowCalls;
+  fetchInline: (message: Message, cids: readonly string[]) => Promise<InlinePart[]>;
+  /** Where a calendar file's bytes come from (cache, then server). */
+  attachmentBytes: Pick<ByteSource, 'fetchAttachmentBytes'>;
+  /** Window calls of the shell (letter windows, focus). */
+  windows: WindowCalls;
 }
 
 export interface WindowCalls {
@@ -106,5 +106,5 @@ export interface WindowCalls {
   onLetterWindowDestroyed(messageId: string, callback: () => void): () => void;
   showCurrentWindow(): Promise<void>;
   /** Whether a window with that label is open. */
-  windowExists?(label: string): Promise<boolean>;
+  windowExists(label: string): Promise<boolean>;
 }

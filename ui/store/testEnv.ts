@@ -2,11 +2,11 @@
 import { afterEach, beforeEach, vi } from 'vitest';
 import { account, mailboxWith, message } from '../model/testkit';
 import type { Mailbox, Message, PendingOp } from '../model/types';
-import { SeedTransport } from '../sync/seedTransport';
-import { MemoryMailboxStore, MemoryQueueStore } from '../sync/stores';
-import type { MailTransport } from '../sync/transport';
-import { createAnnouncedList } from '../notices/announced';
+import { SeedTransport } from '../replica/seedTransport';
+import { MemoryMailboxStore, MemoryQueueStore } from '../replica/stores';
+import type { MailTransport } from '../replica/transport';
 import { createMailStore } from './mailStore';
+import { quietStoreEnv } from './quietEnv';
 import type { StoreEnv } from './state';
 import { toastLog } from './toasts';
 
@@ -32,11 +32,9 @@ export function testEnv(stored: Mailbox, over: Partial<StoreEnv> & { transport?:
   const emitted: { event: string; payload: unknown }[] = [];
   const listeners = new Map<string, ((payload: unknown, source: string) => void)[]>();
   const published: Record<string, unknown> = {};
+  const reminded: string[] = [];
   const env: StoreEnv = {
-    search: '',
-    desktop: () => false,
-    transport,
-    queue,
+    ...quietStoreEnv(transport, queue),
     emitToMain: async (event, payload) => {
       emitted.push({ event, payload });
     },
@@ -44,9 +42,9 @@ export function testEnv(stored: Mailbox, over: Partial<StoreEnv> & { transport?:
       listeners.set(event, [...(listeners.get(event) ?? []), handler]);
       return () => undefined;
     },
-    onOnline: () => () => undefined,
-    reducedMotion: () => false,
-    announced: createAnnouncedList(null),
+    remind: (reminder) => {
+      reminded.push(reminder.key);
+    },
     publish: (name, value) => {
       published[name] = value;
     },
@@ -54,7 +52,7 @@ export function testEnv(stored: Mailbox, over: Partial<StoreEnv> & { transport?:
   };
   const mail = createMailStore(env);
   const fire = (event: string, payload: unknown, source = 'letter-x') => (listeners.get(event) ?? []).forEach((handler) => handler(payload, source));
-  return { mail, env, store, transport: transport as RecordingSeed, queue, emitted, listeners, fire, published };
+  return { mail, env, store, transport: transport as RecordingSeed, queue, emitted, listeners, fire, published, reminded };
 }
 
 /** Lets pending promise callbacks run under fake timers. */

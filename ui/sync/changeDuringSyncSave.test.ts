@@ -12,7 +12,7 @@ import { SqlDatabase, type SqlService } from '../storage/sql';
 import { SqliteMailboxStore } from '../storage/sqliteMailboxStore';
 import { SqliteQueueStore } from '../storage/sqliteQueueStore';
 import { stdioBridgeService, type BridgeService } from '../storage/testing/stdioBridge';
-import { SyncCoordinator } from './coordinator';
+import { SyncCoordinator } from '../replica/coordinator';
 import { ImapTransport } from './imapTransport';
 import { parsedMail, ScriptedMailBackEnd } from './testing/scriptedMailBackEnd';
 

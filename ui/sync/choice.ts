@@ -2,10 +2,10 @@
 import { emptyMailbox } from '../model/mailbox';
 import { FakeTransport, type FakeFailure } from '../demo/fakeTransport';
 import { ImapTransport } from './imapTransport';
-import { SeedTransport } from './seedTransport';
+import { SeedTransport } from '../replica/seedTransport';
 import { openMailboxStore, openQueueStore } from '../storage/open';
-import { MemoryQueueStore, type MailboxStore, type QueueStore } from './stores';
-import type { Failure, MailTransport, TransportKind } from './transport';
+import { MemoryQueueStore, type MailboxStore, type QueueStore } from '../replica/stores';
+import type { Failure, MailTransport, TransportKind } from '../replica/transport';
 
 export interface TransportChoice {
   kind: TransportKind;

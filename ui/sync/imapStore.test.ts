@@ -6,7 +6,7 @@ import { emptyMailbox } from '../model/mailbox';
 import { account } from '../model/testkit';
 import { testEnv } from '../store/testEnv';
 import { ImapTransport } from './imapTransport';
-import { MemoryMailboxStore } from './stores';
+import { MemoryMailboxStore } from '../replica/stores';
 import { parsedMail, ScriptedMailBackEnd } from './testing/scriptedMailBackEnd';
 
 let backEnd: ScriptedMailBackEnd;

@@ -5,11 +5,11 @@ import { emptyMailbox } from '../model/mailbox';
 import { account, message } from '../model/testkit';
 import type { Account, Mailbox, Message, PendingOp } from '../model/types';
 import { createTransport } from './choice';
-import { SyncCoordinator } from './coordinator';
+import { SyncCoordinator } from '../replica/coordinator';
 import { ImapTransport } from './imapTransport';
-import { MemoryMailboxStore, MemoryQueueStore } from './stores';
+import { MemoryMailboxStore, MemoryQueueStore } from '../replica/stores';
 import { parsedMail, ScriptedMailBackEnd } from './testing/scriptedMailBackEnd';
-import type { SyncProgress } from './transport';
+import type { SyncProgress } from '../replica/transport';
 
 const server = (host: string) => ({ host, port: 993, security: 'tls' as const, username: '' });
 const imapAccount = (id: string, host: string): Account =>

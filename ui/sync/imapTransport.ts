@@ -13,9 +13,9 @@ import type { Account, Mailbox, Message, PendingOp, RemoteRef } from '../model/t
 import { toExportMessage } from '../views/menus/exportEml';
 import { accountsToFetchAgain, type AccountFetchOutcome } from './fillingAccounts';
 import { mailBridge, ownBytes, type MailBridge } from './mailBridge';
-import { applyOps, tallyOps } from './ops';
-import type { MailboxStore } from './stores';
-import type { AccountAlert, MailTransport, SendOutcome, SyncProgress, TransportStats } from './transport';
+import { applyOps, tallyOps } from '../replica/ops';
+import type { MailboxStore } from '../replica/stores';
+import type { AccountAlert, MailTransport, SendOutcome, SyncProgress, TransportStats } from '../replica/transport';
 
 export const imapOrigin = 'tus buzones conectados por IMAP, traídos por este equipo';
 export const POLL_INTERVAL_MS = 120_000;

@@ -4,7 +4,7 @@ import { emptyMailbox } from '../model/mailbox';
 import { account } from '../model/testkit';
 import type { Account, Mailbox } from '../model/types';
 import { ImapTransport } from './imapTransport';
-import { MemoryMailboxStore } from './stores';
+import { MemoryMailboxStore } from '../replica/stores';
 import { parsedMail, ScriptedMailBackEnd } from './testing/scriptedMailBackEnd';
 
 const server = { host: 'gap.test', port: 993, security: 'tls' as const, username: '' };

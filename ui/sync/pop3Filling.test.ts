@@ -5,9 +5,9 @@ import { emptyMailbox } from '../model/mailbox';
 import { account } from '../model/testkit';
 import type { Account, Mailbox } from '../model/types';
 import { ImapTransport } from './imapTransport';
-import { MemoryMailboxStore } from './stores';
+import { MemoryMailboxStore } from '../replica/stores';
 import { parsedMail, ScriptedMailBackEnd } from './testing/scriptedMailBackEnd';
-import type { SyncProgress } from './transport';
+import type { SyncProgress } from '../replica/transport';
 
 const server = (host: string) => ({ host, port: 993, security: 'tls' as const, username: '' });
 const popAccount = (id: string, host: string): Account =>

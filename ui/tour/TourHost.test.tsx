@@ -1,4 +1,5 @@
 // @vitest-environment jsdom
+import '../app/testStoreEnv';
 import { act, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import { beforeEach } from 'vitest';
 import { I18nProvider } from '../i18n';

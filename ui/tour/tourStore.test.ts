@@ -1,3 +1,4 @@
+import '../app/testStoreEnv';
 import { createTourStore, type TourSettings } from './tourStore';
 
 function setup(settings: TourSettings) {

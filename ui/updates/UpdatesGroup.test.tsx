@@ -1,4 +1,5 @@
 // @vitest-environment jsdom
+import '../app/testStoreEnv';
 import { act, render, screen } from '@testing-library/react';
 import { I18nProvider } from '../i18n';
 import { mailboxWith } from '../model/testkit';

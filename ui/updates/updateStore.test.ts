@@ -1,3 +1,4 @@
+import '../app/testStoreEnv';
 import { vi } from 'vitest';
 import { mailboxWith } from '../model/testkit';
 import type { Mailbox, Settings } from '../model/types';

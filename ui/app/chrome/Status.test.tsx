@@ -1,4 +1,5 @@
 // @vitest-environment jsdom
+import '../testStoreEnv';
 import { act, fireEvent, screen } from '@testing-library/react';
 import { renderViews } from '../../components/renderViews';
 import { account, mailboxWith } from '../../model/testkit';

@@ -1,4 +1,5 @@
 // @vitest-environment jsdom
+import '../../app/testStoreEnv';
 import { act, cleanup, render } from '@testing-library/react';
 import { useEffect, useRef, type ReactElement } from 'react';
 import { useStore } from 'zustand';

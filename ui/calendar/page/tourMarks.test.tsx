@@ -1,6 +1,7 @@
 // @vitest-environment jsdom
 // The tour finds its step's element with querySelector: the first mark in the document must be the
 // element the step talks about.
+import '../../app/testStoreEnv';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { emptyMailbox } from '../../model/mailbox';
 import { defaultSettings } from '../../model/settings';

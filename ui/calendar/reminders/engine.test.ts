@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { event, local, series } from '../model/testEvents';
-import { dueReminders, leadTimes, makeReminderKey, mayRemindAfter, ReminderEngine, type Reminder } from './engine';
+import { dueReminders, leadTimes, makeReminderKey, mayRemindAfter, ReminderEngine, reminderTarget, type Reminder } from './engine';
 
 const MIN = 60_000;
 
@@ -149,5 +149,28 @@ describe('ReminderEngine', () => {
     ['a series begun long ago', { start: local(2025, 1, 7, 7), end: local(2025, 1, 7, 8), recurrence: { freq: 'weekly' as const, interval: 1 } }, true],
   ])('%s may remind after 09:00: %s', (_, over, expected) => {
     expect(mayRemindAfter(event(over), Date.parse(local(2026, 1, 7, 9)))).toBe(expected);
+  });
+});
+
+describe('the event a notice key points at', () => {
+  const events = [
+    { id: 'a', start: '2026-01-05T08:00:00.000Z' },
+    { id: 'a@x.example', start: '2026-01-05T09:00:00.000Z' },
+  ];
+  it.each([
+    ['a reminder key', 'a@2026-01-05T08:00:00.000Z:10', { eventId: 'a', occurrenceStart: '2026-01-05T08:00:00.000Z' }],
+    [
+      'a snoozed key of an id holding "@"',
+      'a@x.example@2026-01-12T09:00:00.000Z:0:snooze-3',
+      { eventId: 'a@x.example', occurrenceStart: '2026-01-12T09:00:00.000Z' },
+    ],
+    ["an event's own id", 'a@x.example', { eventId: 'a@x.example', occurrenceStart: '2026-01-05T09:00:00.000Z' }],
+    ['an event no longer kept', 'gone@2026-01-05T08:00:00.000Z:10', null],
+    ["a message's id", 'msg-0032', null],
+  ])('%s', (_name, key, target) => {
+    expect(reminderTarget(key, events)).toEqual(target);
+  });
+  it('prefers what the engine knows of the key', () => {
+    expect(reminderTarget('opaque', events, { eventId: 'a', occurrenceStart: 'x' })).toEqual({ eventId: 'a', occurrenceStart: 'x' });
   });
 });

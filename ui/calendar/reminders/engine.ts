@@ -25,6 +25,27 @@ export function makeReminderKey(eventId: string, occurrenceStart: string, minute
   return `${eventId}@${occurrenceStart}:${minutes}`;
 }
 
+/**
+ * The event and occurrence a notice's key points at: a reminder the engine knows, a reminder's
+ * key ("<event>@<start>:<minutes>", snoozed or not) or an event's own id; null unless the event is kept.
+ */
+export function reminderTarget(
+  key: string,
+  events: readonly Pick<Event, 'id' | 'start'>[],
+  known?: Pick<Reminder, 'eventId' | 'occurrenceStart'>,
+): { eventId: string; occurrenceStart: string } | null {
+  if (known && events.some((e) => e.id === known.eventId)) return { eventId: known.eventId, occurrenceStart: known.occurrenceStart };
+  const own = events.find((e) => e.id === key);
+  if (own) return { eventId: own.id, occurrenceStart: own.start };
+  // Event ids may hold "@" themselves: the longest kept id the key starts with wins.
+  const event = events.filter((e) => key.startsWith(`${e.id}@`)).sort((a, b) => b.id.length - a.id.length)[0];
+  if (!event) return null;
+  const rest = key.slice(event.id.length + 1);
+  const cut = rest.indexOf(SNOOZE_MARK);
+  const start = (cut < 0 ? rest : rest.slice(0, cut)).replace(/:\d+$/, '');
+  return { eventId: event.id, occurrenceStart: start || event.start };
+}
+
 /** The event's lead times: its list (empty means none), else its single lead, else the default. */
 export function leadTimes(event: Pick<Event, 'reminders' | 'reminder'>, defaultLead: number = DEFAULT_LEAD_MINUTES): number[] {
   if (Array.isArray(event.reminders)) return event.reminders.filter((m) => Number.isFinite(m));

@@ -11,11 +11,13 @@ import type { Draft } from '../../model/types';
 // The bench builds a store of its own, as the store's tests do.
 // eslint-disable-next-line no-restricted-imports
 import { createMailStore } from '../../store/mailStore';
-import { SeedTransport } from '../../sync/seedTransport';
-import { MemoryMailboxStore, MemoryQueueStore } from '../../sync/stores';
-import { diffMailboxes } from '../../sync/ops';
+// eslint-disable-next-line no-restricted-imports
+import { quietStoreEnv } from '../../store/quietEnv';
+import { SeedTransport } from '../../replica/seedTransport';
+import { MemoryMailboxStore, MemoryQueueStore } from '../../replica/stores';
+import { diffMailboxes } from '../../replica/ops';
 import { ComposePanel } from '../ComposePanel';
-import { draftChanged } from '../draftChange';
+import { draftChanged } from '../../shared/draftChange';
 import { ComposeStoreContext, type ComposeStoreApi } from '../port';
 
 const frames = () => new Promise<void>((r) => requestAnimationFrame(() => requestAnimationFrame(() => r())));
@@ -56,17 +58,7 @@ async function mount(kind: 'compose' | 'plain', paragraphs: number, megabytes: n
   const mailbox = mailboxWith([message('a'), message('b')], { accounts: [account('acc-1')] });
   mailbox.settings = { ...mailbox.settings, draftCloseMode: 'ask' };
   const memory = new MemoryMailboxStore(mailbox);
-  store = createMailStore({
-    search: '',
-    desktop: () => false,
-    transport: new SeedTransport(memory),
-    queue: new MemoryQueueStore(),
-    emitToMain: async () => undefined,
-    listen: () => () => undefined,
-    onOnline: () => () => undefined,
-    reducedMotion: () => true,
-    publish: () => undefined,
-  });
+  store = createMailStore({ ...quietStoreEnv(new SeedTransport(memory), new MemoryQueueStore()), reducedMotion: () => true });
   await store.getState().init();
   const attachment = { name: 'grande.bin', size: megabytes * 1_048_576, kind: 'other' as const, mime: 'application/octet-stream', data: bigDataUrl(megabytes) };
   store.getState().openCompose({ to: 'ana@ejemplo.test', subject: 'Informe', body, attachments: [attachment] });

@@ -1,4 +1,5 @@
 // @vitest-environment jsdom
+import '../../app/testStoreEnv';
 import { act, cleanup, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
 import { installScriptedShell, removeScriptedShell } from '../../bridge/testing/scriptedShell';
 import { polyfillDom } from '../../components/renderViews';

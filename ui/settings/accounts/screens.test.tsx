@@ -1,4 +1,5 @@
 // @vitest-environment jsdom
+import '../../app/testStoreEnv';
 import { act, cleanup, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
 import type { ReactElement } from 'react';
 import { installScriptedShell, removeScriptedShell, type ShellReply } from '../../bridge/testing/scriptedShell';

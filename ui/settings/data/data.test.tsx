@@ -1,4 +1,5 @@
 // @vitest-environment jsdom
+import '../../app/testStoreEnv';
 import { act, cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import { polyfillDom } from '../../components/renderViews';
 import { I18nProvider, translatorFor } from '../../i18n';

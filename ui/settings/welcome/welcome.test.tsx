@@ -1,4 +1,5 @@
 // @vitest-environment jsdom
+import '../../app/testStoreEnv';
 import type { ComponentType } from 'react';
 import { act, cleanup, fireEvent, render, screen, within } from '@testing-library/react';
 import { navidadPictures } from '../../calendar/icons/builtinPictures';

@@ -1,7 +1,6 @@
 // Accounts and synchronisation: fetching on request, older mail, pushing again, starting
 // over, restoring a backup, alerts, and adding, changing and removing accounts.
 import { mailOauthStart } from '../../accounts/mailCommands';
-import { mailImportPick } from '../../import/commands';
 import { mergeImportedMessages, messageFromImport, type ImportItem } from '../../import/mapping';
 import type { ImportResult } from '../../import/types';
 import {
@@ -293,7 +292,7 @@ export function accountActions(ctx: StoreContext) {
     },
 
     async importMail(accountId: string, cancelled?: () => boolean): Promise<ImportResult | null> {
-      const files = await (env.pickMailFiles ?? mailImportPick)();
+      const files = await env.pickMailFiles();
       if (!files) return null;
       const mailbox = get().mailbox;
       if (!mailbox) return null;

@@ -3,12 +3,13 @@ import { createByteSource, type FileCalls } from '../../attachments/bytes';
 import { icsOfDataUrl } from '../../calendar/invitations/fromMessage';
 import { parseInvitation } from '../../calendar/ical/readInvite';
 import { event, local, series } from '../../calendar/model/testEvents';
+import { reminderDelivery } from '../../calendar/reminders/deliver';
 import { account, message, person } from '../../model/testkit';
 import type { Event, Mailbox, Message } from '../../model/types';
 import type { NoticeServices } from '../../notices/route';
 import type { Notice } from '../../notices/notice';
 import { baseMailbox, fakeClockPerTest, flush, RecordingSeed, started } from '../testEnv';
-import { MemoryMailboxStore } from '../../sync/stores';
+import { MemoryMailboxStore } from '../../replica/stores';
 
 fakeClockPerTest(new Date(local(2026, 1, 5, 9)));
 
@@ -216,7 +217,7 @@ describe('reminders in the store', () => {
 
   it('fires each due reminder once as an event notice, and declined events stay silent', async () => {
     const { route, stack } = services();
-    await rig(baseMailbox([], { accounts: [me], events: [soon('a', 1), soon('b', 1, { status: 'declined' })] }), { noticeServices: route });
+    await rig(baseMailbox([], { accounts: [me], events: [soon('a', 1), soon('b', 1, { status: 'declined' })] }), { remind: reminderDelivery(route) });
     expect(stack).toHaveLength(0);
     await vi.advanceTimersByTimeAsync(60_000);
     await flush();
@@ -229,7 +230,7 @@ describe('reminders in the store', () => {
 
   it('wakes for a reminder at its minute', async () => {
     const { route, stack } = services();
-    await rig(baseMailbox([], { accounts: [me], events: [soon('a', 1)] }), { noticeServices: route });
+    await rig(baseMailbox([], { accounts: [me], events: [soon('a', 1)] }), { remind: reminderDelivery(route) });
     await vi.advanceTimersByTimeAsync(59_999);
     await flush();
     expect(stack).toHaveLength(0);
@@ -241,7 +242,7 @@ describe('reminders in the store', () => {
   it('keeps no timer while every event is over, and wakes for one added', async () => {
     const { route, stack } = services();
     const over = event({ id: 'past', start: local(2026, 1, 5, 8), end: local(2026, 1, 5, 8, 30), reminders: [0] });
-    const t = await rig(baseMailbox([], { accounts: [me], events: [over] }), { noticeServices: route });
+    const t = await rig(baseMailbox([], { accounts: [me], events: [over] }), { remind: reminderDelivery(route) });
     await vi.advanceTimersByTimeAsync(1_000);
     expect(vi.getTimerCount()).toBe(0);
     t.state().upsertEvent(soon('a', 30));
@@ -255,7 +256,7 @@ describe('reminders in the store', () => {
 
   it('holds reminders during do-not-disturb and releases them in due order', async () => {
     const { route, stack } = services();
-    const t = await rig(baseMailbox([], { accounts: [me], events: [soon('late', 2), soon('early', 1)] }), { noticeServices: route });
+    const t = await rig(baseMailbox([], { accounts: [me], events: [soon('late', 2), soon('early', 1)] }), { remind: reminderDelivery(route) });
     t.state().setSettings({ doNotDisturb: true });
     await vi.advanceTimersByTimeAsync(150_000);
     await flush();
@@ -268,7 +269,7 @@ describe('reminders in the store', () => {
 
   it('snoozes by key and by occurrence; only the main window keeps an engine', async () => {
     const { route, stack } = services();
-    const t = await rig(baseMailbox([], { accounts: [me], events: [soon('a', 1)] }), { noticeServices: route });
+    const t = await rig(baseMailbox([], { accounts: [me], events: [soon('a', 1)] }), { remind: reminderDelivery(route) });
     await vi.advanceTimersByTimeAsync(60_000);
     await flush();
     const key = `a@${local(2026, 1, 5, 9, 1)}:0`;
@@ -280,9 +281,42 @@ describe('reminders in the store', () => {
     await flush();
     expect(stack.map((n) => n.content.key)).toEqual([`event-${key}`, `event-${key}:snooze-1`, `event-${key}:snooze-2`]);
 
-    const letter = await rig(baseMailbox([], { accounts: [me], events: [soon('a', 1)] }), { noticeServices: route, search: '?letter=x' });
+    const letter = await rig(baseMailbox([], { accounts: [me], events: [soon('a', 1)] }), { remind: reminderDelivery(route), search: '?letter=x' });
     letter.state().tickReminders();
     expect(letter.state().snoozeOccurrence('a', local(2026, 1, 5, 9, 1), local(2026, 1, 5, 10))).toBeNull();
+  });
+
+  it("a reminder notice's snooze and dismiss reach the engine, and opening it shows the event", async () => {
+    const { route, stack } = services();
+    let clicked: (key: string) => void = () => undefined;
+    const t = await rig(baseMailbox([message('m1')], { accounts: [me], events: [soon('a@x.example', 1)] }), {
+      remind: reminderDelivery(route),
+      onNotificationClick: (handler) => (clicked = handler),
+    });
+    await vi.advanceTimersByTimeAsync(60_000);
+    await flush();
+    const key = `a@x.example@${local(2026, 1, 5, 9, 1)}:0`;
+    expect(stack.map((n) => n.content.key)).toEqual([`event-${key}`]);
+
+    t.fire('notice:action', { key, action: 'snooze' }, 'event-notify');
+    await vi.advanceTimersByTimeAsync(300_000);
+    await flush();
+    expect(stack.map((n) => n.content.key)).toEqual([`event-${key}`, `event-${key}:snooze-1`]);
+    const dismissed: string[] = [];
+    t.mail.setState({ dismissReminder: (k: string) => void dismissed.push(k) } as never);
+    t.fire('notice:action', { key: `${key}:snooze-1`, action: 'dismiss' }, 'event-notify');
+    t.fire('notice:action', { key, action: 'open-sesame' }, 'event-notify');
+    expect(dismissed).toEqual([`${key}:snooze-1`]);
+
+    const focus = () => [t.state().page, t.state().calendarFocus?.eventId, t.state().calendarFocus?.occurrenceStart];
+    t.fire('notice:open', { key: `${key}:snooze-1` }, 'event-notify');
+    expect(focus()).toEqual(['calendar', 'a@x.example', local(2026, 1, 5, 9, 1)]);
+    t.state().setPage('mail');
+    clicked(key);
+    expect(focus()).toEqual(['calendar', 'a@x.example', local(2026, 1, 5, 9, 1)]);
+    // A message's key still opens the message.
+    clicked('m1');
+    expect([t.state().page, t.state().openId]).toEqual(['mail', 'm1']);
   });
 
   it('keeps events and the calendar view state', async () => {

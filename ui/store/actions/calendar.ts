@@ -1,17 +1,14 @@
 // Calendar and reminder actions: events kept, invitations mailed and answered, the calendar's
 // view state, and the main window's reminder engine.
-import { attachmentBytesSource } from '../../attachments/bytes';
 import { cancellationBody, eventAttachments, invitationBody, invitationDraft, invitationSubject, replyBody } from '../../calendar/invitations/mail';
 import { eventUid, invitationIcs, replyIcs } from '../../calendar/ical/writeIcs';
 import { leadTimes, makeReminderKey, mayRemindAfter, ReminderEngine, type Reminder } from '../../calendar/reminders/engine';
-import { reminderNotice } from '../../calendar/reminders/notice';
 import { selfPerson } from '../../model/mailbox';
 import { detachOccurrence } from '../../model/eventSave';
 import { putEvent, removeEvent } from '../../model/operations';
 import { buildSentMessage, placeSent } from '../../model/sent';
 import type { Draft, Event, EventStatus, Mailbox } from '../../model/types';
-import { languageOfSettings } from '../../notices/notice';
-import { routeNotice, shellNoticeServices } from '../../notices/route';
+import { languageOf } from '../../i18n/lookup';
 import { foldText } from '../../shared/text';
 import type { StoreContext } from '../context';
 
@@ -25,7 +22,6 @@ const newEventId = () => `ev-${Date.now().toString(36)}-${Math.random().toString
 export function calendarActions(ctx: StoreContext) {
   const { get, set, env } = ctx;
   const mutate = (op: (m: Mailbox) => Mailbox) => get().mutate(op);
-  const services = () => env.noticeServices ?? shellNoticeServices;
   let engine: ReminderEngine | null = null;
 
   const findEvent = (id: string) => get().mailbox?.events.find((e) => e.id === id);
@@ -60,7 +56,7 @@ export function calendarActions(ctx: StoreContext) {
         import('../../calendar/invitations/fetchIcs'),
         import('../../calendar/invitations/fromMessage'),
       ]);
-      const ics = await fetchIcsOfMessage(message, account, env.attachmentBytes ?? attachmentBytesSource);
+      const ics = await fetchIcsOfMessage(message, account, env.attachmentBytes);
       const taken = eventFromMessage(message, account?.color ?? 'var(--calendar)', account?.email ?? '', ics);
       if (!taken || !get().mailbox) return 'none';
       const old = findEvent(taken.id);
@@ -116,7 +112,7 @@ export function calendarActions(ctx: StoreContext) {
       const now = new Date();
       const cancel = Boolean(options.cancel);
       const text = invitationIcs(event, { organizer, sequence, now, cancel });
-      const language = languageOfSettings(mailbox.settings);
+      const language = languageOf(mailbox.settings.language);
       const draft = invitationDraft(mailbox, text, {
         to: recipients.map((p) => p.email),
         subject: invitationSubject(event, cancel),
@@ -146,7 +142,7 @@ export function calendarActions(ctx: StoreContext) {
       const draft = invitationDraft(mailbox, text, {
         to: [recipient.email],
         subject: `Re: ${event.title}`,
-        body: replyBody(event, answer, languageOfSettings(mailbox.settings)),
+        body: replyBody(event, answer, languageOf(mailbox.settings.language)),
         name: 'respuesta.ics',
         accountId: account.id,
       });
@@ -200,11 +196,7 @@ export function calendarActions(ctx: StoreContext) {
       }
       const event = mailbox.events.find((e) => e.id === reminder.eventId);
       if (!event || event.status === 'declined') return;
-      const notice = reminderNotice(reminder, event, mailbox.settings, languageOfSettings(mailbox.settings));
-      const route = services();
-      void routeNotice(notice, mailbox.settings, route).then((answer) => {
-        if (answer !== 'desktop') route.stack.push(notice, notice.notice.stack);
-      });
+      env.remind(reminder, event, mailbox.settings);
     },
     snoozeReminder(key: string): string | null {
       const snoozed = engine?.snoozeByKey(key) ?? null;

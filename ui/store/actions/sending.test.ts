@@ -1,7 +1,7 @@
 import { vi } from 'vitest';
 import { message } from '../../model/testkit';
 import type { Message } from '../../model/types';
-import type { SendOutcome } from '../../sync/transport';
+import type { SendOutcome } from '../../replica/transport';
 import { baseMailbox, lastToast, started, fakeClockPerTest } from '../testEnv';
 
 const NOW = new Date(2026, 2, 18, 10, 0);

@@ -1,7 +1,7 @@
 // Composing and sending: the draft, the outbox with its schedule and back-off, the walk.
-import { unsafeAddresses, unsafeAddressResult } from '../../compose/addressCheck';
-import { usedInline } from '../../compose/bodyEdit';
-import { draftCloseAction } from '../../compose/draftChange';
+import { unsafeAddresses, unsafeAddressResult } from '../../shared/addressCheck';
+import { usedInline } from '../../shared/bodyEdit';
+import { draftCloseAction } from '../../shared/draftChange';
 import { attachmentsWithoutBytes, missingQuotedCids, type SentOptions } from '../../model/outgoing';
 import {
   bodyWithSignature,
@@ -87,7 +87,7 @@ export function sendingActions(ctx: StoreContext) {
     try {
       const mailbox = get().mailbox;
       if (!mailbox) return;
-      await ctx.heldOutbox.sweep(Date.now(), env.windows?.windowExists);
+      await ctx.heldOutbox.sweep(Date.now(), (label: string) => env.windows.windowExists(label));
       const due = mailbox.messages.filter((m) => isDueForSending(m, new Date())).map((m) => m.id);
       const sent: string[] = [];
       for (const id of due) {
@@ -106,7 +106,7 @@ export function sendingActions(ctx: StoreContext) {
   async function quotedPictures(mailbox: Mailbox, draft: Draft): Promise<SentOptions> {
     const replied = draft.inReplyTo ? mailbox.messages.find((m) => m.id === draft.inReplyTo!.id) : undefined;
     const missing = missingQuotedCids(replied, draft.quote?.html, draft.inline);
-    if (!replied || !missing.length || !env.fetchInline) return {};
+    if (!replied || !missing.length) return {};
     try {
       return { fetched: await env.fetchInline(replied, missing) };
     } catch {

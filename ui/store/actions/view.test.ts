@@ -50,6 +50,7 @@ describe('letter windows', () => {
           return id === 'a';
         },
         focusLetterWindow: async () => true,
+        windowExists: async () => false,
         onLetterWindowDestroyed: (id: string, done: () => void) => {
           calls.push(`watch:${id}`);
           setTimeout(done, 1000);

@@ -1,5 +1,5 @@
 // Navigation, view, organising and settings actions, and the letter windows.
-import { nextZ, raiseLetterWindow } from '../../app/geometry';
+import { nextZ, raiseLetterWindow } from '../../shared/geometry';
 import { setDateFormat } from '../../i18n/dates';
 import { flipStamp, putMotif, putStamp, removeMotif, removeStamp } from '../../model/boxes';
 import {
@@ -93,7 +93,7 @@ export function viewActions(ctx: StoreContext) {
       if (id) {
         const window = s.letterWindows.find((w) => w.messageId === id);
         if (window) {
-          if (window.native && env.windows) {
+          if (window.native) {
             void env.windows.focusLetterWindow(id).then((exists) => {
               if (!exists) {
                 get().closeWindow(id);
@@ -279,7 +279,7 @@ export function viewActions(ctx: StoreContext) {
         if (list.some((w) => w.messageId === id)) return;
         set({ letterWindows: [...list, { messageId: id, at: null, z: nextZ(list), native, from: origin }], openId: null, revealId: null, openOrigin: null });
       };
-      if (!env.desktop() || !env.windows) {
+      if (!env.desktop()) {
         add(false);
         return;
       }
@@ -300,7 +300,7 @@ export function viewActions(ctx: StoreContext) {
     focusWindow(id: string) {
       const window = get().letterWindows.find((w) => w.messageId === id);
       if (!window) return;
-      if (window.native) void env.windows?.focusLetterWindow(id);
+      if (window.native) void env.windows.focusLetterWindow(id);
       else set({ letterWindows: raiseLetterWindow(get().letterWindows, id) });
     },
     closeWindow(id: string) {

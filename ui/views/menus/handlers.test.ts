@@ -1,4 +1,5 @@
 // @vitest-environment jsdom
+import '../../app/testStoreEnv';
 import { installScriptedShell, removeScriptedShell } from '../../bridge/testing/scriptedShell';
 import { translatorFor } from '../../i18n';
 import { mailboxWith, message, person } from '../../model/testkit';

@@ -1,5 +1,6 @@
 // @vitest-environment jsdom
 // The fold of a thread's earlier messages counts them with the right form for one.
+import '../../app/testStoreEnv';
 import { cleanup, render } from '@testing-library/react';
 import { afterEach, beforeAll } from 'vitest';
 import { I18nProvider } from '../../i18n';

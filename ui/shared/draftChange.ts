@@ -1,6 +1,6 @@
 // Whether a draft changed, without comparing megabytes of data URLs on every keystroke.
 import type { Draft, DraftAttachment, InlinePart } from '../model/types';
-import { draftHasContent } from '../shared/draft';
+import { draftHasContent } from './draft';
 
 // A data URL is judged by identity, else by length and a hash worked out once per text.
 const hashes = new Map<string, string>();

@@ -1,6 +1,6 @@
 // Editing the body one paragraph at a time, and the pictures that stand in it as tokens.
 import type { InlinePart } from '../model/types';
-import { joinParagraphs, splitParagraphs } from '../shared/body';
+import { joinParagraphs, splitParagraphs } from './body';
 
 export interface Caret {
   index: number;

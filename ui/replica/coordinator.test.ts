@@ -244,7 +244,7 @@ describe('transportChoice', () => {
   ])(
     '%s (desktop %s)',
     async (search, desktop, choice) => {
-      const { transportChoice } = await import('./choice');
+      const { transportChoice } = await import('../sync/choice');
       expect(transportChoice(search, desktop)).toEqual(choice);
       // The first case loads the transports' modules; a busy machine needs more than the default.
     },

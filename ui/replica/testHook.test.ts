@@ -1,5 +1,5 @@
 import { FakeTransport } from '../demo/fakeTransport';
-import { ImapTransport } from './imapTransport';
+import { ImapTransport } from '../sync/imapTransport';
 import { MemoryMailboxStore } from './stores';
 import { installTestHook } from './testHook';
 
