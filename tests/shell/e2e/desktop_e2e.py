@@ -23,8 +23,8 @@ from mail_servers import dovecot as start_dovecot
 from page_actions import click, envelope_id, refresh
 from pelmora_db import db_path, query, stored_settings
 from program_rig import (APP, STATE_WAIT, Program, check, exit_code, launch, pelmora_windows, picture_is_not_blank,
-                         run_rig, seed_profile, selected, settle, start_keyring, stop_keyring, wait_for, x_window_sized,
-                         xdo)
+                         run_rig, seed_profile, selected, settle, start_keyring, stop_keyring, wait_for, window_pixels,
+                         x_window_sized, xdo)
 # Scenarios written before program_rig took these from here.
 from program_rig import TESTING, UI, Desktop, results  # noqa: F401,E402
 
@@ -389,8 +389,7 @@ def first_look_of_main(desktop):
         found = pelmora_windows(desktop.env)
         if not found:
             return None
-        shot = subprocess.run(["import", "-silent", "-window", found[0], "-resize", "48x30!", "-depth", "8", "rgb:-"],
-                              env=desktop.env, capture_output=True).stdout
+        shot = window_pixels(desktop.env, found[0], "48x30!")
         pixels = [tuple(shot[i:i + 3]) for i in range(0, len(shot) - 2, 3)]
         return (len(set(pixels)) == 1, pixels[0]) if pixels and pixels[0] != (0, 0, 0) else None
     return wait_for("main's window drawn", drawn, timeout=60)

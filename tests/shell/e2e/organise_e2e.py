@@ -17,7 +17,8 @@ import sys
 import mail_servers
 from page_actions import click, press, still, text_of
 from pelmora_db import db_path, query
-from program_rig import check, launch, run_rig, seed_profile, selected, settle, wait_for, xdo
+from program_rig import (check, launch, run_rig, seed_profile, selected, settle, wait_for, window_pixels, window_still,
+                         xdo)
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SEED = os.path.join(HERE, "seed_organise.ts")
@@ -115,9 +116,15 @@ def run_rules_file(desktop, app, db_file):
     if not dialog:
         return
     xdo(desktop.env, "windowactivate", "--sync", dialog[0])
-    # The path's first "/" opens the chooser's location field with that "/" in it; the rest of the
-    # path goes on into that field (the chooser takes each key before the next).
+    # A "/" opens the chooser's location field; the whole path is typed once it shows. Each key
+    # waits for the dialog to have drawn what the one before did.
+    before = window_still(desktop.env, dialog[0])
+    xdo(desktop.env, "type", "/")
+    settle(lambda: window_pixels(desktop.env, dialog[0]) != before, 30)
+    window_still(desktop.env, dialog[0])
+    xdo(desktop.env, "key", "--clearmodifiers", "ctrl+a")
     xdo(desktop.env, "type", "--delay", "30", folder + "/")
+    window_still(desktop.env, dialog[0])
     # Return may first take the field's completion; each key waits for the dialog to go, and only
     # when it stays is the next tried.
     for keys in (["Return"], ["Return"], ["alt+o"]):

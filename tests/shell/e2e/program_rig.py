@@ -327,6 +327,25 @@ def x_window_sized(env, width, height):
     return None
 
 
+def window_pixels(env, xid, size=None):
+    """The window's picture as it is on the screen now, as raw RGB bytes (shrunk to `size`, "WxH!")."""
+    return subprocess.run(["import", "-silent", "-window", xid, *(["-resize", size] if size else []), "-depth", "8",
+                           "rgb:-"], env=env, capture_output=True, timeout=60).stdout
+
+
+def window_still(env, xid, timeout=30):
+    """Waits until two looks at the window in a row find the same picture (it has drawn what it
+    was given); answers that picture."""
+    last = [None]
+
+    def same():
+        now = window_pixels(env, xid)
+        agreed, last[0] = now == last[0], now
+        return agreed
+    settle(same, timeout, step=0.2)
+    return last[0]
+
+
 def picture_is_not_blank(path):
     """The screen holds more than one flat colour where the window is."""
     text = subprocess.run(["convert", path, "-format", "%[fx:standard_deviation]", "info:"],
