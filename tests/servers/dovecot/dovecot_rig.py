@@ -138,6 +138,26 @@ class DovecotRig:
             rows[subject] = flags.split()
         return rows
 
+    def log(self):
+        """What the server has written in its log so far."""
+        path = os.path.join(self.root, "dovecot.log")
+        return open(path, errors="replace").read() if os.path.exists(path) else ""
+
+    def idling(self, user):
+        """Whether a session of the user waits in IDLE now: the imap processes of this server
+        name their command in their title (verbose_proctitle)."""
+        for pid in filter(str.isdigit, os.listdir("/proc")):
+            try:
+                with open("/proc/%s/stat" % pid) as f:
+                    session = int(f.read().rsplit(")", 1)[1].split()[3])
+                with open("/proc/%s/cmdline" % pid, "rb") as f:
+                    title = f.read().decode(errors="replace")
+            except (OSError, IndexError, ValueError):
+                continue  # gone meanwhile
+            if self.proc and session == self.proc.pid and "[%s " % user in title and " IDLE]" in title:
+                return True
+        return False
+
     def write_config(self):
         r = self.root
         for sub in ("run", "state"):
@@ -152,7 +172,7 @@ class DovecotRig:
             "base_dir = %s/run" % r, "state_dir = %s/state" % r, "log_path = %s/dovecot.log" % r,
             "protocols = " + " ".join(self.protocols), "listen = 127.0.0.1",
             "ssl = yes", "ssl_cert = <%s/server.crt" % r, "ssl_key = <%s/server.key" % r,
-            "disable_plaintext_auth = no", "auth_failure_delay = 0",
+            "disable_plaintext_auth = no", "auth_failure_delay = 0", "verbose_proctitle = yes",
             "service anvil {\n  unix_listener anvil-auth-penalty {\n    mode = 0\n  }\n}",
             "auth_mechanisms = plain login", "mail_location = maildir:~/Maildir",
             "namespace inbox {\n  inbox = yes\n  separator = /\n%s}" % "".join(
@@ -185,9 +205,7 @@ class DovecotRig:
             if self.proc.poll() is not None:
                 break
             time.sleep(0.05)
-        log = open(os.path.join(self.root, "dovecot.log"), errors="replace").read() \
-            if os.path.exists(os.path.join(self.root, "dovecot.log")) else ""
-        raise RuntimeError("dovecot did not start:\n" + log[-2000:])
+        raise RuntimeError("dovecot did not start:\n" + self.log()[-2000:])
 
     def greets(self):
         try:

@@ -18,7 +18,9 @@ import sys
 import time
 
 from mail_servers import DovecotRig, Smtp, stop_all
-from program_rig import APP, STATE_WAIT, check, launch, run_rig, settle, wait_for
+from page_actions import press, still, type_into
+from pelmora_db import db_path, query
+from program_rig import STATE_WAIT, check, launch, run_rig, settle, wait_for
 
 ANA = "ana@pelmora.test"
 ANA_PASSWORD = 'se"cr\\et 1'  # a quote, a backslash, a space: the secret travels intact
@@ -43,33 +45,6 @@ def raw_message(key, minute, subject, to=ANA, body="Un saludo.", day="Mon, 14"):
 
 
 # Page scripts -------------------------------------------------------------------------
-
-# React reads typed text from the input event; the native setter makes the value its own.
-TYPE = """const type = async (selector, value) => {
-  const el = document.querySelector(selector);
-  if (!el) throw new Error('no field ' + selector);
-  const proto = el instanceof HTMLTextAreaElement ? HTMLTextAreaElement.prototype : HTMLInputElement.prototype;
-  Object.getOwnPropertyDescriptor(proto, 'value').set.call(el, value);
-  el.dispatchEvent(new Event('input', {bubbles: true}));
-  await new Promise((r) => setTimeout(r, 60));
-};"""
-
-
-def type_into(app, fields):
-    """Types each (selector, text) in order, letting the page draw between fields."""
-    app.eval("main", TYPE + "for (const [s, v] of %s) await type(s, v); return true;" % json.dumps(fields))
-
-
-def press(app, selector):
-    """Clicks the element; answers whether it was there and enabled."""
-    return app.eval("main", "const el = document.querySelector(%s); if (!el || el.disabled) return false;"
-                            "el.click(); await new Promise((r) => setTimeout(r, 60)); return true;"
-                    % json.dumps(selector))
-
-
-def press_when_ready(app, selector, what):
-    wait_for(what, lambda: press(app, selector), timeout=STATE_WAIT, step=0.2)
-
 
 def desk_subjects(app):
     return app.eval("main", "return [...document.querySelectorAll('button.env [data-testid=\"subject\"]')]"
@@ -111,22 +86,28 @@ def syncs(app):
 def refresh_and_wait(app):
     """The user's refresh button; answers the syncs that this one fetch ran."""
     before = len(syncs(app))
-    press_when_ready(app, "[data-testid=\"refresh\"]", "the refresh button")
+    press(app, "[data-testid=\"refresh\"]")
     wait_for("the refresh to end", lambda: app.eval(
         "main", "const b = document.querySelector('[data-testid=\"refresh\"]'); return !!b && !b.disabled;")
         and len(syncs(app)) > before and all(s["done"] for s in syncs(app)), timeout=STATE_WAIT, step=0.2)
     return syncs(app)[before:]
 
 
+def two_refreshes(app, db_file, what):
+    """pelmora.db's rows before and after two refreshes one after the other, and the syncs of each."""
+    before = sorted(rows(db_file))
+    first = refresh_and_wait(app)
+    second = refresh_and_wait(app)
+    after = sorted(rows(db_file))
+    note("syncs of the two refreshes after the " + what, [first, second])
+    return before, after, first, second
+
+
 # pelmora.db ---------------------------------------------------------------------------
 
 def rows(db_file, where="1", args=()):
     """(subject, folder, unread, starred) of the stored messages matching the condition."""
-    db = sqlite3.connect("file:%s?mode=ro" % db_file, uri=True, timeout=10)
-    try:
-        return db.execute("SELECT subject, folder, unread, starred FROM messages WHERE " + where, args).fetchall()
-    finally:
-        db.close()
+    return query(db_file, "SELECT subject, folder, unread, starred FROM messages WHERE " + where, args)
 
 
 def star_recorded(db_file, subject):
@@ -137,22 +118,15 @@ def star_recorded(db_file, subject):
 
 def queued_ops(db_file):
     """The operations pelmora.db holds for the next push."""
-    db = sqlite3.connect("file:%s?mode=ro" % db_file, uri=True, timeout=10)
     try:
-        row = db.execute("SELECT payload FROM sync_queue WHERE id = 1").fetchone()
+        rows = query(db_file, "SELECT payload FROM sync_queue WHERE id = 1")
     except sqlite3.OperationalError:
         return []  # no table yet
-    finally:
-        db.close()
-    return json.loads(row[0]) if row else []
+    return json.loads(rows[0][0]) if rows else []
 
 
 def account_ids(db_file):
-    db = sqlite3.connect("file:%s?mode=ro" % db_file, uri=True, timeout=10)
-    try:
-        return {row[0]: row[1] for row in db.execute("SELECT email, id FROM accounts")}
-    finally:
-        db.close()
+    return dict(query(db_file, "SELECT email, id FROM accounts"))
 
 
 def keyring_users():
@@ -193,31 +167,31 @@ def run_wizard(app, email, name, password, receipt, host_ports, test_servers=Fal
     wait_for("the wizard", lambda: app.eval("main", "return !!document.querySelector(%s);" % json.dumps(WIZARD)),
              timeout=STATE_WAIT)
     type_into(app, [(WIZARD + " [data-field=\"email\"] input", email), (WIZARD + " [data-field=\"name\"] input", name)])
-    press_when_ready(app, WIZARD + " [data-wizard-next]", "detect")
+    press(app, WIZARD + " [data-wizard-next]")
     wait_for("step 2", lambda: app.eval("main", "return !!document.querySelector('[data-wizard-step=\"2\"]');"),
              timeout=STATE_WAIT)
     if receipt == "pop3":
-        press_when_ready(app, WIZARD + " [role=\"tab\"][data-value=\"pop3\"]", "the POP3 choice")
+        press(app, WIZARD + " [role=\"tab\"][data-value=\"pop3\"]")
     for protocol, (port, security) in host_ports.items():
         box = WIZARD + " [data-server=\"%s\"]" % protocol
-        press_when_ready(app, box + " [data-value=\"%s\"]" % security, protocol + " security")
+        press(app, box + " [data-value=\"%s\"]" % security)
         type_into(app, [(box + " [data-field=\"%s.host\"] input" % protocol, "127.0.0.1"),
                         (box + " [data-field=\"%s.port\"] input" % protocol, str(port))])
-    press_when_ready(app, WIZARD + " [data-wizard-next]", "continue")
+    press(app, WIZARD + " [data-wizard-next]")
     wait_for("step 3", lambda: app.eval("main", "return !!document.querySelector('[data-wizard-step=\"3\"]');"),
              timeout=STATE_WAIT)
     type_into(app, [(WIZARD + " [data-field=\"password\"] input", password)])
     outcomes = {}
     if test_servers:
-        press_when_ready(app, WIZARD + " [data-wizard-back]", "back")
+        press(app, WIZARD + " [data-wizard-back]")
         for protocol in host_ports:
             box = WIZARD + " [data-server=\"%s\"]" % protocol
-            press_when_ready(app, box + " [data-test-protocol]", protocol + " test")
+            press(app, box + " [data-test-protocol]")
             outcomes[protocol] = settle(lambda: app.eval("main", (
                 "const o = document.querySelector(%s); return o ? [o.className, o.textContent] : null;")
                 % json.dumps(WIZARD + " [data-outcome=\"%s\"]" % protocol)))
-        press_when_ready(app, WIZARD + " [data-wizard-next]", "continue")
-    press_when_ready(app, WIZARD + " [data-wizard-finish]", "finish")
+        press(app, WIZARD + " [data-wizard-next]")
+    press(app, WIZARD + " [data-wizard-finish]")
     gone = settle(lambda: app.eval("main", "return !document.querySelector(%s);" % json.dumps(WIZARD)))
     problems = app.eval("main", "return [...document.querySelectorAll('%s [role=\"alert\"], %s [role=\"status\"]')]"
                                 ".map((e) => e.textContent);" % (WIZARD, WIZARD))
@@ -225,7 +199,7 @@ def run_wizard(app, email, name, password, receipt, host_ports, test_servers=Fal
 
 
 def to_desk(app):
-    press_when_ready(app, "[data-spine=\"folder-inbox\"]", "the inbox button")
+    press(app, "[data-spine=\"folder-inbox\"]")
 
 
 # The scenario -------------------------------------------------------------------------
@@ -237,7 +211,7 @@ class Run:
         self.desktop, self.program_path, self.env = desktop, program_path, env
         self.proc = None
         self.started = 0.0
-        self.db_file = os.path.join(env["XDG_CONFIG_HOME"], APP, "pelmora.db")
+        self.db_file = db_path(env["XDG_CONFIG_HOME"])
 
     def start(self, tag):
         self.started = time.time()
@@ -250,11 +224,6 @@ class Run:
     def kill(self):
         self.proc.send_signal(signal.SIGKILL)
         self.proc.wait(10)
-
-
-def dovecot_log(dovecot):
-    path = os.path.join(dovecot.root, "dovecot.log")
-    return open(path, errors="replace").read() if os.path.exists(path) else ""
 
 
 def server_mail(dovecot):
@@ -295,7 +264,7 @@ def first_run(run, dovecot, smtp):
     app = run.start("accounts-first")
     started = settle(lambda: app.eval("main", "return !!document.querySelector('[data-getting-started]');"))
     check("a first start without accounts shows the way to add one", started)
-    press_when_ready(app, "[data-getting-started] [data-guide-add]", "the guide's add button")
+    press(app, "[data-getting-started] [data-guide-add]")
     gone, problems, outcomes = run_wizard(app, ANA, "Ana", ANA_PASSWORD, "imap",
                                           {"imap": (dovecot.imaps_port, "tls"), "smtp": (smtp.port, "starttls")},
                                           test_servers=True)
@@ -306,7 +275,7 @@ def first_run(run, dovecot, smtp):
     to_desk(app)
     drawn = settle(lambda: sorted(desk_subjects(app)) == sorted(INBOX_SUBJECTS))
     check("the seeded inbox is drawn on the desk", drawn, desk_subjects(app))
-    time.sleep(1.5)  # the envelopes' entrance animation ends before the picture
+    still(app)  # the envelopes' entrance animation ends before the picture
     run.desktop.screenshot("accounts-inbox.png")  # for a person to look at
     ids = account_ids(run.db_file)
     check("the account is stored as acc-1", ids.get(ANA) == "acc-1", ids)
@@ -324,15 +293,15 @@ def first_run(run, dovecot, smtp):
 
     # Marking it unread and read again from the letter travels both ways.
     toggle = "[data-testid=\"letter-actions\"] [data-action=\"read\"]"
-    press_when_ready(app, toggle, "mark unread")
+    press(app, toggle)
     unseen = settle(lambda: "\\Seen" not in dovecot.subjects(ANA, "INBOX").get("Viaje a Lisboa", ["\\Seen"]))
-    press_when_ready(app, toggle, "mark read")
+    press(app, toggle)
     seen = settle(lambda: "\\Seen" in dovecot.subjects(ANA, "INBOX").get("Viaje a Lisboa", []))
     check("marking it unread clears \\Seen on the server, marking it read sets it again", unseen and seen,
           dovecot.subjects(ANA, "INBOX"))
 
     # Archiving it from the letter moves it on the server.
-    press_when_ready(app, "[data-testid=\"letter-actions\"] [data-action=\"archive\"]", "the archive action")
+    press(app, "[data-testid=\"letter-actions\"] [data-action=\"archive\"]")
     moved = settle(lambda: "Viaje a Lisboa" in dovecot.subjects(ANA, "Archive")
                    and "Viaje a Lisboa" not in dovecot.subjects(ANA, "INBOX"))
     check("archiving a letter moves it to Archive on the server", moved, server_mail(dovecot))
@@ -342,11 +311,7 @@ def first_run(run, dovecot, smtp):
 
     # The copy the move made is the one the next syncs find: nothing new comes.
     record_syncs(app)
-    before = sorted(rows(run.db_file))
-    first = refresh_and_wait(app)
-    second = refresh_and_wait(app)
-    after = sorted(rows(run.db_file))
-    note("syncs of the two refreshes after the move", [first, second])
+    before, after, first, second = two_refreshes(app, run.db_file, "move")
     check("after the move the syncs store nothing new", after == before and not duplicated(
         [r[0] for r in after]), (before, after))
     check("the sync after the next one fetches nothing", second and all(s["ok"] and s["count"] == 0 for s in second),
@@ -354,13 +319,13 @@ def first_run(run, dovecot, smtp):
 
     # A letter written and sent here: out through aiosmtpd, its copy appended to Sent, and
     # the syncs after it find that copy instead of bringing a second one.
-    press_when_ready(app, "[data-new-mail]", "the new letter button")
+    press(app, "[data-new-mail]")
     wait_for("the compose panel", lambda: app.eval(
         "main", "return !!document.querySelector('[data-testid=\"compose-panel\"]');"), timeout=STATE_WAIT)
     type_into(app, [("[data-testid=\"compose-to\"]", "eva@pelmora.test"),
                     ("[data-testid=\"compose-subject\"]", SENT_SUBJECT),
                     ("[data-testid=\"compose-body\"] textarea", "Hola Eva, te escribo desde Pelmora.")])
-    press_when_ready(app, "[data-testid=\"compose-send\"]", "send")
+    press(app, "[data-testid=\"compose-send\"]")
     delivered = settle(lambda: [e for e in smtp.events() if e["event"] == "message"], timeout=60)
     check("sending a letter hands it to the SMTP server, signed in as the account",
           len(delivered) == 1 and delivered[0]["rcpt_tos"] == ["eva@pelmora.test"] and delivered[0]["login"] == ANA
@@ -368,11 +333,7 @@ def first_run(run, dovecot, smtp):
     appended = settle(lambda: dovecot.subjects(ANA, "Sent").get(SENT_SUBJECT), timeout=60)
     check("its copy is appended to Sent on the server, seen", appended and "\\Seen" in appended,
           dovecot.subjects(ANA, "Sent"))
-    before = sorted(rows(run.db_file))
-    first = refresh_and_wait(app)
-    second = refresh_and_wait(app)
-    after = sorted(rows(run.db_file))
-    note("syncs of the two refreshes after the send", [first, second])
+    before, after, first, second = two_refreshes(app, run.db_file, "send")
     check("after the append the syncs store nothing new",
           after == before and [r for r in after if r[0] == SENT_SUBJECT] == [(SENT_SUBJECT, "sent", 0, 0)],
           (before, after))
@@ -384,8 +345,8 @@ def first_run(run, dovecot, smtp):
         const pill = document.querySelector('.syncband__pill');
         if (pill && window.__bands.at(-1) !== pill.textContent) window.__bands.push(pill.textContent);
       }).observe(document.body, {subtree: true, childList: true, characterData: true}); return true;""")
-    press_when_ready(app, "[data-app-spine] button[aria-label=\"Ajustes\"]", "the settings button")
-    press_when_ready(app, "[data-account-add]", "the add button")
+    press(app, "[data-app-spine] button[aria-label=\"Ajustes\"]")
+    press(app, "[data-account-add]")
     gone, problems = run_wizard(app, LUIS, "Luis", LUIS_PASSWORD, "pop3",
                                 {"pop3": (dovecot.pop3s_port, "tls"), "smtp": (smtp.port, "starttls")})
     check("the wizard adds a POP3 account", gone, problems)
@@ -404,7 +365,7 @@ def first_run(run, dovecot, smtp):
     bands = app.eval("main", "return window.__bands ?? [];")
     check("the sync band counts the POP3 mailbox filling", any("de %d mensajes" % len(everything) in b for b in bands),
           bands)
-    logins = dovecot_log(dovecot).count("pop3-login: Info: Login: user=<%s>" % LUIS)
+    logins = dovecot.log().count("pop3-login: Info: Login: user=<%s>" % LUIS)
     note("POP3 logins of %s so far (the wizard's check and the fill)" % LUIS, logins)
     check("the fill's batches share one login", 0 < logins < len(pop3), (logins, len(pop3)))
     to_desk(app)
@@ -422,7 +383,7 @@ def idle_run(run, dovecot):
     to_desk(app)
     settle(lambda: "Presupuesto de la obra" in desk_subjects(app))
     record_syncs(app)
-    time.sleep(2.0)  # the watcher's session reaches IDLE
+    wait_for("the watcher's session in IDLE", lambda: dovecot.idling(ANA), timeout=60)
     dovecot.deliver(ANA, "INBOX", raw_message("idle", 200, "Llegó sin pedirlo"))
     arrived = settle(lambda: "Llegó sin pedirlo" in desk_subjects(app), timeout=60)
     took = time.time() - run.started
@@ -445,11 +406,7 @@ def stored_once(run, dovecot, what):
     complete = settle(lambda: len(rows(run.db_file, "account_id = 'acc-1'")) >= total, timeout=120)
     stored = rows(run.db_file, "account_id = 'acc-1'")
     subjects = [r[0] for r in stored]
-    db = sqlite3.connect("file:%s?mode=ro" % run.db_file, uri=True, timeout=10)
-    try:
-        sound = db.execute("PRAGMA integrity_check").fetchone()[0]
-    finally:
-        db.close()
+    sound = query(run.db_file, "PRAGMA integrity_check")[0][0]
     check("%s: pelmora.db is sound and holds every server message of the account once" % what,
           complete and sound == "ok" and len(stored) == total and not duplicated(subjects),
           (sound, len(stored), total, duplicated(subjects)[:5]))
@@ -462,18 +419,15 @@ def kill_run(run, dovecot):
     to_desk(app)
     settle(lambda: "Acta de la reunión" in desk_subjects(app))
     record_syncs(app)
-    time.sleep(2.0)
+    wait_for("the watcher's session in IDLE", lambda: dovecot.idling(ANA), timeout=60)
     bulk(dovecot, 0, BULK)
     # The watcher hears the new files; the sync starts and runs for a while.
     wait_for("the bulk sync to start", lambda: any(not s["done"] for s in syncs(app)), timeout=60, step=0.05)
     opened = open_envelope(app, "Acta de la reunión")
-    starred = opened and wait_for("the star action", lambda: press(
-        app, "[data-testid=\"letter-actions\"] [data-action=\"star\"]"), timeout=STATE_WAIT)
+    starred = opened and press(app, "[data-testid=\"letter-actions\"] [data-action=\"star\"]", timeout=STATE_WAIT)
     # The change is handed to the push after the save's debounce; the push waits behind the fetch.
     # Opening the letter queued its read mark first: the kill waits for the star itself.
-    deadline = time.time() + 10
-    while time.time() < deadline and not star_recorded(run.db_file, "Acta de la reunión"):
-        time.sleep(0.05)
+    settle(lambda: star_recorded(run.db_file, "Acta de la reunión"), timeout=10, step=0.05)
     at_kill = syncs(app)
     running = any(not s["done"] for s in at_kill)
     run.kill()
@@ -500,7 +454,7 @@ def kill_run(run, dovecot):
     check("the desk draws no letter twice", shown and not duplicated(shown), duplicated(shown))
 
     record_syncs(app)
-    time.sleep(2.0)
+    wait_for("the watcher's session in IDLE", lambda: dovecot.idling(ANA), timeout=60)
     bulk(dovecot, BULK, BULK // 3)
     landed = wait_for("the second bulk sync to answer", lambda: (lambda seen: seen if any(
         s["done"] and s["count"] for s in seen) else None)(syncs(app)), timeout=90, step=0.02)
@@ -513,9 +467,9 @@ def kill_run(run, dovecot):
     # Removing both accounts keeps every server message.
     on_server = server_mail(dovecot)
     for account in ("acc-2", "acc-1"):
-        press_when_ready(app, "[data-app-spine] button[aria-label=\"Ajustes\"]", "the settings button")
-        press_when_ready(app, "[data-account-row=\"%s\"] [data-account-remove-open]" % account, "remove " + account)
-        press_when_ready(app, "[data-remove-anyway]", "remove anyway")
+        press(app, "[data-app-spine] button[aria-label=\"Ajustes\"]")
+        press(app, "[data-account-row=\"%s\"] [data-account-remove-open]" % account)
+        press(app, "[data-remove-anyway]")
         wait_for(account + " removed", lambda: not app.eval(
             "main", "return !!document.querySelector('[data-account-row=\"%s\"]');" % account), timeout=STATE_WAIT)
     emptied = settle(lambda: not rows(run.db_file))

@@ -13,9 +13,9 @@ import email
 import email.policy
 import sys
 
-from compose_e2e import ADDRESS, open_letter, seed, stored_messages
-import mail_servers
-from program_rig import check, launch, run_rig, settle
+from compose_e2e import ADDRESS, open_letter, signed_in
+from pelmora_db import stored_messages
+from program_rig import check, run_rig, settle
 
 ORGANIZER = "marta.gil@contoso.test"
 UID = "040000008200E00074C5B7101A82E008000000001D2F3A4B5C6DDC01000000000000000010000000"
@@ -125,19 +125,8 @@ def run(desktop, app, smtp, db_file):
 
 
 def scenario(desktop, program_path, bridge_path):
-    dovecot = mail_servers.dovecot()
-    smtp = None
-    try:
-        smtp = mail_servers.Smtp(desktop.out, dovecot)
-        dovecot.deliver(mail_servers.USER, "INBOX", INVITATION)
-        desktop.env["SSL_CERT_FILE"] = dovecot.ca_file
-        db_file = seed(desktop, bridge_path, dovecot.imaps_port, smtp.port)
-        desktop.start_services(host=True)
-        _, app = launch(desktop, program_path, "calendar")
-        app.sign_in(ADDRESS, mail_servers.PASSWORD)
+    with signed_in(desktop, program_path, bridge_path, "calendar", INVITATION) as (app, smtp, _, db_file):
         run(desktop, app, smtp, db_file)
-    finally:
-        mail_servers.stop_all(smtp, dovecot)
 
 
 def main():

@@ -17,10 +17,10 @@ import subprocess
 import sys
 import tempfile
 import threading
-import time
 import urllib.parse
 
-from program_rig import check, launch, run_rig, seed_profile, settle
+from page_actions import TYPE, click, next_frames, still, text_of
+from program_rig import answer_dialog, check, launch, pelmora_windows, run_rig, seed_profile, settle, window_geometry, xdo
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SEED = os.path.join(HERE, "seed_calendar.ts")
@@ -97,25 +97,12 @@ def big_icon_folder(count, size):
     return folder
 
 
-def answer_dialog(dialogs, path):
-    with open(dialogs, "w") as f:
-        json.dump({"paths": [path]}, f)
-
-
 def main_window(desktop):
-    ids = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Pelmora$"], env=desktop.env,
-                         capture_output=True, text=True).stdout.split()
-    for xid in ids:
-        shape = subprocess.run(["xdotool", "getwindowgeometry", "--shell", xid], env=desktop.env,
-                               capture_output=True, text=True).stdout
-        values = dict(line.split("=", 1) for line in shape.split() if "=" in line)
+    for xid in pelmora_windows(desktop.env):
+        values = window_geometry(desktop.env, xid)
         if int(values.get("WIDTH", 0)) >= 1000:
             return xid, int(values["X"]), int(values["Y"])
     return None
-
-
-def mouse(desktop, *args):
-    subprocess.run(["xdotool"] + [str(a) for a in args], env=desktop.env, capture_output=True, timeout=20)
 
 
 def centre(app, selector):
@@ -123,21 +110,9 @@ def centre(app, selector):
                             "return r ? [r.x + r.width / 2, r.y + r.height / 2] : null;" % json.dumps(selector))
 
 
-def click(app, selector):
-    return app.eval("main", "const e = document.querySelector(%s); if (e) e.click(); return !!e;" % json.dumps(selector))
-
-
-def text_of(app, selector):
-    return app.eval("main", "const e = document.querySelector(%s); return e ? e.innerText : null;" % json.dumps(selector))
-
-
 def set_value(app, selector, value):
-    return app.eval("main", """
-      const el = document.querySelector(%s);
-      if (!el) return false;
-      Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set.call(el, %s);
-      el.dispatchEvent(new Event('input', { bubbles: true }));
-      return true;""" % (json.dumps(selector), json.dumps(value)))
+    return app.eval("main", TYPE + "if (!document.querySelector(%s)) return false; type(%s, %s); return true;"
+                    % (json.dumps(selector), json.dumps(selector), json.dumps(value)))
 
 
 def run_calendar(desktop, app, holidays, forecast, dialogs, icons, big_icons):
@@ -170,7 +145,7 @@ def run_calendar(desktop, app, holidays, forecast, dialogs, icons, big_icons):
     # the hour grid's width is kept in the web view's storage, for the grids drawn ahead in later runs
     width = app.eval("main", "return Number(localStorage.getItem('pelmora.calendar.gridWidth.v1'))")
     check("the hour grid's width is remembered", isinstance(width, (int, float)) and width > 100, width)
-    agenda = text_of(app, "[data-calendar-grid=agenda]") or ""
+    agenda = text_of(app, "[data-calendar-grid=agenda]", drawn=True) or ""
     check("the declined invitation shows nowhere", "Invitación rechazada" not in agenda and "Dentista" in agenda, agenda[:200])
     # WebKitGTK draws a native month input in the process's locale; the title must follow the page's language.
     click(app, '[data-calendar-tab="month"]')
@@ -179,7 +154,7 @@ def run_calendar(desktop, app, holidays, forecast, dialogs, icons, big_icons):
     app.eval("main", "document.querySelector('[data-calendar-month-picker]').click(); return true;")
     names = settle(lambda: app.eval("main", "const b = [...document.querySelectorAll('.cal-monthpicker__months button')];"
                                             "return b.length ? b.map((e) => e.textContent) : null;"))
-    time.sleep(0.4)  # the popover's 0.2 s opening animation ends before the picture
+    still(app)  # the popover's opening animation ends before the picture
     desktop.screenshot("calendar-month-picker.png")
     check("the month picker lists the Spanish months", names == list(MONTHS_ES), names)
     app.eval("main", "document.querySelector('.cal-monthpicker__months button[data-month=\"%d\"]').click(); return true;"
@@ -188,7 +163,7 @@ def run_calendar(desktop, app, holidays, forecast, dialogs, icons, big_icons):
     # Holidays: asked by the page itself, once, through the scheme's CSP to the loopback origin.
     click(app, '[data-calendar-tab="month"]')
     cell = '[data-calendar-grid=month] [data-day="%s"]' % today.isoformat()
-    named = settle(lambda: text_of(app, cell + " .cal-cell__holiday"))
+    named = settle(lambda: text_of(app, cell + " .cal-cell__holiday", drawn=True))
     check("the public holiday reaches the month cell", named == "Fiesta de prueba", (named, holidays.asked))
     check("the holiday service is asked for Spain and the year only",
           settle(lambda: "/api/v3/PublicHolidays/%d/ES" % today.year in holidays.asked)
@@ -207,10 +182,10 @@ def run_calendar(desktop, app, holidays, forecast, dialogs, icons, big_icons):
     # Weather: the forecast command on a loopback server; the panel of tomorrow.
     tomorrow = (today + datetime.timedelta(days=1)).isoformat()
     mark = '[data-weather-day="%s"]' % tomorrow
-    shown = settle(lambda: text_of(app, mark), 60)
+    shown = settle(lambda: text_of(app, mark, drawn=True), 60)
     check("the day carries the forecast's high", bool(shown) and "°" in shown, shown)
     click(app, mark)
-    panel = settle(lambda: text_of(app, "[data-weather-panel]"))
+    panel = settle(lambda: text_of(app, "[data-weather-panel]", drawn=True))
     check("the weather panel shows the readings", bool(panel) and "1018 hPa" in panel and "España · Madrid" in panel
           and "64 %" in panel, panel)
     app.eval("main", "document.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape', bubbles: true }));"
@@ -236,11 +211,11 @@ def run_calendar(desktop, app, holidays, forecast, dialogs, icons, big_icons):
     b = centre(app, '[data-drop="slot-%s-17:00"]' % day)
     if place and a and b:
         _, wx, wy = place
-        mouse(desktop, "mousemove", "--sync", int(wx + a[0]), int(wy + a[1]))
-        mouse(desktop, "mousedown", 1)
+        xdo(desktop.env, "mousemove", "--sync", int(wx + a[0]), int(wy + a[1]))
+        xdo(desktop.env, "mousedown", 1)
         for k in range(1, 6):
-            mouse(desktop, "mousemove", "--sync", int(wx + a[0]), int(wy + a[1] + (b[1] - a[1]) * k / 5))
-        mouse(desktop, "mouseup", 1)
+            xdo(desktop.env, "mousemove", "--sync", int(wx + a[0]), int(wy + a[1] + (b[1] - a[1]) * k / 5))
+        xdo(desktop.env, "mouseup", 1)
     opened = settle(lambda: app.eval("main", "return !!document.querySelector('[data-event-editor]')"))
     times = app.eval("main", "return [...document.querySelectorAll('[data-event-editor] input[type=time]')]"
                              ".map((i) => i.value)") if opened else None
@@ -303,7 +278,7 @@ def run_calendar(desktop, app, holidays, forecast, dialogs, icons, big_icons):
       window.__scan = null; return true;""")
     answer_dialog(dialogs, big_icons)
     open_calendar_settings(app)
-    click_later(app, "[data-icon-folder-pick]")
+    click(app, "[data-icon-folder-pick]", later=True)
     counted = "%d SVG encontrados" % BIG_COUNT
     status = pick_icon_folder(app, dialogs, None, counted, timeout=120)
     check("the large folder's %d SVG are all read" % BIG_COUNT, counted in status, status)
@@ -342,7 +317,7 @@ def grid_scrollbar_over_editor(desktop, app, place):
     pictures = []
     for name, end in (("top", "0"), ("bottom", "el.scrollHeight")):
         app.eval("main", "const el = %s; el.scrollTop = %s; return true;" % (scroller, end))
-        time.sleep(0.3)  # a frame drawn after the scroll, its scrollbar shown
+        next_frames(app)  # drawn after the scroll, its scrollbar shown
         pictures.append(desktop.screenshot("calendar-editor-grid-%s.png" % name))
     app.eval("main", "document.querySelector('[data-drop=\"slot-%s-16:00\"]').scrollIntoView({block: 'center'});"
                      "return true;" % datetime.date.today().isoformat())
@@ -359,18 +334,13 @@ def open_calendar_settings(app):
            and app.eval("main", "return !!document.querySelector('[data-icon-folder-pick]')"))
 
 
-def click_later(app, selector):
-    """Clicks once the script has answered: a synchronous command the click starts holds the main loop."""
-    app.eval("main", "const b = document.querySelector(%s); setTimeout(() => b.click(), 0); return true;" % json.dumps(selector))
-
-
 def pick_icon_folder(app, dialogs, folder, expected, timeout=None):
     """Picks `folder` with the settings' button (the dialog answered by the seam; None: already
     picked); answers the state lines once one reads `expected`, or the last ones seen."""
     if folder:
         answer_dialog(dialogs, folder)
         open_calendar_settings(app)
-        click_later(app, "[data-icon-folder-pick]")
+        click(app, "[data-icon-folder-pick]", later=True)
     lines = []
 
     def state():

@@ -7,19 +7,20 @@ Run me inside tests/servers/with-keyring (it gives the session bus and the keyri
 usage: compose_e2e.py PROGRAM OUTDIR SQL-BRIDGE
 """
 import base64
+import contextlib
 import email
 import email.policy
 import imaplib
 import json
 import os
-import sqlite3
 import ssl
-import subprocess
 import sys
 import urllib.parse
 
 import mail_servers
-from program_rig import APP, check, launch, run_rig, seed_profile, selected, settle, wait_for, x_window_sized
+from page_actions import TYPE
+from pelmora_db import db_path, stored_messages
+from program_rig import check, launch, run_rig, seed_profile, selected, settle, wait_for, x_window_sized, xdo
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SEED = os.path.join(HERE, "seed_account.ts")
@@ -32,30 +33,15 @@ PDF = (b"%PDF-1.4\n1 0 obj<</Type/Catalog/Pages 2 0 R>>endobj 2 0 obj<</Type/Pag
        b"3 0 obj<</Type/Page/Parent 2 0 R/MediaBox[0 0 60 60]>>endobj\ntrailer<</Root 1 0 R>>\n%%EOF\n")
 
 # Page helpers, prefixed to the scripts run in a compose window.
-PAGE = r"""
+PAGE = TYPE + r"""
 const q = (sel) => document.querySelector(sel);
-const type = (el, text) => {
-  const proto = el.tagName === 'TEXTAREA' ? HTMLTextAreaElement.prototype : HTMLInputElement.prototype;
-  Object.getOwnPropertyDescriptor(proto, 'value').set.call(el, text);
-  el.dispatchEvent(new Event('input', { bubbles: true }));
-};
 const bytes = (b64) => Uint8Array.from(atob(b64), (c) => c.charCodeAt(0));
 """
 
 
 def seed(desktop, bridge_path, imaps_port, smtps_port):
     seed_profile(desktop, SEED, bridge_path, imaps_port, smtps_port)
-    return os.path.join(desktop.env["XDG_CONFIG_HOME"], APP, "pelmora.db")
-
-
-def stored_messages(db_file):
-    """{subject: message} of what pelmora.db holds now (the stored message and its folder)."""
-    db = sqlite3.connect("file:%s?mode=ro" % db_file, uri=True, timeout=10)
-    try:
-        rows = db.execute("SELECT id, subject, folder, payload FROM messages").fetchall()
-    finally:
-        db.close()
-    return {subject: dict(json.loads(payload or "{}"), id=id_, folder=folder) for id_, subject, folder, payload in rows}
+    return db_path(desktop.env["XDG_CONFIG_HOME"])
 
 
 def imap_folder(ca, port, folder):
@@ -89,9 +75,9 @@ def open_compose(app, label, url):
 
 def press_alt_f4(desktop, xid):
     """The window manager's close (WM_DELETE_WINDOW), as the user's Alt+F4."""
-    subprocess.run(["xdotool", "windowactivate", "--sync", xid], env=desktop.env, capture_output=True, timeout=20)
+    xdo(desktop.env, "windowactivate", "--sync", xid)
     # Sent through XTEST, not to the window: the window manager holds the Alt+F4 binding.
-    subprocess.run(["xdotool", "key", "alt+F4"], env=desktop.env, capture_output=True, timeout=20)
+    xdo(desktop.env, "key", "alt+F4")
 
 
 def run_close_veto(desktop, app):
@@ -269,17 +255,29 @@ def run_reply(app, smtp, db_file):
           and any(c and ("cid:" + c) in html for c in cids), (cids, html[:300]))
 
 
-def scenarios(desktop, program_path, bridge_path):
+@contextlib.contextmanager
+def signed_in(desktop, program_path, bridge_path, tag, letter, reject=()):
+    """The program with the IMAP + SMTP account seed_account.ts writes, signed in, on loopback
+    Dovecot (`letter` delivered to its inbox) and aiosmtpd (`reject` refused at RCPT);
+    yields (app, smtp, dovecot, pelmora.db) and stops the servers after."""
     dovecot = mail_servers.dovecot()
     smtp = None
     try:
-        smtp = mail_servers.Smtp(desktop.out, dovecot, reject=[REJECTED])
-        dovecot.deliver(mail_servers.USER, "INBOX", PICTURE_LETTER)
+        smtp = mail_servers.Smtp(desktop.out, dovecot, reject=reject)
+        dovecot.deliver(mail_servers.USER, "INBOX", letter)
         desktop.env["SSL_CERT_FILE"] = dovecot.ca_file
         db_file = seed(desktop, bridge_path, dovecot.imaps_port, smtp.port)
         desktop.start_services(host=True)
-        _, app = launch(desktop, program_path, "compose")
+        _, app = launch(desktop, program_path, tag)
         app.sign_in(ADDRESS, mail_servers.PASSWORD)
+        yield app, smtp, dovecot, db_file
+    finally:
+        mail_servers.stop_all(smtp, dovecot)
+
+
+def scenarios(desktop, program_path, bridge_path):
+    with signed_in(desktop, program_path, bridge_path, "compose", PICTURE_LETTER, reject=[REJECTED]) as (
+            app, smtp, dovecot, db_file):
         for step in selected({
             "close_veto": lambda: run_close_veto(desktop, app),
             "drag_payload": lambda: run_drag_payload(app),
@@ -288,8 +286,6 @@ def scenarios(desktop, program_path, bridge_path):
             "reply": lambda: run_reply(app, smtp, db_file),
         }):
             step()
-    finally:
-        mail_servers.stop_all(smtp, dovecot)
 
 
 def main():

@@ -11,7 +11,6 @@ import glob
 import json
 import os
 import re
-import sqlite3
 import sys
 import time
 
@@ -19,7 +18,10 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 
 from desktop_e2e import seed_database  # noqa: E402
-from program_rig import STATE_WAIT, Program, check, run_rig, settle, wait_for  # noqa: E402
+from page_actions import click, press  # noqa: E402
+from pelmora_db import query  # noqa: E402
+from program_rig import (STATE_WAIT, Program, answer_dialog, check, dialogs_asked, run_rig, settle,  # noqa: E402
+                         wait_for)
 
 # 1000 letters are about 50 MB; PELMORA_E2E_MBOX_MESSAGES lowers it for a quick look.
 MESSAGES = int(os.environ.get("PELMORA_E2E_MBOX_MESSAGES", "1000"))
@@ -52,28 +54,6 @@ class PatientProgram(Program):
         return super().eval(label, body, timeout)
 
 
-def answer_dialog(root, *paths):
-    with open(os.path.join(root, "dialog.json"), "w") as f:
-        json.dump({"paths": list(paths)}, f)
-
-
-def asked(root):
-    name = os.path.join(root, "dialog.json.asked")
-    return open(name).read().splitlines() if os.path.exists(name) else []
-
-
-def press(app, selector):
-    """Clicks after answering: a synchronous command the click starts holds the main loop."""
-    return app.eval("main", "const el = document.querySelector(%s); if (!el || el.disabled) return false;"
-                            "setTimeout(() => el.click(), 0); return true;" % json.dumps(selector))
-
-
-def press_text(app, text):
-    """Clicks the first button whose text is exactly `text`."""
-    return app.eval("main", "const b = [...document.querySelectorAll('button')].find((e) => e.textContent.trim() === %s"
-                            " && !e.disabled); if (b) setTimeout(() => b.click(), 0); return !!b;" % json.dumps(text))
-
-
 def watch_toasts(app):
     """Records every toast the page shows: while the page works through a large answer a poll
     can come only after a toast has already timed out."""
@@ -93,27 +73,25 @@ def wait_toast(app, text, since, timeout=STATE_WAIT):
 
 
 def stored_count(db_file):
-    db = sqlite3.connect("file:%s?mode=ro" % db_file, uri=True, timeout=10)
-    try:
-        return db.execute("SELECT COUNT(*) FROM messages").fetchone()[0]
-    finally:
-        db.close()
+    return query(db_file, "SELECT COUNT(*) FROM messages")[0][0]
 
 
 def open_section(app, name):
-    wait_for("settings", lambda: press(app, '[aria-label="Ajustes"]'), timeout=STATE_WAIT, step=0.3)
-    wait_for("section " + name, lambda: press_text(app, name), timeout=STATE_WAIT, step=0.3)
+    # Clicks after answering: a synchronous command the click starts holds the main loop.
+    press(app, '[aria-label="Ajustes"]', later=True)
+    press(app, "button", name, later=True)
 
 
 def scenario(desktop, program_path, bridge_path):
     root = desktop.root
+    dialogs = os.path.join(root, "dialog.json")
     config_home = os.path.join(root, "data-config")
     db_file, ids = seed_database(desktop, bridge_path, config_home)
     mbox = os.path.join(root, "grande.mbox")
     size = write_mbox(mbox)
     check("the generated mbox weighs about 52 KB a letter", 48_000 * MESSAGES < size < 56_000 * MESSAGES, size)
 
-    env = dict(desktop.env, XDG_CONFIG_HOME=config_home, PELMORA_TEST_DIALOGS=os.path.join(root, "dialog.json"))
+    env = dict(desktop.env, XDG_CONFIG_HOME=config_home, PELMORA_TEST_DIALOGS=dialogs)
     desktop.start_services(host=True)
     proc = desktop.start_program(program_path, "data-files", env=env)
     app = PatientProgram(desktop)
@@ -129,31 +107,31 @@ def scenario(desktop, program_path, bridge_path):
         if (p && window.__progress.at(-1) !== p.textContent) window.__progress.push(p.textContent); })
         .observe(document.body, {subtree: true, childList: true, characterData: true}); return true;""")
     # First the user changes their mind while the file is being read: nothing comes in.
-    answer_dialog(root, mbox)
-    press(app, "[data-import-run]")
-    wait_for("the cancel button", lambda: press(app, "[data-import-cancel]"), timeout=IMPORT_WAIT, step=0.05)
+    answer_dialog(dialogs, mbox)
+    click(app, "[data-import-run]", later=True)
+    wait_for("the cancel button", lambda: click(app, "[data-import-cancel]", later=True), timeout=IMPORT_WAIT, step=0.05)
     wait_for("the import to stop", lambda: app.eval(
         "main", "const b = document.querySelector('[data-import-run]'); return !!b && !b.disabled;"), timeout=IMPORT_WAIT)
-    time.sleep(1)
+    time.sleep(1)  # room for a wrong late letter or toast to show up
     check("a cancelled import brings nothing in and says nothing", stored_count(db_file) == 3
           and not [t for t in toasts(app) if "Importación" in t or "No había" in t], (stored_count(db_file), toasts(app)))
 
     app.eval("main", "window.__progress = []; return true;")
-    answer_dialog(root, mbox)
+    answer_dialog(dialogs, mbox)
     started = time.time()
     shown = len(toasts(app))
-    press(app, "[data-import-run]")
+    click(app, "[data-import-run]", later=True)
     done = wait_toast(app, "Importación lista", shown, timeout=IMPORT_WAIT)
     progress = app.eval("main", "return window.__progress;")
     print("import took %.1f s; progress lines: %s" % (time.time() - started, progress[:3]), flush=True)
-    check("the import dialog was asked with its title", asked(root)[-2:] == ["Importar correo"] * 2, asked(root))
+    check("the import dialog was asked with its title", dialogs_asked(dialogs)[-2:] == ["Importar correo"] * 2, dialogs_asked(dialogs))
     check("the import drew its progress while reading", len(progress) >= 2 and all(p.startswith("Leyendo grande.mbox: ")
                                                                                    for p in progress), progress)
     check("the import toast counts every letter of the file", re.search(r"\b%s correos entraron" % "{:,}".format(MESSAGES).replace(",", r"\.?"), done[0]), done)
     desktop.screenshot("data-import.png")
     wait_for("the import saved", lambda: stored_count(db_file) == MESSAGES + 3, timeout=IMPORT_WAIT, step=0.5)
     check("pelmora.db holds the imported letters", stored_count(db_file) == MESSAGES + 3, stored_count(db_file))
-    press(app, '[data-spine="folder-inbox"]')
+    click(app, '[data-spine="folder-inbox"]', later=True)
     shown = settle(lambda: [s for s in app.eval("main", "return document.body.innerText;").split("\n")
                             if s.startswith("Carta grande ")])
     check("the imported letters are on the desk", shown, app.eval("main", "return document.body.innerText.slice(0, 300);"))
@@ -161,9 +139,9 @@ def scenario(desktop, program_path, bridge_path):
     # Export: as one mbox, then as one EML file per letter.
     open_section(app, "Datos")
     mbox_out = os.path.join(root, "export-mbox")
-    answer_dialog(root, mbox_out)
+    answer_dialog(dialogs, mbox_out)
     shown = len(toasts(app))
-    wait_for("mbox export button", lambda: press(app, "[data-mbox-export]"))
+    press(app, "[data-mbox-export]", later=True)
     wait_toast(app, "Buzón exportado", shown, timeout=IMPORT_WAIT)
     written = glob.glob(os.path.join(mbox_out, "*.mbox"))
     text = open(written[0], "rb").read() if written else b""
@@ -173,11 +151,11 @@ def scenario(desktop, program_path, bridge_path):
     check("a body line that starts with From is quoted in the export", b"\r\n>>From the old days" in text
           or b"\r\n>From the old days" in text)
     check("the mbox export asked its folder with the screen's title",
-          asked(root)[-1:] == ["¿En qué carpeta exporto el correo?"], asked(root))
+          dialogs_asked(dialogs)[-1:] == ["¿En qué carpeta exporto el correo?"], dialogs_asked(dialogs))
     eml_out = os.path.join(root, "export-eml")
-    answer_dialog(root, eml_out)
+    answer_dialog(dialogs, eml_out)
     shown = len(toasts(app))
-    wait_for("eml export button", lambda: press(app, "[data-eml-export]"))
+    press(app, "[data-eml-export]", later=True)
     wait_toast(app, "Un archivo por correo", shown, timeout=IMPORT_WAIT)
     emls = glob.glob(os.path.join(eml_out, "*", "*.eml"))
     check("the EML export writes one file per letter", len(emls) == MESSAGES + 3, len(emls))
@@ -189,9 +167,9 @@ def scenario(desktop, program_path, bridge_path):
 
     # Backup: written, the mailbox changed (start over), then restored.
     backups = os.path.join(root, "backups")
-    answer_dialog(root, backups)
+    answer_dialog(dialogs, backups)
     shown = len(toasts(app))
-    press(app, "[data-backup-export]")
+    click(app, "[data-backup-export]", later=True)
     wait_toast(app, "Respaldo guardado", shown, timeout=IMPORT_WAIT)
     files = glob.glob(os.path.join(backups, "pelmora-*.json"))
     backup = json.load(open(files[0])) if files else {}
@@ -199,28 +177,28 @@ def scenario(desktop, program_path, bridge_path):
           and backup.get("counts", {}).get("messages") == MESSAGES + 3, backup.get("counts"))
     check("the backup is private to the user", files and os.stat(files[0]).st_mode & 0o777 == 0o600)
 
-    wait_for("start over", lambda: press_text(app, "Regenerar buzón de ejemplo"))
-    wait_for("start over confirm", lambda: press_text(app, "Guardar"))
+    press(app, "button", "Regenerar buzón de ejemplo", later=True)
+    press(app, "button", "Guardar", later=True)
     wait_for("the mailbox changed", lambda: stored_count(db_file) != MESSAGES + 3, timeout=STATE_WAIT, step=0.5)
     changed = stored_count(db_file)
     check("starting over replaced the mailbox", changed != MESSAGES + 3, changed)
 
-    answer_dialog(root, files[0] if files else "/nonexistent")
+    answer_dialog(dialogs, files[0] if files else "/nonexistent")
     shown = len(toasts(app))
-    press(app, "[data-backup-restore]")
-    wait_for("restore confirm", lambda: press(app, "[data-restore-confirm]"))
+    click(app, "[data-backup-restore]", later=True)
+    press(app, "[data-restore-confirm]", later=True)
     restored = wait_toast(app, "Respaldo restaurado", shown, timeout=IMPORT_WAIT)
     check("the restore toast counts the letters and the account",
           re.search(r"\b%s correos · 1 cuentas" % "{:,}".format(MESSAGES + 3).replace(",", r"\.?"), restored[0]), restored)
     wait_for("the restore saved", lambda: stored_count(db_file) == MESSAGES + 3, timeout=IMPORT_WAIT, step=0.5)
     check("pelmora.db holds the backup's letters again", stored_count(db_file) == MESSAGES + 3, stored_count(db_file))
-    check("the restore asked for the file with its title", asked(root)[-1:] == ["¿Qué respaldo restauro?"], asked(root))
+    check("the restore asked for the file with its title", dialogs_asked(dialogs)[-1:] == ["¿Qué respaldo restauro?"], dialogs_asked(dialogs))
 
     # A file that is no backup changes nothing.
-    answer_dialog(root, written[0] if written else mbox)
+    answer_dialog(dialogs, written[0] if written else mbox)
     shown = len(toasts(app))
-    press(app, "[data-backup-restore]")
-    wait_for("restore confirm", lambda: press(app, "[data-restore-confirm]"))
+    click(app, "[data-backup-restore]", later=True)
+    press(app, "[data-restore-confirm]", later=True)
     refused = wait_toast(app, "Ese archivo no es un respaldo de Pelmora", shown, timeout=IMPORT_WAIT)
     check("a file that is not a backup is refused and the mailbox stays", refused and stored_count(db_file) == MESSAGES + 3)
     desktop.screenshot("data-restored.png")

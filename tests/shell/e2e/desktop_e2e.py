@@ -11,7 +11,6 @@ import json
 import os
 import socket
 import urllib.request
-import sqlite3
 import subprocess
 import sys
 import time
@@ -21,8 +20,11 @@ import dbus
 from clamd_rig import Clamd
 from hit_recorder import HitRecorder
 from mail_servers import dovecot as start_dovecot
-from program_rig import (APP, STATE_WAIT, Program, check, launch, picture_is_not_blank, run_rig, seed_profile,
-                         selected, settle, start_keyring, stop_keyring, wait_for, x_window_sized)
+from page_actions import click, envelope_id, refresh
+from pelmora_db import db_path, query, stored_settings
+from program_rig import (APP, STATE_WAIT, Program, check, exit_code, launch, pelmora_windows, picture_is_not_blank,
+                         run_rig, seed_profile, selected, settle, start_keyring, stop_keyring, wait_for, window_pixels,
+                         x_window_sized, xdo)
 # Scenarios written before program_rig took these from here.
 from program_rig import TESTING, UI, Desktop, results  # noqa: F401,E402
 
@@ -56,15 +58,6 @@ def main():
     return run_rig(out, scenarios)
 
 
-def exit_code(proc, timeout):
-    """The program's exit code, or "still running" (and stopped) when it has not ended in time."""
-    try:
-        return proc.wait(timeout)
-    except subprocess.TimeoutExpired:
-        proc.kill()
-        return "still running"
-
-
 def run_with_tray(desktop, program_path):
     desktop.start_services(host=True)
     proc, app = launch(desktop, program_path, "first")
@@ -72,9 +65,8 @@ def run_with_tray(desktop, program_path):
     check("main window titled Pelmora on our page", main["title"] == "Pelmora" and main["visible"]
           and main["uri"] == "pelmora://app/index.html", main)
     check("main window 1440 x 900", (main["width"], main["height"]) == (1440, 900), main)
-    xdo = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Pelmora$"], env=desktop.env,
-                         capture_output=True, text=True).stdout.split()
-    check("the X server shows a window named Pelmora", len(xdo) >= 1, xdo)
+    shown = pelmora_windows(desktop.env)
+    check("the X server shows a window named Pelmora", len(shown) >= 1, shown)
     busy, deviation = settle(lambda: (lambda r: r if r[0] else None)(
         picture_is_not_blank(desktop.screenshot("main.png")))) or (False, "blank")
     check("screenshot is not a blank window", busy, deviation)
@@ -124,7 +116,7 @@ def run_with_tray(desktop, program_path):
              app.call("main", "sql:execute", dict(db, query="INSERT INTO t (name) VALUES (?)", values=["Ana"])),
              app.call("main", "sql:select", dict(db, query="SELECT id, name FROM t WHERE name = $1",
                                                  values=["Ana"]))]
-    db_file = os.path.join(desktop.env["XDG_CONFIG_HOME"], APP, "pelmora.db")
+    db_file = db_path(desktop.env["XDG_CONFIG_HOME"])
     check("the page's SQL goes through the bridge to pelmora.db", all(x.get("ok") for x in steps)
           and steps[-1]["value"] == [{"id": 1, "name": "Ana"}] and os.path.exists(db_file), steps)
     # A page text cut inside an emoji holds a lone surrogate; the call must not be refused for it.
@@ -136,8 +128,7 @@ def run_with_tray(desktop, program_path):
 
     # A notice shown while the main window has the focus leaves the focus where it was.
     def active_window():
-        return subprocess.run(["xdotool", "getactivewindow"], env=desktop.env, capture_output=True,
-                              text=True).stdout.strip()
+        return xdo(desktop.env, "getactivewindow").stdout.strip()
     before = wait_for("an active window", active_window)
     answer = app.call("main", "notify_show", {"payload": {"key": "e2e", "width": 400, "placement": "top-left"}})
     app.wait_loaded("notify")
@@ -210,9 +201,7 @@ def run_with_tray(desktop, program_path):
     app.eval("notify", script.replace("https://example.com/blank", "https://example.com/from-notice"))
     expected = ["https://example.com/blank", "mailto:ana@example.com", "http://example.com/ctrl",
                 "https://example.com/shift"]
-    end = time.time() + STATE_WAIT
-    while len(desktop.opened_urls()) < len(expected) and time.time() < end:
-        time.sleep(0.1)
+    settle(lambda: len(desktop.opened_urls()) >= len(expected))
     time.sleep(1.0)  # room for a wrong extra one to show up
     opened = desktop.opened_urls()
     check("the link script hands _blank, Ctrl and Shift web and mail links to the system, nothing else",
@@ -226,7 +215,7 @@ def run_with_tray(desktop, program_path):
 
     # Navigation and new windows stay home.
     app.eval("main", "location.href = 'https://example.com/'; return true;")
-    time.sleep(1.0)
+    time.sleep(1.0)  # room for a wrong navigation to happen
     check("navigation away from our origin is denied",
           app.windows()["main"]["uri"].startswith("pelmora://app/"), app.windows()["main"])
     check("window.open gives nothing", app.eval("main", "return window.open('https://example.com/') === null;"))
@@ -374,7 +363,7 @@ def run_save_in_parts(desktop, program_path):
     app.eval("main", "window.__write = null; window.webkit.messageHandlers.pelmora.postMessage({cmd: 'sql:execute',"
                      " args: {db: %s, query: \"INSERT INTO e2e_parts VALUES ('w')\"}, key: window.__PELMORA__.key})"
                      ".then(r => { window.__write = JSON.parse(r); }); return true;" % json.dumps(db))
-    time.sleep(1)
+    time.sleep(1)  # room for that write to reach the database and wait there; nothing outside shows it waiting
     check("the last part is not held up by the write waiting for it", part("t1", 1, True, ["b"]).get("ok") is True)
     written = settle(lambda: app.eval("main", "return window.__write;"), timeout=30)
     check("the other write waited and was written", written and written.get("ok") is True, written)
@@ -397,12 +386,10 @@ def first_look_of_main(desktop):
     """Main's window at the first look that finds it drawn: (one flat colour?, the colour at its corner).
     A flat colour is the window's own paint: the start look has its logo, the page far more."""
     def drawn():
-        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Pelmora$"], env=desktop.env,
-                               capture_output=True, text=True).stdout.split()
+        found = pelmora_windows(desktop.env)
         if not found:
             return None
-        shot = subprocess.run(["import", "-silent", "-window", found[0], "-resize", "48x30!", "-depth", "8", "rgb:-"],
-                              env=desktop.env, capture_output=True).stdout
+        shot = window_pixels(desktop.env, found[0], "48x30!")
         pixels = [tuple(shot[i:i + 3]) for i in range(0, len(shot) - 2, 3)]
         return (len(set(pixels)) == 1, pixels[0]) if pixels and pixels[0] != (0, 0, 0) else None
     return wait_for("main's window drawn", drawn, timeout=60)
@@ -469,18 +456,13 @@ def run_start_look(desktop, program_path):
 def seed_database(desktop, bridge_path, config_home):
     """pelmora.db written by the page's own store code through the real SQL service."""
     ids = seed_profile(desktop, SEED, bridge_path, config_home=config_home)
-    return os.path.join(config_home, APP, "pelmora.db"), json.loads(ids)
+    return db_path(config_home), json.loads(ids)
 
 
 def stored_state(db_file):
     """What pelmora.db holds now: {id: (unread, starred, folder)} and the stored settings."""
-    db = sqlite3.connect("file:%s?mode=ro" % db_file, uri=True, timeout=10)
-    try:
-        flags = {row[0]: tuple(row[1:]) for row in db.execute("SELECT id, unread, starred, folder FROM messages")}
-        meta = db.execute("SELECT payload FROM mailbox_meta WHERE id = 1").fetchone()
-    finally:
-        db.close()
-    return flags, json.loads(meta[0])["settings"] if meta else {}
+    flags = {row[0]: tuple(row[1:]) for row in query(db_file, "SELECT id, unread, starred, folder FROM messages")}
+    return flags, stored_settings(db_file)
 
 
 def envelope(message_id):
@@ -491,9 +473,7 @@ def envelope(message_id):
 def click_letter_button(app, label, text):
     """Clicks a button of the letter window after the script has answered: the window may be
     gone before an answer could come back."""
-    return app.eval(label, "const b = [...document.querySelectorAll('[data-testid=\"letter-surface\"] button')]"
-                           ".find(b => b.textContent === %s); if (b) setTimeout(() => b.click(), 0); return !!b;"
-                    % json.dumps(text))
+    return click(app, '[data-testid="letter-surface"] button', text, label=label, later=True)
 
 
 def letter_subject(app, label):
@@ -552,7 +532,7 @@ def run_letter_window(desktop, program_path, bridge_path):
                              "h.postMessage = (m) => { window.__calls.push(m.cmd); return post(m); };"
                              "return true;")
     xid = x_window_sized(env, 720, 820)
-    subprocess.run(["xdotool", "windowsize", xid or "none", "900", "700"], env=env, capture_output=True)
+    xdo(env, "windowsize", xid or "none", "900", "700")
     settings = settle(lambda: (lambda s: s if s.get("letterWindowSize") else None)(stored_state(db_file)[1])) \
         or stored_state(db_file)[1]
     check("a size set in the letter window reaches the main window's pelmora.db",
@@ -585,7 +565,7 @@ def run_letter_window(desktop, program_path, bridge_path):
           letter)
     subject = letter_subject(app, "letter-e2e-3")
     main_xid = x_window_sized(env, 1440, 900)
-    subprocess.run(["xdotool", "windowactivate", "--sync", main_xid or "none"], env=env, capture_output=True)
+    xdo(env, "windowactivate", "--sync", main_xid or "none")
     main_active = settle(lambda: app.windows()["main"]["active"] and not app.windows()["letter-e2e-3"]["active"])
     app.eval("main", "%s.click(); return true;" % envelope("e2e-3"))
     focused = settle(lambda: app.windows()["letter-e2e-3"]["active"])
@@ -685,8 +665,7 @@ def shadow_pictures(app, label, message_id):
 
 
 def banner_button(app, label, text):
-    return app.eval(label, "const b = [...document.querySelectorAll('.remote-banner button')]"
-                           ".find(b => b.textContent === %s); if (b) b.click(); return !!b;" % json.dumps(text))
+    return click(app, ".remote-banner button", text, label=label)
 
 
 def review_with_clamd(app, card):
@@ -704,6 +683,14 @@ def review_with_clamd(app, card):
         clamd.close()
 
 
+def browser_opens_pdf(desktop, config_home):
+    """The desktop's defaults in that profile, with the stand-in browser opening PDF files as well."""
+    with open(os.path.join(desktop.env["XDG_CONFIG_HOME"], "mimeapps.list")) as f:
+        defaults = f.read()
+    with open(os.path.join(config_home, "mimeapps.list"), "w") as f:
+        f.write(defaults + "application/pdf=e2e-browser.desktop\n")
+
+
 def run_letter_html(desktop, program_path, bridge_path):
     """HTML letters in the real window: every hostile sample stays inert in the real letter host;
     a newsletter's remote picture is blocked, shown, then allowed for the sender; its links go to
@@ -713,11 +700,7 @@ def run_letter_html(desktop, program_path, bridge_path):
     env = dict(desktop.env, XDG_CONFIG_HOME=config_home)
     try:
         seeded = seed_letters(desktop, bridge_path, config_home, recorder.origin)
-        # The stand-in browser is the default here too, and opens PDF files as well.
-        with open(os.path.join(desktop.env["XDG_CONFIG_HOME"], "mimeapps.list")) as f:
-            defaults = f.read()
-        with open(os.path.join(config_home, "mimeapps.list"), "w") as f:
-            f.write(defaults + "application/pdf=e2e-browser.desktop\n")
+        browser_opens_pdf(desktop, config_home)
         desktop.start_services(host=True)
         proc, app = launch(desktop, program_path, "letters", env=env)
         shown = settle(lambda: app.eval("main", "return !!%s;" % envelope("reading")))
@@ -777,9 +760,10 @@ def run_letter_html(desktop, program_path, bridge_path):
 
         # The newsletter: the cid picture at once, the remote one only when asked.
         opened = open_in_sheet(app, "reading")
-        time.sleep(1.0)
-        pictures = shadow_pictures(app, "main", "reading")
-        state = app.eval("main", "const b = document.querySelector('.remote-banner'); return b && b.dataset.state;")
+        pictures = settle(lambda: (lambda p: p if p and p.get("logo", "").startswith("data:") else None)(
+            shadow_pictures(app, "main", "reading"))) or shadow_pictures(app, "main", "reading")
+        state = settle(lambda: app.eval("main", "const b = document.querySelector('.remote-banner');"
+                                                "return b && b.dataset.state;"))
         check("the newsletter shows its cid picture and holds the remote one back, nothing reaches the recorder",
               opened and pictures and pictures["logo"].startswith("data:image/gif;base64,")
               and not pictures["pixel"].startswith("http") and state == "blocked" and recorder.take() == [],
@@ -799,7 +783,7 @@ def run_letter_html(desktop, program_path, bridge_path):
         # Following its link by mouse, middle button and keyboard: the system's browser, the page stays.
         before = len(desktop.opened_urls())
         main_xid = x_window_sized(env, 1440, 900)
-        subprocess.run(["xdotool", "windowactivate", "--sync", main_xid or "none"], env=env, capture_output=True)
+        xdo(env, "windowactivate", "--sync", main_xid or "none")
         spot = app.eval("main", "const a = %s.shadowRoot.querySelector('a'); a.scrollIntoView({block: 'center'});"
                                 "const r = a.getBoundingClientRect(); return [Math.round(r.x + r.width / 2),"
                                 " Math.round(r.y + r.height / 2)];" % letter_host("reading"))
@@ -812,7 +796,7 @@ def run_letter_html(desktop, program_path, bridge_path):
         for name, command in gestures:
             if name == "Enter":
                 app.eval("main", "%s.shadowRoot.querySelector('a').focus(); return true;" % letter_host("reading"))
-            subprocess.run(["xdotool"] + command, env=env, capture_output=True)
+            xdo(env, *command)
             count = len(followed) + before + 1
             settle(lambda: len(desktop.opened_urls()) >= count, timeout=10)
             followed.append((name, desktop.opened_urls()[count - 1:]))
@@ -896,23 +880,14 @@ def run_letter_from_dovecot(desktop, program_path, bridge_path):
     try:
         dovecot.seed("pelmora", "INBOX", [newsletter_mime(recorder.origin)])
         seed_letters(desktop, bridge_path, config_home, recorder.origin, imap_port=dovecot.imap_port)
-        with open(os.path.join(desktop.env["XDG_CONFIG_HOME"], "mimeapps.list")) as f:
-            defaults = f.read()
-        with open(os.path.join(config_home, "mimeapps.list"), "w") as f:
-            f.write(defaults + "application/pdf=e2e-browser.desktop\n")
+        browser_opens_pdf(desktop, config_home)
         keyring = start_keyring(desktop)
         desktop.start_services(host=True)
         proc, app = launch(desktop, program_path, "dovecot", env=env)
-        saved = app.call("main", "mail_credential_save", {"reference": "account:pelmora@dovecot.test",
-                                                          "secret": PASSWORD})
-        check("the account's password goes to the keyring", saved.get("ok") is True, saved)
-        refreshed = settle(lambda: app.eval("main", "const b = document.querySelector('[data-testid=\"refresh\"]');"
-                                                    "if (b && !b.disabled) b.click(); return !!b && !b.disabled;"))
+        app.save_password("pelmora@dovecot.test", PASSWORD)
+        refreshed = refresh(app)
         check("the reader asks for new mail", refreshed, app.eval("main", "return document.body.innerText.slice(0, 300);"))
-        message_id = settle(lambda: app.eval("main", (
-            "const e = [...document.querySelectorAll('[data-message-drag]')]"
-            ".find(e => e.textContent.includes('Boletin del servidor')); return e ? e.dataset.messageDrag : null;")),
-            timeout=90)
+        message_id = settle(lambda: envelope_id(app, "Boletin del servidor"), timeout=90)
         check("the letter arrives from Dovecot onto the desk", message_id,
               app.eval("main", "return document.body.innerText.slice(0, 300);"))
         if not message_id:
@@ -920,7 +895,7 @@ def run_letter_from_dovecot(desktop, program_path, bridge_path):
         opened = open_in_sheet(app, message_id)
         pictures = settle(lambda: (lambda p: p if p and p.get("logo", "").startswith("data:") else None)(
             shadow_pictures(app, "main", message_id))) or shadow_pictures(app, "main", message_id)
-        time.sleep(0.5)
+        time.sleep(0.5)  # room for a wrong request to reach the recorder
         check("the synced letter shows its cid picture fetched from the server and holds the remote one back",
               opened and pictures and pictures.get("logo", "").startswith("data:image/gif;base64,")
               and not pictures.get("pixel", "").startswith("http") and recorder.take() == [], pictures)
@@ -955,18 +930,17 @@ def run_letter_from_dovecot(desktop, program_path, bridge_path):
                                 ".find(c => c.textContent.includes('informe.pdf')); c.scrollIntoView({block: 'center'});"
                                 "const r = c.getBoundingClientRect(); return [Math.round(r.x + r.width / 2),"
                                 " Math.round(r.y + r.height / 2)];")
-        subprocess.run(["xdotool", "mousemove", "--window", main_xid or "none", str(spot[0]), str(spot[1]),
-                        "click", "3"], env=env, capture_output=True)
+        xdo(env, "mousemove", "--window", main_xid or "none", spot[0], spot[1], "click", "3")
         chosen = settle(lambda: app.eval("main", "const i = [...document.querySelectorAll('[role=\"menuitem\"]')]"
                                                  ".find(i => i.textContent.includes('Guardar como')); "
                                                  "if (i) setTimeout(() => i.click(), 0); return !!i;"), timeout=15)
-        dialog = settle(lambda: subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "Guardar el adjunto"],
-                                               env=env, capture_output=True, text=True).stdout.split(), timeout=30)
+        dialog = settle(lambda: xdo(env, "search", "--onlyvisible", "--name", "Guardar el adjunto").stdout.split(),
+                        timeout=30)
         if dialog:
-            subprocess.run(["xdotool", "windowactivate", "--sync", dialog[0]], env=env, capture_output=True)
-            subprocess.run(["xdotool", "key", "--clearmodifiers", "ctrl+a"], env=env, capture_output=True)
-            subprocess.run(["xdotool", "type", "--delay", "20", target], env=env, capture_output=True)
-            subprocess.run(["xdotool", "key", "Return"], env=env, capture_output=True)
+            xdo(env, "windowactivate", "--sync", dialog[0])
+            xdo(env, "key", "--clearmodifiers", "ctrl+a")
+            xdo(env, "type", "--delay", "20", target)
+            xdo(env, "key", "Return")
         written = settle(lambda: os.path.isfile(target) and open(target, "rb").read().startswith(b"%PDF"), timeout=30)
         check("saving the PDF goes through the save dialog and writes the file there, private to the user",
               chosen and dialog and written and os.stat(target).st_mode & 0o777 == 0o600,
@@ -995,8 +969,7 @@ def run_without_session_bus(desktop, program_path):
     env = dict(desktop.env, DBUS_SESSION_BUS_ADDRESS="unix:path=" + os.path.join(desktop.root, "no-bus"))
 
     def visible():
-        return subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Pelmora$"], env=env,
-                              capture_output=True, text=True).stdout.split()
+        return pelmora_windows(env)
 
     first = subprocess.Popen([program_path], env=env, stdout=subprocess.DEVNULL,
                              stderr=open(os.path.join(desktop.out, "nobus.err"), "w"))
@@ -1005,7 +978,7 @@ def run_without_session_bus(desktop, program_path):
     runtime = os.listdir(env["XDG_RUNTIME_DIR"])
     check("without a session bus the instance lock lives in the runtime folder",
           "app.pelmora.desktop.lock" in runtime, runtime)
-    subprocess.run(["xdotool", "windowminimize", window], env=env)
+    xdo(env, "windowminimize", window)
     wait_for("minimised", lambda: not visible(), timeout=STATE_WAIT)
     second = subprocess.Popen([program_path], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     code = exit_code(second, 30)

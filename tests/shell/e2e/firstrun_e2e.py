@@ -10,7 +10,9 @@ import json
 import sys
 import time
 
-from program_rig import check, launch, run_rig, settle
+from page_actions import TYPE, click, present, still
+from pelmora_db import db_path, stored_settings
+from program_rig import check, launch, run_rig, settle, wait_for
 
 PIN = "2580"
 
@@ -22,23 +24,11 @@ const bits = await crypto.subtle.deriveBits({name: 'PBKDF2', hash: 'SHA-256', sa
 const hash = btoa(String.fromCharCode(...new Uint8Array(bits)));
 return JSON.stringify({version: 1, algorithm: 'PBKDF2-SHA256', iterations: 120000, salt, hash});"""
 
-# React takes typed text from the input event; the native setter makes the value its own.
-TYPE_PIN = """const el = document.querySelector('[data-lock-input]');
-if (!el) return false;
-Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set.call(el, %s);
-el.dispatchEvent(new Event('input', {bubbles: true}));
+TYPE_PIN = TYPE + """if (!document.querySelector('[data-lock-input]')) return false;
+type('[data-lock-input]', %s);
 await new Promise((r) => setTimeout(r, 80));
 document.querySelector('[data-lock-submit]').click();
 return true;"""
-
-
-def present(app, selector):
-    return app.eval("main", "return !!document.querySelector(%s);" % json.dumps(selector))
-
-
-def click(app, selector):
-    return app.eval("main", "const el = document.querySelector(%s); if (!el) return false; el.click(); return true;"
-                    % json.dumps(selector))
 
 
 def current_step(app):
@@ -75,7 +65,7 @@ def scenario(desktop, program_path):
     check("first start with an empty profile shows the welcome", welcome)
     focused = app.eval("main", "return document.activeElement?.hasAttribute('data-first-run-tour') ?? false;")
     check("the welcome's focus starts on the tour button", focused)
-    time.sleep(0.6)  # past the card's entrance, for the picture
+    still(app)  # past the card's entrance, for the picture
     desktop.screenshot("firstrun-welcome.png")
 
     click(app, "[data-first-run-tour]")
@@ -90,14 +80,16 @@ def scenario(desktop, program_path):
     record = app.eval("main", MAKE_RECORD % json.dumps(PIN))
     answer = app.call("main", "lock_write", {"record": record})
     check("a PIN record is stored through lock_write", answer == {"ok": True, "value": None}, answer)
-    time.sleep(1.0)  # the settings (welcomeSeen, tourDone) reach pelmora.db 250 ms after the last change
+    # The settings reach pelmora.db a moment after the last change.
+    wait_for("welcomeSeen and tourDone in pelmora.db", lambda: (lambda s: s.get("welcomeSeen") and s.get("tourDone"))(
+        stored_settings(db_path(desktop.env["XDG_CONFIG_HOME"]))), timeout=60)
     check("the program quits", app.quit(proc) == 0)
 
     proc, app = launch(desktop, program_path, "second")
     locked = settle(lambda: present(app, "[data-lock-screen]"))
     check("with a PIN set, a restart shows the lock screen", locked)
     check("the desk is not mounted behind the lock", not present(app, "[data-top-bar]"))
-    time.sleep(0.6)
+    still(app)
     desktop.screenshot("firstrun-locked.png")
 
     app.eval("main", TYPE_PIN % json.dumps("1111"))

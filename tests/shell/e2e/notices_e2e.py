@@ -14,6 +14,7 @@ import sys
 import time
 
 from mail_servers import dovecot as start_dovecot
+from page_actions import envelope_id, refresh, still
 from program_rig import STATE_WAIT, check, launch, run_rig, seed_profile, settle, start_keyring, stop_keyring
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -44,18 +45,6 @@ def letter(n, subject, sender="Lucía Ferrer <lucia@equipo.test>"):
 
 def seed(desktop, bridge_path, config_home, port):
     seed_profile(desktop, SEED, bridge_path, port, config_home=config_home)
-
-
-def message_id(app, subject):
-    return app.eval("main", "const e = [...document.querySelectorAll('[data-message-drag]')]"
-                            ".find(e => e.textContent.includes(%s)); return e ? e.dataset.messageDrag : null;"
-                    % json.dumps(subject))
-
-
-def fetch(app):
-    """The refresh button, pressed from a script so that main keeps out of the way."""
-    return settle(lambda: app.eval("main", "const b = document.querySelector('[data-testid=\"refresh\"]');"
-                                           "if (b && !b.disabled) b.click(); return !!b && !b.disabled;"))
 
 
 def notify_cards(app):
@@ -89,18 +78,16 @@ def run(desktop, program_path, bridge_path):
         keyring = start_keyring(desktop)
         desktop.start_services(host=True)
         proc, app = launch(desktop, program_path, "notices", env=env)
-        saved = app.call("main", "mail_credential_save", {"reference": "account:pelmora@dovecot.test",
-                                                          "secret": PASSWORD})
-        check("the account's password goes to the keyring", saved.get("ok") is True, saved)
-        fetch(app)
-        first = settle(lambda: message_id(app, "Bienvenida al equipo"), timeout=90)
+        app.save_password("pelmora@dovecot.test", PASSWORD)
+        refresh(app)
+        first = settle(lambda: envelope_id(app, "Bienvenida al equipo"), timeout=90)
         check("the first letter arrives while main has the focus, without a notice",
               first and not app.windows().get("notify", {}).get("visible"), app.windows().get("notify"))
 
         # 1. A letter arrives while the user looks elsewhere: a card in the notice window.
         step_aside(app)
         dovecot.seed(USER, "INBOX", [letter(1, "Revisión del sprint")])
-        fetch(app)
+        refresh(app)
         cards = settle(lambda: [c for c in notify_cards(app) if c["subject"] == "Revisión del sprint"], timeout=90)
         shot = desktop.screenshot("notice-card.png")
         check("a letter delivered to Dovecot shows an envelope card in the notice window",
@@ -109,7 +96,7 @@ def run(desktop, program_path, bridge_path):
         notice = app.windows().get("notify", {})
         check("the notice window sits at the bottom right, out of the way of main",
               notice.get("visible") and notice.get("x", 0) > 1000 and notice.get("y", 0) > 500, notice)
-        mid = message_id(app, "Revisión del sprint")
+        mid = envelope_id(app, "Revisión del sprint")
         app.eval("notify", "document.querySelector('.notice-card__open').click(); return true;")
         opened = settle(lambda: open_letter_in_main(app, mid) and app.windows()["main"]["visible"]
                         and not app.windows()["main"]["iconified"], timeout=STATE_WAIT)
@@ -127,13 +114,13 @@ def run(desktop, program_path, bridge_path):
                                                 "{cmd: 'shell_presence', args: {}, key: window.__PELMORA__.key});"
                                                 "return JSON.parse(r).value.state === 'fullscreen';"), timeout=30)
         check("the program sees the full-screen window", quiet)
-        time.sleep(4)  # the page's own reading of the presence
+        time.sleep(4)  # the page keeps its last reading of the presence for 4 s: that one grows stale
         dovecot.seed(USER, "INBOX", [letter(2, "Notas de la retro", "Bruno Díaz <bruno@equipo.test>")])
         dovecot.seed(USER, "INBOX", [letter(3, "Turnos de guardia", "Carla Gómez <carla@equipo.test>")])
-        fetch(app)
-        arrived = settle(lambda: message_id(app, "Turnos de guardia") and message_id(app, "Notas de la retro"),
+        refresh(app)
+        arrived = settle(lambda: envelope_id(app, "Turnos de guardia") and envelope_id(app, "Notas de la retro"),
                          timeout=90)
-        time.sleep(3)
+        time.sleep(3)  # room for a wrong card or notification to show up
         check("in full screen the arrivals are held: no card, no system notification",
               arrived and not notify_cards(app) and len(json.loads(desktop.test.Notifications())) == before,
               (arrived, notify_cards(app)))
@@ -168,7 +155,7 @@ def run(desktop, program_path, bridge_path):
             "event-notice", "const c = document.querySelector('.invitation'); return c ? "
                             "[c.querySelector('.invitation__title').textContent, "
                             "c.querySelector('.invitation__place').textContent] : null;"), timeout=STATE_WAIT)
-        time.sleep(1.0)  # the card fades in
+        still(app, "event-notice")  # the card fades in
         desktop.screenshot("notice-invitation.png")
         window = app.windows().get("event-notice", {})
         check("\"Probar el aviso de calendario\" shows the invitation card near the top of the screen",
@@ -185,7 +172,7 @@ def run(desktop, program_path, bridge_path):
         step_aside(app)
         before = len(json.loads(desktop.test.Notifications()))
         dovecot.seed(USER, "INBOX", [letter(4, "Presupuesto 2027", "Dana Ruiz <dana@equipo.test>")])
-        fetch(app)
+        refresh(app)
         shown = settle(lambda: [n for n in json.loads(desktop.test.Notifications())[before:]
                                 if n["summary"] == "Presupuesto 2027"], timeout=90)
         check("with the system style the notification server gets the letter",

@@ -11,13 +11,14 @@ import datetime
 import email.utils
 import json
 import os
-import sqlite3
 import subprocess
 import sys
-import time
 
 import mail_servers
-from program_rig import APP, check, launch, run_rig, seed_profile, selected, settle, wait_for
+from page_actions import click, press, still, text_of
+from pelmora_db import db_path, query
+from program_rig import (check, launch, run_rig, seed_profile, selected, settle, wait_for, window_pixels, window_still,
+                         xdo)
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SEED = os.path.join(HERE, "seed_organise.ts")
@@ -44,18 +45,14 @@ def letter(key, sender, subject):
 
 def seed(desktop, bridge_path, imaps_port):
     seed_profile(desktop, SEED, bridge_path, imaps_port)
-    return os.path.join(desktop.env["XDG_CONFIG_HOME"], APP, "pelmora.db")
+    return db_path(desktop.env["XDG_CONFIG_HOME"])
 
 
 def stored(db_file):
     """{subject: (folder, message)} and the rules of what pelmora.db holds now."""
-    db = sqlite3.connect("file:%s?mode=ro" % db_file, uri=True, timeout=10)
-    try:
-        rows = db.execute("SELECT id, subject, folder, payload FROM messages").fetchall()
-        labels = db.execute("SELECT message_id, label_id FROM message_labels").fetchall()
-        meta = db.execute("SELECT payload FROM mailbox_meta").fetchone()
-    finally:
-        db.close()
+    rows = query(db_file, "SELECT id, subject, folder, payload FROM messages")
+    labels = query(db_file, "SELECT message_id, label_id FROM message_labels")
+    meta = (query(db_file, "SELECT payload FROM mailbox_meta") or [None])[0]
     # Labels live in their own table, not in the message's payload.
     by_message = {}
     for message_id, label_id in labels:
@@ -65,30 +62,8 @@ def stored(db_file):
     return messages, json.loads(meta[0]).get("rules", []) if meta else []
 
 
-def click(app, selector, text=None):
-    """Clicks the first element that matches (and holds the text); answers whether there was one.
-    The click is left to a timer so a call that opens a system dialog does not hold the answer."""
-    return app.eval("main", "const el = [...document.querySelectorAll(%s)].find((e) => %s === null || "
-                            "e.textContent.trim() === %s || e.getAttribute('aria-label') === %s);"
-                            "if (!el || el.disabled) return false; setTimeout(() => el.click(), 0); return true;"
-                    % (json.dumps(selector), json.dumps(text), json.dumps(text), json.dumps(text)))
-
-
-def press(app, selector, text=None):
-    """Clicks once the element is there and enabled."""
-    return wait_for("%s %s" % (selector, text or ""), lambda: click(app, selector, text), timeout=60, step=0.2)
-
-
-def text_of(app, selector):
-    return app.eval("main", "const e = document.querySelector(%s); return e ? e.textContent : null;" % json.dumps(selector))
-
-
 def toasts(app):
     return app.eval("main", "return document.body.innerText;")
-
-
-def xdo(desktop, *args):
-    return subprocess.run(["xdotool", *args], env=desktop.env, capture_output=True, text=True, timeout=20)
 
 
 def shrink_into(desktop, name, target):
@@ -101,7 +76,7 @@ def shrink_into(desktop, name, target):
 def run_box(desktop, app, dovecot, db_file, docs):
     dovecot.deliver(mail_servers.USER, "INBOX", letter("factura-12", "Proveedor <facturas@proveedor.test>", FILED))
     dovecot.deliver(mail_servers.USER, "INBOX", letter("cena-1", "Eva <eva@amigos.test>", KEPT))
-    wait_for("refresh button", lambda: click(app, '[data-testid="refresh"]'), timeout=60, step=0.3)
+    press(app, '[data-testid="refresh"]', later=True)
     badge = settle(lambda: text_of(app, '[data-box="box-1"] .box__news'), 90)
     check("the letter filed by the rule makes the box's badge read 1", badge == "1", badge)
     filed = settle(lambda: (lambda m: m if m and m[0] == "box" else None)(stored(db_file)[0].get(FILED)), 30)
@@ -112,21 +87,21 @@ def run_box(desktop, app, dovecot, db_file, docs):
           and "lab-invoices" in filed[1].get("labels", []), filed)
     check("the other letter stays in the inbox", (messages.get(KEPT) or ("",))[0] == "inbox", messages.get(KEPT))
 
-    click(app, '[data-box="box-1"] .box__label')
+    click(app, '[data-box="box-1"] .box__label', later=True)
     # Empty tiles stand in for the mail while the window grows.
     shown = settle(lambda: app.eval("main", "const w = document.querySelector('[data-box-window=\"box-1\"]');"
                                             "return w && !w.querySelector('[data-box-placeholder]') ? w.innerText : null;"))
     check("the box opens in its window with the filed letter", bool(shown) and FILED in shown and KEPT not in shown,
           shown)
-    time.sleep(0.8)  # the opening has ended
+    still(app)  # the opening has ended
     shrink_into(desktop, "box-window.png", os.path.join(docs, "box-window.png"))
-    click(app, "[data-box-window] button", "Volver a la mesa")
+    click(app, "[data-box-window] button", "Volver a la mesa", later=True)
     check("the way back closes the box window",
           settle(lambda: app.eval("main", "return !document.querySelector('[data-box-window]');")))
 
 
 def run_rules_file(desktop, app, db_file):
-    press(app, ".spine__btn", "Reglas")
+    press(app, ".spine__btn", "Reglas", later=True)
     wait_for("rules page", lambda: app.eval("main", "return !!document.querySelector('[data-rules-page]');"))
     folder = os.path.join(desktop.root, "reglas-exportadas")
     os.makedirs(folder)
@@ -135,22 +110,27 @@ def run_rules_file(desktop, app, db_file):
       window.__writes = []; window.__wrappedHandler = h;
       h.postMessage = async (m) => { const r = await post(m); if (m.cmd === 'backup_write_to') window.__writes.push(r); return r; };
       return true;""")
-    check("export starts", click(app, "[data-rules-page] button", "Exportar"))
-    dialog = settle(lambda: xdo(desktop, "search", "--onlyvisible", "--name", "Guardar las reglas").stdout.split(), 30)
+    check("export starts", click(app, "[data-rules-page] button", "Exportar", later=True))
+    dialog = settle(lambda: xdo(desktop.env, "search", "--onlyvisible", "--name", "Guardar las reglas").stdout.split(), 30)
     check("the export asks for a folder in the system's dialog titled \"Guardar las reglas\"", bool(dialog))
     if not dialog:
         return
-    xdo(desktop, "windowactivate", "--sync", dialog[0])
-    # A "/" opens the chooser's location field; the whole path is typed once it is there.
-    xdo(desktop, "type", "/")
-    time.sleep(1)
-    xdo(desktop, "key", "--clearmodifiers", "ctrl+a")
-    xdo(desktop, "type", "--delay", "30", folder + "/")
-    time.sleep(1)
+    xdo(desktop.env, "windowactivate", "--sync", dialog[0])
+    # A "/" opens the chooser's location field; the whole path is typed once it shows. Each key
+    # waits for the dialog to have drawn what the one before did.
+    before = window_still(desktop.env, dialog[0])
+    xdo(desktop.env, "type", "/")
+    settle(lambda: window_pixels(desktop.env, dialog[0]) != before, 30)
+    window_still(desktop.env, dialog[0])
+    xdo(desktop.env, "key", "--clearmodifiers", "ctrl+a")
+    xdo(desktop.env, "type", "--delay", "30", folder + "/")
+    window_still(desktop.env, dialog[0])
+    # Return may first take the field's completion; each key waits for the dialog to go, and only
+    # when it stays is the next tried.
     for keys in (["Return"], ["Return"], ["alt+o"]):
-        xdo(desktop, "key", "--clearmodifiers", *keys)
-        time.sleep(1.5)
-        if not xdo(desktop, "search", "--onlyvisible", "--name", "Guardar las reglas").stdout.split():
+        xdo(desktop.env, "key", "--clearmodifiers", *keys)
+        if settle(lambda: not xdo(desktop.env, "search", "--onlyvisible", "--name", "Guardar las reglas").stdout.split(),
+                  10):
             break
     name = "pelmora-reglas-%s.json" % datetime.date.today().isoformat()
     path = os.path.join(folder, name)
@@ -170,7 +150,7 @@ def run_rules_file(desktop, app, db_file):
           and [l["id"] for l in data["labels"]] == ["lab-invoices"], data)
     check("the page says the rules were exported, with the path", settle(lambda: path in toasts(app)))
 
-    click(app, "[data-rules-page] button", "Eliminar: Facturas del proveedor")
+    click(app, "[data-rules-page] button", "Eliminar: Facturas del proveedor", later=True)
     gone = settle(lambda: stored(db_file)[1] == [])
     check("deleting the rule on the page removes it from pelmora.db", gone, stored(db_file)[1])
 
@@ -190,42 +170,42 @@ def run_rules_file(desktop, app, db_file):
 
 
 def run_settings(desktop, app, docs):
-    press(app, ".spine__btn", "Ajustes")
+    press(app, ".spine__btn", "Ajustes", later=True)
     wait_for("settings page", lambda: app.eval("main", "return !!document.querySelector('[data-settings-nav]');"))
     for language in ("es", "en"):
         if language == "en":
-            click(app, '[data-settings-section="appearance"]')
-            settle(lambda: click(app, '[role="tab"]', "English"))
+            click(app, '[data-settings-section="appearance"]', later=True)
+            settle(lambda: click(app, '[role="tab"]', "English", later=True))
             settle(lambda: text_of(app, ".settings-section__title") == "Appearance")
         titles = []
         for section in SECTIONS:
-            click(app, '[data-settings-section="%s"]' % section)
+            click(app, '[data-settings-section="%s"]' % section, later=True)
             want = LABELS[language][SECTIONS.index(section)]
             titles.append(settle(lambda: (lambda t: t if t == want else None)(text_of(app, ".settings-section__title")), 10))
             settle(lambda: app.eval("main", "const c = document.querySelector('.settings-page__column');"
                                             "return !!c && c.getAnimations().length === 0;"), 10)
-            time.sleep(0.5)  # the underline has slid under it
+            still(app, timeout=10)  # the underline has slid under it
             shrink_into(desktop, "settings-%s-%s.png" % (language, section),
                         os.path.join(docs, "settings", "%s-%s.png" % (language, section)))
         check("every settings section opens with its title in %s" % language, titles == LABELS[language], titles)
-    click(app, '[data-settings-section="appearance"]')
-    settle(lambda: click(app, '[role="tab"]', "Español"))
+    click(app, '[data-settings-section="appearance"]', later=True)
+    settle(lambda: click(app, '[role="tab"]', "Español", later=True))
 
 
 def run_welcome(desktop, app, docs):
     """The legal documents open from the page itself, and the credits list the shipped drawings."""
-    press(app, ".spine__btn", "Ajustes")
+    press(app, ".spine__btn", "Ajustes", later=True)
     wait_for("settings page", lambda: app.eval("main", "return !!document.querySelector('[data-settings-nav]');"))
-    click(app, '[data-settings-section="welcome"]')
-    press(app, "button", "Leer: Política de privacidad")
+    click(app, '[data-settings-section="welcome"]', later=True)
+    press(app, "button", "Leer: Política de privacidad", later=True)
     headings = settle(lambda: app.eval("main", "const d = document.querySelector('[data-legal-dialog]');"
                                                "return d ? [...d.querySelectorAll('h4')].map((h) => h.textContent) : null;"), 10)
     check("the privacy policy opens in a dialog with its eight sections", bool(headings) and len(headings) == 8, headings)
     updated = text_of(app, "[data-legal-dialog] .org-modal__hint")
     check("the dialog says when the policy was last revised", updated == "Actualizado el 15 de diciembre de 2026", updated)
-    time.sleep(0.4)
+    still(app, timeout=10)
     shrink_into(desktop, "settings-es-legal.png", os.path.join(docs, "settings", "es-legal.png"))
-    xdo(desktop, "key", "Escape")
+    xdo(desktop.env, "key", "Escape")
     check("Escape closes the document", settle(lambda: app.eval("main", "return !document.querySelector('[data-legal-dialog]');"), 10))
     credits = app.eval("main", "const g = [...document.querySelectorAll('section[aria-label]')]"
                                ".find((s) => s.getAttribute('aria-label') === 'Créditos');"

@@ -54,12 +54,12 @@ def wait_for(what, probe, timeout=30.0, step=0.1):
     raise TimeoutError("%s: %r" % (what, last))
 
 
-def settle(probe, timeout=None):
+def settle(probe, timeout=None, step=0.1):
     """Polls until `probe` gives something true; answers the last value either way."""
     end = time.time() + (timeout or STATE_WAIT)
     value = probe()
     while not value and time.time() < end:
-        time.sleep(0.1)
+        time.sleep(step)
         value = probe()
     return value
 
@@ -208,14 +208,19 @@ class Program:
             timeout=60)
 
     def reload(self, label="main"):
-        self.eval(label, "location.reload(); return true;")
-        time.sleep(0.5)  # the old document may still answer the first look
+        # The old document may still answer the first look: it carries a mark the new one has not.
+        self.eval(label, "window.__beforeReload = true; location.reload(); return true;")
+        wait_for(label + " reloaded", lambda: self.eval(label, "return !window.__beforeReload;"), timeout=60)
         self.wait_loaded(label)
+
+    def save_password(self, address, password):
+        """Stores the account's password in the keyring, as the settings do."""
+        saved = self.call("main", "mail_credential_save", {"reference": "account:" + address, "secret": password})
+        check("the account's password goes to the keyring", saved.get("ok") is True, saved)
 
     def sign_in(self, address, password):
         """Stores the account's password in the keyring and reloads main so the store reads it."""
-        saved = self.call("main", "mail_credential_save", {"reference": "account:" + address, "secret": password})
-        check("the account's password goes to the keyring", saved.get("ok") is True, saved)
+        self.save_password(address, password)
         self.reload("main")
 
     def record_events(self, label):
@@ -228,11 +233,16 @@ class Program:
     def quit(self, proc, timeout=30):
         """Asks the program to exit as the page does; answers its exit code or "still running"."""
         self.post("main", "process:exit", {"code": 0})
-        try:
-            return proc.wait(timeout)
-        except subprocess.TimeoutExpired:
-            proc.terminate()
-            return "still running"
+        return exit_code(proc, timeout)
+
+
+def exit_code(proc, timeout):
+    """The program's exit code, or "still running" (and stopped) when it has not ended in time."""
+    try:
+        return proc.wait(timeout)
+    except subprocess.TimeoutExpired:
+        proc.kill()
+        return "still running"
 
 
 def launch(desktop, program_path, tag, env=None):
@@ -258,6 +268,18 @@ def seed_profile(desktop, script, bridge_path, *extra, config_home=None):
     return lines[-1] if lines else ""
 
 
+def answer_dialog(seam, *paths):
+    """What the test build's next file dialog answers: the file PELMORA_TEST_DIALOGS names is `seam`."""
+    with open(seam, "w") as f:
+        json.dump({"paths": list(paths)}, f)
+
+
+def dialogs_asked(seam):
+    """The titles of the file dialogs the program has asked through the seam, in order."""
+    name = seam + ".asked"
+    return open(name).read().splitlines() if os.path.exists(name) else []
+
+
 def start_keyring(desktop):
     """An unlocked gnome-keyring (secrets only) on the session bus, for the account's password. It
     replaces one the bus may have started on an earlier scenario's asking, which has no login keyring."""
@@ -280,17 +302,48 @@ def stop_keyring(daemon):
         daemon.wait(10)
 
 
+def xdo(env, *args):
+    """xdotool on the private desktop; answers its completed run (text)."""
+    return subprocess.run(["xdotool", *map(str, args)], env=env, capture_output=True, text=True, timeout=20)
+
+
+def pelmora_windows(env):
+    """The visible X windows named Pelmora."""
+    return xdo(env, "search", "--onlyvisible", "--name", "^Pelmora$").stdout.split()
+
+
+def window_geometry(env, xid):
+    """{"X", "Y", "WIDTH", "HEIGHT", ...} of an X window, as xdotool tells them (strings)."""
+    shape = xdo(env, "getwindowgeometry", "--shell", xid).stdout
+    return dict(line.split("=", 1) for line in shape.split() if "=" in line)
+
+
 def x_window_sized(env, width, height):
     """The visible X window named Pelmora with that size (the letter window beside main)."""
-    ids = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Pelmora$"], env=env,
-                         capture_output=True, text=True).stdout.split()
-    for xid in ids:
-        shape = subprocess.run(["xdotool", "getwindowgeometry", "--shell", xid], env=env, capture_output=True,
-                               text=True).stdout
-        values = dict(line.split("=", 1) for line in shape.split() if "=" in line)
+    for xid in pelmora_windows(env):
+        values = window_geometry(env, xid)
         if (values.get("WIDTH"), values.get("HEIGHT")) == (str(width), str(height)):
             return xid
     return None
+
+
+def window_pixels(env, xid, size=None):
+    """The window's picture as it is on the screen now, as raw RGB bytes (shrunk to `size`, "WxH!")."""
+    return subprocess.run(["import", "-silent", "-window", xid, *(["-resize", size] if size else []), "-depth", "8",
+                           "rgb:-"], env=env, capture_output=True, timeout=60).stdout
+
+
+def window_still(env, xid, timeout=30):
+    """Waits until two looks at the window in a row find the same picture (it has drawn what it
+    was given); answers that picture."""
+    last = [None]
+
+    def same():
+        now = window_pixels(env, xid)
+        agreed, last[0] = now == last[0], now
+        return agreed
+    settle(same, timeout, step=0.2)
+    return last[0]
 
 
 def picture_is_not_blank(path):
