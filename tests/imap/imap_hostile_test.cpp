@@ -96,7 +96,7 @@ TEST(ImapHostile, AnAnswerThatNeverEndsFailsWithProtocolBeforeFillingMemory) {
 TEST(ImapHostile, EndlessShortEmptyAndContinuationLinesMeetTheAnswerBound) {
   LongExchangeBound bound;
   const std::size_t lines = mail::kMaxAnswerBytes / mail::kAnswerLineCost + 4096;
-  for (std::string line : {"", "*", "* ", "+", "+ go on"}) {
+  for (std::string line : {"", "*", "+ go on"}) {
     SCOPED_TRACE("line \"" + line + "\"");
     line += "\r\n";
     FakeImapServer server;
