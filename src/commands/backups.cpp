@@ -48,7 +48,17 @@ Json backup_read_picked(App& app, const std::string& title) {
   std::vector<fs::path> picked = app.dialogs.pick_files(title, {{"Respaldo de Pelmora", {"json"}}}, false);
   if (picked.empty()) return nullptr;
   const fs::path& path = picked.front();
-  std::string data = read_file_bytes(path);
+  std::error_code ec;
+  const fs::file_status status = fs::status(path, ec);
+  if (ec) throw CommandError(ec.message());
+  // A device or a pipe could go on without end.
+  if (!fs::is_regular_file(status)) throw CommandError(path_text(path.filename()) + " no es un archivo");
+  // Refused by its size before any of it is read; the read stops at the bound too, should the file grow meanwhile.
+  const std::uintmax_t size = fs::file_size(path, ec);
+  if (!ec && size > kBackupMaxBytes) throw CommandError(kBackupTooBig);
+  std::optional<std::string> read = read_file_bytes_within(path, kBackupMaxBytes);
+  if (!read) throw CommandError(kBackupTooBig);
+  std::string data = std::move(*read);
   if (!utf8::is_valid(data)) throw CommandError("stream did not contain valid UTF-8");
   Json out = Json::object();
   out["name"] = path_text(path.filename());

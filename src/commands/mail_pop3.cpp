@@ -45,14 +45,7 @@ Json mail_pop3_sync(App& app, const MailServerArgs& m, const std::vector<uint64_
     });
     Connection& c = *lease.session();
 
-    std::vector<SizeEntry> sizes;
-    std::string list = pop3_read_multiline(c, "LIST");
-    for (std::size_t at = 0; at < list.size();) {
-      std::size_t end = list.find("\r\n", at);
-      if (end == std::string::npos) end = list.size();
-      if (auto entry = parse_stat_line(list.substr(at, end - at))) sizes.push_back(*entry);
-      at = end + 2;
-    }
+    const std::vector<SizeEntry> sizes = pop3_list(c);
     std::vector<UidlEntry> listing = pop3_uidl(c);
 
     // What this call downloads: the first new entries of the listing, at most a batch.

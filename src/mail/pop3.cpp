@@ -104,13 +104,19 @@ std::string pop3_read_multiline(Connection& c, const std::string& command, std::
   return pop3_read_multiline_answer(c, expected_bytes);
 }
 
-std::string pop3_read_multiline_answer(Connection& c, std::uint64_t expected_bytes) {
+namespace {
+
+// The body of a "+OK" multi-line answer: at most max_bytes, each line counting line_cost
+// besides its bytes.
+std::string read_multiline(Connection& c, std::uint64_t expected_bytes, std::size_t max_bytes, std::size_t line_cost,
+                           const char* too_large) {
   std::string status = read_reply_line(c);
   set_exchange_deadline(c, exchange_budget_for_bytes(expected_bytes));
   if (!pop3_expect_ok(status)) fail(MailErrorCode::protocol, clip_detail(status, 200));
   // The size LIST announced is room taken once (a lying server gets at most 16 MiB of it).
   std::string text;
   text.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(expected_bytes, 16u * 1024 * 1024)));
+  std::size_t lines_cost = 0;
   // Each line is read straight onto the end of the text and un-stuffed there.
   for (;;) {
     std::size_t start = text.size();
@@ -120,23 +126,44 @@ std::string pop3_read_multiline_answer(Connection& c, std::uint64_t expected_byt
       break;
     }
     if (length > 0 && text[start] == '.') text.erase(start, 1);
-    if (text.size() + 2 > kMaxReadBytes) fail(MailErrorCode::protocol, "el servidor mandó un mensaje demasiado grande");
+    lines_cost += line_cost;
+    if (text.size() + 2 + lines_cost > max_bytes) fail(MailErrorCode::protocol, too_large);
     text += "\r\n";
   }
   return text;
 }
 
-std::vector<UidlEntry> pop3_uidl(Connection& c) {
-  std::vector<UidlEntry> entries;
-  std::string listing = pop3_read_multiline(c, "UIDL");
+template <typename Entry>
+std::vector<Entry> listing_entries(const std::string& listing, std::optional<Entry> (*parse)(const std::string&)) {
+  std::vector<Entry> entries;
   std::size_t at = 0;
   while (at < listing.size()) {
     std::size_t end = listing.find("\r\n", at);
     if (end == std::string::npos) end = listing.size();
-    if (auto entry = parse_uidl_line(listing.substr(at, end - at))) entries.push_back(std::move(*entry));
+    if (auto entry = parse(listing.substr(at, end - at))) entries.push_back(std::move(*entry));
     at = end + 2;
   }
   return entries;
+}
+
+}  // namespace
+
+std::string pop3_read_multiline_answer(Connection& c, std::uint64_t expected_bytes) {
+  return read_multiline(c, expected_bytes, kMaxReadBytes, 0, "el servidor mandó un mensaje demasiado grande");
+}
+
+std::string pop3_read_listing(Connection& c, const std::string& command) {
+  pop3_send(c, command);
+  return read_multiline(c, 0, kPop3MaxListingBytes, kPop3ListingLineCost,
+                        "el servidor mandó una respuesta demasiado grande");
+}
+
+std::vector<UidlEntry> pop3_uidl(Connection& c) {
+  return listing_entries(pop3_read_listing(c, "UIDL"), parse_uidl_line);
+}
+
+std::vector<SizeEntry> pop3_list(Connection& c) {
+  return listing_entries(pop3_read_listing(c, "LIST"), parse_stat_line);
 }
 
 bool pop3_quit(Connection& c) {

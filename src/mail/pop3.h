@@ -44,7 +44,15 @@ std::string pop3_read_multiline(Connection& connection, const std::string& comma
 // prepares the answer: the command sent, then its answer read.
 void pop3_send(Connection& connection, const std::string& command);
 std::string pop3_read_multiline_answer(Connection& connection, std::uint64_t expected_bytes = 0);
+// LIST and UIDL answers are kept as one entry per line: besides its text each line
+// counts what its entry costs, and the whole may take kPop3MaxListingBytes (about a
+// million messages of ordinary listing lines); more fails with "protocol".
+inline constexpr std::size_t kPop3MaxListingBytes = 96u * 1024 * 1024;
+inline constexpr std::size_t kPop3ListingLineCost = 48;
+// A listing's body under that bound.
+std::string pop3_read_listing(Connection& connection, const std::string& command);
 std::vector<UidlEntry> pop3_uidl(Connection& connection);
+std::vector<SizeEntry> pop3_list(Connection& connection);
 // QUIT; true when the server answered +OK (only then did deletions take effect).
 bool pop3_quit(Connection& connection);
 

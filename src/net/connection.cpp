@@ -537,8 +537,12 @@ class ConnectionIo {
   }
 
   static void arm(Connection& c, std::chrono::milliseconds budget) {
+    using clock = std::chrono::steady_clock;
     c.budget_ = budget;
-    c.deadline_ = std::chrono::steady_clock::now() + budget;
+    // Saturates: a budget past the clock's range is no deadline at all, not a wrapped one.
+    const auto now = clock::now();
+    const auto room = std::chrono::duration_cast<std::chrono::milliseconds>(clock::time_point::max() - now);
+    c.deadline_ = budget >= room ? clock::time_point::max() : now + budget;
   }
 
   static void set_read_timeout(Connection& c, std::chrono::milliseconds timeout) {
@@ -736,12 +740,16 @@ Connection connect_server(const ServerSettings& settings) {
 }
 
 std::chrono::milliseconds exchange_budget(std::size_t messages) {
-  auto seconds = kExchangeBase.count() + kExchangePerMessage.count() * static_cast<long long>(messages);
+  // Saturates, so no count overflows the arithmetic.
+  const auto counted = static_cast<long long>(std::min(messages, kExchangeMostShares));
+  const long long seconds = kExchangeBase.count() + kExchangePerMessage.count() * counted;
   return std::chrono::milliseconds(seconds * g_exchange_second_ms.load());
 }
 
 std::chrono::milliseconds exchange_budget_for_bytes(std::uint64_t bytes) {
-  return exchange_budget(1 + static_cast<std::size_t>(bytes / kExchangeBytesPerShare));
+  // A size the server claims counts no further than the largest message read.
+  const std::uint64_t read = std::min<std::uint64_t>(bytes, kMaxReadBytes);
+  return exchange_budget(1 + static_cast<std::size_t>(read / kExchangeBytesPerShare));
 }
 
 void set_exchange_deadline(Connection& connection, std::chrono::milliseconds budget) {

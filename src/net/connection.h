@@ -44,6 +44,9 @@ inline constexpr std::chrono::seconds kExchangeBase{60};
 inline constexpr std::chrono::seconds kExchangePerMessage{10};
 // A message's share is counted again for every this many bytes it carries.
 inline constexpr std::size_t kExchangeBytesPerShare = 1024 * 1024;
+// The most shares one exchange counts, those of the largest message read: a size or
+// count a server names cannot stretch the deadline past that (60 + 5,130 s).
+inline constexpr std::size_t kExchangeMostShares = 1 + kMaxReadBytes / kExchangeBytesPerShare;
 
 // A plain socket or a TLS session owning it. Protocol code never needs it directly.
 class ConnectionStream {
@@ -83,9 +86,10 @@ class Connection {
 };
 
 // The budget of an exchange that moves `messages` messages: kExchangeBase plus
-// kExchangePerMessage for each.
+// kExchangePerMessage for each, counting at most kExchangeMostShares.
 std::chrono::milliseconds exchange_budget(std::size_t messages = 0);
-// The budget of an exchange that moves one message of about `bytes` bytes.
+// The budget of an exchange that moves one message of about `bytes` bytes (a size past
+// kMaxReadBytes counts as kMaxReadBytes: no more is read).
 std::chrono::milliseconds exchange_budget_for_bytes(std::uint64_t bytes);
 
 // From now on, reads and writes on this connection fail with "timeout" ("el servidor

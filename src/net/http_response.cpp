@@ -47,9 +47,13 @@ HttpHead read_http_head(Connection& connection) {
   HttpHead head;
   head.status_line = read_reply_line(connection);
   head.status = status_of(head.status_line);
+  std::size_t held = 0;
   for (;;) {
     std::string line = read_reply_line(connection);
     if (line.empty()) break;
+    held += kHeadLineCost + line.size();
+    if (held > kMaxHeadBytes)
+      throw mail_error(MailErrorCode::protocol, "el servidor mandó una respuesta demasiado grande");
     std::size_t colon = line.find(':');
     if (colon == std::string::npos) continue;
     std::string name = ascii_lower(trim(line.substr(0, colon)));

@@ -22,6 +22,11 @@ struct HttpHead {
 // "+123" reads as 123; anything but an optional "+" and digits, or an overflow, as 0.
 uint64_t parse_content_length(const std::string& value);
 
+// The head's header lines are kept: together they may take kMaxHeadBytes, each line
+// counting kHeadLineCost besides its text, so endless short or empty-named lines meet
+// the bound too; more fails with "protocol".
+inline constexpr std::size_t kMaxHeadBytes = 1024 * 1024;
+inline constexpr std::size_t kHeadLineCost = 96;
 HttpHead read_http_head(Connection& connection);
 
 // The body after the head, never more than cap bytes: a declared length reads that

@@ -1,7 +1,8 @@
 #include "sql/sql_pool.h"
 
+#include <strings.h>
+
 #include <algorithm>
-#include <cstring>
 #include <string>
 #include <thread>
 
@@ -9,6 +10,12 @@
 
 namespace pelmora::sql {
 namespace {
+
+// Named as the statement wrote them, in any letter case. fts3_tokenizer hands out and
+// takes native addresses: script could have code run at an address it chose.
+bool refused_function(const char* name) {
+  return strcasecmp(name, "load_extension") == 0 || strcasecmp(name, "fts3_tokenizer") == 0;
+}
 
 // The page owns the schema of its one database; it may not reach other files or load code.
 int authorize(void* user, int action, const char*, const char* arg2, const char*, const char*) {
@@ -21,7 +28,7 @@ int authorize(void* user, int action, const char*, const char* arg2, const char*
     case SQLITE_DETACH:
       return SQLITE_DENY;
     case SQLITE_FUNCTION:
-      return arg2 && std::strcmp(arg2, "load_extension") == 0 ? SQLITE_DENY : SQLITE_OK;
+      return arg2 && refused_function(arg2) ? SQLITE_DENY : SQLITE_OK;
     default:
       return SQLITE_OK;
   }
@@ -60,6 +67,9 @@ Connection::Connection(const std::filesystem::path& file, Checkpointer* checkpoi
   try {
     sqlite3_extended_result_codes(db_, 1);
     sqlite3_db_config(db_, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, nullptr);
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_ENABLE_FTS3_TOKENIZER, 0, nullptr);
+    // No writable schema, no raw writes to the file's pages: script cannot corrupt the file.
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
     sqlite3_busy_handler(db_, wait_for_write_lock, this);
     exec_or_throw(db_, "PRAGMA foreign_keys = ON; PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL;");
     sqlite3_set_authorizer(db_, authorize, this);

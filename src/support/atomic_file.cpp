@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -130,18 +132,23 @@ void write_file_atomic(const std::filesystem::path& target, std::string_view byt
   sync_folder(target.parent_path());
 }
 
-std::string read_file_bytes(const std::filesystem::path& path) {
+namespace {
+
+// The file's bytes up to `limit` + 1 of them (so a longer file shows as one byte too many).
+std::string read_up_to(const std::filesystem::path& path, std::size_t limit) {
   std::FILE* file = std::fopen(path.c_str(), "rb");
   if (!file) throw SystemFailure(std::strerror(errno));
+  const std::size_t most = limit == SIZE_MAX ? SIZE_MAX : limit + 1;
   // Sized once from the file's length, then filled in place: large imports read
   // 256 MiB files and should touch that memory once.
   std::string bytes;
   struct stat st {};
   // One byte more than the length, so the end is seen without growing.
-  if (::fstat(::fileno(file), &st) == 0 && st.st_size > 0) bytes.resize(static_cast<std::size_t>(st.st_size) + 1);
+  if (::fstat(::fileno(file), &st) == 0 && st.st_size > 0)
+    bytes.resize(std::min(static_cast<std::size_t>(st.st_size) + 1, most));
   std::size_t filled = 0;
-  for (;;) {
-    if (filled == bytes.size()) bytes.resize(bytes.size() + 65536);
+  while (filled < most) {
+    if (filled == bytes.size()) bytes.resize(std::min(bytes.size() + 65536, most));
     std::size_t n = std::fread(bytes.data() + filled, 1, bytes.size() - filled, file);
     filled += n;
     if (n == 0) break;
@@ -151,6 +158,16 @@ std::string read_file_bytes(const std::filesystem::path& path) {
   int saved = errno;
   std::fclose(file);
   if (failed) throw SystemFailure(std::strerror(saved));
+  return bytes;
+}
+
+}  // namespace
+
+std::string read_file_bytes(const std::filesystem::path& path) { return read_up_to(path, SIZE_MAX); }
+
+std::optional<std::string> read_file_bytes_within(const std::filesystem::path& path, std::size_t max_bytes) {
+  std::string bytes = read_up_to(path, max_bytes);
+  if (bytes.size() > max_bytes) return std::nullopt;
   return bytes;
 }
 

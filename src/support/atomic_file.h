@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -44,5 +45,9 @@ std::size_t remove_stale_temporaries(const std::filesystem::path& folder,
 
 // The whole file. Throws SystemFailure with the system's text (a missing file included).
 std::string read_file_bytes(const std::filesystem::path& path);
+
+// The whole file when it holds at most max_bytes, else none. No more than max_bytes + 1
+// bytes are read, whatever the file claims or however long it goes on.
+std::optional<std::string> read_file_bytes_within(const std::filesystem::path& path, std::size_t max_bytes);
 
 }  // namespace pelmora

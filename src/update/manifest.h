@@ -12,7 +12,7 @@ struct Release {
   std::string notes;  // trimmed; empty when none
   std::string date;   // empty when none
   std::string url;
-  std::string signature;  // base64 of the 64-byte Ed25519 signature over the package's bytes
+  std::string signature;  // base64 of the 64-byte Ed25519 signature of release_statement(version, package bytes)
 };
 
 // Throws UpdateError ("... manifest ...") for anything but such an object.

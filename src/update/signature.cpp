@@ -47,4 +47,27 @@ bool signature_matches(std::string_view public_key, std::string_view bytes, std:
                           reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()) == 1;
 }
 
+std::string release_statement(std::string_view version, std::string_view bytes) {
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int size = 0;
+  if (EVP_Digest(bytes.data(), bytes.size(), digest, &size, EVP_sha256(), nullptr) != 1) {
+    throw UpdateError("the package signature could not be checked");
+  }
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string statement = "pelmora-release\nversion ";
+  statement += version;
+  statement += "\nsha256 ";
+  for (unsigned int i = 0; i < size; ++i) {
+    statement += kHex[digest[i] >> 4];
+    statement += kHex[digest[i] & 0xf];
+  }
+  statement += '\n';
+  return statement;
+}
+
+bool release_signature_matches(std::string_view public_key, std::string_view version, std::string_view bytes,
+                               std::string_view signature) {
+  return signature_matches(public_key, release_statement(version, bytes), signature);
+}
+
 }  // namespace pelmora::update

@@ -106,8 +106,11 @@ VerifiedPackage download_release(const ReleaseSource& source, const Release& rel
     throw UpdateError(kNotConfigured);
   }
   std::string bytes = https_get(url, kPackageCap, &listener);
-  if (!signature_matches(source.public_key, bytes, release.signature)) {
-    throw UpdateError("update refused: the package signature does not match the built-in public key");
+  // The signature vouches for the version offered too: an older package offered as a
+  // newer version does not match.
+  if (!release_signature_matches(source.public_key, release.version, bytes, release.signature)) {
+    throw UpdateError("update refused: the package signature does not match the built-in public key for version " +
+                      release.version);
   }
   return VerifiedPackage(release.version, std::move(bytes));
 }

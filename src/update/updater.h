@@ -1,7 +1,7 @@
 #pragma once
 // The updater: ask the update host for its latest release, fetch the package, check its
-// Ed25519 signature over the exact bytes before anything else touches them, then swap it
-// in as the user's own copy of the program and start that copy.
+// Ed25519 signature over the offered version and the exact bytes before anything else
+// touches them, then swap it in as the user's own copy of the program and start that copy.
 //
 // The copy lives under the data folder ("program/pelmora"); a system package would need
 // root to replace and is left to the system's package manager.
@@ -50,7 +50,8 @@ std::optional<Release> check_for_release(const ReleaseSource& source, std::strin
 
 // Fetches the package from the update host and checks its signature. Refuses a release
 // that is not newer than `running`, an address that is not https on the update host, a
-// package cut short and a signature that does not match. Nothing is written to disk.
+// package cut short and a signature that does not vouch for the release's version of
+// these bytes. Nothing is written to disk.
 VerifiedPackage download_release(const ReleaseSource& source, const Release& release, std::string_view running,
                                  const DownloadListener& listener);
 

@@ -11,6 +11,7 @@
 #include "fakes/test_support.h"
 #include "files/export_files.h"
 #include "mime/writer.h"
+#include "support/atomic_file.h"
 
 namespace pelmora {
 namespace {
@@ -74,6 +75,38 @@ TEST_F(FilesTest, BackupReadPickedAnswersNameAndTextAndRefusesNonUtf8) {
   EXPECT_NE(failure_of([&] { backup_read_picked(app, "Abrir"); }), "<no failure>");
   fake.dialogs.next_files = {tmp.path() / "gone.json"};
   EXPECT_EQ(failure_of([&] { backup_read_picked(app, "Abrir"); }), "No such file or directory");
+}
+
+// A backup is read whole: one past the bound is refused before it is read (the file here
+// is sparse, so it costs no disk), and a device that never ends is no backup.
+TEST_F(FilesTest, BackupReadPickedRefusesAFileOverTheBoundAndWhatIsNoFile) {
+  fs::path huge = tmp.path() / "enorme.json";
+  { std::ofstream(huge) << "{}"; }
+  fs::resize_file(huge, kBackupMaxBytes + 1);
+  fake.dialogs.next_files = {huge};
+  EXPECT_EQ(failure_of([&] { backup_read_picked(app, "Abrir"); }), kBackupTooBig);
+  fake.dialogs.next_files = {"/dev/zero"};
+  EXPECT_EQ(failure_of([&] { backup_read_picked(app, "Abrir"); }), "zero no es un archivo");
+}
+
+TEST(ReadFileWithin, AnswersTheBytesUpToTheBoundAndNothingPastIt) {
+  testing::TempDir tmp;
+  const fs::path file = tmp.path() / "f";
+  { std::ofstream(file) << std::string(1000, 'a'); }
+  struct Case {
+    std::size_t bound;
+    bool read;
+  };
+  for (const Case& c : {Case{0, false}, Case{999, false}, Case{1000, true}, Case{1001, true}, Case{1u << 20, true}}) {
+    auto bytes = read_file_bytes_within(file, c.bound);
+    EXPECT_EQ(bytes.has_value(), c.read) << c.bound;
+    if (bytes) {
+      EXPECT_EQ(*bytes, std::string(1000, 'a'));
+    }
+  }
+  // What never ends is cut at the bound.
+  EXPECT_FALSE(read_file_bytes_within("/dev/zero", 4096));
+  EXPECT_THROW(read_file_bytes_within(tmp.path() / "gone", 10), SystemFailure);
 }
 
 TEST(MboxSeparator, DatesAndSenders) {

@@ -184,20 +184,32 @@ TEST_F(Watcher, BackOffAfterRefusedLogins) {
   EXPECT_EQ(states(fake).back(), "stopped");
 }
 
-TEST_F(Watcher, RefusedIdleIsRetriedAfterTwoSecondsEachTime) {
+// A server that lets us in but refuses IDLE is tried less and less often, like a refused
+// login; once IDLE is accepted, a later loss is tried again after the first wait.
+TEST_F(Watcher, RefusedIdleBacksOffAndAnAcceptedIdleCountsAnew) {
   FakeImapServer server;
-  server.rules.push_back([](ServerPeer& peer, const std::string& tag, const std::string& c) {
+  std::atomic<int> idles{0};
+  server.rules.push_back([&](ServerPeer& peer, const std::string& tag, const std::string& c) {
     if (c != "IDLE") return false;
-    FakeImapServer::reply(peer, tag + " BAD unknown command");
+    const int n = ++idles;
+    if (n <= 4) {
+      FakeImapServer::reply(peer, tag + " BAD unknown command");
+    } else if (n == 5) {
+      FakeImapServer::reply(peer, "+ idling");
+      FakeImapServer::reply(peer, "* BYE going away");
+      ::shutdown(peer.fd(), SHUT_RDWR);
+    } else {
+      FakeImapServer::reply(peer, "+ idling");
+      if (peer.read_line()) FakeImapServer::reply(peer, tag + " OK Idle completed");
+    }
     return true;
   });
   mail::mail_watch_start(fake.app, "acc", args(server.port()));
-  ASSERT_TRUE(wait_for([&] { return count(states(fake), "reconnecting") >= 4; }));
+  ASSERT_TRUE(wait_for([&] { return count(states(fake), "reconnecting") == 5 && idles.load() >= 6; }))
+      << ::testing::PrintToString(states(fake));
   mail::mail_watch_stop(fake.app, "acc");
   ASSERT_TRUE(fake.states.watchers.wait_all_ended(20s));
-  auto waits = log.waits();
-  ASSERT_GE(waits.size(), 3u);
-  for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(waits[i], 2000ms) << i;
+  EXPECT_EQ(log.waits(), (std::vector<std::chrono::milliseconds>{2000ms, 5000ms, 15000ms, 30000ms, 2000ms}));
   EXPECT_EQ(watch_events(fake)[1].detail, "protocol: A4 BAD unknown command");
 }
 

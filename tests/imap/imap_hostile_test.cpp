@@ -91,6 +91,51 @@ TEST(ImapHostile, AnAnswerThatNeverEndsFailsWithProtocolBeforeFillingMemory) {
             "protocol: el servidor mandó una respuesta demasiado grande");
 }
 
+// Lines with little or no text still cost a record each when kept: a flood of them meets
+// the answer's bound with a few MiB sent, before it becomes gigabytes of records.
+TEST(ImapHostile, EndlessShortEmptyAndContinuationLinesMeetTheAnswerBound) {
+  LongExchangeBound bound;
+  const std::size_t lines = mail::kMaxAnswerBytes / mail::kAnswerLineCost + 4096;
+  for (std::string line : {"", "*", "+ go on"}) {
+    SCOPED_TRACE("line \"" + line + "\"");
+    line += "\r\n";
+    FakeImapServer server;
+    server.rules.push_back(on("LIST", [&](ServerPeer& peer, const std::string& tag) {
+      flood(peer, line, lines * line.size());
+      FakeImapServer::reply(peer, tag + " OK done");
+    }));
+    auto session = mail::imap_login(plain(server), "u", kPassword);
+    EXPECT_EQ(failure_of([&] { mail::imap_list_folders(session); }),
+              "protocol: el servidor mandó una respuesta demasiado grande");
+  }
+}
+
+// The Gmail inbox probe keeps only the inbox UIDs: its answer may bring a line for each
+// message the folder listed beyond the ordinary bound, and no more.
+TEST(ImapHostile, TheGmailProbeIsBoundedByTheFolderItWasAskedAbout) {
+  LongExchangeBound bound;
+  const std::string item = "* 1 FETCH (UID 1 X-GM-LABELS ())\r\n";
+  // Each line counts its text (the line end aside) and the line cost.
+  const std::size_t past_bound = mail::kMaxAnswerBytes / (mail::kAnswerLineCost + item.size() - 2) + 16384;
+  FakeImapServer server;
+  server.capability = "IMAP4rev1 X-GM-EXT-1";
+  server.rules.push_back(on("UID FETCH 1:*", [&](ServerPeer& peer, const std::string& tag) {
+    flood(peer, item, past_bound * item.size());
+    FakeImapServer::reply(peer, "* 2 FETCH (UID 9 X-GM-LABELS (\\Inbox))");
+    FakeImapServer::reply(peer, tag + " OK done");
+  }));
+  auto session = mail::imap_login(plain(server), "u", kPassword);
+  ASSERT_TRUE(session.gmail);
+  // A folder of a few messages: the same answer is too large.
+  EXPECT_EQ(failure_of([&] { mail::gmail_inbox_uids(session, 3); }),
+            "protocol: el servidor mandó una respuesta demasiado grande");
+  // A folder that lists as many messages as the answer has lines: it is read through.
+  auto listing = mail::imap_login(plain(server), "u", kPassword);
+  auto inbox = mail::gmail_inbox_uids(listing, past_bound + 1);
+  ASSERT_TRUE(inbox);
+  EXPECT_EQ(*inbox, (std::vector<uint32_t>{9}));
+}
+
 TEST(ImapHostile, FolderNamesThatCannotGoBackByteForByteAreNoFolders) {
   FakeImapServer server;
   server.list = {

@@ -266,6 +266,48 @@ TEST_F(SqlServiceTest, AttachAndExtensionsAreRefused) {
   EXPECT_FALSE(std::filesystem::exists(other));
 }
 
+// fts3_tokenizer answers a native address and installs a tokenizer at an address it is
+// given: refused by name in any case, and by every pooled connection's set-up.
+TEST_F(SqlServiceTest, TokenizerAddressesAndSchemaWritesAreRefused) {
+  const std::pair<std::string, std::string> refused[] = {
+      {"SELECT fts3_tokenizer('simple') AS a", "fts3_tokenizer"},
+      {"SELECT FTS3_Tokenizer('x', x'0000000000000000')", "FTS3_Tokenizer"},
+      {"SELECT quote(fts3_tokenizer('x', zeroblob(8)))", "fts3_tokenizer"},
+  };
+  for (const auto& [query, name] : refused) {
+    EXPECT_EQ(failure("execute", {{"db", kDb}, {"query", query}, {"values", Json::array()}}),
+              "not authorized to use function: " + name)
+        << query;
+  }
+  EXPECT_EQ(failure("select", {{"db", kDb}, {"query", "SELECT fts3_tokenizer(?, ?) AS a"}, {"values", {"x", "y"}}}),
+            "not authorized to use function: fts3_tokenizer");
+  // Full-text tables still work with their built-in tokenizers.
+  exec("CREATE VIRTUAL TABLE f3 USING fts4(body, tokenize=unicode61)");
+  exec("INSERT INTO f3 VALUES (?)", {"acción pendiente"});
+  EXPECT_EQ(select("SELECT count(*) AS n FROM f3 WHERE f3 MATCH ?", {"accion"})[0]["n"], 1);
+
+  // The schema cannot be written behind SQLite's back.
+  exec("CREATE TABLE t (a)");
+  EXPECT_NE(
+      failure("execute", {{"db", kDb},
+                          {"query", "PRAGMA writable_schema = ON; UPDATE sqlite_schema SET sql = 'x' WHERE name = 't'"},
+                          {"values", Json::array()}}),
+      "(no failure)");
+  EXPECT_EQ(select("SELECT sql FROM sqlite_schema WHERE name = 't'")[0]["sql"], "CREATE TABLE t (a)");
+
+  auto pool = sql.pool();
+  ASSERT_TRUE(pool);
+  std::vector<sql::Lease> leases;
+  for (std::size_t i = 0; i < sql::kMaxConnections; ++i) leases.push_back(pool->acquire());
+  for (auto& lease : leases) {
+    int tokenizer = -1, defensive = -1;
+    sqlite3_db_config(lease.handle(), SQLITE_DBCONFIG_ENABLE_FTS3_TOKENIZER, -1, &tokenizer);
+    sqlite3_db_config(lease.handle(), SQLITE_DBCONFIG_DEFENSIVE, -1, &defensive);
+    EXPECT_EQ(tokenizer, 0);
+    EXPECT_EQ(defensive, 1);
+  }
+}
+
 TEST_F(SqlServiceTest, FullTextSearchAndJsonAreAvailable) {
   exec("CREATE VIRTUAL TABLE f USING fts5(body)");
   exec("INSERT INTO f VALUES (?), (?)", {"reunión del lunes", "factura pendiente"});

@@ -84,5 +84,25 @@ TEST(UpdateSignature, MatchesOnlyTheExactBytesUnderTheKey) {
             std::string::npos);
 }
 
+TEST(UpdateSignature, AReleaseSignatureVouchesForItsVersionAndItsBytes) {
+  testing::SigningKey key;
+  const std::string package = "#!/bin/sh\necho 1.2.0\n";
+  EXPECT_EQ(release_statement("1.2.0", ""),
+            "pelmora-release\nversion 1.2.0\n"
+            "sha256 e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855\n");
+  const std::string sig = key.sign_release("1.2.0", package);
+  EXPECT_TRUE(release_signature_matches(key.public_key(), "1.2.0", package, sig));
+  struct Case {
+    const char* version;
+    std::string bytes;
+  };
+  for (const Case& c : {Case{"9.9.9", package}, Case{"1.2.0 ", package}, Case{"1.2", package},
+                        Case{"1.2.0", package + "\n"}, Case{"", package}}) {
+    EXPECT_FALSE(release_signature_matches(key.public_key(), c.version, c.bytes, sig)) << c.version;
+  }
+  // A signature over the bytes alone is no release signature.
+  EXPECT_FALSE(release_signature_matches(key.public_key(), "1.2.0", package, key.sign(package)));
+}
+
 }  // namespace
 }  // namespace pelmora::update

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "support/base64.h"
+#include "update/signature.h"
 
 namespace pelmora::testing {
 
@@ -22,6 +23,11 @@ class SigningKey {
     std::size_t size = sizeof raw;
     EVP_PKEY_get_raw_public_key(key_, raw, &size);
     return base64::encode(std::string_view(reinterpret_cast<const char*>(raw), size));
+  }
+
+  // A release's signature: over its version and its package's bytes.
+  std::string sign_release(std::string_view version, std::string_view package) const {
+    return sign(update::release_statement(version, package));
   }
 
   std::string sign(std::string_view bytes) const {

@@ -99,7 +99,7 @@ std::string manifest_for(const Offer& offer, const SigningKey& key, const std::s
   m["notes"] = "Faster desk";
   m["pub_date"] = "2026-12-01T00:00:00Z";
   m["url"] = offer.url.empty() ? package_url : offer.url;
-  m["signature"] = offer.signature.empty() ? key.sign(offer.package) : offer.signature;
+  m["signature"] = offer.signature.empty() ? key.sign_release(offer.version, offer.package) : offer.signature;
   return m.dump();
 }
 
@@ -203,8 +203,24 @@ TEST_F(UpdateFlow, RefusalsLeaveTheInstalledCopyAsItWas) {
   std::vector<Case> cases;
   {
     Offer o;
-    o.signature = stranger.sign(o.package);
+    o.signature = stranger.sign_release(o.version, o.package);
     cases.push_back({"bad signature", o, "update refused: the package signature does not match", true});
+  }
+  {
+    // An older release, signed in its time, offered as a newer one.
+    Offer o;
+    o.version = "9.9.9";
+    o.package = program_reporting("1.1.0");
+    o.signature = key_.sign_release("1.1.0", o.package);
+    cases.push_back({"old release offered as newer", o,
+                     "update refused: the package signature does not match the built-in public key for version 9.9.9",
+                     true});
+  }
+  {
+    // A signature over the bytes alone vouches for no version.
+    Offer o;
+    o.signature = key_.sign(o.package);
+    cases.push_back({"bytes alone signed", o, "update refused: the package signature does not match", true});
   }
   {
     Offer o;
@@ -236,13 +252,13 @@ TEST_F(UpdateFlow, RefusalsLeaveTheInstalledCopyAsItWas) {
     }
     host.set_manifest(manifest);
     point_at(host, key_.public_key());
-    const std::string refusal = run_update("1.2.0");
+    const std::string refusal = run_update(c.offer.version);
     EXPECT_NE(refusal.find(c.refusal), std::string::npos) << refusal;
     EXPECT_EQ(host.package_requests(), c.fetches_package ? 1 : 0);
     EXPECT_EQ(snapshot(data), before);
     EXPECT_TRUE(fake_.shell.relaunch_program.empty());
     // Nothing verified is left behind to install.
-    EXPECT_THROW(update_install(fake_.app, "1.2.0"), std::exception);
+    EXPECT_THROW(update_install(fake_.app, c.offer.version), std::exception);
   }
 }
 
@@ -256,7 +272,7 @@ TEST_F(UpdateFlow, AVersionThatIsNotNewerIsNeitherOfferedNorFetched) {
     point_at(host, key_.public_key());
     EXPECT_EQ(run_update(version), "nothing newer") << version;
     // Even named directly, the engine will not fetch it.
-    update::Release r{version, "", "", host.package_url(), key_.sign(offer.package)};
+    update::Release r{version, "", "", host.package_url(), key_.sign_release(version, offer.package)};
     try {
       update::download_release({"127.0.0.1", host.port(), key_.public_key()}, r, kRunning, [](const auto&) {});
       ADD_FAILURE() << version << " was fetched";

@@ -36,7 +36,8 @@ MailError as_mail_error(const std::exception& e) {
 }
 
 // One IDLE cycle on the selected INBOX: answers whether the server announced mail.
-bool idle_cycle(ImapSession& session, const WatchTiming& timing) {
+// `listening` is called once the server has accepted IDLE.
+bool idle_cycle(ImapSession& session, const WatchTiming& timing, const std::function<void()>& listening) {
   set_read_timeout(session.connection, timing.idle_renewal);
   std::string tag = imap_send_tagged(session, "IDLE");
   set_exchange_deadline(session.connection, timing.idle_renewal + exchange_budget());
@@ -45,6 +46,7 @@ bool idle_cycle(ImapSession& session, const WatchTiming& timing) {
     set_read_timeout(session.connection, kIoTimeout);
     throw mail_error(MailErrorCode::protocol, clip_detail(first, 160));
   }
+  listening();
   bool news = false;
   std::optional<MailError> failure;
   for (;;) {
@@ -81,7 +83,10 @@ bool idle_cycle(ImapSession& session, const WatchTiming& timing) {
 }
 
 void watch(std::shared_ptr<Watcher> w) {
+  // Failed attempts in a row; only a server that accepted IDLE counts them anew, so a
+  // server that lets us in but refuses IDLE is tried less and less often too.
   unsigned attempt = 0;
+  const auto listening = [&attempt] { attempt = 0; };
   while (!w->stop->load()) {
     std::optional<ImapSession> session;
     try {
@@ -102,12 +107,11 @@ void watch(std::shared_ptr<Watcher> w) {
       emit(*w, "idle");
       try {
         while (!w->stop->load()) {
-          if (idle_cycle(*session, w->timing) && w->gate->arrive()) emit(*w, "arrived");
+          if (idle_cycle(*session, w->timing, listening) && w->gate->arrive()) emit(*w, "arrived");
         }
         break;  // asked to stop between cycles: the session is released on the way out
       } catch (const std::exception& e) {
         emit(*w, "reconnecting", mail_error_text(as_mail_error(e)));
-        attempt = 0;
         session.reset();
       }
     }

@@ -98,11 +98,25 @@ std::vector<FetchItem> imap_uid_fetch(ImapSession& session, const std::vector<ui
   return items;
 }
 
-std::optional<std::vector<uint32_t>> gmail_inbox_uids(ImapSession& session) {
+std::optional<std::vector<uint32_t>> gmail_inbox_uids(ImapSession& session, std::size_t listed) {
   if (!session.gmail) return std::nullopt;
-  auto lines = imap_command(session, "UID FETCH 1:* (UID X-GM-LABELS)");
-  if (!has_capability(lines, "X-GM-LABELS")) return std::nullopt;
-  return inbox_labelled_uids(parse_fetch_items(std::move(lines)));
+  const std::string tag = imap_send_tagged(session, "UID FETCH 1:* (UID X-GM-LABELS)");
+  auto names_labels = [](const std::string& text) {
+    return ascii_upper(text).find("X-GM-LABELS") != std::string::npos;
+  };
+  bool labelled = false;
+  std::vector<uint32_t> inbox;
+  FetchItemReader reader;
+  ResponseLine done = imap_read_response_each(
+      session, tag,
+      [&](ResponseLine&& line) {
+        labelled = labelled || names_labels(line.text);
+        auto item = reader.feed(std::move(line));
+        if (item && item->uid != 0 && is_inbox_labelled(*item)) inbox.push_back(item->uid);
+      },
+      kMaxLineBytes, kMaxAnswerBytes + listed * kAnswerLineCost);
+  if (!labelled && !names_labels(done.text)) return std::nullopt;
+  return inbox;
 }
 
 std::vector<uint32_t> imap_fetch_messages_each(ImapSession& session, const std::string& folder, uint32_t uid_validity,
@@ -155,7 +169,7 @@ void imap_sync_each(ImapSession& session, const std::vector<FolderCursor>& curso
     const uint32_t threshold = sync_threshold(cursors, folder.name, head.uid_validity);
     head.uids = imap_search_all(session);
     std::vector<uint32_t> chosen = choose_new_uids(head.uids, threshold);
-    if (!chosen.empty() || probe_inbox) head.inbox_uids = gmail_inbox_uids(session);
+    if (!chosen.empty() || probe_inbox) head.inbox_uids = gmail_inbox_uids(session, head.uids.size());
     const uint32_t uid_validity = head.uid_validity;
     sink.folder_begin(std::move(head));
     sink.expecting(chosen.size());
@@ -189,7 +203,7 @@ FolderSync imap_older(ImapSession& session, const std::string& folder, uint32_t 
   sync.uid_validity = imap_select(session, folder);
   sync.uids = imap_search_all(session);
   std::vector<uint32_t> chosen = choose_older_uids(sync.uids, before, limit);
-  sync.inbox_uids = gmail_inbox_uids(session);
+  sync.inbox_uids = gmail_inbox_uids(session, sync.uids.size());
   sync.messages = imap_fetch_messages(session, folder, sync.uid_validity, chosen, &sync.missing_uids);
   return sync;
 }

@@ -50,8 +50,10 @@ std::vector<uint32_t> imap_uid_fetch_each(ImapSession& session, const std::vecto
                                           const std::function<void(FetchItem&&)>& on_item);
 std::vector<FetchItem> imap_uid_fetch(ImapSession& session, const std::vector<uint32_t>& uids);
 
-// UIDs labelled inbox, on a Gmail session whose server answered with labels.
-std::optional<std::vector<uint32_t>> gmail_inbox_uids(ImapSession& session);
+// UIDs labelled inbox, on a Gmail session whose server answered with labels. The answer
+// is read line by line and only those UIDs are kept, so it may bring a line for each of
+// the `listed` messages of the folder on top of the ordinary answer bound.
+std::optional<std::vector<uint32_t>> gmail_inbox_uids(ImapSession& session, std::size_t listed);
 
 // Fetched and parsed messages, each handed on as soon as it is parsed; items without
 // a body are left out. Answers the UIDs that came without a message.

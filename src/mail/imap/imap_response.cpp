@@ -249,15 +249,17 @@ std::vector<FetchItem> parse_fetch_items(std::vector<ResponseLine> lines) {
   return items;
 }
 
+bool is_inbox_labelled(const FetchItem& item) {
+  return std::any_of(item.labels.begin(), item.labels.end(), [](std::string_view label) {
+    while (!label.empty() && label.front() == '\\') label.remove_prefix(1);
+    return iequals_ascii(label, "inbox");
+  });
+}
+
 std::vector<uint32_t> inbox_labelled_uids(const std::vector<FetchItem>& items) {
   std::vector<uint32_t> uids;
-  for (const auto& item : items) {
-    bool inbox = std::any_of(item.labels.begin(), item.labels.end(), [](std::string_view label) {
-      while (!label.empty() && label.front() == '\\') label.remove_prefix(1);
-      return iequals_ascii(label, "inbox");
-    });
-    if (inbox && item.uid != 0) uids.push_back(item.uid);
-  }
+  for (const auto& item : items)
+    if (item.uid != 0 && is_inbox_labelled(item)) uids.push_back(item.uid);
   return uids;
 }
 

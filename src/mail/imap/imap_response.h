@@ -82,7 +82,9 @@ class FetchItemReader {
 
 std::vector<FetchItem> parse_fetch_items(std::vector<ResponseLine> lines);
 
-// UIDs of the items labelled inbox ("\Inbox", "\\Inbox", "inbox"...), in order.
+// The item is labelled inbox ("\Inbox", "\\Inbox", "inbox"...).
+bool is_inbox_labelled(const FetchItem& item);
+// UIDs of the items labelled inbox, in order.
 std::vector<uint32_t> inbox_labelled_uids(const std::vector<FetchItem>& items);
 
 std::optional<uint32_t> parse_appenduid(const std::vector<ResponseLine>& lines);

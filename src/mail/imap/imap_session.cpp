@@ -42,7 +42,7 @@ ResponseLine imap_read_response_each(ImapSession& session, const std::string& ta
   std::size_t answered = 0;
   for (;;) {
     ResponseLine line = imap_read_line(session, max_line);
-    answered += line.text.size() + (line.literal ? line.literal->size() : 0);
+    answered += kAnswerLineCost + line.text.size() + (line.literal ? line.literal->size() : 0);
     if (answered > max_answer)
       throw mail_error(MailErrorCode::protocol, "el servidor mandó una respuesta demasiado grande");
     if (!line.literal && is_tagged(line.text, tag)) {

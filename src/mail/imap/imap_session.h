@@ -30,6 +30,10 @@ inline constexpr std::size_t kSearchLineBytes = 64u * 1024 * 1024;
 // more fails with "protocol", so endless untagged lines cannot fill memory. A FETCH
 // that streams its bodies gives its own bound.
 inline constexpr std::size_t kMaxAnswerBytes = 96u * 1024 * 1024;
+// What each line costs toward that bound besides its text: a line kept takes its record
+// and an allocation however short it is, so endless empty, "*" or "+" lines meet the
+// bound too (at most about a million lines).
+inline constexpr std::size_t kAnswerLineCost = 96;
 
 struct ImapSession {
   explicit ImapSession(Connection c) : connection(std::move(c)) {}
@@ -53,7 +57,7 @@ ResponseLine imap_read_line(ImapSession& session, std::size_t max_line = kMaxLin
 
 // Reads until the tagged completion of `tag`, handing every other line to `on_line`
 // as it arrives; answers the tagged line. A tagged NO or BAD fails with "protocol", and
-// so does an answer past max_answer bytes.
+// so does an answer past max_answer (each line's text, literal and kAnswerLineCost).
 ResponseLine imap_read_response_each(ImapSession& session, const std::string& tag,
                                      const std::function<void(ResponseLine&&)>& on_line,
                                      std::size_t max_line = kMaxLineBytes, std::size_t max_answer = kMaxAnswerBytes);
