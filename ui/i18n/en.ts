@@ -288,6 +288,12 @@ export const en: Readonly<Record<string, string>> = {
   "alert.oauth": "The permission expired or was revoked, and it could not be renewed on its own.",
   "alert.scope": "The granted permission does not include mail access: it has to be granted again.",
   "alert.credentials": "The server rejected this mailbox's password.",
+  "alert.outageTitle": "Cannot reach “{account}”",
+  "alert.unreachable":
+    "The server does not answer: it may be down, or the network is missing. It is tried again on its own, and what waits goes out as soon as it answers.",
+  "alert.timeout": "The server takes too long to answer. It is tried again on its own, and what waits goes out as soon as it answers.",
+  "alert.tls": "The encrypted connection to the server failed: check the security chosen for this mailbox.",
+  "alert.retry": "Try now",
   "alert.seenFetch": "When checking mail",
   "alert.seenSend": "When sending",
   "alert.more": "and {count} more mailbox",
