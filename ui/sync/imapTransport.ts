@@ -36,6 +36,13 @@ export function syncableAccounts(mailbox: Mailbox): Account[] {
   return mailbox.accounts.filter((a) => a.provider !== 'local' && (a.provider === 'pop3' ? pop3ServerArgs(a) : imapServerArgs(a)) !== null);
 }
 
+/** Flags of an appended copy: a sent letter was read; a draft says it is one, as other clients expect. */
+export function appendFlags(folder: Message['folder']): string[] {
+  if (folder === 'sent') return ['\\Seen'];
+  if (folder === 'drafts') return ['\\Seen', '\\Draft'];
+  return [];
+}
+
 export function imapFlags(message: Pick<Message, 'unread' | 'starred'>): string[] {
   return [...(message.unread ? [] : ['\\Seen']), ...(message.starred ? ['\\Flagged'] : [])];
 }
@@ -449,7 +456,7 @@ export class ImapTransport implements MailTransport {
     if (!before?.remote) {
       if ((after.folder !== 'drafts' && after.folder !== 'sent') || !target) return after;
       const { bytes } = await this.readBytes(after);
-      const uid = await this.bridge.append(account, target, toExportMessage(after, bytes), after.folder === 'sent' ? ['\\Seen'] : []);
+      const uid = await this.bridge.append(account, target, toExportMessage(after, bytes), appendFlags(after.folder));
       if (uid === null) throw new Error('imap: no hay escritorio para subir el mensaje');
       return { ...after, remote: { folder: target, uid, uidValidity: 0 } };
     }
