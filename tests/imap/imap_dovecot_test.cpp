@@ -157,9 +157,9 @@ TEST_F(ImapDovecot, KnownMessagesCarryTheServersFlagsAtEachSync) {
 
   Json next = sync(tls(), {{"INBOX", validity, all[2]}})["folders"][0];
   EXPECT_EQ(fetched_uids(next), std::vector<uint32_t>{all[3]});
-  EXPECT_EQ(next["knownFlags"], Json::parse("[[" + std::to_string(all[0]) + ",[\"\\\\Seen\"]],[" +
-                                            std::to_string(all[1]) + ",[\"\\\\Flagged\"]],[" +
-                                            std::to_string(all[2]) + ",[]]]"));
+  EXPECT_EQ(next["knownFlags"],
+            Json::parse("[[" + std::to_string(all[0]) + ",[\"\\\\Seen\"]],[" + std::to_string(all[1]) +
+                        ",[\"\\\\Flagged\"]],[" + std::to_string(all[2]) + ",[]]]"));
 
   flags_cmd("remove", "\\Seen", all[0]);
   Json later = sync(tls(), {{"INBOX", validity, all[3]}})["folders"][0];

@@ -186,7 +186,8 @@ void imap_sync_each(ImapSession& session, const std::vector<FolderCursor>& curso
     head.uids = imap_search_all(session);
     std::vector<uint32_t> chosen = choose_new_uids(head.uids, threshold);
     if (!chosen.empty() || probe_inbox) head.inbox_uids = gmail_inbox_uids(session);
-    if (threshold > 0 && std::any_of(head.uids.begin(), head.uids.end(), [&](uint32_t uid) { return uid <= threshold; }))
+    if (threshold > 0 &&
+        std::any_of(head.uids.begin(), head.uids.end(), [&](uint32_t uid) { return uid <= threshold; }))
       head.known_flags = imap_known_flags(session, threshold);
     const uint32_t uid_validity = head.uid_validity;
     sink.folder_begin(std::move(head));
