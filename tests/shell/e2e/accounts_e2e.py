@@ -224,6 +224,13 @@ def run_wizard(app, email, name, password, receipt, host_ports, test_servers=Fal
                 % json.dumps(WIZARD + " [data-outcome=\"%s\"]" % protocol)))
         press_when_ready(app, WIZARD + " [data-wizard-next]", "continue")
     press_when_ready(app, WIZARD + " [data-wizard-finish]", "finish")
+    ended = lambda: app.eval("main", "return !document.querySelector(%s) ? 'gone' : "
+                                     "document.querySelector('[data-wizard-failed]') ? 'failed' : null;" % json.dumps(WIZARD))
+    if settle(ended) == "failed":
+        # Finishing tests what was not tested yet; a server this rig does not sign the account in to
+        # (the SMTP rig knows one user) is saved anyway, as a user may.
+        note("the wizard's tests at finishing", step3_text(app))
+        press_when_ready(app, WIZARD + " [data-wizard-finish]", "save anyway")
     gone = settle(lambda: app.eval("main", "return !document.querySelector(%s);" % json.dumps(WIZARD)))
     problems = app.eval("main", "return [...document.querySelectorAll('%s [role=\"alert\"], %s [role=\"status\"]')]"
                                 ".map((e) => e.textContent);" % (WIZARD, WIZARD))
