@@ -33,6 +33,21 @@ void SyncTextWriter::folder_begin(FolderSync&& head) {
   out.number(head.uid_validity);
   out.field("uids");
   uid_list(out, head.uids);
+  out.field("knownFlags");
+  out.raw("[");
+  for (std::size_t i = 0; i < head.known_flags.size(); ++i) {
+    if (i) out.raw(",");
+    out.raw("[");
+    out.number(head.known_flags[i].first);
+    out.raw(",[");
+    const auto& flags = head.known_flags[i].second;
+    for (std::size_t k = 0; k < flags.size(); ++k) {
+      if (k) out.raw(",");
+      out.text(flags[k]);
+    }
+    out.raw("]]");
+  }
+  out.raw("]");
   out.field("messages");
   out.raw("[");
   inbox_uids_ = std::move(head.inbox_uids);

@@ -49,11 +49,12 @@ TEST(AnswerKeyOrder, ParsedMessageAndItsParts) {
 TEST(AnswerKeyOrder, FolderListAndSyncAnswer) {
   EXPECT_EQ(keys_of(to_json(ImapFolder{"INBOX", "/", true})), (Keys{"name", "delimiter", "selectable"}));
 
-  FolderSync folder{"INBOX", 42, {7, 8, 9}, {fetched()}, std::vector<uint32_t>{7}, {9}};
+  FolderSync folder{"INBOX", 42, {7, 8, 9}, {fetched()}, std::vector<uint32_t>{7}, {9}, {{7, {"\\Seen"}}}};
   const Json copied = to_json(folder);
   const Json moved = to_json(FolderSync(folder));
   for (const Json& answer : {copied, moved}) {
-    EXPECT_EQ(keys_of(answer), (Keys{"name", "uidValidity", "uids", "messages", "inboxUids", "missingUids"}));
+    EXPECT_EQ(keys_of(answer),
+              (Keys{"name", "uidValidity", "uids", "knownFlags", "messages", "inboxUids", "missingUids"}));
     EXPECT_EQ(keys_of(answer["messages"][0]), (Keys{"folder", "uid", "uidValidity", "flags", "size", "parsed"}));
     EXPECT_EQ(keys_of(answer["messages"][0]["parsed"]).front(), "messageId");
   }

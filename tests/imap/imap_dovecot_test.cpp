@@ -9,6 +9,7 @@
 #include "commands/mail_imap.h"
 #include "fakes/test_support.h"
 #include "imap/imap_fixture.h"
+#include "mail/imap/imap_changes.h"
 
 namespace pelmora::testing {
 namespace {
@@ -140,6 +141,34 @@ TEST_F(ImapDovecot, CursorsByExactNameAndUidValidity) {
   EXPECT_EQ(uids_of(nothing_new), all);
 }
 
+// A flag set or cleared by another client reaches the messages already fetched.
+TEST_F(ImapDovecot, KnownMessagesCarryTheServersFlagsAtEachSync) {
+  dovecot.seed("INBOX", sample_messages(1, 4));
+  Json first = sync(tls())["folders"][0];
+  uint32_t validity = first["uidValidity"];
+  auto all = uids_of(first);
+  EXPECT_EQ(first["knownFlags"], Json::array());  // a first sync knows nothing yet
+  auto flags_cmd = [&](const char* how, const char* flag, uint32_t uid) {
+    dovecot.doveadm(std::string("flags ") + how + " -u " + DovecotServer::kUser + " '" + flag + "' mailbox INBOX uid " +
+                    std::to_string(uid));
+  };
+  flags_cmd("add", "\\Seen", all[0]);
+  flags_cmd("add", "\\Flagged", all[1]);
+
+  Json next = sync(tls(), {{"INBOX", validity, all[2]}})["folders"][0];
+  EXPECT_EQ(fetched_uids(next), std::vector<uint32_t>{all[3]});
+  EXPECT_EQ(next["knownFlags"],
+            Json::parse("[[" + std::to_string(all[0]) + ",[\"\\\\Seen\"]],[" + std::to_string(all[1]) +
+                        ",[\"\\\\Flagged\"]],[" + std::to_string(all[2]) + ",[]]]"));
+
+  flags_cmd("remove", "\\Seen", all[0]);
+  Json later = sync(tls(), {{"INBOX", validity, all[3]}})["folders"][0];
+  ASSERT_EQ(later["knownFlags"].size(), 4u);
+  EXPECT_EQ(later["knownFlags"][0], Json::parse("[" + std::to_string(all[0]) + ",[]]"));
+  // Another UIDVALIDITY starts the folder afresh: nothing is known.
+  EXPECT_EQ(sync(tls(), {{"INBOX", validity + 1, all[3]}})["folders"][0]["knownFlags"], Json::array());
+}
+
 TEST_F(ImapDovecot, FetchesInChunksOfTwenty) {
   dovecot.seed("INBOX", sample_messages(1, 46));
   Json first = sync(tls(), {}, {"INBOX"})["folders"][0];
@@ -149,7 +178,11 @@ TEST_F(ImapDovecot, FetchesInChunksOfTwenty) {
   RecordingRelay relay(dovecot.imap_port);
   Json next = sync(dovecot_args(relay.port(), "none"), {{"INBOX", validity, start}})["folders"][0];
   EXPECT_EQ(next["messages"].size(), 45u);
-  auto fetches = relay.lines_with("UID FETCH");
+  // One flags fetch for what the cursor already holds, then the bodies in chunks.
+  auto flag_fetches = relay.lines_with("(UID FLAGS)");
+  ASSERT_EQ(flag_fetches.size(), 1u);
+  EXPECT_NE(flag_fetches[0].find("UID FETCH 1:" + std::to_string(start) + " (UID FLAGS)\r"), std::string::npos);
+  auto fetches = relay.lines_with("BODY.PEEK[]");
   ASSERT_EQ(fetches.size(), 3u);
   std::vector<std::size_t> sizes;
   for (const auto& line : fetches) {
@@ -292,17 +325,21 @@ TEST_F(ImapDovecotWithoutUidplus, RemoveLeavesMessagesMarkedByAnotherClient) {
   dovecot.doveadm(std::string("flags add -u ") + DovecotServer::kUser + " '\\Deleted' mailbox INBOX uid " +
                   std::to_string(all[0]));
 
-  RecordingRelay relay(dovecot.imaps_port);
-  mail::mail_imap_remove(fake.app, tls(), "INBOX", {all[1]});
-  EXPECT_EQ(uids_of(sync(tls())["folders"][0]), all);  // nothing expunged: both stay marked
+  // Neither a remove nor a move answers success while the message stays.
+  EXPECT_EQ(failure_of([&] { mail::mail_imap_remove(fake.app, tls(), "INBOX", {all[1]}); }),
+            "protocol: " + std::string(mail::kExpungeBlocked));
+  dovecot.doveadm(std::string("mailbox create -u ") + DovecotServer::kUser + " Archive");
+  EXPECT_EQ(failure_of([&] { mail::mail_imap_move(fake.app, tls(), "INBOX", "Archive", {all[2]}); }),
+            "protocol: " + std::string(mail::kExpungeBlocked));
+  EXPECT_EQ(uids_of(sync(tls())["folders"][0]), all);  // nothing expunged: all stay marked
   std::string flags = flags_seen_by_doveadm("INBOX");
-  EXPECT_EQ(std::count(flags.begin(), flags.end(), 'D'), 2) << flags;
+  EXPECT_EQ(std::count(flags.begin(), flags.end(), 'D'), 3) << flags;
 
   // Once nothing else is marked, the expunge runs.
   dovecot.doveadm(std::string("flags remove -u ") + DovecotServer::kUser + " '\\Deleted' mailbox INBOX uid " +
                   std::to_string(all[0]));
-  mail::mail_imap_remove(fake.app, tls(), "INBOX", {all[1]});
-  EXPECT_EQ(uids_of(sync(tls())["folders"][0]), (std::vector<uint32_t>{all[0], all[2]}));
+  mail::mail_imap_remove(fake.app, tls(), "INBOX", {all[1], all[2]});
+  EXPECT_EQ(uids_of(sync(tls())["folders"][0]), (std::vector<uint32_t>{all[0]}));
 }
 
 TEST_F(ImapDovecotWithoutUidplus, RemoveSendsSearchThenExpunge) {

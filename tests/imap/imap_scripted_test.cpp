@@ -181,14 +181,18 @@ TEST_F(ImapScripted, GmailInboxProbe) {
   EXPECT_EQ(inbox["messages"].size(), 3u);
   EXPECT_EQ(inbox["messages"][0]["parsed"]["subject"], "fake 4");
 
-  // Nothing new and no probe asked: no probe, no fetch.
+  // Nothing new and no probe asked: no probe and no message fetched; only the flags of
+  // what the cursor holds.
   std::size_t before = server.commands().size();
   Json quiet =
       Json::parse(mail::mail_imap_sync(fake.app, args(), {{"INBOX", 7, 6}}, {"[Gmail]/Todos"}, {}, false).text);
   EXPECT_FALSE(quiet["folders"][0].contains("inboxUids"));
   auto commands = server.commands();
-  for (std::size_t i = before; i < commands.size(); ++i)
-    EXPECT_FALSE(commands[i].starts_with("UID FETCH")) << commands[i];
+  for (std::size_t i = before; i < commands.size(); ++i) {
+    if (commands[i].starts_with("UID FETCH")) {
+      EXPECT_EQ(commands[i], "UID FETCH 1:6 (UID FLAGS)");
+    }
+  }
 
   Json asked = Json::parse(mail::mail_imap_sync(fake.app, args(), {{"INBOX", 7, 6}}, {"[Gmail]/Todos"}, {}, true).text);
   EXPECT_EQ(asked["folders"][0]["inboxUids"], (Json{4, 6}));

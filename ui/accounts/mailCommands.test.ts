@@ -28,6 +28,17 @@ describe('parseMailError', () => {
     expect(accountAlertOf('a', 'fetch', 'scope', at)).toEqual({ accountId: 'a', code: 'scope', when: 'fetch', at: at.toISOString() });
     expect(accountAlertOf('a', 'send', 'timeout: lento', at)).toBeNull();
   });
+
+  it.each([
+    ['unreachable: Connection refused', 'fetch', 'unreachable'],
+    ['timeout: el servidor no contestó en 15 s', 'fetch', 'timeout'],
+    ['tls: wrong version number', 'fetch', 'tls'],
+    ['unreachable: Connection refused', 'send', null],
+    ['protocol: A3 NO', 'fetch', null],
+  ])('an outage while fetching is an alert: %s (%s)', (text, when, code) => {
+    const alert = accountAlertOf('a', when as 'fetch' | 'send', text, new Date('2026-03-18T10:00:00Z'));
+    expect(alert?.code ?? null).toBe(code);
+  });
 });
 
 describe('account addressing', () => {

@@ -51,10 +51,13 @@ export function parseMailError(error: unknown): { code: string; detail: string }
 
 export const alertCodes = ['oauth', 'scope', 'auth', 'credential'] as const;
 export const isAlertCode = (code: string) => (alertCodes as readonly string[]).includes(code);
+/** A server that cannot be reached while fetching: said in the alert until it answers again. */
+export const outageCodes = ['unreachable', 'timeout', 'tls'] as const;
+export const isOutageCode = (code: string) => (outageCodes as readonly string[]).includes(code);
 
 export function accountAlertOf(accountId: string, when: 'fetch' | 'send', error: unknown, at: Date): AccountAlert | null {
   const { code, detail } = parseMailError(error);
-  if (!isAlertCode(code)) return null;
+  if (!isAlertCode(code) && !(when === 'fetch' && isOutageCode(code))) return null;
   return { accountId, code, when, at: at.toISOString(), ...(detail ? { detail } : {}) } as AccountAlert;
 }
 

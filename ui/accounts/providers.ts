@@ -323,8 +323,12 @@ export async function probeForm(form: AccountForm, protocol: Protocol): Promise<
     const reference = form.email.trim() ? formReference(form) : '';
     if (!reference) return null;
     result = await mailAccountCheck(protocol, settingsOf(entry), username, reference);
-  } else {
+  } else if (form.password) {
     result = await mailAccountTest(protocol, settingsOf(entry), username, form.password);
+  } else {
+    // Nothing typed: the password kept in the keyring for this address is the one tested.
+    if (!form.email.trim()) return null;
+    result = await mailAccountCheck(protocol, settingsOf(entry), username, passwordReference(form.email));
   }
   return result ? probeOutcomeOf(protocol, result) : null;
 }

@@ -72,6 +72,15 @@ describe('account tests in the shell', () => {
     });
   });
 
+  it('tests a password form without a typed password with the one kept for its address', async () => {
+    const calls = shell({ mail_account_check: () => ({ ok: true, value: { ok: true, code: 'ok', detail: null } }) });
+    const form = accountFormFor(' Ana@Casa.example ', 'Casa');
+    expect(await probeForm(form, 'imap')).toMatchObject({ ok: true, code: 'ok' });
+    expect(calls.map((c) => [c.cmd, c.args.reference])).toEqual([['mail_account_check', 'account:ana@casa.example']]);
+    expect(await probeForm({ ...form, email: ' ' }, 'imap')).toBeNull();
+    expect(calls).toHaveLength(1);
+  });
+
   it('checks an OAuth form by its reference, and not at all without an address', async () => {
     const calls = shell({ mail_account_check: () => ({ ok: true, value: { ok: true, code: 'ok', detail: 'SMTP · hola' } }) });
     const form = accountFormFor('Ana@Gmail.com');

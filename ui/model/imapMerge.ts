@@ -3,6 +3,7 @@
 import { folderOfRef, folderPriority, isAllMail, isLabelFolder, labelIdForFolder, labelIdsOfRefs, serverLabelIds, syncServerLabels } from './folderMapping';
 import { identityKey, keepLocalState, messageFromFetched, Placeholders, refPriority, refsOf, remoteMessageIdOf } from './fetchedMessage';
 import type { FolderCursor, FolderSync, ImapMessage, ImapSyncResult } from './serverRecords';
+import { withServerFlags } from './serverFlags';
 import { gapCeiling, withSyncGaps } from './syncGaps';
 import type { Account, Folder, Mailbox, Message, RemoteRef } from './types';
 
@@ -345,7 +346,7 @@ export function mergeImapSync(mailbox: Mailbox, account: Account, result: ImapSy
     if (next !== m) changed = true;
     if (next) messages.push(next);
   }
-  return withSyncGaps(changed ? { ...mailbox, messages, labels } : mailbox, account.id, folders);
+  return withSyncGaps(withServerFlags(changed ? { ...mailbox, messages, labels } : mailbox, account.id, folders), account.id, folders);
 }
 
 function settle(group: Group, labelOf: (folder: string) => string, serverIds: ReadonlySet<string>): Message {

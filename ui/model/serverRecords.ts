@@ -60,6 +60,8 @@ export interface FolderSync {
   inboxUids?: number[];
   /** Listed by the server but left out of its answer: to be asked for again. */
   missingUids?: number[];
+  /** [uid, flags] of the messages at or below the cursor, as the server holds them now (absent: not asked). */
+  knownFlags?: [number, string[]][];
 }
 
 export interface ImapSyncResult {

@@ -1,6 +1,6 @@
 // Remembers what the source acknowledged, pushes the difference and queues it on failure.
 import { normalizeMailbox } from '../model/mailbox';
-import type { Mailbox, PendingOp } from '../model/types';
+import type { Mailbox, Message, PendingOp } from '../model/types';
 import { applyOps, diffMailboxes, isLocalPut } from './ops';
 import type { QueueStore } from './stores';
 import type { MailTransport } from './transport';
@@ -146,6 +146,18 @@ export class SyncCoordinator {
     const known = new Set(this.acknowledged.messages.map((m) => m.id));
     const fresh = mailbox.messages.filter((m) => !known.has(m.id));
     if (fresh.length) this.acknowledged = { ...this.acknowledged, messages: [...fresh, ...this.acknowledged.messages] };
+  }
+
+  /** Takes these versions of known messages as acknowledged: the server made the change, nothing is to be pushed. */
+  settle(messages: readonly Message[]): void {
+    if (!this.acknowledged || messages.length === 0) return;
+    const byId = new Map(messages.map((m) => [m.id, m]));
+    this.acknowledged = { ...this.acknowledged, messages: this.acknowledged.messages.map((m) => byId.get(m.id) ?? m) };
+  }
+
+  /** Ids written by the pushes after push number `seq`. */
+  touchedSince(seq: number): Set<string> {
+    return new Set(this.pushedSince(seq).map((op) => (op.kind === 'put' ? op.message.id : op.kind === 'drop' ? op.id : '')));
   }
 
   async reset(): Promise<Mailbox> {

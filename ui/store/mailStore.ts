@@ -13,6 +13,7 @@ import { emptyDraft } from '../shared/draft';
 import { SyncCoordinator } from '../replica/coordinator';
 import { applyForwarded, forwardOps, parseForwardOps } from '../replica/forward';
 import { applyOps } from '../replica/ops';
+import { takeServerChanges } from '../replica/serverChanges';
 import { installTestHook } from '../replica/testHook';
 import { OutboxHolds } from './outboxHolds';
 import { accountActions } from './actions/accounts';
@@ -261,14 +262,26 @@ export function createMailStore(env: StoreEnv): StoreApi<MailState> {
         },
         env.publish,
       );
+      // The pushes a watched fetch overlapped are counted from its start.
+      let watchedSince = coordinator.pushSeq;
       transport.watch?.(
-        (mailbox) => core.mergeFetched(mailbox, { rebase: false }),
-        ctx.guardedFetch,
+        (mailbox) => core.mergeFetched(mailbox, { rebase: false, since: watchedSince }),
+        (run) =>
+          ctx.guardedFetch(() => {
+            watchedSince = coordinator.pushSeq;
+            return run();
+          }),
         () => get().mailbox,
       );
       if (transport.watchAlerts) {
         set({ accountAlerts: transport.alerts?.() ?? [] });
-        transport.watchAlerts((alerts) => set({ accountAlerts: alerts }));
+        transport.watchAlerts((alerts) => {
+          const before = get().accountAlerts;
+          set({ accountAlerts: alerts });
+          // An account that answers again takes the changes queued while it could not.
+          const back = before.some((a) => !alerts.some((b) => b.accountId === a.accountId));
+          if (back && get().syncError !== null) void get().retrySync();
+        });
       }
       env.onOnline(() => void get().retrySync());
       transport.observe?.((progress) => set({ syncProgress: progress }));
@@ -404,11 +417,20 @@ export function createMailStore(env: StoreEnv): StoreApi<MailState> {
           fetched = { ...fetched, messages: fetched.messages.filter((m) => !coordinator.dropped.has(m.id)) };
         }
         const fresh = fetched.messages.filter((m) => !held.has(m.id));
-        if (!fresh.length && !rebase) return;
+        // Flags and folders changed on the server for messages held here.
+        const acknowledged = coordinator.acknowledgedMailbox;
+        const changes = acknowledged ? takeServerChanges(current, acknowledged, fetched, coordinator.touchedSince(since ?? coordinator.pushSeq)) : null;
+        if (!fresh.length && !rebase && !changes) return;
+        const changed = new Map((changes?.messages ?? []).map((m) => [m.id, m]));
+        if (changes) coordinator.settle(changes.acknowledged);
         const pending = rebase ? coordinator.pending(current) : [];
         coordinator.adopt(fetched);
         const replay = since === undefined ? [] : coordinator.pushedSince(since);
-        const base = rebase ? normalizeMailbox(applyOps(fetched, [...replay, ...pending])) : current;
+        const base = rebase
+          ? normalizeMailbox(applyOps(fetched, [...replay, ...pending]))
+          : changed.size
+            ? { ...current, messages: current.messages.map((m) => changed.get(m.id) ?? m) }
+            : current;
         const now = new Date();
         const ruled = fresh.map((m) => applyRules(base, m, now));
         let result: Mailbox;
@@ -416,8 +438,8 @@ export function createMailStore(env: StoreEnv): StoreApi<MailState> {
           const byId = new Map(ruled.map((m) => [m.id, m]));
           // A message changed here since the source last acknowledged it keeps this window's
           // version (its synced part is in the pending operations; the rest is local only).
-          const acknowledged = new Map((coordinator.acknowledgedMailbox?.messages ?? []).map((m) => [m.id, m]));
-          const mine = new Map(current.messages.filter((m) => acknowledged.get(m.id) !== m).map((m) => [m.id, m]));
+          const settled = new Map((coordinator.acknowledgedMailbox?.messages ?? []).map((m) => [m.id, m]));
+          const mine = new Map(current.messages.filter((m) => settled.get(m.id) !== m).map((m) => [m.id, changed.get(m.id) ?? m]));
           const messages = base.messages.map((m) => byId.get(m.id) ?? mine.get(m.id) ?? m);
           result = withSettingsOf({ ...base, messages }, current);
         } else {

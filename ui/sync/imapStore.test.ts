@@ -58,3 +58,101 @@ it('fills the desk from the server, sends a change back and shows a letter that 
   await vi.waitFor(() => expect(backEnd.server('imap.test').folders[1].mails).toHaveLength(1));
   expect(backEnd.server('imap.test').folders[0].mails.map((m) => m.uid)).toEqual([2, 3]);
 });
+
+it('shows a flag set or cleared by another client at the next fetch, and a later change here does not undo it', async () => {
+  const server = { host: 'imap.test', port: 993, security: 'tls' as const, username: '' };
+  const acc = account('acc-1', { email: 'yo@example.test', servers: { imap: server, smtp: server } });
+  const stored = { ...emptyMailbox(), accounts: [acc] };
+  const store = new MemoryMailboxStore(stored);
+  const { mail } = testEnv(stored, { transport: new ImapTransport({ store }), desktop: () => true });
+  await mail.getState().init();
+  await vi.waitFor(() => expect(mail.getState().mailbox?.messages).toHaveLength(2));
+  const mails = backEnd.server('imap.test').folders[0].mails;
+  const idOf = (subject: string) => mail.getState().mailbox!.messages.find((m) => m.subject === subject)!.id;
+  const shown = (subject: string) => {
+    const m = mail.getState().mailbox!.messages.find((x) => x.subject === subject)!;
+    return { unread: m.unread, starred: m.starred };
+  };
+  // Another client reads the first letter; and this one reads the second, while the server
+  // clears nothing of it.
+  mails[0].flags = ['\\Seen'];
+  mail.getState().markRead([idOf('Carta 2')]);
+  await vi.waitFor(() => expect(mails[1].flags).toEqual(['\\Seen']));
+  mails[1].flags = ['\\Seen', '\\Flagged'];
+  await mail.getState().refreshInbox();
+  expect(shown('Carta 1')).toEqual({ unread: false, starred: false });
+  expect(shown('Carta 2')).toEqual({ unread: false, starred: true });
+  expect(mail.getState().pendingCount()).toBe(0);
+
+  // Stars here go out alone: the read mark set elsewhere stays on the server.
+  mail.getState().toggleStar(idOf('Carta 1'));
+  await vi.waitFor(() => expect(mails[0].flags.sort()).toEqual(['\\Flagged', '\\Seen']));
+  // Unread elsewhere while starred here and not pushed yet: the server's unread and this star both stay.
+  mails[1].flags = ['\\Flagged'];
+  mail.getState().toggleStar(idOf('Carta 2'));
+  await mail.getState().refreshInbox();
+  await vi.waitFor(() => expect(mails[1].flags).toEqual([]));
+  expect(shown('Carta 2')).toEqual({ unread: true, starred: false });
+  expect(store.stored?.messages.find((m) => m.subject === 'Carta 2')).toMatchObject({ unread: true, starred: false });
+});
+
+describe('a server that goes away and comes back', () => {
+  const server = { host: 'imap.test', port: 993, security: 'tls' as const, username: '' };
+  const acc = account('acc-1', { email: 'yo@example.test', servers: { imap: server, smtp: server } });
+  const watch = (state: string, detail?: string) =>
+    shellWindow()!.__pelmoraDispatch!({ event: 'mail://watch', payload: { accountId: 'acc-1', state, ...(detail ? { detail } : {}) } });
+
+  async function started(recoveryMs: number) {
+    const stored = { ...emptyMailbox(), accounts: [acc] };
+    const { mail } = testEnv(stored, { transport: new ImapTransport({ store: new MemoryMailboxStore(stored), recoveryMs }), desktop: () => true });
+    await mail.getState().init();
+    await vi.waitFor(() => expect(mail.getState().mailbox?.messages).toHaveLength(2));
+    return mail;
+  }
+
+  it.each([
+    ['its watcher signs in again', 60_000, true],
+    ['the next try, a few seconds later', 30, false],
+  ])('names the account and the cause, and pushes what waited as soon as %s', async (_, recoveryMs, idle) => {
+    const mail = await started(recoveryMs);
+    backEnd.server('imap.test').failure = 'unreachable: Connection refused';
+    watch('reconnecting', 'unreachable: Connection refused');
+    expect(mail.getState().accountAlerts).toMatchObject([{ accountId: 'acc-1', code: 'unreachable', when: 'fetch', detail: 'Connection refused' }]);
+    const first = mail.getState().mailbox!.messages.find((m) => m.subject === 'Carta 1')!;
+    mail.getState().markRead([first.id]);
+    await vi.waitFor(() => expect(mail.getState().syncError).not.toBeNull());
+    expect(backEnd.server('imap.test').folders[0].mails[0].flags).toEqual([]);
+
+    backEnd.server('imap.test').failure = undefined;
+    if (idle) watch('idle');
+    await vi.waitFor(() => expect(backEnd.server('imap.test').folders[0].mails[0].flags).toEqual(['\\Seen']));
+    await vi.waitFor(() => expect(mail.getState().syncError).toBeNull());
+    expect(mail.getState().accountAlerts).toEqual([]);
+  });
+});
+
+it('watches an account added while it runs from its first fetch, and stops watching a removed one', async () => {
+  const server = { host: 'imap.test', port: 993, security: 'tls' as const, username: '' };
+  const acc = account('acc-1', { email: 'yo@example.test', servers: { imap: server, smtp: server } });
+  const store = new MemoryMailboxStore({ ...emptyMailbox() });
+  const transport = new ImapTransport({ store });
+  const stop = transport.watch(() => undefined);
+  await transport.fetch();
+  expect(calls.filter((c) => c.cmd === 'mail_watch_start')).toHaveLength(0);
+  await store.save({ ...emptyMailbox(), accounts: [acc] });
+  await transport.fetch();
+  expect(calls.filter((c) => c.cmd === 'mail_watch_start').map((c) => c.args.accountId)).toEqual(['acc-1']);
+  await transport.fetch();
+  expect(calls.filter((c) => c.cmd === 'mail_watch_start')).toHaveLength(1);
+  // Another server: watched anew.
+  await store.save({
+    ...(store.stored ?? emptyMailbox()),
+    accounts: [{ ...acc, servers: { imap: { ...server, port: 143, security: 'starttls' as const }, smtp: server } }],
+  });
+  await transport.fetch();
+  expect(calls.filter((c) => c.cmd === 'mail_watch_start')).toHaveLength(2);
+  await store.save({ ...emptyMailbox() });
+  await transport.fetch();
+  expect(calls.filter((c) => c.cmd === 'mail_watch_stop')).toHaveLength(2);
+  stop();
+});

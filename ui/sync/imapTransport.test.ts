@@ -117,7 +117,8 @@ describe('fetch', () => {
     const mailbox = await transport.fetch();
     expect(mailbox.messages.map((m) => m.subject).sort()).toEqual(['Dos', 'Uno']);
     expect(store.stored?.messages).toHaveLength(2);
-    expect(transport.alerts()).toEqual([]);
+    // The server that stopped answering is named in the account's alert.
+    expect(transport.alerts()).toMatchObject([{ accountId: 'acc-f', code: 'timeout', when: 'fetch', detail: 'el servidor no contestó' }]);
   });
 
   it('asks a POP3 server only for what it does not hold', async () => {
@@ -315,6 +316,21 @@ describe('push', () => {
     expect(commands('mail_imap_append_message')).toHaveLength(1);
     expect(commands('mail_imap_append_message')[0].args).toMatchObject({ folder: 'Sent', flags: ['\\Seen'] });
     expect(backEnd.server('m.test').folders[1].mails).toHaveLength(1);
+  });
+
+  it.each([
+    ['sent', 'Sent', ['\\Seen']],
+    ['drafts', 'Drafts', ['\\Seen', '\\Draft']],
+  ] as const)('appends a new %s letter with the flags other clients read it by', async (folder, server, flags) => {
+    serverWith('m.test');
+    backEnd.server('m.test').folders.push({ name: 'Drafts', uidValidity: 5, next: 40, mails: [] });
+    const acc = imapAccount('acc-1', 'm.test');
+    const { transport } = setUp(mailboxOf([acc]));
+    transport.rememberFolders('acc-1', ['INBOX', 'Sent', 'Trash', 'Drafts']);
+    const coordinator = new SyncCoordinator(transport, new MemoryQueueStore());
+    await coordinator.loadLocal();
+    await coordinator.persist({ ...mailboxOf([acc]), messages: [message('new-1', { accountId: 'acc-1', folder, unread: false, subject: 'Nueva' })] });
+    expect(commands('mail_imap_append_message').map((c) => c.args)).toEqual([expect.objectContaining({ folder: server, flags })]);
   });
 
   it('keeps a drop whose copies have no UID yet in the queue, with its text', async () => {

@@ -1,6 +1,6 @@
 // The mail source over the shell's mail commands: IMAP and POP3 accounts fetched, merged
 // and saved here; local changes pushed back; mail sent; new mail watched for.
-import { accountAlertOf, imapServerArgs, parseMailError, pop3ServerArgs } from '../accounts/mailCommands';
+import { accountAlertOf, imapServerArgs, isOutageCode, parseMailError, pop3ServerArgs } from '../accounts/mailCommands';
 import { emptyMailbox } from '../model/mailbox';
 import { refsOf } from '../model/fetchedMessage';
 import { foldersToSync, inboxFolder, isAllMail, localFolder, lowestUid, needsInboxProbe, serverFolderFor } from '../model/folderMapping';
@@ -19,6 +19,8 @@ import type { AccountAlert, MailTransport, SendOutcome, SyncProgress, TransportS
 
 export const imapOrigin = 'tus buzones conectados por IMAP, traídos por este equipo';
 export const POLL_INTERVAL_MS = 120_000;
+/** While an account's server cannot be reached, it is asked again this often: queued changes go out soon after it answers. */
+export const RECOVERY_MS = 5_000;
 
 type Guard = (fetch: () => Promise<void>) => Promise<boolean>;
 
@@ -27,10 +29,18 @@ export interface ImapTransportOptions {
   bridge?: MailBridge;
   seed?: () => Mailbox;
   pollMs?: number;
+  recoveryMs?: number;
 }
 
 export function syncableAccounts(mailbox: Mailbox): Account[] {
   return mailbox.accounts.filter((a) => a.provider !== 'local' && (a.provider === 'pop3' ? pop3ServerArgs(a) : imapServerArgs(a)) !== null);
+}
+
+/** Flags of an appended copy: a sent letter was read; a draft says it is one, as other clients expect. */
+export function appendFlags(folder: Message['folder']): string[] {
+  if (folder === 'sent') return ['\\Seen'];
+  if (folder === 'drafts') return ['\\Seen', '\\Draft'];
+  return [];
 }
 
 export function imapFlags(message: Pick<Message, 'unread' | 'starred'>): string[] {
@@ -70,6 +80,12 @@ export class ImapTransport implements MailTransport {
   private readonly bridge: MailBridge;
   private readonly seed: () => Mailbox;
   private readonly pollMs: number;
+  private readonly recoveryMs: number;
+  // The IDLE watcher of each IMAP account: started for new accounts, started again when the
+  // account's server settings change or its sign-in is mended.
+  private readonly watchers = new Map<string, { key: string; stop: () => void; failing: boolean }>();
+  private arrived: (() => void) | null = null;
+  private recoveryTimer: ReturnType<typeof setTimeout> | null = null;
   private counters: TransportStats = { fetches: 0, pushes: 0, resets: 0 };
   private readonly folderNames = new Map<string, string[]>();
   private readonly accountAlerts = new Map<string, AccountAlert>();
@@ -95,6 +111,7 @@ export class ImapTransport implements MailTransport {
     this.bridge = options.bridge ?? mailBridge;
     this.seed = options.seed ?? emptyMailbox;
     this.pollMs = options.pollMs ?? POLL_INTERVAL_MS;
+    this.recoveryMs = options.recoveryMs ?? RECOVERY_MS;
   }
 
   private serial<T>(work: () => Promise<T>): Promise<T> {
@@ -141,6 +158,17 @@ export class ImapTransport implements MailTransport {
   private tellAlerts() {
     const list = this.alerts();
     for (const listener of this.alertListeners) listener(list);
+    this.armRecovery();
+  }
+
+  /** While a watched account's server is out of reach, fetch again soon: its return is noticed within seconds. */
+  private armRecovery() {
+    if (this.recoveryTimer || !this.arrived) return;
+    if (!this.alerts().some((a) => a.when === 'fetch' && isOutageCode(a.code))) return;
+    this.recoveryTimer = setTimeout(() => {
+      this.recoveryTimer = null;
+      this.arrived?.();
+    }, this.recoveryMs);
   }
 
   private noteFailure(accountId: string, when: 'fetch' | 'send', error: unknown) {
@@ -188,6 +216,7 @@ export class ImapTransport implements MailTransport {
         this.report(null);
       }
     }
+    this.followAccounts(run.mailbox, outcomes);
     const again = this.fillNext ? accountsToFetchAgain(outcomes, (this.windowMailbox() ?? run.mailbox).accounts, true) : [];
     for (const id of [...this.filling.keys()]) if (!again.includes(id)) this.filling.delete(id);
     // The band stays up between the batches of a filling mailbox.
@@ -427,7 +456,7 @@ export class ImapTransport implements MailTransport {
     if (!before?.remote) {
       if ((after.folder !== 'drafts' && after.folder !== 'sent') || !target) return after;
       const { bytes } = await this.readBytes(after);
-      const uid = await this.bridge.append(account, target, toExportMessage(after, bytes), after.folder === 'sent' ? ['\\Seen'] : []);
+      const uid = await this.bridge.append(account, target, toExportMessage(after, bytes), appendFlags(after.folder));
       if (uid === null) throw new Error('imap: no hay escritorio para subir el mensaje');
       return { ...after, remote: { folder: target, uid, uidValidity: 0 } };
     }
@@ -514,18 +543,10 @@ export class ImapTransport implements MailTransport {
       this.fillWanted = [...new Set([...this.fillWanted, ...accountIds])];
       void this.drain(callback, guard ?? ((run) => this.ownGuard(run)), () => !stopped);
     };
-    const stops: (() => void)[] = [];
+    this.arrived = refresh;
     void this.stored()
       .then((mailbox) => {
-        if (stopped) return;
-        for (const account of syncableAccounts(mailbox)) {
-          if (account.provider === 'pop3') continue;
-          stops.push(
-            this.bridge.watch(account, (event) => {
-              if (event.state === 'arrived') refresh();
-            }),
-          );
-        }
+        if (!stopped) this.followAccounts(mailbox, []);
       })
       .catch(() => undefined);
     return () => {
@@ -534,9 +555,54 @@ export class ImapTransport implements MailTransport {
       this.fillNext = null;
       this.fillWanted = [];
       this.windowMailbox = () => null;
+      this.arrived = null;
       clearInterval(timer);
-      for (const stop of stops) stop();
+      if (this.recoveryTimer) clearTimeout(this.recoveryTimer);
+      this.recoveryTimer = null;
+      for (const watcher of this.watchers.values()) watcher.stop();
+      this.watchers.clear();
     };
+  }
+
+  /**
+   * Keeps one watcher per IMAP account of the mailbox while a window watches: new accounts
+   * get one at once, removed ones lose theirs, and one whose settings changed, or whose
+   * watcher could not sign in while this fetch could, starts again with the stored
+   * credential.
+   */
+  private followAccounts(mailbox: Mailbox, outcomes: readonly AccountFetchOutcome[]) {
+    if (!this.arrived) return;
+    const wanted = new Map<string, Account>();
+    for (const account of syncableAccounts(mailbox)) if (account.provider !== 'pop3') wanted.set(account.id, account);
+    for (const [id, watcher] of [...this.watchers]) {
+      const account = wanted.get(id);
+      const fetched = outcomes.some((o) => o.accountId === id && !o.failed);
+      if (account && watcher.key === JSON.stringify(imapServerArgs(account)) && !(watcher.failing && fetched)) continue;
+      watcher.stop();
+      this.watchers.delete(id);
+    }
+    for (const [id, account] of wanted) {
+      if (this.watchers.has(id)) continue;
+      const watcher: { key: string; stop: () => void; failing: boolean } = {
+        key: JSON.stringify(imapServerArgs(account)),
+        stop: () => undefined,
+        failing: false,
+      };
+      this.watchers.set(id, watcher);
+      watcher.stop = this.bridge.watch(account, (event) => {
+        if (this.watchers.get(id) !== watcher) return;
+        if (event.state === 'arrived') this.arrived?.();
+        else if (event.state === 'reconnecting') {
+          watcher.failing = true;
+          if (event.detail) this.noteFailure(id, 'fetch', event.detail);
+        } else if (event.state === 'idle') {
+          // The server answers again: a fetch clears the alert and lets the queued changes go.
+          const back = watcher.failing || this.accountAlerts.has(id);
+          watcher.failing = false;
+          if (back) this.arrived?.();
+        }
+      });
+    }
   }
 
   /**

@@ -40,7 +40,7 @@ export interface ViewState {
   pendingOps: number;
   refreshing: boolean;
   syncProgress: { account: string; folder: string; folderId: string; done: number; total: number; messages: number; counts?: 'messages' } | null;
-  accountAlerts: { accountId: string; code: string; when?: string }[];
+  accountAlerts: { accountId: string; code: string; when?: string; detail?: string }[];
   accountPulse: number;
   loadingOlder: boolean;
   olderDone: string[];

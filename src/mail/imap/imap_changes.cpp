@@ -13,18 +13,19 @@ void imap_uid_store(ImapSession& session, const std::vector<uint32_t>& uids, con
   imap_command(session, "UID STORE " + uid_set(uids) + (add ? " +FLAGS " : " -FLAGS ") + flag_list(flags));
 }
 
-bool imap_expunge(ImapSession& session, const std::vector<uint32_t>& uids) {
-  if (uids.empty()) return false;
+void imap_expunge(ImapSession& session, const std::vector<uint32_t>& uids) {
+  if (uids.empty()) return;
   if (session.uidplus) {
     imap_command(session, "UID EXPUNGE " + uid_set(uids));
-    return true;
+    return;
   }
   auto marked = parse_search(imap_command(session, "UID SEARCH DELETED", kSearchLineBytes));
   bool others = std::any_of(marked.begin(), marked.end(),
                             [&](uint32_t uid) { return std::find(uids.begin(), uids.end(), uid) == uids.end(); });
-  if (others) return false;  // ours stay marked; the next expunge takes them
+  // Ours stay marked and the change stays pending: answering success here would let the
+  // message come back with the next sync.
+  if (others) throw mail_error(MailErrorCode::protocol, std::string(kExpungeBlocked));
   imap_command(session, "EXPUNGE");
-  return true;
 }
 
 uint32_t imap_append(ImapSession& session, const std::string& folder, const std::vector<std::string>& flags,

@@ -3,6 +3,7 @@
 // delete moves, the Gmail archive and APPEND with a synchronising literal.
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "mail/imap/imap_session.h"
@@ -16,8 +17,11 @@ void imap_uid_store(ImapSession& session, const std::vector<uint32_t>& uids, con
 // Removes the UIDs (already marked \Deleted) from the selected folder. With UIDPLUS:
 // UID EXPUNGE of exactly these. Without it EXPUNGE would also take messages another
 // client only marked \Deleted, so it runs only when UID SEARCH DELETED finds none
-// outside the request. Answers whether an expunge was sent.
-bool imap_expunge(ImapSession& session, const std::vector<uint32_t>& uids);
+// outside the request; otherwise it fails with "protocol" and kExpungeBlocked, the
+// UIDs left marked.
+void imap_expunge(ImapSession& session, const std::vector<uint32_t>& uids);
+inline constexpr std::string_view kExpungeBlocked =
+    "el servidor no permite borrar solo estos mensajes: otros de la carpeta esperan borrarse";
 
 // APPEND; answers the new UID from APPENDUID, or 0.
 uint32_t imap_append(ImapSession& session, const std::string& folder, const std::vector<std::string>& flags,

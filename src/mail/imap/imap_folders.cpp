@@ -1,5 +1,6 @@
 #include "mail/imap/imap_folders.h"
 
+#include <algorithm>
 #include <set>
 
 #include "mail/imap/imap_syntax.h"
@@ -28,11 +29,25 @@ Json to_json(const ImapMessage& message) {
   return j;
 }
 
+namespace {
+// [[uid, [flag, ...]], ...]: short, as a large folder sends one entry per message.
+Json known_flags_json(const std::vector<std::pair<uint32_t, std::vector<std::string>>>& known) {
+  Json list = Json::array();
+  for (const auto& [uid, flags] : known) {
+    Json words = Json::array();
+    for (const auto& flag : flags) words.push_back(json_text(flag));
+    list.push_back(Json::array({uid, std::move(words)}));
+  }
+  return list;
+}
+}  // namespace
+
 Json to_json(const FolderSync& folder) {
   Json j = Json::object();
   j["name"] = json_text(folder.name);
   j["uidValidity"] = folder.uid_validity;
   j["uids"] = folder.uids;
+  j["knownFlags"] = known_flags_json(folder.known_flags);
   Json messages = Json::array();
   for (const auto& m : folder.messages) messages.push_back(to_json(m));
   j["messages"] = std::move(messages);
@@ -46,6 +61,8 @@ Json to_json(FolderSync&& folder) {
   j["name"] = json_text(folder.name);
   j["uidValidity"] = folder.uid_validity;
   j["uids"] = std::move(folder.uids);
+  j["knownFlags"] = known_flags_json(folder.known_flags);
+  folder.known_flags.clear();
   Json messages = Json::array();
   for (auto& m : folder.messages) {
     messages.push_back(to_json(m));
@@ -64,6 +81,19 @@ std::vector<ImapFolder> imap_list_folders(ImapSession& session) {
 
 std::vector<uint32_t> imap_search_all(ImapSession& session) {
   return parse_search(imap_command(session, "UID SEARCH ALL", kSearchLineBytes));
+}
+
+std::vector<std::pair<uint32_t, std::vector<std::string>>> imap_known_flags(ImapSession& session, uint32_t up_to) {
+  std::vector<std::pair<uint32_t, std::vector<std::string>>> known;
+  if (up_to == 0) return known;
+  auto items = parse_fetch_items(imap_command(session, "UID FETCH 1:" + std::to_string(up_to) + " (UID FLAGS)"));
+  known.reserve(items.size());
+  for (auto& item : items) {
+    // An unsolicited update of a newer message is not ours to report here.
+    if (item.uid == 0 || item.uid > up_to) continue;
+    known.emplace_back(item.uid, std::move(item.flags));
+  }
+  return known;
 }
 
 std::vector<uint32_t> imap_uid_fetch_each(ImapSession& session, const std::vector<uint32_t>& uids,
@@ -170,6 +200,9 @@ void imap_sync_each(ImapSession& session, const std::vector<FolderCursor>& curso
     head.uids = imap_search_all(session);
     std::vector<uint32_t> chosen = choose_new_uids(head.uids, threshold);
     if (!chosen.empty() || probe_inbox) head.inbox_uids = gmail_inbox_uids(session, head.uids.size());
+    if (threshold > 0 &&
+        std::any_of(head.uids.begin(), head.uids.end(), [&](uint32_t uid) { return uid <= threshold; }))
+      head.known_flags = imap_known_flags(session, threshold);
     const uint32_t uid_validity = head.uid_validity;
     sink.folder_begin(std::move(head));
     sink.expecting(chosen.size());

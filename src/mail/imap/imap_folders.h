@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "mail/imap/folder_cursor.h"
@@ -31,6 +32,9 @@ struct FolderSync {
   std::vector<ImapMessage> messages;
   std::optional<std::vector<uint32_t>> inbox_uids;  // only when the Gmail probe answered
   std::vector<uint32_t> missing_uids;               // asked for and not given by the server
+  // The flags the server holds now for the messages at or below the cursor, so that a
+  // change made by another client reaches the messages already fetched.
+  std::vector<std::pair<uint32_t, std::vector<std::string>>> known_flags;
 };
 
 Json to_json(const ImapFolder& folder);
@@ -41,6 +45,9 @@ Json to_json(FolderSync&& folder);
 
 std::vector<ImapFolder> imap_list_folders(ImapSession& session);
 std::vector<uint32_t> imap_search_all(ImapSession& session);
+
+// UID FETCH 1:<up_to> (UID FLAGS) of the selected folder: (uid, flags) in the server's order.
+std::vector<std::pair<uint32_t, std::vector<std::string>>> imap_known_flags(ImapSession& session, uint32_t up_to);
 
 // UID FETCH (UID FLAGS RFC822.SIZE BODY.PEEK[]) in chunks of at most 20; each item is
 // handed on as soon as it completes, so at most one body is held at a time. Only items

@@ -20,18 +20,23 @@ import time
 from mail_servers import DovecotRig, Smtp, stop_all
 from page_actions import press, still, type_into
 from pelmora_db import db_path, query
-from program_rig import STATE_WAIT, check, launch, run_rig, settle, wait_for
+from program_rig import STATE_WAIT, check, launch, run_rig, selected, settle, wait_for
 
 ANA = "ana@pelmora.test"
 ANA_PASSWORD = 'se"cr\\et 1'  # a quote, a backslash, a space: the secret travels intact
 LUIS = "luis@pelmora.test"
 LUIS_PASSWORD = "pop-clave-9"
+EVA = "eva@pelmora.test"
+EVA_PASSWORD = "eva-clave-3"
+FIO = "fio@pelmora.test"
+FIO_PASSWORD = "fio-clave-5"
 INBOX_SUBJECTS = ["Presupuesto de la obra", "Viaje a Lisboa", "Acta de la reunión", "Fotos del sábado"]
 POP3_SUBJECTS = ["Factura de marzo", "Turno del dentista"]
 # More than one POP3 batch (60 a call): the mailbox fills in back-to-back fetches. Dated the
 # day before, older than every IMAP letter, so the desk's first lines stay as they were.
 POP3_FILLERS = ["Aviso %03d" % i for i in range(148)]
 SENT_SUBJECT = "Enviado desde Pelmora"
+SURNAME = "Pérez"  # the sender's name is the person's, not the mailbox's
 # Enough mail that its sync is still running when the program is killed.
 BULK = 300
 BULK_BODY = ("Una línea de relleno para que el mensaje pese. " * 8 + "\r\n") * 40
@@ -166,7 +171,8 @@ def run_wizard(app, email, name, password, receipt, host_ports, test_servers=Fal
     once the password is typed to test each server; answers the outcomes seen there."""
     wait_for("the wizard", lambda: app.eval("main", "return !!document.querySelector(%s);" % json.dumps(WIZARD)),
              timeout=STATE_WAIT)
-    type_into(app, [(WIZARD + " [data-field=\"email\"] input", email), (WIZARD + " [data-field=\"name\"] input", name)])
+    type_into(app, [(WIZARD + " [data-field=\"email\"] input", email), (WIZARD + " [data-field=\"name\"] input", name),
+                    (WIZARD + " [data-field=\"fromName\"] input", name + " " + SURNAME)])
     press(app, WIZARD + " [data-wizard-next]")
     wait_for("step 2", lambda: app.eval("main", "return !!document.querySelector('[data-wizard-step=\"2\"]');"),
              timeout=STATE_WAIT)
@@ -192,6 +198,13 @@ def run_wizard(app, email, name, password, receipt, host_ports, test_servers=Fal
                 % json.dumps(WIZARD + " [data-outcome=\"%s\"]" % protocol)))
         press(app, WIZARD + " [data-wizard-next]")
     press(app, WIZARD + " [data-wizard-finish]")
+    ended = lambda: app.eval("main", "return !document.querySelector(%s) ? 'gone' : "
+                                     "document.querySelector('[data-wizard-failed]') ? 'failed' : null;" % json.dumps(WIZARD))
+    if settle(ended) == "failed":
+        # Finishing tests what was not tested yet; a server this rig does not sign the account in to
+        # (the SMTP rig knows one user) is saved anyway, as a user may.
+        note("the wizard's tests at finishing", step3_text(app))
+        press(app, WIZARD + " [data-wizard-finish]")
     gone = settle(lambda: app.eval("main", "return !document.querySelector(%s);" % json.dumps(WIZARD)))
     problems = app.eval("main", "return [...document.querySelectorAll('%s [role=\"alert\"], %s [role=\"status\"]')]"
                                 ".map((e) => e.textContent);" % (WIZARD, WIZARD))
@@ -238,7 +251,8 @@ def server_mail(dovecot):
 
 
 def scenario(desktop, program_path, out):
-    dovecot = DovecotRig({ANA: ANA_PASSWORD, LUIS: LUIS_PASSWORD}, protocols=("imap", "pop3"))
+    dovecot = DovecotRig({ANA: ANA_PASSWORD, LUIS: LUIS_PASSWORD, EVA: EVA_PASSWORD, FIO: FIO_PASSWORD},
+                         protocols=("imap", "pop3"))
     smtp = None
     try:
         smtp = Smtp(out, dovecot, user=ANA, password=ANA_PASSWORD, starttls=True)
@@ -253,9 +267,10 @@ def scenario(desktop, program_path, out):
         env.pop("SSL_CERT_DIR", None)
         desktop.start_services(host=True)
         run = Run(desktop, program_path, env)
-        first_run(run, dovecot, smtp)
-        idle_run(run, dovecot)
-        kill_run(run, dovecot)
+        steps = {"first": lambda: (first_run(run, dovecot, smtp), idle_run(run, dovecot), kill_run(run, dovecot)),
+                 "trust": lambda: trust_run(desktop, program_path, dovecot, out)}
+        for step in selected(steps):
+            step()
     finally:
         stop_all(smtp, dovecot)
 
@@ -483,6 +498,188 @@ def kill_run(run, dovecot):
     check("the last run ends cleanly", code == 0, code)
     reports = run.desktop.sanitizer_reports("accounts-")
     check("no run of the program reported a sanitizer fault", not reports, reports)
+
+# Accounts a user can trust: the wizard's failures, live mail, mended passwords, outages,
+# changes made elsewhere, drafts ---------------------------------------------------------
+
+def step3_text(app):
+    return app.eval("main", "const w = document.querySelector(%s); return w ? w.textContent : '';" % json.dumps(WIZARD))
+
+
+def wizard_to_step3(app, email, name, imaps_port, smtp_port, password):
+    """Steps 1 and 2 without a password (nothing is tested there), the password on step 3."""
+    wait_for("the wizard", lambda: app.eval("main", "return !!document.querySelector(%s);" % json.dumps(WIZARD)),
+             timeout=STATE_WAIT)
+    type_into(app, [(WIZARD + " [data-field=\"email\"] input", email), (WIZARD + " [data-field=\"name\"] input", name),
+                    (WIZARD + " [data-field=\"fromName\"] input", name + " " + SURNAME)])
+    press(app, WIZARD + " [data-wizard-next]")
+    wait_for("step 2", lambda: app.eval("main", "return !!document.querySelector('[data-wizard-step=\"2\"]');"),
+             timeout=STATE_WAIT)
+    for protocol, (port, security) in {"imap": (imaps_port, "tls"), "smtp": (smtp_port, "starttls")}.items():
+        box = WIZARD + " [data-server=\"%s\"]" % protocol
+        press(app, box + " [data-value=\"%s\"]" % security)
+        type_into(app, [(box + " [data-field=\"%s.host\"] input" % protocol, "127.0.0.1"),
+                        (box + " [data-field=\"%s.port\"] input" % protocol, str(port))])
+    press(app, WIZARD + " [data-wizard-next]")
+    wait_for("step 3", lambda: app.eval("main", "return !!document.querySelector('[data-wizard-step=\"3\"]');"),
+             timeout=STATE_WAIT)
+    type_into(app, [(WIZARD + " [data-field=\"password\"] input", password)])
+
+
+def alert_line(app):
+    return app.eval("main", "const a = document.querySelector('.alertbar__line');"
+                            "return a ? [a.textContent, a.dataset.alertCode, a.title] : null;")
+
+
+def looks(desktop, app, name):
+    """The same screen in Night and in Daylight."""
+    desktop.screenshot(name + "-night.png")
+    app.eval("main", "document.documentElement.classList.toggle('dark', false); return true;")
+    time.sleep(0.4)
+    desktop.screenshot(name + "-day.png")
+    app.eval("main", "document.documentElement.classList.toggle('dark', true); return true;")
+
+
+def trust_run(desktop, program_path, dovecot, out):
+    eva_smtp = Smtp(out, dovecot, user=EVA, password=EVA_PASSWORD, starttls=True)
+    try:
+        trust_steps(desktop, program_path, dovecot, eva_smtp)
+    finally:
+        stop_all(eva_smtp)
+
+
+def trust_steps(desktop, program_path, dovecot, smtp):
+    for user in (EVA, FIO):
+        for folder in ("Archive", "Sent", "Trash", "Drafts"):
+            dovecot.create_folder(user, folder)
+    dovecot.seed(EVA, "INBOX", [raw_message("eva-%d" % i, i, s, to=EVA) for i, s in enumerate(["Plano del patio", "Turno del taller"])])
+    dovecot.seed(FIO, "INBOX", [raw_message("fio-0", 1, "Carta para Fio", to=FIO)])
+    config_home = os.path.join(desktop.root, "trust-config")
+    os.makedirs(config_home, mode=0o700)
+    env = dict(desktop.env, XDG_CONFIG_HOME=config_home, SSL_CERT_FILE=dovecot.ca_file)
+    env.pop("SSL_CERT_DIR", None)
+    desktop.start_services(host=True)
+    run = Run(desktop, program_path, env)
+    app = run.start("accounts-trust")
+    # The welcome card of a first start is put away, so the pictures show the screens under it.
+    if settle(lambda: app.eval("main", "return !!document.querySelector('[data-first-run-start]');"), timeout=10):
+        press(app, "[data-first-run-start]")
+    press(app, "[data-getting-started] [data-guide-add]")
+
+    # A wrong password: finishing tests it, and step 3 says what failed instead of "ready".
+    wizard_to_step3(app, EVA, "Eva", dovecot.imaps_port, smtp.port, "no-es-la-clave")
+    press(app, WIZARD + " [data-wizard-finish]")
+    failed = settle(lambda: app.eval("main", "return !!document.querySelector('[data-wizard-failed]');"))
+    text = step3_text(app)
+    note("step 3 after the failed tests", text)
+    check("a wizard with a wrong password ends on step 3 saying the tests failed and what failed, not that all is ready",
+          failed and "Revisá lo que falló" in text and "El servidor rechazó las credenciales" in text
+          and "El buzón ya puede entrar y salir" not in text and "CAPABILITY" not in text, text)
+    check("the failed account is not saved behind the user's back", not account_ids(run.db_file).get(EVA), account_ids(run.db_file))
+    looks(desktop, app, "accounts-wizard-failed")
+
+    # The right password is tested again and saved; the mailbox is live at once.
+    type_into(app, [(WIZARD + " [data-field=\"password\"] input", EVA_PASSWORD)])
+    press(app, WIZARD + " [data-wizard-finish]")
+    gone = settle(lambda: app.eval("main", "return !document.querySelector(%s);" % json.dumps(WIZARD)))
+    check("with the right password the wizard tests again and finishes", gone, step3_text(app))
+    to_desk(app)
+    shown = settle(lambda: {"Plano del patio", "Turno del taller"} <= set(desk_subjects(app)))
+    check("the new account's mail is drawn without a click", shown, desk_subjects(app))
+    time.sleep(2.0)  # the watcher's session reaches IDLE
+    dovecot.deliver(EVA, "INBOX", raw_message("eva-live", 30, "Llegó al minuto", to=EVA))
+    live = settle(lambda: "Llegó al minuto" in desk_subjects(app), timeout=60)
+    check("after the wizard a letter delivered to Dovecot shows without a click, well before the 120 s poll", live,
+          desk_subjects(app))
+
+    # A second account saved with a wrong password, then mended in the editor.
+    press(app, "[data-app-spine] button[aria-label=\"Ajustes\"]")
+    press(app, "[data-account-add]")
+    wizard_to_step3(app, FIO, "Fio", dovecot.imaps_port, smtp.port, "tampoco")
+    press(app, WIZARD + " [data-wizard-finish]")
+    settle(lambda: app.eval("main", "return !!document.querySelector('[data-wizard-failed]');"))
+    press(app, WIZARD + " [data-wizard-finish]")
+    saved = settle(lambda: account_ids(run.db_file).get(FIO))
+    check("a failed account is saved when the user asks a second time", saved, account_ids(run.db_file))
+    fio = saved or "acc-2"
+    alert = settle(lambda: (alert_line(app) or [""])[0])
+    note("the alert of the account with the wrong password", alert)
+    press(app, "[data-account-row=\"%s\"] [data-account-edit]" % fio)
+    type_into(app, [("[data-account-edit-form] [data-field=\"password\"] input", FIO_PASSWORD)])
+    press(app, "[data-account-edit-form] [data-account-save]")
+    to_desk(app)
+    synced = settle(lambda: "Carta para Fio" in desk_subjects(app), timeout=60)
+    check("fixing the password in the editor starts the sync", synced, desk_subjects(app))
+    time.sleep(2.0)
+    dovecot.deliver(FIO, "INBOX", raw_message("fio-live", 31, "Para Fio, en vivo", to=FIO))
+    check("and its watcher: a letter delivered then shows without a click",
+          settle(lambda: "Para Fio, en vivo" in desk_subjects(app), timeout=60), desk_subjects(app))
+    check("the alert of the mended account is gone", settle(lambda: alert_line(app) is None), alert_line(app))
+
+    # A flag set by another client shows without a restart, and a later star here keeps it.
+    dovecot.doveadm("flags", "add", "-u", EVA, "\\Seen", "mailbox", "INBOX", "HEADER", "Subject", "Plano del patio")
+    refresh = "[data-testid=\"refresh\"]"
+    press(app, refresh)
+    read = settle(lambda: rows(run.db_file, "subject = ?", ("Plano del patio",)) == [("Plano del patio", "inbox", 0, 0)])
+    check("a \\Seen set with doveadm while the program runs shows without a restart", read,
+          rows(run.db_file, "subject = ?", ("Plano del patio",)))
+    opened = open_envelope(app, "Plano del patio")
+    press(app, "[data-testid=\"letter-actions\"] [data-action=\"star\"]")
+    flags = settle(lambda: "\\Flagged" in dovecot.subjects(EVA, "INBOX").get("Plano del patio", []))
+    check("a later star made here is not pushed with the stale unread state: \\Seen stays on the server",
+          opened and flags and "\\Seen" in dovecot.subjects(EVA, "INBOX").get("Plano del patio", []),
+          dovecot.subjects(EVA, "INBOX"))
+
+    # A draft reaches the server as a draft.
+    press(app, "[data-new-mail]")
+    wait_for("the compose panel", lambda: app.eval(
+        "main", "return !!document.querySelector('[data-testid=\"compose-panel\"]');"), timeout=STATE_WAIT)
+    type_into(app, [("[data-testid=\"compose-to\"]", "ana@pelmora.test"),
+                    ("[data-testid=\"compose-subject\"]", "Borrador de prueba"),
+                    ("[data-testid=\"compose-body\"] textarea", "Todavía no lo mando.")])
+    # Closing asks what to do with the text: the user keeps it as a draft.
+    press(app, "[data-testid=\"compose-close\"]")
+    wait_for("the keep-draft choice", lambda: app.eval("main", "const b = [...document.querySelectorAll('button')].find("
+                                                             "(e) => e.textContent.trim() === 'Guardar borrador');"
+                                                             "if (b) b.click(); return !!b;"), timeout=STATE_WAIT)
+    drafted = settle(lambda: dovecot.subjects(EVA, "Drafts").get("Borrador de prueba")
+                     or dovecot.subjects(FIO, "Drafts").get("Borrador de prueba"), timeout=60)
+    check("a draft is stored on the server carrying \\Draft", drafted and "\\Draft" in drafted,
+          (dovecot.subjects(EVA, "Drafts"), dovecot.subjects(FIO, "Drafts")))
+    to_desk(app)
+
+    # The server goes away: the alert names the account and the cause; a change waits and goes
+    # out within seconds of the server's return.
+    os.killpg(dovecot.proc.pid, signal.SIGKILL)
+    dovecot.proc.wait()
+    dovecot.proc = None
+    alert = settle(lambda: (lambda a: a if a and a[1] == "unreachable" else None)(alert_line(app)), timeout=60)
+    note("the alert while Dovecot is down", alert)
+    check("with Dovecot stopped the alert names the account and the cause in the user's language",
+          alert and "No se puede llegar al buzón" in alert[0] and ("«Eva»" in alert[0] or "«Fio»" in alert[0])
+          and "El servidor no contesta" in alert[0], alert)
+    looks(desktop, app, "accounts-outage")
+    letter_open = lambda: app.eval("main", "return !!document.querySelector("
+                                           "'[data-testid=\"letter-actions\"] [data-action=\"star\"]');")
+    wait_for("the starred letter open", lambda: letter_open() or (open_envelope(app, "Plano del patio") and False),
+             timeout=STATE_WAIT, step=1.5)
+    press(app, "[data-testid=\"letter-actions\"] [data-action=\"star\"]")
+    waiting = settle(lambda: queued_ops(run.db_file))
+    check("the change made meanwhile waits in the queue", waiting, waiting)
+    dovecot.start()
+    back = time.time()
+    pushed = settle(lambda: "\\Flagged" not in dovecot.subjects(EVA, "INBOX").get("Plano del patio", ["\\Flagged"]),
+                    timeout=60)
+    took = time.time() - back
+    note("seconds from Dovecot's return to the change on the server", round(took, 1))
+    check("once Dovecot answers again the queued change reaches it within seconds (not the 120 s poll)",
+          pushed and took < 45, (round(took, 1), dovecot.subjects(EVA, "INBOX")))
+    check("the outage alert is gone once the server answers", settle(lambda: alert_line(app) is None), alert_line(app))
+
+    code = run.quit(app)
+    check("the trust run ends cleanly", code == 0, code)
+    reports = desktop.sanitizer_reports("accounts-trust")
+    check("no sanitizer fault in the trust run", not reports, reports)
 
 
 def main():

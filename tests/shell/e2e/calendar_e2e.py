@@ -114,6 +114,10 @@ def run(desktop, app, smtp, db_file):
     ics = calendar_part(base64.b64decode(got["data"]))
     lines = ics.split("\r\n")
     check("the REPLY goes to the organiser alone", got["rcpt_tos"] == [ORGANIZER], got["rcpt_tos"])
+    reply = email.message_from_bytes(base64.b64decode(got["data"]), policy=email.policy.default)
+    part = next(p for p in reply.walk() if p.get_content_type() == "text/calendar")
+    check("its calendar part names the method in its type, as other calendars read a reply (method=REPLY)",
+          (part.get_param("method") or "").upper() == "REPLY", part.get("Content-Type"))
     check("it names the invitation's UID and SEQUENCE", "UID:" + UID in lines and "SEQUENCE:2" in lines, lines)
     attendees = [l for l in lines if l.startswith("ATTENDEE")]
     check("it carries one attendee, the user, accepted", len(attendees) == 1 and "PARTSTAT=ACCEPTED" in attendees[0]

@@ -20,6 +20,11 @@ export function AccountAlertBar() {
   const oauth = usesOAuth(account);
   const act = async () => {
     const s = api.getState();
+    if (shown.actionKey === 'alert.retry') {
+      s.retrySync();
+      s.refreshInbox();
+      return;
+    }
     if (!account || !oauth || !s.reconnectAccount) {
       s.openSettings('accounts');
       return;
@@ -42,7 +47,9 @@ export function AccountAlertBar() {
   };
   return (
     <div className="alertbar" role="status" aria-label={t('alert.label')}>
-      <span className="alertbar__line">{shown.line}</span>
+      <span className="alertbar__line" title={first.detail || undefined} data-alert-code={first.code}>
+        {shown.line}
+      </span>
       <button
         type="button"
         className="alertbar__action"

@@ -8,6 +8,7 @@ const es: Record<string, string> = {
   'alert.more': 'y {count} buzón más',
   'alert.unknownAccount': 'Una cuenta',
   'sync.title': 'Descargando correo de {account}',
+  'alert.outageTitle': 'No se puede llegar al buzón «{account}»',
   'sync.progress': '{done} de {total} carpetas',
   'sync.messages': '{count} mensajes',
   'sync.messagesOf': '{done} de {total} mensajes',
@@ -48,6 +49,17 @@ describe('chrome texts', () => {
       actionKey: 'alert.fix',
     });
     expect(alertLine([], [], t)).toBeNull();
+  });
+
+  it.each([
+    ['unreachable', 'alert.unreachable', 'alert.retry'],
+    ['timeout', 'alert.timeout', 'alert.retry'],
+    ['tls', 'alert.tls', 'alert.fix'],
+  ])('says which account cannot be reached and why (%s)', (code, why, actionKey) => {
+    expect(alertLine([{ accountId: 'a', code, when: 'fetch' }], [{ id: 'a', name: 'Personal', email: 'ana@x.test' }], t)).toEqual({
+      line: `No se puede llegar al buzón «Personal» · ${why}`,
+      actionKey,
+    });
   });
 
   it('pulses at 0.3 with one folder and counts folders otherwise', () => {

@@ -23,6 +23,8 @@ export interface AlertShape {
   when?: string;
 }
 
+const outageKeys: Record<string, string> = { unreachable: 'alert.unreachable', timeout: 'alert.timeout', tls: 'alert.tls' };
+
 export function alertLine(
   alerts: readonly AlertShape[],
   accounts: readonly { id: string; name: string; email: string }[],
@@ -32,6 +34,13 @@ export function alertLine(
   if (!first) return null;
   const account = accounts.find((a) => a.id === first.accountId);
   const who = account?.name || account?.email || t('alert.unknownAccount');
+  const outage = outageKeys[first.code];
+  if (outage) {
+    // The server cannot be reached: said as such, tried again on its own.
+    const parts = [t('alert.outageTitle', { account: who }), t(outage)];
+    if (alerts.length > 1) parts.push(t('alert.more', { count: alerts.length - 1 }));
+    return { line: parts.join(' · '), actionKey: first.code === 'tls' ? 'alert.fix' : 'alert.retry' };
+  }
   const codeKey = first.code === 'oauth' ? 'alert.oauth' : first.code === 'scope' ? 'alert.scope' : 'alert.credentials';
   const actionKey = first.code === 'oauth' || first.code === 'scope' ? 'account.oauth.reconnect' : 'alert.fix';
   const parts = [t('alert.title', { account: who }), t(codeKey), t(first.when === 'fetch' ? 'alert.seenFetch' : 'alert.seenSend')];

@@ -142,6 +142,15 @@ describe('the mail of an invitation', () => {
     });
   });
 
+  it.each([
+    ['BEGIN:VCALENDAR\r\nMETHOD:REPLY\r\nEND:VCALENDAR\r\n', 'text/calendar; charset=utf-8; method=REPLY'],
+    ['BEGIN:VCALENDAR\nMETHOD:request\nEND:VCALENDAR\n', 'text/calendar; charset=utf-8; method=REQUEST'],
+    ['BEGIN:VCALENDAR\r\nMETHOD:CANCEL\r\nEND:VCALENDAR', 'text/calendar; charset=utf-8; method=CANCEL'],
+    ['BEGIN:VCALENDAR\r\nX-NOTE:METHOD:REPLY\r\nEND:VCALENDAR', 'text/calendar; charset=utf-8'],
+  ])('names the calendar method in the part type: %j', (text, mime) => {
+    expect(icsAttachment(text, 'respuesta.ics').mime).toBe(mime);
+  });
+
   it('drafts to every address, the calendar file first; none without recipients', () => {
     const mailbox = mailboxWith([], { accounts: [account('acc-1'), account('acc-2')] });
     const extra = { name: 'plano.pdf', size: 3, kind: 'pdf' as const, mime: 'application/pdf' };

@@ -48,9 +48,12 @@ function utf8Base64(text: string): { base64: string; size: number } {
   return { base64: btoa(binary), size: bytes.length };
 }
 
+/** The calendar part names its METHOD in its type too, as calendars read it (RFC 6047): a reply is read as one. */
 export function icsAttachment(text: string, name: string): DraftAttachment {
   const { base64, size } = utf8Base64(text);
-  return { name, size, kind: 'doc', mime: 'text/calendar; charset=utf-8', data: `data:text/calendar;charset=utf-8;base64,${base64}` };
+  const method = /^METHOD:([A-Za-z-]+)\r?$/m.exec(text)?.[1]?.toUpperCase();
+  const mime = `text/calendar; charset=utf-8${method ? `; method=${method}` : ''}`;
+  return { name, size, kind: 'doc', mime, data: `data:text/calendar;charset=utf-8;base64,${base64}` };
 }
 
 /** The event's own files as they travel with an invitation. */

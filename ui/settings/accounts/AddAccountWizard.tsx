@@ -3,7 +3,7 @@ import { emptyAccountForm, type ProbeOutcome } from '../../accounts/providers';
 import { Button } from '../../components/controls';
 import type { Account } from '../../model/types';
 import { useSettingsApi, useTexts } from '../port';
-import { detectPlan, finishPlan } from './formPlans';
+import { detectPlan, finishPlan, finishProbes } from './formPlans';
 import { secretErrorText } from './secretErrorText';
 import { formErrorText } from './serverFields';
 import { useAccountForm } from './useAccountForm';
@@ -14,7 +14,7 @@ import { WizardServersStep } from './WizardServersStep';
 const STEPS = 3;
 // The fields each step draws with their own problems; the rest are listed under the step.
 const stepFields: Record<number, readonly string[]> = {
-  1: ['name', 'email', 'password'],
+  1: ['name', 'email', 'fromName', 'password'],
   2: ['imap.host', 'imap.port', 'pop3.host', 'pop3.port', 'smtp.host', 'smtp.port'],
   3: ['password', 'oauth', 'clientId'],
 };
@@ -26,6 +26,7 @@ export function AddAccountWizard(props: { accounts: readonly Account[]; done(acc
   const state = useAccountForm(emptyAccountForm, false);
   const [step, setStep] = useState(1);
   const [busy, setBusy] = useState(false);
+  const [testing, setTesting] = useState(false);
 
   const detect = async () => {
     const plan = detectPlan(state.form);
@@ -46,6 +47,7 @@ export function AddAccountWizard(props: { accounts: readonly Account[]; done(acc
     }
   };
 
+  const failed = state.outcomes.some((o) => !o.ok);
   const finish = async () => {
     const plan = finishPlan(state.form, props.accounts, state.outcomes, new Date());
     state.setForm(plan.form);
@@ -56,10 +58,29 @@ export function AddAccountWizard(props: { accounts: readonly Account[]; done(acc
     state.setErrors([]);
     setBusy(true);
     try {
-      const result = await api.getState().addAccount(plan.account, plan.secret);
-      if (result.ok) props.done(plan.account);
+      let outcomes = state.outcomes;
+      // A password account not tested yet is tested now: a failure stays on this step and says
+      // what failed; saving it anyway takes a second, deliberate press.
+      const untested = finishProbes(plan.form, outcomes);
+      if (untested.length) {
+        setTesting(true);
+        const found: ProbeOutcome[] = [];
+        for (const protocol of untested) {
+          const outcome = await api.getState().probeAccount(plan.form, protocol);
+          if (outcome) found.push(outcome);
+        }
+        setTesting(false);
+        outcomes = [...outcomes, ...found];
+        state.setOutcomes(outcomes);
+        if (found.some((o) => !o.ok)) return;
+      }
+      const saved = finishPlan(plan.form, props.accounts, outcomes, new Date());
+      if (!saved.ok) return;
+      const result = await api.getState().addAccount(saved.account, saved.secret);
+      if (result.ok) props.done(saved.account);
       else state.setMessage(secretErrorText(result.error, t));
     } finally {
+      setTesting(false);
       setBusy(false);
     }
   };
@@ -68,7 +89,8 @@ export function AddAccountWizard(props: { accounts: readonly Account[]; done(acc
   return (
     <div className="acct-wizard" data-add-account-wizard>
       <p className="acct-wizard__step">
-        {t('account.wizard.of', { step, total: STEPS })} · <strong>{t(`account.wizard.step${step}`)}</strong>
+        {t('account.wizard.of', { step, total: STEPS })} ·{' '}
+        <strong>{t(step === 3 && failed ? 'account.wizard.failedTitle' : `account.wizard.step${step}`)}</strong>
       </p>
       {step === 1 && <WizardDataStep state={state} />}
       {step === 2 && <WizardServersStep state={state} />}
@@ -108,7 +130,7 @@ export function AddAccountWizard(props: { accounts: readonly Account[]; done(acc
                 </Button>
               ) : (
                 <Button variant="primary" disabled={busy} onClick={() => void finish()} data-wizard-finish>
-                  {t('account.wizard.finish')}
+                  {t(testing ? 'account.wizard.testing' : failed ? 'account.wizard.saveAnyway' : 'account.wizard.finish')}
                 </Button>
               )}
             </>

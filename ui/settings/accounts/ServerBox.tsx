@@ -1,3 +1,4 @@
+import { detailLine } from '../../accounts/outcomeDetail';
 import { Button, Segmented } from '../../components/controls';
 import type { AccountForm, FormError, ProbeOutcome, Protocol } from '../../accounts/providers';
 import type { Security } from '../../model/types';
@@ -54,7 +55,7 @@ export function ServerBox(props: {
           {props.outcome && (
             <span className={props.outcome.ok ? 'acct-outcome--ok' : 'acct-outcome--bad'} title={props.outcome.detail}>
               {t(props.outcome.key)}
-              {props.outcome.detail ? ` · ${props.outcome.detail}` : ''}
+              {detailLine(props.outcome, t) ? ` · ${detailLine(props.outcome, t)}` : ''}
             </span>
           )}
         </div>

@@ -3,7 +3,9 @@ import { useTexts } from '../port';
 import { AddressFields, ProviderField } from './AccountIdentityFields';
 import { AppPasswordSteps } from './AppPasswordSteps';
 import { AuthChoice } from './AuthChoice';
+import { Field } from './Field';
 import { PasswordField } from './PasswordField';
+import { errorsOf, formErrorText } from './serverFields';
 import type { AccountFormState } from './useAccountForm';
 
 /** First step: the address, the name, the provider and how it signs in. */
@@ -16,6 +18,14 @@ export function WizardDataStep({ state }: { state: AccountFormState }) {
     <div className="acct-step" data-wizard-step="1">
       <p className="acct-note">{t('account.wizard.dataHint')}</p>
       <AddressFields state={state} emailPlaceholder={language === 'es' ? 'nombre@ejemplo.com' : 'name@example.com'} />
+      <Field
+        name="fromName"
+        label={t('account.fromName')}
+        hint={t('account.fromNameHint')}
+        value={form.fromName}
+        onChange={(fromName) => state.patch({ fromName })}
+        problems={errorsOf(errors, 'fromName').map((e) => formErrorText(e, form, t))}
+      />
       <ProviderField state={state} />
       {provider && (
         <div className="acct-field">

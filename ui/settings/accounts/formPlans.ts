@@ -23,9 +23,14 @@ export interface DetectPlan {
 }
 
 /** Detection needs only a name and an address; it tests at once a typed password of a preset without OAuth. */
+/** A new account asks for the sender's name: the mailbox's own name is not how its letters are signed. */
+function senderErrors(form: AccountForm): FormError[] {
+  return form.fromName.trim() ? [] : [{ field: 'fromName', key: 'account.error.fromName' }];
+}
+
 export function detectPlan(form: AccountForm): DetectPlan {
   const tidy = tidyAppPassword(form);
-  const errors = validateAccountForm(tidy, { password: false }).filter((e) => e.field === 'name' || e.field === 'email');
+  const errors = [...validateAccountForm(tidy, { password: false }).filter((e) => e.field === 'name' || e.field === 'email'), ...senderErrors(tidy)];
   const probe = !errors.length && !oauthProviderOfPreset(tidy.preset) && tidy.auth === 'password' && tidy.password ? protocolsToCheck(tidy.receipt) : [];
   return { form: tidy, errors, probe };
 }
@@ -38,10 +43,16 @@ const secretOf = (form: AccountForm) => (form.auth === 'oauth' ? '' : form.passw
 export function finishPlan(form: AccountForm, accounts: readonly Account[], outcomes: readonly ProbeOutcome[], now: Date): SavePlan {
   const granted = form.authorized && oauthProviderOfPreset(form.preset) ? { ...form, auth: 'oauth' as const } : form;
   const tidy = tidyAppPassword(granted);
-  const errors = validateAccountForm(tidy);
+  const errors = [...validateAccountForm(tidy), ...senderErrors(tidy)];
   if (errors.length) return { ok: false, form: tidy, errors };
   const account = accountFromForm(tidy, newAccountId(tidy.preset, accounts), newAccountColor(accounts), checkOfOutcomes(outcomes, now));
   return { ok: true, form: tidy, account, secret: secretOf(tidy) };
+}
+
+/** The protocols the finish tests first: those of a password account with a typed password that no test has answered yet. */
+export function finishProbes(form: AccountForm, outcomes: readonly ProbeOutcome[]): Protocol[] {
+  if (form.auth !== 'password' || !form.password || oauthProviderOfPreset(form.preset)) return [];
+  return protocolsToCheck(form.receipt).filter((protocol) => !outcomes.some((o) => o.protocol === protocol));
 }
 
 const sameAddress = (a: string, b: string) => a.trim().toLowerCase() === b.trim().toLowerCase();

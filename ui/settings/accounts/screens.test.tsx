@@ -76,6 +76,10 @@ describe('AddAccountWizard', () => {
     expect(document.querySelector('[data-wizard-step="1"]')).not.toBeNull();
     type('Nombre del buzón', 'Estudio');
     click('Detectar el proveedor');
+    // the mailbox's name is not the sender's: that one is asked for
+    expect(await screen.findByText('Falta tu nombre como remitente')).toBeTruthy();
+    type('Nombre del remitente', 'Ana Paz');
+    click('Detectar el proveedor');
     await screen.findByText('Es de Personalizado');
     const outcomes = document.querySelector('[data-outcomes]') as HTMLElement;
     expect(within(outcomes).getAllByText('Contestó el servidor')).toHaveLength(2);
@@ -88,12 +92,13 @@ describe('AddAccountWizard', () => {
     await waitFor(() => expect(done).toHaveBeenCalled());
     const added = mail.getState().mailbox!.accounts.at(-1)!;
     // acc-3 is taken: the next free number after the two accounts
-    expect([added.id, added.provider, added.credentialRef, added.check?.imap?.ok, added.check?.smtp?.ok]).toEqual([
+    expect([added.id, added.provider, added.credentialRef, added.check?.imap?.ok, added.check?.smtp?.ok, added.fromName]).toEqual([
       'acc-4',
       'imap',
       'account:ana@estudio.example',
       true,
       true,
+      'Ana Paz',
     ]);
   });
 
@@ -102,6 +107,7 @@ describe('AddAccountWizard', () => {
     draw(<AddAccountWizard accounts={[]} done={() => {}} cancel={() => {}} />, mail);
     type('Correo', 'ana@estudio.example');
     type('Nombre del buzón', 'Estudio');
+    type('Nombre del remitente', 'Ana Paz');
     click('Detectar el proveedor');
     await screen.findByText('Es de Personalizado');
     const port = document.querySelector('[data-field="imap.port"] input') as HTMLInputElement;
@@ -254,5 +260,75 @@ describe('OAuthConnectPanel', () => {
     expect(await screen.findByText('Primero escribí el correo')).toBeTruthy();
     type('Identificador de la aplicación', 'otro');
     expect(change).toHaveBeenCalledWith({ clientId: 'otro', authorized: false });
+  });
+});
+
+describe('the wizard after failed tests', () => {
+  it('ends on a step that says what failed, tests a new password again, and saves only on a second press', async () => {
+    const mail = await started(mailboxWith([], { accounts: [] }));
+    const done = vi.fn();
+    const answers = new Map<string, boolean>([
+      ['mala', false],
+      ['buena', true],
+    ]);
+    mail.setState({
+      probeAccount: async (form: { password: string }, protocol: 'imap' | 'smtp') => {
+        const ok = answers.get(form.password) ?? false;
+        return ok
+          ? { protocol, ok, key: 'account.test.ok', code: 'ok', detail: '* OK [CAPABILITY IMAP4rev1] Dovecot ready.' }
+          : { protocol, ok, key: 'account.test.auth', code: 'auth', detail: 'NO [AUTHENTICATIONFAILED] Authentication failed.' };
+      },
+    } as never);
+    draw(<AddAccountWizard accounts={[]} done={done} cancel={() => {}} />, mail);
+    type('Correo', 'ana@estudio.example');
+    type('Nombre del buzón', 'Estudio');
+    type('Nombre del remitente', 'Ana Paz');
+    click('Detectar el proveedor');
+    await screen.findByText('Es de Personalizado');
+    click('Seguir');
+    type('Clave', 'mala');
+    click('Terminar');
+    expect(await screen.findByText(/Las pruebas fallaron/)).toBeTruthy();
+    expect(screen.queryByText('El buzón ya puede entrar y salir')).toBeNull();
+    expect(screen.getByText('Revisá lo que falló')).toBeTruthy();
+    expect(within(document.querySelector('[data-outcomes]') as HTMLElement).getAllByText('El servidor rechazó las credenciales')).toHaveLength(2);
+    expect(done).not.toHaveBeenCalled();
+
+    // Another password is tested again, and a good one is saved at once; its greeting is not shown.
+    type('Clave', 'buena');
+    expect(screen.queryByText(/Las pruebas fallaron/)).toBeNull();
+    click('Terminar');
+    await waitFor(() => expect(done).toHaveBeenCalled());
+    expect(screen.queryByText(/CAPABILITY/)).toBeNull();
+    expect(mail.getState().mailbox!.accounts[0]).toMatchObject({ fromName: 'Ana Paz', name: 'Estudio', check: { imap: { ok: true }, smtp: { ok: true } } });
+  });
+
+  it('saves a failed account when asked a second time', async () => {
+    const mail = await started(mailboxWith([], { accounts: [] }));
+    const done = vi.fn();
+    mail.setState({
+      probeAccount: async (_: unknown, protocol: 'imap' | 'smtp') => ({
+        protocol,
+        ok: false,
+        key: 'account.test.unreachable',
+        code: 'unreachable',
+        detail: 'imap.estudio.example: Name or service not known',
+      }),
+    } as never);
+    draw(<AddAccountWizard accounts={[]} done={done} cancel={() => {}} />, mail);
+    type('Correo', 'ana@estudio.example');
+    type('Nombre del buzón', 'Estudio');
+    type('Nombre del remitente', 'Ana Paz');
+    click('Detectar el proveedor');
+    await screen.findByText('Es de Personalizado');
+    click('Seguir');
+    type('Clave', 'cualquiera');
+    click('Terminar');
+    await screen.findByText(/Las pruebas fallaron/);
+    // The system's words become a clear text; they stay behind it.
+    expect(screen.getAllByText('No existe un servidor con ese nombre: revisá cómo está escrito.')).toHaveLength(2);
+    click('Guardar igual');
+    await waitFor(() => expect(done).toHaveBeenCalled());
+    expect(mail.getState().mailbox!.accounts[0].check?.imap).toMatchObject({ ok: false, code: 'unreachable' });
   });
 });

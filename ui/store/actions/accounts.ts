@@ -81,8 +81,9 @@ export function accountActions(ctx: StoreContext) {
       await ctx.guardedFetch(async () => {
         set({ refreshing: true });
         try {
+          const since = coordinator.pushSeq;
           const fetched = await env.transport.fetch();
-          get().mergeFetched(fetched, { rebase: false });
+          get().mergeFetched(fetched, { rebase: false, since });
         } catch {
           ctx.toast('error', 'transport.refreshFailed', { description: ctx.text('transport.refreshFailedHint') });
         } finally {
@@ -186,6 +187,10 @@ export function accountActions(ctx: StoreContext) {
       const reference = referenceOf(account);
       const replace = () => mutate((m) => ({ ...m, accounts: m.accounts.map((a) => (a.id === account.id ? account : a)) }));
       const stillUsed = (ref: string) => (get().mailbox?.accounts ?? []).some((a) => referenceOf(a) === ref);
+      // A mended password or server is tried at once: its mail and its watcher start without a restart.
+      const before = get().mailbox?.accounts.find((a) => a.id === account.id);
+      const reach = (a: Account | undefined) => JSON.stringify([a?.servers, a?.provider, a?.email]);
+      const syncNow = () => void get().persistAndRefresh();
       if (secret !== undefined && secret !== '') {
         const stored = await storeSecret(reference, secret);
         if (!stored.ok) return { ok: false, persisted: false, error: stored.error };
@@ -193,6 +198,8 @@ export function accountActions(ctx: StoreContext) {
         if (previousReference && previousReference !== reference && !stillUsed(previousReference)) {
           await forgetSecret(previousReference);
         }
+        env.transport.clearAlert?.(account.id);
+        syncNow();
         return { ok: true, persisted: stored.persisted };
       }
       if (previousReference && previousReference !== reference) {
@@ -203,6 +210,7 @@ export function accountActions(ctx: StoreContext) {
         return { ok: true, persisted: true };
       }
       replace();
+      if (reach(before) !== reach(account)) syncNow();
       return { ok: true, persisted: true };
     },
 

@@ -138,7 +138,7 @@ describe('sending invitations and answers', () => {
     const [first] = t.transport.sent;
     expect(first.to.map((p) => p.email)).toEqual(['bo@example.test', 'cy@example.test']);
     expect(first.subject).toBe('Invitación: Reunión');
-    expect(first.attachments[0]).toMatchObject({ name: 'invitacion.ics', mime: 'text/calendar; charset=utf-8' });
+    expect(first.attachments[0]).toMatchObject({ name: 'invitacion.ics', mime: 'text/calendar; charset=utf-8; method=REQUEST' });
     expect(t.state().mailbox!.events[0]).toMatchObject({ icsUid: 'ev-ev-1@pelmora', sequence: 2 });
     expect(t.state().mailbox!.messages.filter((m) => m.folder === 'sent')).toHaveLength(3);
   });

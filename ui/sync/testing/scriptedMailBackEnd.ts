@@ -99,7 +99,7 @@ export class ScriptedMailBackEnd {
     return f;
   }
 
-  private syncOf(s: ScriptedServer, f: ScriptedFolder, chosen: ScriptedMail[], probe: boolean): FolderSync {
+  private syncOf(s: ScriptedServer, f: ScriptedFolder, chosen: ScriptedMail[], probe: boolean, threshold = 0): FolderSync {
     const withheld = chosen.filter((m) => f.withheld?.includes(m.uid)).map((m) => m.uid);
     const messages: ImapMessage[] = chosen
       .filter((m) => !withheld.includes(m.uid))
@@ -111,7 +111,8 @@ export class ScriptedMailBackEnd {
         size: 10,
         parsed: m.parsed,
       }));
-    const out: FolderSync = { name: f.name, uidValidity: f.uidValidity, uids: f.mails.map((m) => m.uid), messages };
+    const knownFlags = f.mails.filter((m) => m.uid <= threshold).map((m): [number, string[]] => [m.uid, [...m.flags]]);
+    const out: FolderSync = { name: f.name, uidValidity: f.uidValidity, uids: f.mails.map((m) => m.uid), knownFlags, messages };
     if (s.gmail && (chosen.length > 0 || probe)) out.inboxUids = f.mails.filter((m) => m.inbox).map((m) => m.uid);
     if (withheld.length) out.missingUids = withheld;
     return out;
@@ -153,7 +154,7 @@ export class ScriptedMailBackEnd {
           const threshold = cursor && cursor.uidValidity === f.uidValidity ? cursor.lastUid : 0;
           let chosen = f.mails.filter((m) => m.uid > threshold);
           if (threshold === 0) chosen = chosen.slice(-200);
-          folders.push(this.syncOf(s, f, chosen, probe));
+          folders.push(this.syncOf(s, f, chosen, probe, threshold));
         }
         return { folders };
       }
