@@ -1484,6 +1484,7 @@ export const en: Readonly<Record<string, string>> = {
   "lock.pinPlaceholder": "••••",
   "lock.unlock": "Unlock",
   "lock.wrong": "That is not the PIN",
+  "lock.wait": "Too many tries: wait {n} s to try again",
   "lock.digits": "digits",
   "updates.available": "A new version is out",
   "updates.availableBody": "Pelmora {version} is ready to download.",

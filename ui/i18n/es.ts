@@ -1485,6 +1485,7 @@ export const es: Readonly<Record<string, string>> = {
   "lock.pinPlaceholder": "••••",
   "lock.unlock": "Desbloquear",
   "lock.wrong": "Ese no es el PIN",
+  "lock.wait": "Demasiados intentos: esperá {n} s para probar de nuevo",
   "lock.digits": "dígitos",
   "updates.available": "Hay una versión nueva",
   "updates.availableBody": "Pelmora {version} ya está para bajar.",
