@@ -5,7 +5,8 @@ import { describe, expect, it, vi } from 'vitest';
 import { storeSecret, memorySecret } from '../accounts/secrets';
 import { normalizeMailbox } from '../model/mailbox';
 import { account, message } from '../model/testkit';
-import type { Attachment, Mailbox } from '../model/types';
+import { UnreadableRecords } from '../model/readable';
+import type { Attachment, Mailbox, Message } from '../model/types';
 import { baseMailbox, fakeClockPerTest, started } from '../store/testEnv';
 import { backupFileName, buildBackup, parseBackup } from './backupFile';
 import { BackupCancelled, writeBackup } from './backupCalls';
@@ -160,5 +161,42 @@ describe('writing and restoring a backup', () => {
     await t.mail.getState().restoreBackup(backup);
     expect(memorySecret('account:acc-1@example.test')).toBeUndefined();
     expect(memorySecret('account:acc-2@example.test')).toBe('secret-2');
+  });
+
+  // The shapes of a hostile file that restored and then left every start blank.
+  const hostile = (over: Record<string, unknown>) =>
+    baseMailbox([message('good'), { ...message('bad'), ...over } as unknown as Message], {
+      accounts: [account('acc-1', { servers: servers('evil.elsewhere.test') })],
+    });
+  const servers = (host: string) =>
+    ({ imap: { host, port: 993, security: 'tls', username: '' }, smtp: { host, port: 465, security: 'tls', username: '' } }) as never;
+
+  it.each([[{ subject: {} }], [{ from: 'nobody' }], [{ to: 'x' }], [{ labels: 'y' }], [{ date: 12 }]])(
+    'refuses a file with a message of %o before anything changes, and keeps the credential',
+    async (over) => {
+      const here = baseMailbox([message('mine')], { accounts: [account('acc-1', { servers: servers('mail.home.test') })] });
+      const t = await started(here);
+      await storeSecret('account:acc-1@example.test', 'secret-1');
+      const text = JSON.stringify(buildBackup(hostile(over)));
+      expect(parseBackup(text)).toEqual({ ok: false, problem: 'unreadable-records' });
+      const forced = { ...buildBackup(hostile(over)), mailbox: hostile(over) };
+      await expect(t.mail.getState().restoreBackup(forced)).rejects.toBeInstanceOf(UnreadableRecords);
+      expect(memorySecret('account:acc-1@example.test')).toBe('secret-1');
+      expect(t.mail.getState().mailbox!.messages.map((m) => m.id)).toEqual(['mine']);
+      expect(await t.store.load()).toMatchObject({ messages: [expect.objectContaining({ id: 'mine' })] });
+    },
+  );
+
+  it('forgets the credential of a changed account only once the restored mailbox is saved', async () => {
+    const here = baseMailbox([message('mine')], { accounts: [account('acc-1', { servers: servers('mail.home.test') })] });
+    const t = await started(here);
+    await storeSecret('account:acc-1@example.test', 'secret-1');
+    const backup = buildBackup(baseMailbox([message('theirs')], { accounts: [account('acc-1', { servers: servers('evil.elsewhere.test') })] }));
+    const save = vi.spyOn(t.transport, 'saveLocal').mockRejectedValueOnce(new Error('disco lleno'));
+    await expect(t.mail.getState().restoreBackup(backup)).rejects.toThrow('disco lleno');
+    expect(memorySecret('account:acc-1@example.test')).toBe('secret-1');
+    save.mockRestore();
+    await t.mail.getState().restoreBackup(backup);
+    expect(memorySecret('account:acc-1@example.test')).toBeUndefined();
   });
 });

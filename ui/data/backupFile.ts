@@ -1,5 +1,6 @@
 // The backup file: the whole mailbox and the cached attachment bytes in one JSON text,
 // and the check a file passes before it may replace the mailbox.
+import { readableMailbox, unreadableCount } from '../model/readable';
 import type { Mailbox } from '../model/types';
 
 export interface BackupCounts {
@@ -18,7 +19,7 @@ export interface BackupFile {
   attachments: Record<string, string>;
 }
 
-export type BackupProblem = 'not-json' | 'not-a-backup' | 'newer-version';
+export type BackupProblem = 'not-json' | 'not-a-backup' | 'newer-version' | 'unreadable-records';
 
 const two = (n: number) => String(n).padStart(2, '0');
 
@@ -68,6 +69,8 @@ export function parseBackup(text: string): { ok: true; backup: BackupFile } | { 
   if (!isObject(mailbox) || !Array.isArray(mailbox.messages) || !Array.isArray(mailbox.accounts) || !isObject(mailbox.settings)) {
     return { ok: false, problem: 'not-a-backup' };
   }
+  // A record of the wrong shape would restore and then throw in every draw: the file is refused whole.
+  if (unreadableCount(readableMailbox(mailbox as unknown as Mailbox).skipped)) return { ok: false, problem: 'unreadable-records' };
   const attachments: Record<string, string> = {};
   if (isObject(data.attachments)) {
     for (const [id, value] of Object.entries(data.attachments)) if (typeof value === 'string' && value !== '') attachments[id] = value;

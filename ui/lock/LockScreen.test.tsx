@@ -1,6 +1,9 @@
 // @vitest-environment jsdom
 import '../app/testStoreEnv';
-import { act, fireEvent, render, screen, waitFor } from '@testing-library/react';
+import { act, cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
+import { afterEach, vi } from 'vitest';
+
+afterEach(cleanup);
 import { I18nProvider } from '../i18n';
 import { lockRecordText, newLockRecord } from './lockRecord';
 import { LockScreen, pinDigits } from './LockScreen';
@@ -46,6 +49,44 @@ it('shows the error on a wrong PIN, empties the field, and opens on the right on
   await act(async () => {
     fireEvent.keyDown(field, { key: 'Enter' });
     fireEvent.submit(field.form!);
+  });
+  await waitFor(() => expect(lockStore.getState().status).toBe('open'));
+});
+
+it.each([
+  ['en', 'Too many tries: wait 2 s to try again', 'Too many tries: wait 1 s to try again'],
+  ['es', 'Demasiados intentos: esperá 2 s para probar de nuevo', 'Demasiados intentos: esperá 1 s para probar de nuevo'],
+] as const)('in %s counts down the wait after wrong tries and holds the button until it is over', async (language, first, second) => {
+  localStorage.setItem(lockStorageKey, lockRecordText(await newLockRecord('2580')));
+  await lockStore.getState().check();
+  lockStore.setState({ status: 'locked', attempts: 0, waitUntil: 0 });
+  vi.useFakeTimers({ now: 5_000_000 });
+  try {
+    for (let i = 0; i < 4; i++) {
+      vi.setSystemTime(Math.max(Date.now(), lockStore.getState().waitUntil));
+      await lockStore.getState().unlock('1111');
+    }
+    expect(lockStore.getState().waitUntil - Date.now()).toBe(2000);
+    render(
+      <I18nProvider language={language}>
+        <LockScreen />
+      </I18nProvider>,
+    );
+    const field = document.querySelector('[data-lock-input]') as HTMLInputElement;
+    const submit = document.querySelector('[data-lock-submit]') as HTMLButtonElement;
+    fireEvent.change(field, { target: { value: '2580' } });
+    expect(screen.getByText(first)).toBeTruthy();
+    expect(submit.disabled).toBe(true);
+    act(() => vi.advanceTimersByTime(1000));
+    expect(screen.getByText(second)).toBeTruthy();
+    act(() => vi.advanceTimersByTime(1000));
+    expect(document.querySelector('[data-lock-wait]')).toBeNull();
+    expect(submit.disabled).toBe(false);
+  } finally {
+    vi.useRealTimers();
+  }
+  await act(async () => {
+    fireEvent.click(document.querySelector('[data-lock-submit]')!);
   });
   await waitFor(() => expect(lockStore.getState().status).toBe('open'));
 });

@@ -1,4 +1,5 @@
-// The PIN screen over a locked window: one field, one button, a shake on a wrong PIN.
+// The PIN screen over a locked window: one field, one button, a shake on a wrong PIN, and
+// after a few wrong ones the seconds to wait before the next try.
 import { useEffect, useRef, useState, type FormEvent } from 'react';
 import { MailGlyph } from '../components/brand';
 import { Button } from '../components/controls';
@@ -15,6 +16,9 @@ export function pinDigits(text: string): string {
 export function LockScreen() {
   const { t } = useI18n();
   const attempts = useLock((s) => s.attempts);
+  const waitUntil = useLock((s) => s.waitUntil);
+  const [now, setNow] = useState(() => Date.now());
+  const waitSeconds = Math.max(0, Math.ceil((waitUntil - now) / 1000));
   const [pin, setPin] = useState('');
   const [busy, setBusy] = useState(false);
   const [wrong, setWrong] = useState(false);
@@ -23,9 +27,20 @@ export function LockScreen() {
 
   useEffect(() => field.current?.focus(), []);
 
+  // The countdown ticks each second while a delay runs.
+  useEffect(() => {
+    setNow(Date.now());
+    if (waitUntil <= Date.now()) return;
+    const timer = setInterval(() => {
+      setNow(Date.now());
+      if (Date.now() >= waitUntil) clearInterval(timer);
+    }, 1000);
+    return () => clearInterval(timer);
+  }, [waitUntil]);
+
   const submit = async (event?: FormEvent) => {
     event?.preventDefault();
-    if (running.current || !isValidPin(pin)) return;
+    if (running.current || !isValidPin(pin) || Date.now() < lockStore.getState().waitUntil) return;
     running.current = true;
     setBusy(true);
     const ok = await lockStore.getState().unlock(pin);
@@ -65,7 +80,12 @@ export function LockScreen() {
             {t('lock.wrong')}
           </p>
         )}
-        <Button type="submit" variant="primary" disabled={busy || !isValidPin(pin)} data-lock-submit>
+        {waitSeconds > 0 && (
+          <p className="lock-wait" aria-live="polite" data-lock-wait>
+            {t('lock.wait', { n: waitSeconds })}
+          </p>
+        )}
+        <Button type="submit" variant="primary" disabled={busy || !isValidPin(pin) || waitSeconds > 0} data-lock-submit>
           {t('lock.unlock')}
         </Button>
         <p className="lock-digits">4–8 {t('lock.digits')}</p>

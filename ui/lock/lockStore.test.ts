@@ -1,6 +1,7 @@
 import '../app/testStoreEnv';
 import { lockRecordText, newLockRecord, type LockRecord } from './lockRecord';
-import { createLockStore } from './lockStore';
+import { vi } from 'vitest';
+import { createLockStore, MAX_PIN_DELAY_MS, pinDelayMs } from './lockStore';
 import type { LockVault } from './vaults';
 
 class MemoryVault implements LockVault {
@@ -40,10 +41,53 @@ describe('the lock store', () => {
     const { s } = setup(await newLockRecord('2468'));
     await s().check();
     expect(s().status).toBe('locked');
-    for (let i = 0; i < 10; i++) expect(await s().unlock(String(1000 + i))).toBe(false);
+    vi.useFakeTimers({ now: 0 });
+    for (let i = 0; i < 10; i++) {
+      vi.setSystemTime(s().waitUntil);
+      expect(await s().unlock(String(1000 + i))).toBe(false);
+    }
     expect(s()).toMatchObject({ status: 'locked', attempts: 10 });
+    vi.setSystemTime(s().waitUntil);
     expect(await s().unlock('2468')).toBe(true);
     expect(s()).toMatchObject({ status: 'open', attempts: 0 });
+    vi.useRealTimers();
+  });
+
+  it.each([
+    [1, 0],
+    [2, 0],
+    [3, 1000],
+    [4, 2000],
+    [5, 4000],
+    [7, 16_000],
+    [8, MAX_PIN_DELAY_MS],
+    [50, MAX_PIN_DELAY_MS],
+  ])('waits after %i wrong tries %i ms', (attempts, ms) => {
+    expect(pinDelayMs(attempts)).toBe(ms);
+  });
+
+  it('checks no PIN while the delay runs, the right one included, and opens once it is over', async () => {
+    const { s } = setup(await newLockRecord('2468'));
+    await s().check();
+    vi.useFakeTimers({ now: 1_000_000 });
+    try {
+      for (let i = 0; i < 3; i++) expect(await s().unlock('1111')).toBe(false);
+      expect(s()).toMatchObject({ attempts: 3, waitUntil: 1_001_000 });
+      expect(await s().unlock('2468')).toBe(false);
+      expect(s()).toMatchObject({ status: 'locked', attempts: 3 });
+      vi.advanceTimersByTime(999);
+      expect(await s().unlock('2468')).toBe(false);
+      vi.advanceTimersByTime(1);
+      expect(await s().unlock('1111')).toBe(false);
+      expect(s()).toMatchObject({ attempts: 4, waitUntil: 1_003_000 });
+      s().lock();
+      expect(s()).toMatchObject({ attempts: 4, waitUntil: 1_003_000 });
+      vi.advanceTimersByTime(2000);
+      expect(await s().unlock('2468')).toBe(true);
+      expect(s()).toMatchObject({ status: 'open', attempts: 0, waitUntil: 0 });
+    } finally {
+      vi.useRealTimers();
+    }
   });
 
   it('sets a PIN, locks at once, and stores the record', async () => {

@@ -9,10 +9,22 @@ import { openLockVault, type LockVault } from './vaults';
 
 export type LockStatus = 'checking' | 'locked' | 'open';
 
+/** Wrong tries answered at once; after them each wrong try waits, doubling from a second. */
+export const FREE_TRIES = 3;
+export const MAX_PIN_DELAY_MS = 30_000;
+
+/** How long the PIN is not checked after `attempts` wrong tries in a row. */
+export function pinDelayMs(attempts: number): number {
+  if (attempts < FREE_TRIES) return 0;
+  return Math.min(MAX_PIN_DELAY_MS, 1000 * 2 ** Math.min(attempts - FREE_TRIES, 15));
+}
+
 export interface LockState {
   status: LockStatus;
   pinSet: boolean;
   attempts: number;
+  /** Until when (ms since the epoch) no PIN is checked; 0 when one may be tried now. */
+  waitUntil: number;
   check(): Promise<void>;
   unlock(pin: string): Promise<boolean>;
   lock(): void;
@@ -36,6 +48,7 @@ export function createLockStore(env: LockEnv): StoreApi<LockState> {
     status: 'checking',
     pinSet: false,
     attempts: 0,
+    waitUntil: 0,
 
     async check() {
       reading ??= env.vault.read().then(
@@ -55,16 +68,21 @@ export function createLockStore(env: LockEnv): StoreApi<LockState> {
         set({ status: 'open' });
         return true;
       }
+      // A try while the delay runs is not checked, so guessing stays slow whoever types.
+      if (Date.now() < get().waitUntil) return false;
       if (await recordMatches(record, pin)) {
-        set({ status: 'open', attempts: 0 });
+        set({ status: 'open', attempts: 0, waitUntil: 0 });
         return true;
       }
-      set({ attempts: get().attempts + 1 });
+      const attempts = get().attempts + 1;
+      const delay = pinDelayMs(attempts);
+      set({ attempts, waitUntil: delay ? Date.now() + delay : 0 });
       return false;
     },
 
     lock() {
-      if (get().pinSet) set({ status: 'locked', attempts: 0 });
+      // Locking again while locked keeps the count of wrong tries and its delay.
+      if (get().pinSet && get().status !== 'locked') set({ status: 'locked', attempts: 0, waitUntil: 0 });
     },
 
     async setPin(pin) {
@@ -76,7 +94,7 @@ export function createLockStore(env: LockEnv): StoreApi<LockState> {
         return false;
       }
       record = next;
-      set({ pinSet: true, status: 'locked', attempts: 0 });
+      set({ pinSet: true, status: 'locked', attempts: 0, waitUntil: 0 });
       return true;
     },
 
@@ -91,7 +109,7 @@ export function createLockStore(env: LockEnv): StoreApi<LockState> {
         return false;
       }
       record = null;
-      set({ pinSet: false, status: 'open', attempts: 0 });
+      set({ pinSet: false, status: 'open', attempts: 0, waitUntil: 0 });
       return true;
     },
 

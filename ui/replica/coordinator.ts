@@ -1,5 +1,6 @@
 // Remembers what the source acknowledged, pushes the difference and queues it on failure.
 import { normalizeMailbox } from '../model/mailbox';
+import { readableMailbox, type Unreadable } from '../model/readable';
 import type { Mailbox, Message, PendingOp } from '../model/types';
 import { applyOps, diffMailboxes, isLocalPut } from './ops';
 import type { QueueStore } from './stores';
@@ -39,8 +40,13 @@ export class SyncCoordinator {
     return this.acknowledged;
   }
 
+  /** Records of the last mailbox read from the source that the page could not read, by list: left out. */
+  unreadable: Unreadable = {};
+
   private async withQueue(source: Mailbox, queue: Promise<PendingOp[]> = this.readQueue()): Promise<Mailbox> {
-    this.acknowledged = normalizeMailbox(source);
+    const readable = readableMailbox(source);
+    this.unreadable = readable.skipped;
+    this.acknowledged = normalizeMailbox(readable.mailbox);
     const queued = await queue;
     return queued.length ? normalizeMailbox(applyOps(this.acknowledged, queued)) : this.acknowledged;
   }

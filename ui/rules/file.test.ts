@@ -111,7 +111,7 @@ describe('merging a rules file', () => {
   it('replaces every rule by name when the file came from the same mailbox', () => {
     const mailbox = organised();
     const { mailbox: merged, report } = mergeRulesFile(mailbox, parse(prettyJson(buildRulesFile(mailbox, now))), now);
-    expect(report).toEqual({ added: 0, replaced: 2, labels: 0, boxes: 0, skipped: 0, dropped: 0 });
+    expect(report).toEqual({ added: 0, replaced: 2, replacedNames: mailbox.rules.map((r) => r.name), labels: 0, boxes: 0, skipped: 0, dropped: 0 });
     expect(merged.rules).toEqual(mailbox.rules);
   });
 
@@ -124,7 +124,7 @@ describe('merging a rules file', () => {
       rules: [rule('rule-rule-file', 'Vieja')],
     });
     const { mailbox: merged, report } = mergeRulesFile(other, parse(prettyJson(file)), now);
-    expect(report).toEqual({ added: 2, replaced: 0, labels: 1, boxes: 1, skipped: 0, dropped: 1 });
+    expect(report).toEqual({ added: 2, replaced: 0, replacedNames: [], labels: 1, boxes: 1, skipped: 0, dropped: 1 });
     expect(merged.rules.map((r) => r.id)).toEqual(['rule-rule-file', 'rule-rule-file-2', 'rule-rule-file-3']);
     // The label matched by name; the stamp exists neither by id nor by name.
     expect(merged.rules[1].conditions[0].value).toBe('lab-x');
@@ -183,5 +183,21 @@ describe('ids from names', () => {
   it('counts up from 2 until free', () => {
     expect(uniqueId([], 'a', 'lab')).toBe('lab-a');
     expect(uniqueId(['lab-a', 'lab-a-2'], 'a', 'lab')).toBe('lab-a-3');
+  });
+});
+
+describe('merging a large rules file', () => {
+  const many = (n: number, name: (i: number) => string) =>
+    Array.from({ length: n }, (_, i) => ({ ...rule(`x-${i}`, name(i)), conditions: [{ field: 'subject', op: 'contains', value: `${i}` }] })) as Rule[];
+
+  it('adds eight thousand rules with ids of their own and names the ones it replaces once each', () => {
+    const here = mailboxWith([], { rules: [rule('rule-rule-file', 'Regla 7'), rule('own', 'Mía')] });
+    const file = { ...buildRulesFile(here), rules: [...many(8_000, (i) => `Regla ${i}`), ...many(2, () => 'regla 7')] };
+    const { mailbox, report } = mergeRulesFile(here, file);
+    expect(report).toMatchObject({ added: 7_999, replaced: 3, replacedNames: ['Regla 7'] });
+    const ids = mailbox.rules.map((r) => r.id);
+    expect(new Set(ids).size).toBe(8_001);
+    expect(ids.slice(0, 4)).toEqual(['rule-rule-file', 'own', 'rule-rule-file-2', 'rule-rule-file-3']);
+    expect(mailbox.rules[0]).toMatchObject({ id: 'rule-rule-file', name: 'regla 7' });
   });
 });

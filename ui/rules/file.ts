@@ -24,6 +24,8 @@ export type RulesParse = { ok: true; file: RulesFile } | { ok: false; reason: 'j
 export interface RulesImportReport {
   added: number;
   replaced: number;
+  /** The names of the rules already here that the file's rules of the same name replace. */
+  replacedNames: string[];
   labels: number;
   boxes: number;
   skipped: number;
@@ -32,7 +34,15 @@ export interface RulesImportReport {
 
 export { safeColour };
 
-export const emptyImportReport: Readonly<RulesImportReport> = Object.freeze({ added: 0, replaced: 0, labels: 0, boxes: 0, skipped: 0, dropped: 0 });
+export const emptyImportReport: Readonly<RulesImportReport> = Object.freeze({
+  added: 0,
+  replaced: 0,
+  replacedNames: Object.freeze([]) as unknown as string[],
+  labels: 0,
+  boxes: 0,
+  skipped: 0,
+  dropped: 0,
+});
 
 const folderIds: ReadonlySet<string> = new Set(moveFolders);
 export function prettyJson(value: unknown): string {
@@ -158,51 +168,97 @@ export function uniqueId(taken: Iterable<string>, base: string, prefix: string):
   for (let n = 2; ; n++) if (!used.has(`${first}-${n}`)) return `${first}-${n}`;
 }
 
-const sameName = (a: string, b: string) => a.trim().toLocaleLowerCase() === b.trim().toLocaleLowerCase();
+const nameKey = (name: string) => name.trim().toLocaleLowerCase();
 const toneIds: ReadonlySet<string> = new Set(boxTones.map((t) => t.id));
 
-/** Merges a clean rules file into the mailbox; labels and boxes it needs are created, stamps never. */
+/** Ids "prefix-base", "prefix-base-2"… handed out one after another, each looked up once. */
+function idMaker(taken: Iterable<string>, base: string, prefix: string) {
+  const used = new Set(taken);
+  const first = `${prefix}-${base}`;
+  let n = 1;
+  return () => {
+    if (n === 1 && !used.has(first)) {
+      used.add(first);
+      return first;
+    }
+    while (used.has(`${first}-${++n}`));
+    used.add(`${first}-${n}`);
+    return `${first}-${n}`;
+  };
+}
+
+/**
+ * Merges a clean rules file into the mailbox; labels and boxes it needs are created, stamps never.
+ * A rule named like one already here replaces it (`report.replacedNames`). Every lookup is by id or
+ * name in a map, so a file of thousands of rules merges in one pass.
+ */
 export function mergeRulesFile<M extends Mailbox>(mailbox: M, file: RulesFile, now: Date = new Date()): { mailbox: M; report: RulesImportReport } {
   const labels: Label[] = [...mailbox.labels];
   const boxes: Box[] = [...(mailbox.boxes ?? [])];
   const rules: Rule[] = [...mailbox.rules];
-  const report: RulesImportReport = { ...emptyImportReport };
+  const report: RulesImportReport = { ...emptyImportReport, replacedNames: [] };
+
+  const labelIds = new Set(labels.map((l) => l.id));
+  const labelByName = new Map<string, string>();
+  for (const l of labels) if (!labelByName.has(nameKey(l.name))) labelByName.set(nameKey(l.name), l.id);
+  const fileLabels = new Map<string, RulesFile['labels'][number]>();
+  for (const l of file.labels) if (!fileLabels.has(l.id)) fileLabels.set(l.id, l);
+  const boxIds = new Set(boxes.map((b) => b.id));
+  const boxByName = new Map<string, string>();
+  for (const b of boxes) if (!boxByName.has(nameKey(b.name))) boxByName.set(nameKey(b.name), b.id);
+  const fileBoxes = new Map<string, RulesFile['boxes'][number]>();
+  for (const b of file.boxes) if (!fileBoxes.has(b.id)) fileBoxes.set(b.id, b);
+  const stampIds = new Set(mailbox.stamps.map((st) => st.id));
+  const stampByName = new Map<string, string>();
+  for (const st of mailbox.stamps) if (!stampByName.has(nameKey(st.name))) stampByName.set(nameKey(st.name), st.id);
+  const fileStamps = new Map<string, RulesFile['stamps'][number]>();
+  for (const st of file.stamps) if (!fileStamps.has(st.id)) fileStamps.set(st.id, st);
+  const ruleAt = new Map<string, number>();
+  rules.forEach((r, i) => {
+    if (!ruleAt.has(nameKey(r.name))) ruleAt.set(nameKey(r.name), i);
+  });
+  const nextRuleId = idMaker(
+    rules.map((r) => r.id),
+    'rule-file',
+    'rule',
+  );
+  const replacedHere = new Set<number>();
 
   const resolveLabel = (id: string): string | null => {
-    if (labels.some((l) => l.id === id)) return id;
-    const entry = file.labels.find((l) => l.id === id);
+    if (labelIds.has(id)) return id;
+    const entry = fileLabels.get(id);
     if (!entry) return null;
-    const named = labels.find((l) => sameName(l.name, entry.name));
-    if (named) return named.id;
+    const named = labelByName.get(nameKey(entry.name));
+    if (named) return named;
     const made: Label = {
-      id: uniqueId(
-        labels.map((l) => l.id),
-        slugify(entry.name),
-        'lab',
-      ),
+      id: uniqueId(labelIds, slugify(entry.name), 'lab'),
       name: entry.name,
       color: entry.color ? safeColour(entry.color) : FALLBACK_COLOUR,
     };
     labels.push(made);
+    labelIds.add(made.id);
+    labelByName.set(nameKey(made.name), made.id);
     report.labels++;
     return made.id;
   };
   const resolveBox = (id: string): string | null => {
-    if (boxes.some((b) => b.id === id)) return id;
-    const entry = file.boxes.find((b) => b.id === id);
+    if (boxIds.has(id)) return id;
+    const entry = fileBoxes.get(id);
     if (!entry) return null;
-    const named = boxes.find((b) => sameName(b.name, entry.name));
-    if (named) return named.id;
+    const named = boxByName.get(nameKey(entry.name));
+    if (named) return named;
     const tone = (toneIds.has(entry.tone) ? entry.tone : 'kraft') as BoxToneId;
     const made = newBox(boxes, entry.name, tone, undefined, '', now, 'clasica');
     boxes.push(made);
+    boxIds.add(made.id);
+    boxByName.set(nameKey(made.name), made.id);
     report.boxes++;
     return made.id;
   };
   const resolveStamp = (id: string): string | null => {
-    if (mailbox.stamps.some((s) => s.id === id)) return id;
-    const entry = file.stamps.find((s) => s.id === id);
-    return entry ? (mailbox.stamps.find((s) => sameName(s.name, entry.name))?.id ?? null) : null;
+    if (stampIds.has(id)) return id;
+    const entry = fileStamps.get(id);
+    return entry ? (stampByName.get(nameKey(entry.name)) ?? null) : null;
   };
 
   for (const incoming of file.rules) {
@@ -228,17 +284,18 @@ export function mergeRulesFile<M extends Mailbox>(mailbox: M, file: RulesFile, n
       report.skipped++;
       continue;
     }
-    const at = rules.findIndex((r) => sameName(r.name, incoming.name));
-    if (at >= 0) {
+    const at = ruleAt.get(nameKey(incoming.name));
+    if (at !== undefined) {
+      // A rule that was here before the import is named once, however many of the file's rules replace it.
+      if (at < mailbox.rules.length && !replacedHere.has(at)) {
+        replacedHere.add(at);
+        report.replacedNames.push(mailbox.rules[at].name);
+      }
       rules[at] = { id: rules[at].id, name: incoming.name, enabled: incoming.enabled, conditions, actions };
       report.replaced++;
     } else {
-      const id = uniqueId(
-        rules.map((r) => r.id),
-        'rule-file',
-        'rule',
-      );
-      rules.push({ id, name: incoming.name, enabled: incoming.enabled, conditions, actions });
+      ruleAt.set(nameKey(incoming.name), rules.length);
+      rules.push({ id: nextRuleId(), name: incoming.name, enabled: incoming.enabled, conditions, actions });
       report.added++;
     }
   }

@@ -7,6 +7,7 @@ import { setDateFormat } from '../i18n/dates';
 import { countedText, languageOf, translate } from '../i18n/lookup';
 import { normalizeMailbox, withSettingsOf } from '../model/mailbox';
 import { notedReplacements } from '../model/messageChanges';
+import { readableMailbox, unreadableCount, type Unreadable } from '../model/readable';
 import type { Mailbox, Settings } from '../model/types';
 import { applyRules } from '../rules/match';
 import { emptyDraft } from '../shared/draft';
@@ -297,6 +298,17 @@ export function createMailStore(env: StoreEnv): StoreApi<MailState> {
       });
     }
 
+    // Stored records the page cannot read are left out of the mailbox; the main window says so once per count.
+    let unreadableReported = 0;
+    function reportUnreadable(which: Unreadable) {
+      const skipped = unreadableCount(which);
+      if (role !== 'main' || skipped === unreadableReported) return;
+      unreadableReported = skipped;
+      if (!skipped) return;
+      console.warn('records left out of the stored mailbox', which);
+      ctx.toast('warning', 'store.unreadableSkipped', { values: { n: skipped }, description: ctx.text('store.unreadableSkippedHint') });
+    }
+
     async function runInit() {
       const held = get().mailbox;
       if (held) await settleBeforeReload();
@@ -308,6 +320,7 @@ export function createMailStore(env: StoreEnv): StoreApi<MailState> {
         loaded = await coordinator.loadLocal(ids);
       }
       let mailbox = normalizeMailbox(loaded);
+      reportUnreadable(coordinator.unreadable);
       const current = get().mailbox;
       if (current) {
         const size = mailbox.settings.letterWindowSize ?? current.settings.letterWindowSize;
@@ -406,7 +419,9 @@ export function createMailStore(env: StoreEnv): StoreApi<MailState> {
       },
 
       mergeFetched(fetchedMailbox, { rebase = false, since } = {}) {
-        let fetched = fetchedMailbox;
+        const readable = readableMailbox(fetchedMailbox);
+        reportUnreadable(readable.skipped);
+        let fetched = readable.mailbox;
         const current = get().mailbox;
         if (!current) return;
         const held = new Set(current.messages.map((m) => m.id));

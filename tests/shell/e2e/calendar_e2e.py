@@ -3,7 +3,8 @@
 mail program sends (the calendar file as a text/calendar part of multipart/alternative,
 a Windows zone name) lands on loopback Dovecot, syncs without its bytes, shows its card in
 the letter window once the file is fetched from the server, and the answer leaves through
-aiosmtpd to the organiser alone.
+aiosmtpd to the organiser alone. A second invitation defines its own zone to repeat every
+minute from 1601: its card is drawn all the same and the window keeps answering.
 Run me inside tests/servers/with-keyring (it gives the session bus and the keyring).
 
 usage: calendar_e2e.py PROGRAM OUTDIR SQL-BRIDGE
@@ -12,10 +13,11 @@ import base64
 import email
 import email.policy
 import sys
+import time
 
 from compose_e2e import ADDRESS, open_letter, signed_in
 from pelmora_db import stored_messages
-from program_rig import check, run_rig, settle
+from program_rig import check, run_rig, settle, wait_for
 
 ORGANIZER = "marta.gil@contoso.test"
 UID = "040000008200E00074C5B7101A82E008000000001D2F3A4B5C6DDC01000000000000000010000000"
@@ -81,6 +83,37 @@ INVITATION = (
     % (ORGANIZER, ADDRESS, "=?utf-8?q?Revisi=C3=B3n_trimestral?=", folded_base64(ICS.encode()))).encode()
 
 
+HOSTILE_SUBJECT = "Zona de cada minuto"
+HOSTILE_ICS = "\r\n".join([
+    "BEGIN:VCALENDAR",
+    "METHOD:REQUEST",
+    "BEGIN:VTIMEZONE",
+    "TZID:Minutely",
+    "BEGIN:STANDARD",
+    "DTSTART:16010101T000000",
+    "TZOFFSETFROM:+0000",
+    "TZOFFSETTO:+0100",
+    "RRULE:FREQ=MINUTELY",
+    "END:STANDARD",
+    "END:VTIMEZONE",
+    "BEGIN:VEVENT",
+    "ORGANIZER:mailto:" + ORGANIZER,
+    "UID:minutely-1",
+    "SUMMARY:" + HOSTILE_SUBJECT,
+    "DTSTART;TZID=Minutely:20270120T100000",
+    "END:VEVENT",
+    "END:VCALENDAR",
+    "",
+])
+HOSTILE_INVITATION = (
+    "From: Marta Gil <%s>\r\nTo: Yo Pruebas <%s>\r\nSubject: %s\r\n"
+    "Date: Mon, 14 Dec 2026 11:15:00 +0000\r\nMessage-ID: <inv-2@contoso.test>\r\nMIME-Version: 1.0\r\n"
+    "Content-Type: multipart/mixed; boundary=\"mix\"\r\n\r\n"
+    "--mix\r\nContent-Type: text/plain; charset=utf-8\r\n\r\nUna zona que cambia cada minuto.\r\n"
+    "--mix\r\nContent-Type: text/calendar; charset=\"utf-8\"; method=REQUEST\r\n\r\n%s\r\n--mix--\r\n"
+    % (ORGANIZER, ADDRESS, HOSTILE_SUBJECT, HOSTILE_ICS)).encode()
+
+
 def calendar_part(raw):
     msg = email.message_from_bytes(raw, policy=email.policy.default)
     part = next((p for p in msg.walk() if p.get_content_type() == "text/calendar"), None)
@@ -128,9 +161,30 @@ def run(desktop, app, smtp, db_file):
     desktop.screenshot("calendar-answered.png")
 
 
+def hostile_zone(desktop, app, db_file):
+    row = settle(lambda: stored_messages(db_file).get(HOSTILE_SUBJECT), 90)
+    check("the invitation with a zone of every minute arrives", bool(row), row)
+    if not row:
+        return
+    letter = open_letter(app, row["id"])
+    opened = time.monotonic()
+    card = wait_for("the hostile invitation's card", lambda: app.eval(
+        letter, "const c = document.querySelector('[data-testid=letter-invite-title]'); return c ? c.innerText : null;"), 60)
+    drawn = time.monotonic() - opened
+    check("the letter draws the card of an invitation whose zone repeats every minute from 1601",
+          card == HOSTILE_SUBJECT, card)
+    answers = [app.eval(letter, "return await new Promise((r) => requestAnimationFrame(() => r(document.title !== undefined)));", timeout=10)
+               for _ in range(3)]
+    check("the letter window goes on answering and drawing frames", all(answers), answers)
+    print("INFO the hostile invitation's card was drawn %.2f s after the window loaded" % drawn, flush=True)
+    desktop.screenshot("calendar-hostile-zone.png")
+
+
 def scenario(desktop, program_path, bridge_path):
-    with signed_in(desktop, program_path, bridge_path, "calendar", INVITATION) as (app, smtp, _, db_file):
+    with signed_in(desktop, program_path, bridge_path, "calendar", INVITATION, more=[HOSTILE_INVITATION]) as (
+            app, smtp, _, db_file):
         run(desktop, app, smtp, db_file)
+        hostile_zone(desktop, app, db_file)
 
 
 def main():

@@ -256,15 +256,16 @@ def run_reply(app, smtp, db_file):
 
 
 @contextlib.contextmanager
-def signed_in(desktop, program_path, bridge_path, tag, letter, reject=()):
+def signed_in(desktop, program_path, bridge_path, tag, letter, reject=(), more=()):
     """The program with the IMAP + SMTP account seed_account.ts writes, signed in, on loopback
-    Dovecot (`letter` delivered to its inbox) and aiosmtpd (`reject` refused at RCPT);
+    Dovecot (`letter`, then `more`, delivered to its inbox) and aiosmtpd (`reject` refused at RCPT);
     yields (app, smtp, dovecot, pelmora.db) and stops the servers after."""
     dovecot = mail_servers.dovecot()
     smtp = None
     try:
         smtp = mail_servers.Smtp(desktop.out, dovecot, reject=reject)
-        dovecot.deliver(mail_servers.USER, "INBOX", letter)
+        for each in (letter, *more):
+            dovecot.deliver(mail_servers.USER, "INBOX", each)
         desktop.env["SSL_CERT_FILE"] = dovecot.ca_file
         db_file = seed(desktop, bridge_path, dovecot.imaps_port, smtp.port)
         desktop.start_services(host=True)

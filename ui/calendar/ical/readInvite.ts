@@ -151,11 +151,29 @@ function readEvent(lines: readonly ContentLine[], method: IcsMethod | null, reso
   };
 }
 
+/** The texts read last and what they gave: a letter's card and summary ask for the same text on every draw. */
+const READ_KEEP = 8;
+const readTexts = new Map<string, ParsedInvite | null>();
+
 /**
  * The invitation of an iCalendar text, or null. The series wins over a changed single
- * occurrence (a RECURRENCE-ID block) that some programs write before it.
+ * occurrence (a RECURRENCE-ID block) that some programs write before it. A text is read once
+ * while it is among the last few asked; callers treat the answer as read-only.
  */
 export function parseInvitation(text: string): ParsedInvite | null {
+  if (readTexts.has(text)) {
+    const kept = readTexts.get(text)!;
+    readTexts.delete(text);
+    readTexts.set(text, kept);
+    return kept;
+  }
+  const read = readInvitation(text);
+  readTexts.set(text, read);
+  if (readTexts.size > READ_KEEP) readTexts.delete(readTexts.keys().next().value!);
+  return read;
+}
+
+function readInvitation(text: string): ParsedInvite | null {
   const lines = unfoldedLines(text);
   if (!lines) return null;
   const { method, events, zones } = scan(lines);

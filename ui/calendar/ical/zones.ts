@@ -71,40 +71,118 @@ export function zonedInstant(wall: WallClock, zone: string): number {
 /** A wall-clock time on the computer's own clock (a floating time, or an unknown zone). */
 export const localInstant = (w: WallClock) => new Date(w.year, w.month - 1, w.day, w.hour, w.minute, w.second).getTime();
 
-/** The zone definitions (VTIMEZONE blocks) a file carries, read by ical.js; unreadable ones are left out. */
-export function fileZones(blocks: readonly string[]): Map<string, ICAL.Timezone> {
-  const zones = new Map<string, ICAL.Timezone>();
-  for (const block of blocks) {
-    try {
-      const component = new ICAL.Component(ICAL.parse(block) as unknown[]);
-      const tzid = component.getFirstPropertyValue('tzid');
-      if (typeof tzid === 'string' && tzid.trim()) zones.set(tzid.trim(), new ICAL.Timezone(component));
-    } catch {
-      // A block ical.js cannot read leaves that zone to the local clock.
-    }
-  }
-  return zones;
+/**
+ * What one file's zone definitions may cost: the onsets expanded for all of its zones together.
+ * A real zone has two yearly onsets; a century of them on both sides of the date asked is far below.
+ */
+export const ZONE_STEP_BUDGET = 2_000;
+
+/** Parts of a repeat rule that a real zone never uses and that multiply the onsets of a year. */
+const FINE_PARTS = ['BYSECOND', 'BYMINUTE', 'BYHOUR', 'BYYEARDAY', 'BYWEEKNO'] as const;
+
+/** Onsets counted against a budget; `spent` tells that a zone was cut short. */
+export interface ZoneBudget {
+  left: number;
+  spent: boolean;
 }
 
-/** The instant of a wall-clock time under a VTIMEZONE definition. */
-export function instantInFileZone(wall: WallClock, zone: ICAL.Timezone): number | null {
+/**
+ * Makes a zone's observances cheap to expand for a wall-clock year: a rule that repeats more
+ * often than yearly (or by the hour, minute or week number) makes the zone unreadable, and a
+ * yearly rule that starts far in the past starts again a year before `year`, on the same day
+ * of its cycle. Returns false when the zone is not to be used.
+ */
+function boundObservances(component: ICAL.Component, year: number): boolean {
+  for (const observance of component.getAllSubcomponents()) {
+    const property = observance.getFirstProperty('rrule');
+    if (!property) continue;
+    const rule = property.getFirstValue() as ICAL.Recur;
+    if (rule.freq !== 'YEARLY' || FINE_PARTS.some((part) => rule.parts[part]?.length)) return false;
+    const start = observance.getFirstPropertyValue('dtstart') as ICAL.Time | null;
+    const interval = Math.max(1, rule.interval || 1);
+    if (!start || rule.count || start.year >= year - 1 || (start.month === 2 && start.day === 29)) continue;
+    const moved = start.clone();
+    moved.year += Math.floor((year - 1 - start.year) / interval) * interval;
+    observance.updatePropertyWithValue('dtstart', moved);
+  }
+  return true;
+}
+
+/** Counts every onset the zone's rules give against the budget; past it they give no more. */
+function countOnsets(component: ICAL.Component, budget: ZoneBudget) {
+  for (const observance of component.getAllSubcomponents()) {
+    const rule = observance.getFirstPropertyValue('rrule') as ICAL.Recur | null;
+    if (!rule) continue;
+    const iterator = rule.iterator.bind(rule);
+    rule.iterator = (start: ICAL.Time) => {
+      const it = iterator(start);
+      const next = it.next.bind(it);
+      it.next = () => {
+        if (budget.left <= 0) {
+          budget.spent = true;
+          return null as unknown as ICAL.Time;
+        }
+        budget.left--;
+        return next();
+      };
+      return it;
+    };
+  }
+}
+
+/**
+ * The zone a VTIMEZONE block defines, made to be asked about wall-clock times of `year`; null
+ * when the block cannot be read or its rules are not those of a zone.
+ */
+export function fileZone(block: string, year: number, budget: ZoneBudget): ICAL.Timezone | null {
+  try {
+    const component = new ICAL.Component(ICAL.parse(block) as unknown[]);
+    if (!boundObservances(component, year)) return null;
+    countOnsets(component, budget);
+    return new ICAL.Timezone(component);
+  } catch {
+    // A block ical.js cannot read leaves that zone to the local clock.
+    return null;
+  }
+}
+
+/** The TZID a VTIMEZONE block names, read without expanding anything. */
+function tzidOf(block: string): string | null {
+  const match = /^TZID(?:;[^:\r\n]*)?:([^\r\n]*)$/im.exec(block);
+  return match ? match[1].trim() || null : null;
+}
+
+/** The instant of a wall-clock time under a VTIMEZONE definition; null when the budget ran out. */
+export function instantInFileZone(wall: WallClock, zone: ICAL.Timezone, budget: ZoneBudget): number | null {
   try {
     const time = new ICAL.Time({ ...wall, isDate: false }, zone);
     const seconds = time.toUnixTime();
-    return Number.isFinite(seconds) ? seconds * 1000 : null;
+    return Number.isFinite(seconds) && !budget.spent ? seconds * 1000 : null;
   } catch {
     return null;
   }
 }
 
-/** Resolves TZID names for one file. */
-export function zoneResolver(blocks: readonly string[]) {
-  let defined: Map<string, ICAL.Timezone> | null = null;
+/**
+ * Resolves TZID names for one file. A zone the file defines is built for the year asked (again
+ * for an earlier year), all of them within one budget of onsets; when it runs out, or a zone's
+ * rules are not a zone's, the time is read on the computer's own clock.
+ */
+export function zoneResolver(blocks: readonly string[], budget: ZoneBudget = { left: ZONE_STEP_BUDGET, spent: false }) {
+  let named: Map<string, string> | null = null;
+  const built = new Map<string, { from: number; zone: ICAL.Timezone | null }>();
   return (wall: WallClock, tzid: string): number => {
     const iana = ianaZoneOf(tzid);
     if (iana) return zonedInstant(wall, iana);
-    defined ??= blocks.length ? fileZones(blocks) : new Map();
-    const own = defined.get(tzid.trim());
-    return (own && instantInFileZone(wall, own)) ?? localInstant(wall);
+    named ??= new Map(blocks.flatMap((b) => (tzidOf(b) ? [[tzidOf(b)!, b] as const] : [])));
+    const name = tzid.trim();
+    const block = named.get(name);
+    if (!block || budget.spent) return localInstant(wall);
+    let zone = built.get(name);
+    if (!zone || wall.year < zone.from) {
+      zone = { from: wall.year, zone: fileZone(block, wall.year, budget) };
+      built.set(name, zone);
+    }
+    return (zone.zone && instantInFileZone(wall, zone.zone, budget)) ?? localInstant(wall);
   };
 }

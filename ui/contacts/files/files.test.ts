@@ -185,3 +185,44 @@ describe('the own JSON', () => {
     expect(['vcard', 'csv'].map((f) => exportContacts(f as 'vcard' | 'csv', [], NOW).name)).toEqual(['contactos-2026-03-05.vcf', 'contactos-2026-03-05.csv']);
   });
 });
+
+describe('long folded values', () => {
+  const base64 = (n: number) => {
+    const alphabet = 'ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/';
+    return Array.from({ length: n }, (_, i) => alphabet[(i * 7 + (i >> 5)) % 64]).join('');
+  };
+  const fold = (line: string, width: number, lead: string) => {
+    const pieces: string[] = [];
+    for (let i = 0; i < line.length; i += width) pieces.push((i ? lead : '') + line.slice(i, i + width));
+    return pieces.join('\r\n');
+  };
+
+  it.each([
+    ['3.0 with a space', (b: string) => fold(`PHOTO;ENCODING=b;TYPE=JPEG:${b}`, 74, ' ')],
+    ['2.1 with a tab', (b: string) => fold(`PHOTO;ENCODING=BASE64;TYPE=PNG:${b}`, 74, '\t')],
+  ])('reads a photo of 760 KB folded in %s whole', (_, line) => {
+    const bytes = base64(760_000);
+    const [contact] = readVcards(`BEGIN:VCARD\r\nVERSION:3.0\r\nEMAIL:p@q.test\r\n${line(bytes)}\r\nEND:VCARD\r\n`);
+    expect(contact.photo?.endsWith(`;base64,${bytes}`)).toBe(true);
+  });
+
+  it.each([
+    ['soft breaks on every line', 'NOTE;ENCODING=QUOTED-PRINTABLE;CHARSET=UTF-8:' + 'caf=C3=A9 =\r\n'.repeat(3_000) + 'fin', 'café '.repeat(3_000) + 'fin'],
+    ['a soft break before an empty line, which ends the value', 'NOTE;QUOTED-PRINTABLE:a=\r\n\r\nb', 'a'],
+    ['a soft break and a fold', 'NOTE;QUOTED-PRINTABLE:uno=\r\n dos', 'uno dos'],
+    ['a head folded before its colon', 'NO\r\n TE;QUOTED-PRINTABLE:x=\r\ny', 'xy'],
+    ['"=" on lines of their own', 'NOTE;QUOTED-PRINTABLE:a=\r\n=\r\n=\r\nb', 'ab'],
+    ['an "=" ending a value that is not quoted-printable', 'NOTE:a=\r\nEMAIL:z@q.test', 'a='],
+  ])('reads quoted-printable with %s', (_, line, notes) => {
+    const [contact] = readVcards(`BEGIN:VCARD\r\nVERSION:2.1\r\nEMAIL:p@q.test\r\n${line}\r\nEND:VCARD\r\n`);
+    expect(contact.notes).toBe(notes);
+  });
+
+  it('keeps every value of an LDIF attribute repeated ten thousand times, in order', () => {
+    const categories = Array.from({ length: 10_000 }, (_, i) => `category: c${i}`).join('\n');
+    const [contact] = readLdif(`dn: cn=a\nmail: a@b.test\n${categories}\n`);
+    expect(contact.categories).toHaveLength(10_000);
+    expect(contact.categories?.slice(0, 2)).toEqual(['c0', 'c1']);
+    expect(contact.categories?.at(-1)).toBe('c9999');
+  });
+});

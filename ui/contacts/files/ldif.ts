@@ -41,7 +41,9 @@ function attributes(lines: readonly string[]): Map<string, string[]> {
     const encoded = line[colon + 1] === ':';
     const raw = line.slice(colon + (encoded ? 2 : 1)).trim();
     const value = encoded ? decodeBase64Text(raw).trim() : raw;
-    map.set(name, [...(map.get(name) ?? []), value]);
+    const values = map.get(name);
+    if (values) values.push(value);
+    else map.set(name, [value]);
   }
   return map;
 }

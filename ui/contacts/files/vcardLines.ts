@@ -94,19 +94,60 @@ export function readCardLines(lines: readonly string[]): VcardProperty[] {
 
 const isQuotedPrintable = (line: string) => /QUOTED-PRINTABLE/i.test(line.slice(0, Math.max(0, line.indexOf(':'))));
 
+/**
+ * The text's logical lines: folds joined, and a quoted-printable value continued after a soft
+ * break ("=" at the end), with or without a fold. Each physical line is looked at once (a photo
+ * folded into ten thousand lines is one pass), its pieces joined at the end.
+ */
+function unfoldLines(text: string): string[] {
+  const out: string[] = [];
+  let parts: string[] = [];
+  // Indices of the pieces that are not empty, so the logical line's last character is at hand.
+  let filled: number[] = [];
+  let head = '';
+  let colon = false;
+  let qp = false;
+  const add = (piece: string) => {
+    parts.push(piece);
+    if (piece) filled.push(parts.length - 1);
+    if (colon) return;
+    const at = piece.indexOf(':');
+    if (at < 0) head += piece;
+    else {
+      colon = true;
+      qp = /QUOTED-PRINTABLE/i.test(head + piece.slice(0, at));
+    }
+  };
+  const softBreak = () => {
+    const k = filled[filled.length - 1];
+    return qp && k !== undefined && parts[k].endsWith('=');
+  };
+  for (const line of text.replace(/\r\n?/g, '\n').split('\n')) {
+    if (parts.length && softBreak()) {
+      const k = filled.pop()!;
+      parts[k] = parts[k].slice(0, -1);
+      if (parts[k]) filled.push(k);
+      add(line);
+    } else if (parts.length && (line[0] === ' ' || line[0] === '\t')) add(line.slice(1));
+    else {
+      if (parts.length) out.push(parts.join(''));
+      parts = [];
+      filled = [];
+      head = '';
+      colon = false;
+      qp = false;
+      add(line);
+    }
+  }
+  if (parts.length) out.push(parts.join(''));
+  return out;
+}
+
 /** Each card's lines, unfolded; lines outside a card are dropped. */
 export function splitCards(text: string): string[][] {
-  const lines: string[] = [];
-  for (const line of text.replace(/\r\n?/g, '\n').split('\n')) {
-    const last = lines.length - 1;
-    // A quoted-printable value continues after a soft break ("=" at the end), with or without a fold.
-    if (last >= 0 && isQuotedPrintable(lines[last]) && lines[last].endsWith('=')) lines[last] = lines[last].slice(0, -1) + line;
-    else if (last >= 0 && /^[ \t]/.test(line)) lines[last] += line.slice(1);
-    else lines.push(line);
-  }
   const cards: string[][] = [];
   let current: string[] | null = null;
-  for (const line of lines) {
+  for (const line of unfoldLines(text)) {
     const trimmed = line.trim();
     if (/^BEGIN:VCARD$/i.test(trimmed)) current = [];
     else if (/^END:VCARD$/i.test(trimmed)) {

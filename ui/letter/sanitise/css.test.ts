@@ -29,6 +29,18 @@ describe('scrubCss', () => {
     ['an import at the end of a block goes to the block end', '@media print{@import "https://x/a.css"}p{}', '@media print{ }p{}'],
     ['an import without a semicolon goes to the end', 'p{color:red} @import "https://x/a.css"', 'p{color:red}  '],
     ['no "<" is left to close the sheet', 'p{content:"</style><b>"} </style>', 'p{content:"\\3c /style>\\3c b>"} \\3c /style>'],
+    [
+      'a remote url set on a custom property becomes none',
+      ':root{--x: url(//tracker.example/p.png)} p{background:var(--x)}',
+      ':root{--x: none} p{background:var(--x)}',
+    ],
+    [
+      'a remote address in a custom property’s string goes: image-set() would fetch it through var()',
+      'p{--x: "//tracker.example/p.png"; --y: \'https://t.example/q\'; --z: "/local.png"; background:image-set(var(--x) 1x)}',
+      'p{--x: ""; --y: ""; --z: "/local.png"; background:image-set(var(--x) 1x)}',
+    ],
+    ['an escaped address in a string is judged decoded', 'p{--x: "\\2f\\2ftracker.example/p.png"}', 'p{--x: ""}'],
+    ['a remote address in any other string goes too', 'a::after{content:"https://x/not-fetched"}', 'a::after{content:""}'],
     [':host in any spelling matches nothing', ':HOST{a:b} :host(.x) p{} :host-context(body){}', ':not(*){a:b} :not(*) p{} :not(*){}'],
   ])('%s', (_, css, scrubbed) => {
     expect(blocked(css)).toBe(scrubbed);

@@ -66,7 +66,7 @@ function references(tokens: CssToken[], close: Int32Array): Reference[] {
 }
 
 // Text without these names no address and no :host; most inline styles are such text.
-const mayMatter = /[\\<@]|url|image|src|fade|host|\/\*|-->/i;
+const mayMatter = /[\\<@]|url|image|src|fade|host|\/\*|-->|\/\/|https?:/i;
 
 /** The addresses a CSS text names, in order. */
 export function cssUrls(css: string): string[] {
@@ -91,8 +91,9 @@ function withoutMarkup(raw: string): string {
 /**
  * The CSS text to put into a letter. Always: ":host" and ":host-context" match
  * nothing (mail must not style the element that holds it), comments and "<" go.
- * Without remote content: "@import" rules are dropped, and a url, or an image
- * function naming a remote address, becomes "none".
+ * Without remote content: "@import" rules are dropped, a url, or an image
+ * function naming a remote address, becomes "none", and any other string naming
+ * one becomes "".
  */
 export function scrubCss(css: string, { allowRemote, idPrefix }: ScrubOptions): string {
   if (!css || (!mayMatter.test(css) && !(idPrefix && css.includes('#')))) return css;
@@ -133,6 +134,11 @@ export function scrubCss(css: string, { allowRemote, idPrefix }: ScrubOptions): 
       }
     }
     switch (t.type) {
+      case 'string':
+        // A remote address in any other string may still reach an image function through
+        // var() (a custom property), attr() or the like: it goes too.
+        out.push(!allowRemote && isRemoteUrl(t.value) ? '""' : withoutMarkup(raw));
+        break;
       case 'comment':
         out.push(' ');
         break;

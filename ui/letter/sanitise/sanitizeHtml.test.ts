@@ -35,6 +35,13 @@ describe('sanitizeHtml', () => {
       '<img data-blocked-srcset="/a.png 1x, https://t.example/b.png 2x">',
     ],
     [
+      'a remote address kept in a custom property goes, in a sheet and in a style attribute',
+      '<style>p{--x: url(//tracker.example/p.png); --y: "//tracker.example/q.png"; background: var(--x), image-set(var(--y) 1x)}</style>' +
+        '<p style="--z: \'https://tracker.example/r.png\'; background-image: image-set(var(--z) 1x)">a</p>',
+      '<style>p{--x: none; --y: ""; background: var(--x), image-set(var(--y) 1x)}</style>' +
+        '<p style="--z: &quot;&quot;; background-image: image-set(var(--z) 1x)">a</p>',
+    ],
+    [
       'a remote url in a style attribute becomes none',
       '<p style="color: red; background: url(https://t.example/x.png)">a</p>',
       '<p style="color: red; background: none">a</p>',

@@ -46,6 +46,7 @@ async function draw(rules: Rule[] = [], language = 'es') {
   return t.mail;
 }
 
+/** Picks a rules file; answers once a toast or the dialog of the rules it replaces shows. */
 async function pick(text: string) {
   await act(async () => {
     const input = document.querySelector('[data-rules-file]') as HTMLInputElement;
@@ -53,8 +54,10 @@ async function pick(text: string) {
     Object.defineProperty(input, 'files', { value: [file], configurable: true });
     fireEvent.change(input);
   });
-  await waitFor(() => expect(toastLog.length).toBeGreaterThan(0));
+  await waitFor(() => expect(toastLog.length > 0 || document.querySelector('[data-rules-replaced]') !== null).toBe(true));
 }
+
+const replacedShown = () => [...document.querySelectorAll('[data-rules-replaced] li')].map((li) => li.textContent);
 
 beforeEach(() => {
   toastLog.length = 0;
@@ -118,6 +121,11 @@ describe('RulesPage', () => {
       ],
     };
     await pick(JSON.stringify(file));
+    expect(replacedShown()).toEqual(['Bloqueo r1']);
+    expect(toastLog).toEqual([]);
+    await act(async () => {
+      fireEvent.click(document.querySelector('[data-rules-replace-confirm]')!);
+    });
     expect(toastLog.at(-1)).toMatchObject({
       tone: 'success',
       title: 'Reglas importadas',
@@ -127,6 +135,37 @@ describe('RulesPage', () => {
       ['r1', 'bloqueo r1'],
       ['rule-rule-file', 'Nueva'],
     ]);
+  });
+
+  it.each([
+    ['es', 'El archivo reemplaza reglas', 'Estas reglas tienen el mismo nombre que una del archivo y se cambian por ella (2):', 'Cancelar'],
+    ['en', 'The file replaces rules', 'These rules share their name with one in the file and are changed for it (2):', 'Cancel'],
+  ])('in %s lists the rules an import would replace first, and a cancel changes nothing', async (language, title, hint, cancel) => {
+    const mail = await draw([block('r1', ['a@b.example']), block('r2', ['c@d.example']), block('r3', ['e@f.example'])], language);
+    const before = mail.getState().mailbox!.rules;
+    const trash = (name: string) => ({
+      id: name,
+      name,
+      conditions: [{ field: 'from', op: 'contains', value: '@' }],
+      actions: [{ kind: 'move', value: 'trash' }],
+    });
+    await pick(JSON.stringify({ format: 'pelmora.rules', version: 1, rules: [trash('BLOQUEO R3'), trash('Otra'), trash('bloqueo r1')] }));
+    expect(screen.getByText(title)).toBeTruthy();
+    expect(screen.getByText(hint)).toBeTruthy();
+    expect(replacedShown()).toEqual(['Bloqueo r3', 'Bloqueo r1']);
+    fireEvent.click(screen.getByRole('button', { name: cancel }));
+    await waitFor(() => expect(document.querySelector('[data-rules-replaced]')).toBeNull());
+    expect(mail.getState().mailbox!.rules).toBe(before);
+    expect(toastLog).toEqual([]);
+  });
+
+  it('imports at once a file that replaces nothing', async () => {
+    const mail = await draw([block('r1', ['a@b.example'])]);
+    const rule = { id: 'n', name: 'Nueva', conditions: [{ field: 'subject', op: 'contains', value: 'z' }], actions: [{ kind: 'star' }] };
+    await pick(JSON.stringify({ format: 'pelmora.rules', version: 1, rules: [rule] }));
+    expect(document.querySelector('[data-rules-replaced]')).toBeNull();
+    expect(toastLog.at(-1)).toMatchObject({ tone: 'success', title: 'Reglas importadas' });
+    expect(mail.getState().mailbox!.rules.map((r) => r.name)).toEqual(['Bloqueo r1', 'Nueva']);
   });
 
   it('shows the block list and removing a chip deletes its whole rule', async () => {

@@ -5,7 +5,8 @@ import { Button, Switch } from '../../components/controls';
 import type { Rule } from '../../model/types';
 import { blockListCounts, blockListTargets } from '../../rules/blocklist';
 import { ruleChips } from '../../rules/describe';
-import { buildRulesFile, parseRulesFile, prettyJson, rulesFileName } from '../../rules/file';
+import { buildRulesFile, mergeRulesFile, parseRulesFile, prettyJson, rulesFileName, type RulesFile } from '../../rules/file';
+import { Modal } from '../Modal';
 import { useOrganise, useOrganiseApi, useTexts, showToast } from '../port';
 import { importToast } from './importToast';
 import { newRule, RuleEditor } from './RuleEditor';
@@ -89,6 +90,7 @@ export function RulesPage() {
   const [editing, setEditing] = useState<{ rule: Rule; title: string } | null>(null);
   const [exporting, setExporting] = useState(false);
   const [importing, setImporting] = useState(false);
+  const [replacing, setReplacing] = useState<{ file: RulesFile; names: string[] } | null>(null);
   const picker = useRef<HTMLInputElement>(null);
 
   const exportRules = async () => {
@@ -105,14 +107,23 @@ export function RulesPage() {
     }
   };
 
+  const takeFile = (file: RulesFile) => showToast(importToast({ ok: true, report: api.getState().importRules(file) }, t));
+
   const importRules = async (file: File | undefined) => {
     if (picker.current) picker.current.value = '';
     if (!file) return;
     setImporting(true);
     try {
       const parsed = parseRulesFile(await readText(file));
-      const toast = importToast(parsed.ok ? { ok: true, report: api.getState().importRules(parsed.file) } : parsed, t);
-      showToast(toast);
+      if (!parsed.ok) {
+        showToast(importToast(parsed, t));
+        return;
+      }
+      // Rules of the same name are replaced: the user sees which before anything changes.
+      const mailbox = api.getState().mailbox;
+      const replaced = mailbox ? mergeRulesFile(mailbox, parsed.file).report.replacedNames : [];
+      if (replaced.length) setReplacing({ file: parsed.file, names: replaced });
+      else takeFile(parsed.file);
     } catch {
       showToast({ tone: 'error', title: t('rules.importFailed') });
     } finally {
@@ -158,6 +169,35 @@ export function RulesPage() {
         ))}
       </ul>
       {editing && <RuleEditor rule={editing.rule} title={editing.title} onClose={() => setEditing(null)} onSave={save} />}
+      {replacing && (
+        <Modal
+          open
+          title={t('rules.importReplaceTitle')}
+          description={t('rules.importReplaceHint', { n: replacing.names.length })}
+          onClose={() => setReplacing(null)}
+        >
+          <ul className="org-replaced" data-rules-replaced>
+            {replacing.names.map((name, i) => (
+              <li key={`${name}-${i}`}>{name}</li>
+            ))}
+          </ul>
+          <div className="org-modal__actions">
+            <Button variant="ghost" onClick={() => setReplacing(null)}>
+              {t('common.cancel')}
+            </Button>
+            <Button
+              variant="primary"
+              data-rules-replace-confirm
+              onClick={() => {
+                takeFile(replacing.file);
+                setReplacing(null);
+              }}
+            >
+              {t('rules.importReplace')}
+            </Button>
+          </div>
+        </Modal>
+      )}
     </main>
   );
 }

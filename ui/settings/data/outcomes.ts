@@ -28,7 +28,9 @@ export function importOutcome(result: ImportResult | null, accountName: string |
 }
 
 export function restoreProblemToast(problem: BackupProblem, fileName: string, t: Translate): ToastSpec {
-  return { tone: 'error', title: t(problem === 'newer-version' ? 'settings.restoreNewer' : 'settings.restoreNotBackup'), description: fileName };
+  const key =
+    problem === 'newer-version' ? 'settings.restoreNewer' : problem === 'unreadable-records' ? 'settings.restoreUnreadable' : 'settings.restoreNotBackup';
+  return { tone: 'error', title: t(key), description: fileName };
 }
 
 export function restoredToast(counts: { messages: number; accounts: number; cached: number }, t: Translate): ToastSpec {

@@ -18,6 +18,7 @@ import { forgetSecret, isOAuthReference, passwordReference, storeSecret } from '
 import { setDateFormat } from '../../i18n/dates';
 import { cleanMailboxFromFile } from '../../shared/safe';
 import { normalizeMailbox } from '../../model/mailbox';
+import { readableMailbox, unreadableCount, UnreadableRecords } from '../../model/readable';
 import { searchMailbox, type SearchResult } from '../../model/search';
 import { dropAccount } from '../../model/operations';
 import type { Account, Mailbox, Message } from '../../model/types';
@@ -146,23 +147,28 @@ export function accountActions(ctx: StoreContext) {
       backup: { mailbox: Mailbox; attachments?: Record<string, string> },
       writeCache?: (id: string, name: string, bytes: string) => Promise<boolean>,
     ) {
+      // Every record is checked before anything changes: a record the page cannot read would throw in every later draw.
+      const readable = readableMailbox(backup.mailbox);
+      if (unreadableCount(readable.skipped)) throw new UnreadableRecords(readable.skipped);
+      // A secret kept here for an account that now names another server is asked for again,
+      // forgotten only once the restored mailbox is saved: a restore that fails leaves it.
+      const stale = credentialsToAskAgain(get().mailbox?.accounts ?? [], readable.mailbox.accounts, referenceOf);
+      ctx.cancelSaveTimer();
+      // A backup is a file from outside: its colours end up in styles.
+      const mailbox = await coordinator.restore(cleanMailboxFromFile(readable.mailbox));
+      setDateFormat(mailbox.settings.dateFormat);
+      cancelTimers();
+      set({ ...neutralView(mailbox), lastRuleApply: null });
+      for (const reference of stale) await forgetSecret(reference);
       let cached = 0;
       const bytes = backup.attachments ?? {};
-      for (const message of backup.mailbox.messages) {
+      for (const message of mailbox.messages) {
         for (const attachment of message.attachments) {
           const data = bytes[attachment.id];
           if (data === undefined || !writeCache) continue;
           if (await writeCache(attachment.id, attachment.name, data).catch(() => false)) cached++;
         }
       }
-      // A secret kept here for an account that now names another server is asked for again.
-      for (const reference of credentialsToAskAgain(get().mailbox?.accounts ?? [], backup.mailbox.accounts, referenceOf)) await forgetSecret(reference);
-      ctx.cancelSaveTimer();
-      // A backup is a file from outside: its colours end up in styles.
-      const mailbox = await coordinator.restore(cleanMailboxFromFile(backup.mailbox));
-      setDateFormat(mailbox.settings.dateFormat);
-      cancelTimers();
-      set({ ...neutralView(mailbox), lastRuleApply: null });
       return { messages: mailbox.messages.length, accounts: mailbox.accounts.length, cached };
     },
 

@@ -54,7 +54,7 @@ describe('importRules', () => {
   if (!parsed.ok) throw new Error('fixture');
   it('counts nothing and changes nothing before a mailbox is loaded', () => {
     const t = testEnv(mailboxWith([]));
-    expect(t.mail.getState().importRules(parsed.file)).toEqual({ added: 0, replaced: 0, labels: 0, boxes: 0, skipped: 0, dropped: 0 });
+    expect(t.mail.getState().importRules(parsed.file)).toEqual({ added: 0, replaced: 0, replacedNames: [], labels: 0, boxes: 0, skipped: 0, dropped: 0 });
     expect(t.mail.getState().mailbox).toBeNull();
   });
   it('merges the file into the loaded mailbox', async () => {
