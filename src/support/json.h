@@ -1,5 +1,7 @@
 #pragma once
 #include <nlohmann/json.hpp>
+#include <cstddef>
+#include <functional>
 #include <string>
 
 namespace pelmora {
@@ -12,4 +14,10 @@ using Json = nlohmann::ordered_json;
 struct JsonText {
   std::string text;
 };
+
+// Where an answer written as JSON text goes while it is being written: pieces, in order,
+// that joined are the answer. A failure after some pieces voids the pieces already given.
+using TextPieces = std::function<void(std::string&& piece)>;
+// A command handing on its answer in pieces gathers about this much before handing it on.
+inline constexpr std::size_t kTextPieceBytes = std::size_t{4} << 20;
 }  // namespace pelmora
