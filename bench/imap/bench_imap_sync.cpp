@@ -187,7 +187,8 @@ struct SystemClock : pelmora::Clock {
 // protocol itself costs over this connection. Answers the bodies seen.
 std::size_t bare_fetch(const pelmora::mail::ServerSettings& server) {
   using namespace pelmora::mail;
-  ImapSession session = imap_login(server, DovecotServer::kUser, {ImapCredential::Kind::Password, DovecotServer::kPassword});
+  ImapSession session =
+      imap_login(server, DovecotServer::kUser, {ImapCredential::Kind::Password, DovecotServer::kPassword});
   imap_select(session, "INBOX");
   std::string tag = imap_send_tagged(session, "UID FETCH 2:* (UID FLAGS RFC822.SIZE BODY.PEEK[])");
   set_exchange_deadline(session.connection, std::chrono::hours(1));

@@ -95,8 +95,8 @@ class PiecewiseSync : public SyncSink {
 }  // namespace
 
 void mail_imap_sync_pieces(App& app, const MailServerArgs& m, const std::vector<FolderCursor>& cursors,
-                           const std::vector<std::string>& skip, const std::vector<std::string>& only,
-                           bool probe_inbox, const TextPieces& hand_on) {
+                           const std::vector<std::string>& skip, const std::vector<std::string>& only, bool probe_inbox,
+                           const TextPieces& hand_on) {
   struct SyncedOnExit {
     App& app;
     const MailServerArgs& m;
