@@ -117,6 +117,7 @@ std::size_t messages_in(const std::string& answer) {
 
 struct Run {
   double seconds = 0;
+  double cpu_seconds = 0;  // user and system: less moved by the machine's load than the wall
   double peak_mib = 0;
   int status = -1;
 };
@@ -133,6 +134,8 @@ Run measure(Work&& work) {
   Run r;
   r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   r.peak_mib = usage.ru_maxrss / 1024.0;
+  r.cpu_seconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                  static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
   r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128;
   return r;
 }
@@ -347,8 +350,8 @@ int main(int argc, char** argv) {
   }
 
   auto row = [&](const char* name, const Run& r, std::size_t n) {
-    std::printf("%-28s exit %3d  %6zu msgs  %8.2f s  %8.1f MiB peak  %9.0f msgs/s\n", name, r.status, n, r.seconds,
-                r.peak_mib, n / r.seconds);
+    std::printf("%-30s exit %3d  %6zu msgs  %8.2f s  %7.2f s CPU  %8.1f MiB peak  %9.0f msgs/s\n", name, r.status, n,
+                r.seconds, r.cpu_seconds, r.peak_mib, n / r.seconds);
   };
   std::printf("\n");
   row("pelmora mail_imap_sync", ours, static_cast<std::size_t>(count - 1));
