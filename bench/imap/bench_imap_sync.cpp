@@ -1,13 +1,16 @@
 // mail_imap_sync of a 5,000-message mailbox over TLS from a local Dovecot, beside
 // mbsync pulling the same mailbox into an empty Maildir, in the same run (with
-// FSync off, as our side writes nothing to disk).
+// FSync off, as our side writes nothing to disk), and beside a bare reader that sends
+// one UID FETCH for the whole folder and drops what comes (the protocol's floor).
 // Each side runs in a child process so its wall time and peak memory are its own.
+// Usage: bench_imap_sync [--large] [messages] [answer-file]
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -20,6 +23,8 @@
 #include "app/app.h"
 #include "app/managed_states.h"
 #include "commands/mail_imap.h"
+#include "mail/imap/imap_response.h"
+#include "mail/imap/imap_session.h"
 #include "servers/dovecot/dovecot_server.h"
 #include "servers/test_ca.h"
 
@@ -76,6 +81,31 @@ std::string make_message(int n, int count, std::mt19937& random) {
          base64_of_random(bytes, random) + "\r\n--bb--\r\n";
 }
 
+// Large letters, as real mailboxes hold them: mostly short texts, and every eighth with an
+// attachment between 100 KB and 5 MB as sent (spread evenly over the logarithm of its size).
+std::string make_large_letter(int n, std::mt19937& random) {
+  std::uniform_int_distribution<int> small(1000, 20000);
+  std::string text;
+  int size = small(random);
+  while (static_cast<int>(text.size()) < size)
+    text += "Línea de prueba del mensaje " + std::to_string(n) + " con texto.\r\n";
+  std::string head = "Message-ID: <large" + std::to_string(n) +
+                     "@pelmora.test>\r\n"
+                     "From: Ana <ana@pelmora.test>\r\nTo: Beto <beto@pelmora.test>\r\n"
+                     "Subject: Carta " +
+                     std::to_string(n) +
+                     "\r\n"
+                     "Date: Mon, 01 Dec 2025 10:00:00 +0000\r\nMIME-Version: 1.0\r\n";
+  std::string body_part = "Content-Type: text/plain; charset=utf-8\r\nContent-Transfer-Encoding: 8bit\r\n\r\n" + text;
+  if (n % 8 != 0) return head + body_part;
+  std::uniform_real_distribution<double> exponent(std::log(100'000.0 * 3 / 4), std::log(5'000'000.0 * 3 / 4));
+  auto bytes = static_cast<std::size_t>(std::exp(exponent(random)));
+  return head + "Content-Type: multipart/mixed; boundary=\"bb\"\r\n\r\n--bb\r\n" + body_part +
+         "\r\n--bb\r\nContent-Type: application/pdf; name=\"informe.pdf\"\r\n"
+         "Content-Disposition: attachment; filename=\"informe.pdf\"\r\nContent-Transfer-Encoding: base64\r\n\r\n" +
+         base64_of_random(bytes, random) + "\r\n--bb--\r\n";
+}
+
 // The answer's messages, counted without building a tree (the text of a message
 // cannot hold this unescaped).
 std::size_t messages_in(const std::string& answer) {
@@ -87,6 +117,7 @@ std::size_t messages_in(const std::string& answer) {
 
 struct Run {
   double seconds = 0;
+  double cpu_seconds = 0;  // user and system: less moved by the machine's load than the wall
   double peak_mib = 0;
   int status = -1;
 };
@@ -103,6 +134,8 @@ Run measure(Work&& work) {
   Run r;
   r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   r.peak_mib = usage.ru_maxrss / 1024.0;
+  r.cpu_seconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                  static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
   r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128;
   return r;
 }
@@ -153,9 +186,31 @@ struct SystemClock : pelmora::Clock {
   }
 };
 
+// One UID FETCH of every message after the first, each body read and dropped: what the
+// protocol itself costs over this connection. Answers the bodies seen.
+std::size_t bare_fetch(const pelmora::mail::ServerSettings& server) {
+  using namespace pelmora::mail;
+  ImapSession session =
+      imap_login(server, DovecotServer::kUser, {ImapCredential::Kind::Password, DovecotServer::kPassword});
+  imap_select(session, "INBOX");
+  std::string tag = imap_send_tagged(session, "UID FETCH 2:* (UID FLAGS RFC822.SIZE BODY.PEEK[])");
+  set_exchange_deadline(session.connection, std::chrono::hours(1));
+  std::size_t bodies = 0;
+  for (;;) {
+    ResponseLine line = imap_read_line(session);
+    if (line.literal) ++bodies;
+    else if (is_tagged(line.text, tag)) return is_tagged_ok(line.text, tag) ? bodies : 0;
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  const bool large = argc > 1 && std::string(argv[1]) == "--large";
+  if (large) {
+    --argc;
+    ++argv;
+  }
   const int count = argc > 1 ? std::atoi(argv[1]) : 5000;
   DovecotServer dovecot;
   setenv("SSL_CERT_FILE", dovecot.ca_file().c_str(), 1);
@@ -172,7 +227,7 @@ int main(int argc, char** argv) {
       std::vector<std::string> messages;
       std::size_t seen[2] = {0, 0}, batch = 0;
       for (int i = 1; i <= count; ++i) {
-        messages.push_back(make_message(i, count, random));
+        messages.push_back(large ? make_large_letter(i, random) : make_message(i, count, random));
         seen[0] += messages.back().size();
         // The sync fetches UIDs 2.. in chunks of 20.
         if (i >= 2) {
@@ -224,6 +279,33 @@ int main(int argc, char** argv) {
       return got == static_cast<std::size_t>(count - 1) ? 0 : 2;
     });
   });
+  // The same sync with its answer handed on in pieces, each dropped once counted (as the
+  // page takes them while the sync goes on).
+  Run pieces = measure([&] {
+    NullShell shell;
+    NoDialogs dialogs;
+    NoOpener opener;
+    OneSecret keyring;
+    SystemClock clock;
+    pelmora::ManagedStates states;
+    pelmora::App app{shell, dialogs, opener, keyring, clock, states};
+    pelmora::mail::MailServerArgs m{{"127.0.0.1", dovecot.imaps_port, "tls"}, DovecotServer::kUser, "account:pelmora"};
+    std::size_t got = 0, bytes = 0, largest = 0;
+    try {
+      pelmora::mail::mail_imap_sync_pieces(app, m, {{"INBOX", uid_validity, 1}}, {}, {"INBOX"}, false,
+                                           [&](std::string&& piece) {
+                                             got += messages_in(piece);
+                                             bytes += piece.size();
+                                             largest = std::max(largest, piece.size());
+                                           });
+    } catch (const std::exception& e) {
+      std::cerr << "pelmora (pieces) failed: " << e.what() << "\n";
+      return 1;
+    }
+    std::cerr << "pelmora (pieces): " << got << " messages, answer " << bytes / mib << " MiB, largest piece "
+              << largest / mib << " MiB\n";
+    return got == static_cast<std::size_t>(count - 1) ? 0 : 2;
+  });
   // The answer kept for the page's merge benchmark, outside the timed run.
   if (argc > 2) {
     Run saved = measure([&] {
@@ -234,6 +316,16 @@ int main(int argc, char** argv) {
     });
     if (saved.status != 0) return 1;
   }
+
+  Run bare = measure([&] {
+    try {
+      std::size_t got = bare_fetch({"127.0.0.1", dovecot.imaps_port, "tls"});
+      return got == static_cast<std::size_t>(count - 1) ? 0 : 2;
+    } catch (const std::exception& e) {
+      std::cerr << "bare fetch failed: " << e.what() << "\n";
+      return 1;
+    }
+  });
 
   auto peer_dir = dovecot.root() / "mbsync";
   std::filesystem::create_directories(peer_dir / "Maildir");
@@ -258,14 +350,20 @@ int main(int argc, char** argv) {
   }
 
   auto row = [&](const char* name, const Run& r, std::size_t n) {
-    std::printf("%-28s exit %3d  %6zu msgs  %8.2f s  %8.1f MiB peak  %9.0f msgs/s\n", name, r.status, n, r.seconds,
-                r.peak_mib, n / r.seconds);
+    std::printf("%-30s exit %3d  %6zu msgs  %8.2f s  %7.2f s CPU  %8.1f MiB peak  %9.0f msgs/s\n", name, r.status, n,
+                r.seconds, r.cpu_seconds, r.peak_mib, n / r.seconds);
   };
   std::printf("\n");
   row("pelmora mail_imap_sync", ours, static_cast<std::size_t>(count - 1));
+  row("pelmora, answer in pieces", pieces, static_cast<std::size_t>(count - 1));
   row("mbsync (isync)", peer, pulled);
-  std::printf("ratio pelmora/mbsync: wall %.2f (aim 1.3), peak memory %.2f\n", ours.seconds / peer.seconds,
+  row("one UID FETCH, bodies dropped", bare, static_cast<std::size_t>(count - 1));
+  std::printf("ratio pelmora/mbsync: wall %.2f (aim 1.0), peak memory %.2f (aim 3)\n", ours.seconds / peer.seconds,
               ours.peak_mib / peer.peak_mib);
+  std::printf("ratio pelmora, answer in pieces/mbsync: wall %.2f (aim 1.0), peak memory %.2f (aim 3)\n",
+              pieces.seconds / peer.seconds, pieces.peak_mib / peer.peak_mib);
+  std::printf("ratio pelmora/one UID FETCH: wall %.2f; in pieces %.2f\n", ours.seconds / bare.seconds,
+              pieces.seconds / bare.seconds);
   std::printf("pelmora peak / largest batch of 20 messages: %.2f (aim 3)\n", ours.peak_mib / batch_mib);
-  return ours.status == 0 && peer.status == 0 ? 0 : 1;
+  return ours.status == 0 && pieces.status == 0 && peer.status == 0 && bare.status == 0 ? 0 : 1;
 }

@@ -187,13 +187,13 @@ constexpr std::array<CommandSpec, 77> kCommands{{
     // IMAP
     {"mail_imap_folders", K::Async, false, [](App& app, const Args& a) { auto m = M(a); return mail::mail_imap_folders(app, m); }},
     {"mail_imap_sync", K::Async, false,
-     [](App& app, const Args& a) {
+     [](App& app, const Args& a, const TextPieces& hand_on) {
        auto m = M(a);
        auto cursors = a.record_list<mail::FolderCursor>("cursors", mail::read_folder_cursor);
        auto skip = a.text_list("skip");
        auto only = a.text_list("only");
        auto probe = a.boolean("probeInbox");
-       return mail::mail_imap_sync(app, m, cursors, skip, only, probe);
+       mail::mail_imap_sync_pieces(app, m, cursors, skip, only, probe, hand_on);
      }},
     {"mail_imap_older", K::Async, false,
      [](App& app, const Args& a) {
@@ -387,6 +387,11 @@ const CommandSpec* find_command(std::string_view name) {
 std::string command_not_found(std::string_view name) { return "Command " + std::string(name) + " not found"; }
 
 Outcome run_command(App& app, const CommandSpec& spec, const Json& arguments) {
+  if (spec.run_pieces) {
+    JsonText joined;
+    auto failure = run_command_pieces(app, spec, arguments, [&](std::string&& piece) { joined.text += piece; });
+    return failure ? Outcome::failure(std::move(*failure)) : Outcome::success(std::move(joined));
+  }
   try {
     Args args(std::string(spec.name), arguments);
     return spec.run_text ? Outcome::success(spec.run_text(app, args)) : Outcome::success(spec.run(app, args));
@@ -394,6 +399,19 @@ Outcome run_command(App& app, const CommandSpec& spec, const Json& arguments) {
     return Outcome::failure(e.what());
   } catch (...) {
     return Outcome::failure("error desconocido en " + std::string(spec.name));
+  }
+}
+
+std::optional<std::string> run_command_pieces(App& app, const CommandSpec& spec, const Json& arguments,
+                                              const TextPieces& hand_on) {
+  try {
+    Args args(std::string(spec.name), arguments);
+    spec.run_pieces(app, args, hand_on);
+    return std::nullopt;
+  } catch (const std::exception& e) {
+    return std::string(e.what());
+  } catch (...) {
+    return "error desconocido en " + std::string(spec.name);
   }
 }
 

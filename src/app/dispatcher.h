@@ -18,10 +18,14 @@ struct CommandSpec {
   using Body = Json (*)(App& app, const Args& args);
   // Bodies whose value is too large for a tree write its JSON text themselves.
   using TextBody = JsonText (*)(App& app, const Args& args);
+  // Bodies whose answer grows with what they read hand it on in pieces as they make it.
+  using PiecesBody = void (*)(App& app, const Args& args, const TextPieces& hand_on);
   constexpr CommandSpec(std::string_view n, CommandKind k, bool b, Body body)
       : name(n), kind(k), blocking(b), run(body) {}
   constexpr CommandSpec(std::string_view n, CommandKind k, bool b, TextBody body)
       : name(n), kind(k), blocking(b), run_text(body) {}
+  constexpr CommandSpec(std::string_view n, CommandKind k, bool b, PiecesBody body)
+      : name(n), kind(k), blocking(b), run_pieces(body) {}
 
   std::string_view name;
   CommandKind kind;
@@ -30,6 +34,7 @@ struct CommandSpec {
   bool blocking;
   Body run = nullptr;
   TextBody run_text = nullptr;
+  PiecesBody run_pieces = nullptr;
 };
 
 // Exactly one per call: ok with a value (a tree, or JSON text when `text` is set),
@@ -53,8 +58,14 @@ std::span<const CommandSpec> command_table();
 const CommandSpec* find_command(std::string_view name);
 std::string command_not_found(std::string_view name);
 
-// Reads the arguments and runs the body; every failure becomes the outcome's text.
+// Reads the arguments and runs the body; every failure becomes the outcome's text. A body
+// that hands on pieces has them joined into the outcome's text.
 Outcome run_command(App& app, const CommandSpec& spec, const Json& arguments);
+// Runs a body that hands on pieces (run_pieces), giving each to `hand_on` as it is made;
+// answers the failure text, or nothing when the answer is whole. After a failure the
+// pieces already given are void.
+std::optional<std::string> run_command_pieces(App& app, const CommandSpec& spec, const Json& arguments,
+                                              const TextPieces& hand_on);
 
 class Dispatcher {
  public:

@@ -64,6 +64,55 @@ JsonText mail_imap_sync(App& app, const MailServerArgs& m, const std::vector<Fol
   });
 }
 
+namespace {
+
+// Hands the text on whenever a message takes it past a piece's size.
+class PiecewiseSync : public SyncSink {
+ public:
+  PiecewiseSync(std::string& text, SyncTextWriter& writer, const TextPieces& hand_on)
+      : text_(text), writer_(writer), hand_on_(hand_on) {}
+  void folder_begin(FolderSync&& head) override { writer_.folder_begin(std::move(head)); }
+  // No room taken ahead: the text never holds more than a piece.
+  void expecting(std::size_t) override {}
+  void message(ImapMessage&& m) override {
+    writer_.message(std::move(m));
+    if (text_.size() >= kTextPieceBytes) hand_on();
+  }
+  void folder_end(const std::vector<uint32_t>& missing) override { writer_.folder_end(missing); }
+  void hand_on() {
+    std::string piece;
+    piece.reserve(kTextPieceBytes + kTextPieceBytes / 4);
+    piece.swap(text_);
+    hand_on_(std::move(piece));
+  }
+
+ private:
+  std::string& text_;
+  SyncTextWriter& writer_;
+  const TextPieces& hand_on_;
+};
+
+}  // namespace
+
+void mail_imap_sync_pieces(App& app, const MailServerArgs& m, const std::vector<FolderCursor>& cursors,
+                           const std::vector<std::string>& skip, const std::vector<std::string>& only, bool probe_inbox,
+                           const TextPieces& hand_on) {
+  struct SyncedOnExit {
+    App& app;
+    const MailServerArgs& m;
+    ~SyncedOnExit() { app.states.watchers.synced(m.server, m.username); }
+  } synced{app, m};
+  framed([&] {
+    std::string text;
+    SyncTextWriter writer(text);
+    PiecewiseSync pieces(text, writer, hand_on);
+    ImapSession session = imap_open(app, m);
+    imap_sync_each(session, cursors, skip, only, probe_inbox, pieces);
+    writer.finish();
+    pieces.hand_on();
+  });
+}
+
 Json mail_imap_older(App& app, const MailServerArgs& m, const std::string& folder, uint32_t before, uint64_t limit) {
   check_folder(folder);
   return framed([&] {

@@ -15,6 +15,11 @@ Json mail_imap_folders(App& app, const MailServerArgs& m);
 // The answer is written as JSON text, message by message (see imap_sync_text.h).
 JsonText mail_imap_sync(App& app, const MailServerArgs& m, const std::vector<FolderCursor>& cursors,
                         const std::vector<std::string>& skip, const std::vector<std::string>& only, bool probe_inbox);
+// The same answer handed on in pieces of about kTextPieceBytes as the messages arrive, so
+// the sync holds one piece and one message at a time, whatever the answer's size.
+void mail_imap_sync_pieces(App& app, const MailServerArgs& m, const std::vector<FolderCursor>& cursors,
+                           const std::vector<std::string>& skip, const std::vector<std::string>& only, bool probe_inbox,
+                           const TextPieces& hand_on);
 Json mail_imap_older(App& app, const MailServerArgs& m, const std::string& folder, uint32_t before, uint64_t limit);
 Json mail_imap_store(App& app, const MailServerArgs& m, const std::string& folder, const std::vector<uint32_t>& uids,
                      const std::vector<std::string>& flags, bool add);

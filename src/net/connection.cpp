@@ -33,8 +33,13 @@ namespace pelmora::mail {
 
 namespace {
 
-constexpr std::size_t kBufferSize = 8192;
-constexpr std::size_t kChunk = 64 * 1024;
+// Large enough that a stream of big answers costs few reads (each read is a system call
+// and, over TLS, a pass through the library); untouched room costs no memory.
+constexpr std::size_t kBufferSize = 64 * 1024;
+constexpr std::size_t kChunk = 256 * 1024;
+// TLS reads ahead into a buffer this large, so one receive takes many records at once
+// instead of a header and a record per call.
+constexpr std::size_t kTlsReadAhead = 256 * 1024;
 
 std::atomic<long long> g_io_timeout_ms{std::chrono::milliseconds(kIoTimeout).count()};
 
@@ -372,6 +377,7 @@ class PlainStream final : public ConnectionStream {
   }
   void write_all(std::string_view bytes) override { send_everything(fd_, bytes.data(), bytes.size()); }
   bool is_tls() const override { return false; }
+  bool has_pending() const override { return false; }
   int fd() const override { return fd_; }
   int release_fd() override { return std::exchange(fd_, -1); }
 
@@ -407,6 +413,8 @@ class TlsStream final : public ConnectionStream {
     }
   }
   bool is_tls() const override { return true; }
+  // Records read ahead from the socket but not yet handed out are invisible to poll().
+  bool has_pending() const override { return SSL_has_pending(ssl_) == 1; }
   int fd() const override { return fd_; }
   int release_fd() override { return -1; }
 
@@ -443,6 +451,8 @@ std::unique_ptr<ConnectionStream> tls_client(int fd, const std::string& host) {
   SSL_CTX_set_cert_store(context, store);  // the context owns this reference now
   SSL_CTX_set_min_proto_version(context, TLS1_2_VERSION);
   SSL_CTX_set_verify(context, SSL_VERIFY_PEER, nullptr);
+  SSL_CTX_set_default_read_buffer_len(context, kTlsReadAhead);
+  SSL_CTX_set_read_ahead(context, 1);
 
   SSL* ssl = SSL_new(context);
   BIO* bio = ssl ? BIO_new(socket_bio_method()) : nullptr;
@@ -639,6 +649,7 @@ class ConnectionIo {
 
   static bool has_unread(Connection& c) {
     if (c.position_ < c.fill_) return true;
+    if (c.stream_ && c.stream_->has_pending()) return true;
     int fd = c.socket_fd();
     if (fd < 0) return false;
     pollfd p{fd, POLLIN, 0};

@@ -56,6 +56,8 @@ class ConnectionStream {
   virtual std::size_t read(char* data, std::size_t size) = 0;
   virtual void write_all(std::string_view bytes) = 0;
   virtual bool is_tls() const = 0;
+  // Bytes the stream has taken from the socket and not handed out yet.
+  virtual bool has_pending() const = 0;
   virtual int fd() const = 0;
   // Hands the socket over (plain streams only), leaving this stream empty.
   virtual int release_fd() = 0;
@@ -76,7 +78,7 @@ class Connection {
   friend class ConnectionIo;
   std::string host_;
   std::unique_ptr<ConnectionStream> stream_;
-  std::unique_ptr<char[]> buffer_;  // 8,192 bytes shared by line and byte reads
+  std::unique_ptr<char[]> buffer_;  // 64 KiB shared by line and byte reads
   std::size_t position_ = 0;
   std::size_t fill_ = 0;
   std::chrono::steady_clock::time_point deadline_ = std::chrono::steady_clock::time_point::max();

@@ -571,6 +571,7 @@ void GtkShell::handle_destroyed(WebWindow& window) {
   vetoes_.release(label);  // a later window with this label starts without one
   end_held_transactions(label);
   replies_.drop_owner(reply_owner(*gone));
+  streamed_.drop_owner(reply_owner(*gone));
   requests_.drop_owner(reply_owner(*gone));
   if (gone->last_press) gdk_event_free(gone->last_press);
   if (gone->settle_timer) g_source_remove(gone->settle_timer);
@@ -654,6 +655,8 @@ void GtkShell::route(const std::string& label, const std::string& cmd, Json args
     reply(reply_envelope_error(command_not_found(cmd)));
     return done();
   }
+  if (spec->run_pieces && tasks_ && app_handle_)
+    return stream_reply(label, *spec, std::move(args), std::move(reply), std::move(done));
   auto envelope_of = [](Outcome outcome) {
     if (!outcome.ok) return reply_envelope_error(outcome.error);
     if (outcome.text) return reply_envelope_ok_text(std::move(*outcome.text));

@@ -18,6 +18,7 @@
 #include "shell/held_transaction_owners.h"
 #include "shell/reply_parts.h"
 #include "shell/request_parts.h"
+#include "shell/streamed_replies.h"
 
 typedef struct _GtkApplication GtkApplication;
 typedef struct _WebKitWebContext WebKitWebContext;
@@ -117,6 +118,10 @@ class GtkShell final : public Shell {
   // An answer too large for one string is kept for the window and taken in parts.
   std::string hand_out_reply(const WebWindow& window, std::string envelope);
   std::optional<std::string> take_reply_part(const WebWindow& window, const Json& args);
+  // The page asks for a part of an answer made while its command runs (not a kept one).
+  bool is_streamed_reply(const Json& args) const;
+  // `waiter` gets that part now, or once it is made.
+  void take_streamed_part(const WebWindow& window, const Json& args, StreamedReplies::Waiter waiter);
   // A piece of a request too large for one message; the last one gives the whole call.
   RequestParts::Step take_request_part(const WebWindow& window, const Json& args, std::string text);
   // A call whose arguments came as JSON text (joined from pieces).
@@ -144,6 +149,10 @@ class GtkShell final : public Shell {
              CallQueue::Done done);
   void route_text(const std::string& label, const std::string& cmd, std::string args_text,
                   std::function<void(std::string)> reply, CallQueue::Done done);
+  // Runs a command that hands its answer on in pieces: the call is answered at once with
+  // the answer's id, and the page takes the pieces as the worker makes them.
+  void stream_reply(const std::string& label, const CommandSpec& spec, Json args,
+                    std::function<void(std::string)> reply, CallQueue::Done done);
   void run_blocking(std::function<std::string()> work, std::function<void(std::string)> reply, CallQueue::Done done);
   Json call_service(const std::string& label, const std::string& service, const std::string& verb, const Json& args);
   Json call_window(const std::string& caller, const std::string& verb, const Json& args);
@@ -169,6 +178,7 @@ class GtkShell final : public Shell {
   CloseVetoes vetoes_;
   DragPayloads drags_;
   ReplyParts replies_;
+  StreamedReplies streamed_;
   unsigned stale_replies_timer_ = 0;
   RequestParts requests_;
   unsigned stale_requests_timer_ = 0;

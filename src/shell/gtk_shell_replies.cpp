@@ -5,6 +5,8 @@
 #include <chrono>
 
 #include "shell/gtk_shell.h"
+#include "shell/ipc_policy.h"
+#include "shell/main_thread.h"
 #include "shell/web_window.h"
 
 namespace pelmora::shell {
@@ -36,6 +38,56 @@ std::optional<std::string> GtkShell::take_reply_part(const WebWindow& window, co
   }
   return replies_.take(reply_owner(window), id->get_ref<const std::string&>(), index->get<size_t>(),
                        ReplyParts::Clock::now());
+}
+
+bool GtkShell::is_streamed_reply(const Json& args) const {
+  if (!args.is_object()) return false;
+  auto id = args.find("id");
+  return id != args.end() && id->is_string() && streamed_.has(id->get_ref<const std::string&>());
+}
+
+void GtkShell::take_streamed_part(const WebWindow& window, const Json& args, StreamedReplies::Waiter waiter) {
+  auto id = args.find("id");
+  auto index = args.find("index");
+  if (!is_streamed_reply(args) || index == args.end() || !index->is_number_unsigned()) {
+    waiter(StreamedReplies::Answer{});
+    return;
+  }
+  streamed_.take(reply_owner(window), id->get_ref<const std::string&>(), index->get<size_t>(),
+                 StreamedReplies::Clock::now(), std::move(waiter));
+}
+
+void GtkShell::stream_reply(const std::string& label, const CommandSpec& spec, Json args,
+                            std::function<void(std::string)> reply, CallQueue::Done done) {
+  WebWindow* window = find(label);
+  if (!window) return done();  // the window went while the call waited: nobody to answer
+  std::string id = streamed_.open(reply_owner(*window), StreamedReplies::Clock::now());
+  streamed_.add(id, R"({"ok":true,"value":)");
+  reply(Json{{"ok", true}, {"stream", {{"id", id}}}}.dump());
+  App* app = app_handle_;
+  const CommandSpec* command = &spec;
+  auto work = [this, app, command, id, args = std::move(args)]() {
+    auto failure = run_command_pieces(*app, *command, args, [this, &id](std::string&& piece) {
+      post_to_main([this, id, piece = std::move(piece)] { streamed_.add(id, piece); });
+    });
+    post_to_main([this, id, failure = std::move(failure)]() mutable {
+      if (failure) {
+        streamed_.fail(id, std::move(*failure));
+      } else {
+        streamed_.add(id, "}");
+        streamed_.finish(id);
+      }
+    });
+  };
+  if (spec.kind == CommandKind::Async) {
+    tasks_->spawn(std::move(work));
+    return done();
+  }
+  // A synchronous command keeps the call order: the next call waits for its end.
+  tasks_->spawn([work = std::move(work), done = std::move(done)]() mutable {
+    work();
+    post_to_main([done = std::move(done)]() mutable { done(); });
+  });
 }
 
 }  // namespace pelmora::shell

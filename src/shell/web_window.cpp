@@ -121,6 +121,29 @@ std::function<void(std::string)> answer_later(WebWindow& window, JSCContext* js,
   };
 }
 
+// A part of an answer still being made: given when the worker has made it. An empty
+// part ends the answer; a failure part way rejects the page's request with its text.
+StreamedReplies::Waiter part_later(WebWindow& window, JSCContext* js, WebKitScriptMessageReply* reply) {
+  webkit_script_message_reply_ref(reply);
+  g_object_ref(js);
+  GtkShell* shell = window.shell;
+  std::string label = window.label;
+  uint64_t serial = window.serial;
+  return [shell, label, serial, js, reply](StreamedReplies::Answer answer) {
+    using Kind = StreamedReplies::Answer::Kind;
+    if (shell->live_window(label, serial)) {  // a closed window gets nothing
+      if (answer.kind == Kind::part || answer.kind == Kind::end) {
+        answer_now(js, reply, answer.text);
+      } else {
+        const std::string text = answer.kind == Kind::failed ? answer.text : "Respuesta no disponible";
+        webkit_script_message_reply_return_error_message(reply, text.c_str());
+      }
+    }
+    webkit_script_message_reply_unref(reply);
+    g_object_unref(js);
+  };
+}
+
 gboolean on_script_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer data) {
   auto* window = static_cast<WebWindow*>(data);
   GtkShell& shell = *window->shell;
@@ -147,6 +170,10 @@ gboolean on_script_message(WebKitUserContentManager*, JSCValue* value, WebKitScr
     return TRUE;
   }
   if (accepted->cmd == kReplyPartCommand) {
+    if (shell.is_streamed_reply(accepted->args)) {
+      shell.take_streamed_part(*window, accepted->args, part_later(*window, js, reply));
+      return TRUE;
+    }
     if (auto part = shell.take_reply_part(*window, accepted->args)) {
       answer_now(js, reply, *part);
     } else {

@@ -1,4 +1,6 @@
 #pragma once
+#include <cstddef>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
 
@@ -12,4 +14,10 @@ using Json = nlohmann::ordered_json;
 struct JsonText {
   std::string text;
 };
+
+// Where an answer written as JSON text goes while it is being written: pieces, in order,
+// that joined are the answer. A failure after some pieces voids the pieces already given.
+using TextPieces = std::function<void(std::string&& piece)>;
+// A command handing on its answer in pieces gathers about this much before handing it on.
+inline constexpr std::size_t kTextPieceBytes = std::size_t{4} << 20;
 }  // namespace pelmora

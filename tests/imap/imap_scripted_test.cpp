@@ -1,13 +1,18 @@
 // The IMAP session and commands against a scripted server: the Gmail extension,
 // greetings, refusals, literals, XOAUTH2.
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+
+#include <algorithm>
 
 #include "app/command_error.h"
 #include "commands/mail_imap.h"
 #include "fakes/fake_app.h"
 #include "fakes/test_support.h"
 #include "imap/fake_imap_server.h"
+#include "mail/imap/imap_folders.h"
 #include "mail/imap/imap_session.h"
+#include "mail/imap/imap_syntax.h"
 #include "net/connection.h"
 #include "net/mail_error.h"
 
@@ -281,6 +286,85 @@ TEST_F(ImapScripted, SearchAnswerLongerThanOneMebibyte) {
   ASSERT_EQ(uids.size(), 200000u);
   EXPECT_EQ(uids.back(), 200000u);
   EXPECT_TRUE(result["folders"][0]["messages"].empty());
+}
+
+// Several UID FETCH commands travel before the first answer. The server here answers
+// them only once four have come, last asked first, leaves UID 7 out of its command and
+// sends it after that command has ended; then it cuts the connection part way through
+// the last command. Every message is handed on once, 7 is missing, and the cut fails.
+TEST_F(ImapScripted, FetchesInFlightAreMatchedByUidWhateverTheOrder) {
+  std::string search;
+  for (uint32_t uid = 1; uid <= 100; ++uid) search += (uid > 1 ? " " : "") + std::to_string(uid);
+  server.search = search;
+  struct Asked {
+    std::string tag;
+    std::vector<std::string> uids;
+  };
+  auto parse = [](const std::string& tag, const std::string& command) {
+    Asked asked{tag, {}};
+    std::string set = command.substr(10, command.find(' ', 10) - 10);
+    for (std::size_t at = 0; at <= set.size();) {
+      std::size_t comma = std::min(set.find(',', at), set.size());
+      asked.uids.push_back(set.substr(at, comma - at));
+      at = comma + 1;
+    }
+    return asked;
+  };
+  auto item = [](ServerPeer& peer, const std::string& uid) {
+    std::string body = "Subject: s" + uid + "\r\n\r\nhola\r\n";
+    FakeImapServer::reply(peer, "* 1 FETCH (UID " + uid + " FLAGS () BODY[] {" + std::to_string(body.size()) + "}");
+    peer.send(body + ")\r\n");
+  };
+  std::size_t in_flight_seen = 0;
+  bool cut = false;
+  server.rules.push_back([&](ServerPeer& peer, const std::string& tag, const std::string& command) {
+    if (!command.starts_with("UID FETCH") || command.find("X-GM-LABELS") != std::string::npos) return false;
+    std::vector<Asked> asked{parse(tag, command)};
+    if (asked.front().uids.front() != "1") {
+      if (!cut) return false;
+      item(peer, asked.front().uids.front());
+      ::shutdown(peer.fd(), SHUT_RDWR);
+      return true;
+    }
+    // The client only goes on once answered: waiting for three more commands proves they were sent ahead.
+    while (asked.size() < mail::kFetchesInFlight) {
+      auto line = peer.read_line();
+      if (!line) return true;
+      std::size_t space = line->find(' ');
+      asked.push_back(parse(line->substr(0, space), line->substr(space + 1)));
+    }
+    in_flight_seen = asked.size();
+    for (auto it = asked.rbegin(); it != asked.rend(); ++it) {
+      for (const auto& uid : it->uids)
+        if (uid != "7") item(peer, uid);
+      FakeImapServer::reply(peer, it->tag + " OK done");
+    }
+    item(peer, "7");  // its command has ended: too late
+    return true;
+  });
+
+  auto session = mail::imap_login(plain(server), "u", kPassword);
+  auto folders = mail::imap_sync(session, {}, {}, {}, false);
+  EXPECT_EQ(in_flight_seen, mail::kFetchesInFlight);
+  ASSERT_EQ(folders.size(), 1u);
+  std::vector<uint32_t> got;
+  for (const auto& m : folders[0].messages) got.push_back(m.uid);
+  std::sort(got.begin(), got.end());
+  std::vector<uint32_t> expected;
+  for (uint32_t uid = 1; uid <= 100; ++uid)
+    if (uid != 7) expected.push_back(uid);
+  EXPECT_EQ(got, expected);
+  EXPECT_EQ(folders[0].missing_uids, (std::vector<uint32_t>{7}));
+
+  cut = true;
+  auto again = mail::imap_login(plain(server), "u", kPassword);
+  std::string failure = "<no failure>";
+  try {
+    mail::imap_sync(again, {}, {}, {}, false);
+  } catch (const MailError& e) {
+    failure = mail::mail_error_text(e);
+  }
+  EXPECT_EQ(failure, "protocol: el servidor cerró la conexión sin contestar");
 }
 
 }  // namespace

@@ -207,6 +207,54 @@ TEST_F(ImapSyncTextScripted, FailurePartWayGivesTheErrorAndNoAnswer) {
   EXPECT_FALSE(out.text.has_value());
   EXPECT_TRUE(out.value.is_null());
   EXPECT_EQ(fetches, 4);  // both walks reached the failing folder
+
+  // Handed on in pieces, the first folder went out before the failure: the call still fails,
+  // in the same words, and the pieces it gave add up to no whole answer.
+  std::string given;
+  std::string pieces_failure = failure_of([&] {
+    mail::mail_imap_sync_pieces(fake.app, args(), {}, {}, {}, false, [&](std::string&& piece) { given += piece; });
+  });
+  EXPECT_EQ(pieces_failure, tree_failure);
+  EXPECT_FALSE(Json::accept(given));
+  EXPECT_EQ(fetches, 6);
+}
+
+// Large letters go out in pieces of about kTextPieceBytes as they arrive; joined, the pieces
+// are the very text of the whole answer.
+TEST_F(ImapSyncTextScripted, PiecesJoinedAreTheAnswer) {
+  server.search = "1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20 21 22 23 24 25";
+  const std::string line(998, 'x');
+  std::string text_body;
+  while (text_body.size() < 700'000) text_body += line + "\r\n";
+  server.rules.push_back([&](ServerPeer& peer, const std::string& tag, const std::string& command) {
+    if (!command.starts_with("UID FETCH")) return false;
+    std::string set = command.substr(10, command.find(' ', 10) - 10);
+    for (std::size_t at = 0; at <= set.size();) {
+      std::size_t comma = std::min(set.find(',', at), set.size());
+      std::string uid = set.substr(at, comma - at);
+      at = comma + 1;
+      const std::string body = "Subject: carta " + uid + "\r\n\r\n" + text_body;
+      FakeImapServer::reply(peer, "* 1 FETCH (UID " + uid + " FLAGS () RFC822.SIZE " + std::to_string(body.size()) +
+                                      " BODY[] {" + std::to_string(body.size()) + "}");
+      peer.send(body + ")\r\n");
+    }
+    FakeImapServer::reply(peer, tag + " OK done");
+    return true;
+  });
+  const std::string whole = text_form(fake.app, args(), {});
+  std::vector<std::size_t> sizes;
+  std::string joined;
+  mail::mail_imap_sync_pieces(fake.app, args(), {}, {}, {}, false, [&](std::string&& piece) {
+    sizes.push_back(piece.size());
+    joined += piece;
+  });
+  EXPECT_EQ(joined, whole);
+  EXPECT_EQ(Json::parse(joined)["folders"][0]["messages"].size(), 25u);
+  ASSERT_GE(sizes.size(), 3u);
+  for (std::size_t i = 0; i + 1 < sizes.size(); ++i) {
+    EXPECT_GE(sizes[i], kTextPieceBytes) << i;
+    EXPECT_LT(sizes[i], kTextPieceBytes + 800'000) << i;  // never more than a piece and one letter
+  }
 }
 
 }  // namespace

@@ -100,6 +100,47 @@ describe('replies in parts', () => {
   });
 });
 
+/** A shell that answers `cmd` with a stream whose parts are `parts`, then the empty end (or `failure`). */
+function installStreamingShell(parts: string[], failure?: string) {
+  return installShell((m) => {
+    if (m.cmd !== '@reply_part') return JSON.stringify({ ok: true, stream: { id: 's1' } });
+    const index = Number(m.args.index);
+    if (m.args.id !== 's1') throw new Error('Respuesta no disponible');
+    if (index < parts.length) return parts[index];
+    if (failure !== undefined) throw new Error(failure);
+    return '';
+  });
+}
+
+describe('replies made while the command runs', () => {
+  it('takes the parts in order until the empty one and reads them as one reply', async () => {
+    const parts = ['{"ok":true,"val', 'ue":{"folders":[{"name":"Ñandú"', '}]}}'];
+    const posted = installStreamingShell(parts);
+    expect(await invoke('mail_imap_sync', { only: [] })).toEqual({ folders: [{ name: 'Ñandú' }] });
+    expect(posted.slice(1)).toEqual(Array.from({ length: 4 }, (_, index) => ({ cmd: '@reply_part', args: { id: 's1', index }, key: 'k-9' })));
+  });
+
+  it('rejects with the failure that ended the answer part way', async () => {
+    installStreamingShell(['{"ok":true,"value":{"folders":['], 'protocol: el servidor cerró la conexión sin contestar');
+    await expect(invoke('mail_imap_sync')).rejects.toBe('protocol: el servidor cerró la conexión sin contestar');
+  });
+
+  it.each([
+    ['no id', {}],
+    ['an empty id', { id: '' }],
+    ['a numeric id', { id: 3 }],
+  ])('refuses a stream with %s', async (_name, stream) => {
+    const posted = installShell(() => JSON.stringify({ ok: true, stream }));
+    await expect(invoke('mail_imap_sync')).rejects.toBe('Respuesta ilegible del shell');
+    expect(posted).toHaveLength(1);
+  });
+
+  it('refuses parts that do not join to JSON', async () => {
+    installStreamingShell(['{"ok":true,"value":[1,']);
+    await expect(invoke('mail_imap_sync')).rejects.toBe('Respuesta ilegible del shell');
+  });
+});
+
 describe('requests in pieces', () => {
   type Piece = { id: string; index: number; count: number; cmd?: string; text: string };
 

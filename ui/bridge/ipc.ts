@@ -2,6 +2,9 @@
 // {ok, value} / {ok, error} reply. A failure rejects with the raw text.
 // A large reply comes as {ok, held: {id, parts}}: the shell keeps it and the
 // parts are asked for one by one, then joined and read like any other reply.
+// A reply made while the command runs comes as {ok, stream: {id}}: its parts are asked
+// for in order as they are made, until an empty part ends it; a failure part way
+// rejects with the command's failure text.
 // A large request goes the other way in pieces: the shell joins them and answers
 // the last piece with the call's reply.
 import { shellWindow } from './globals';
@@ -56,6 +59,23 @@ async function takeParts(handler: Handler, key: string, held: { id: string; part
   return parts.join('');
 }
 
+function streamedReply(envelope: Record<string, unknown>): string | null {
+  const stream = envelope.stream as { id?: unknown } | undefined;
+  if (envelope.ok !== true || !stream || typeof stream !== 'object') return null;
+  if (typeof stream.id !== 'string' || stream.id === '') throw unreadable;
+  return stream.id;
+}
+
+async function takeStream(handler: Handler, key: string, id: string): Promise<string> {
+  const parts: string[] = [];
+  for (let index = 0; ; index++) {
+    const part = await post(handler, { cmd: replyPartCommand, args: { id, index }, key });
+    if (typeof part !== 'string') throw unreadable;
+    if (part === '') return parts.join('');
+    parts.push(part);
+  }
+}
+
 function jsonText(args: Record<string, unknown>): string | null {
   try {
     return JSON.stringify(args);
@@ -96,6 +116,8 @@ export async function invoke(cmd: string, args: Record<string, unknown> = {}): P
   let parsed = parseReply(await send(handler, key, cmd, args));
   const held = parsed && typeof parsed === 'object' ? heldReply(parsed as Record<string, unknown>) : null;
   if (held) parsed = parseReply(await takeParts(handler, key, held));
+  const stream = parsed && typeof parsed === 'object' ? streamedReply(parsed as Record<string, unknown>) : null;
+  if (stream !== null) parsed = parseReply(await takeStream(handler, key, stream));
   const envelope = parsed as { ok?: unknown; value?: unknown; error?: unknown } | null;
   if (!envelope || typeof envelope !== 'object' || typeof envelope.ok !== 'boolean') throw unreadable;
   if (envelope.ok) return envelope.value ?? null;

@@ -1,7 +1,9 @@
 #include "mail/imap/imap_folders.h"
 
 #include <algorithm>
+#include <deque>
 #include <set>
+#include <unordered_map>
 
 #include "mail/imap/imap_syntax.h"
 #include "mime/parser.h"
@@ -96,30 +98,80 @@ std::vector<std::pair<uint32_t, std::vector<std::string>>> imap_known_flags(Imap
   return known;
 }
 
+namespace {
+
+// One UID FETCH sent and not yet completed.
+struct FetchInFlight {
+  std::string tag;
+  std::size_t chunk = 0;
+};
+
+}  // namespace
+
 std::vector<uint32_t> imap_uid_fetch_each(ImapSession& session, const std::vector<uint32_t>& uids,
                                           const std::function<void(FetchItem&&)>& on_item) {
-  std::vector<uint32_t> missing;
-  for (const auto& chunk : uid_chunks(uids)) {
+  const std::vector<std::vector<uint32_t>> chunks = uid_chunks(uids);
+  // The UIDs asked for and not given yet, each with the chunk that asked for it: answers
+  // are matched by UID, whichever command of those in flight they belong to.
+  std::unordered_map<uint32_t, std::size_t> waiting;
+  std::deque<FetchInFlight> in_flight;
+  std::size_t next = 0, messages_in_flight = 0;
+  std::set<uint32_t> missing;
+  auto send_next = [&] {
+    const auto& chunk = chunks[next];
     std::string tag = imap_send_tagged(session, "UID FETCH " + uid_set(chunk) + " (UID FLAGS RFC822.SIZE BODY.PEEK[])");
-    set_exchange_deadline(session.connection, exchange_budget(chunk.size()));
-    std::set<uint32_t> waiting(chunk.begin(), chunk.end());
-    FetchItemReader reader;
+    for (uint32_t uid : chunk) waiting.emplace(uid, next);
+    in_flight.push_back({std::move(tag), next});
+    messages_in_flight += chunk.size();
+    ++next;
+  };
+  auto fill = [&] {
+    while (next < chunks.size() && in_flight.size() < kFetchesInFlight) send_next();
+    // Every completion is progress: the deadline counts what is still asked.
+    set_exchange_deadline(session.connection, exchange_budget(messages_in_flight));
+  };
+  fill();
+  FetchItemReader reader;
+  std::size_t answered = 0;
+  while (!in_flight.empty()) {
+    ResponseLine line = imap_read_line(session, kMaxLineBytes);
     // Bodies are handed on one by one, so the answer may carry each one's full size.
-    const std::size_t max_answer = kMaxAnswerBytes + chunk.size() * kMaxReadBytes;
-    imap_read_response_each(
-        session, tag,
-        [&](ResponseLine&& line) {
-          auto item = reader.feed(std::move(line));
-          // Unsolicited FETCH updates (flags of other messages), unreadable UIDs and
-          // repeats are not what was asked.
-          if (!item || waiting.erase(item->uid) == 0) return;
-          on_item(std::move(*item));
-        },
-        kMaxLineBytes, max_answer);
-    for (uint32_t uid : chunk)
-      if (waiting.count(uid)) missing.push_back(uid);
+    answered += line.text.size() + (line.literal ? line.literal->size() : 0);
+    if (answered > kMaxAnswerBytes + messages_in_flight * kMaxReadBytes)
+      throw mail_error(MailErrorCode::protocol, "el servidor mandó una respuesta demasiado grande");
+    if (!line.literal) {
+      auto done = std::find_if(in_flight.begin(), in_flight.end(),
+                               [&](const FetchInFlight& f) { return is_tagged(line.text, f.tag); });
+      if (done != in_flight.end()) {
+        if (!is_tagged_ok(line.text, done->tag)) throw mail_error(MailErrorCode::protocol, clip_detail(line.text, 200));
+        // The command's answer is whole: what it asked for and did not get is missing.
+        for (uint32_t uid : chunks[done->chunk]) {
+          auto it = waiting.find(uid);
+          if (it != waiting.end() && it->second == done->chunk) {
+            waiting.erase(it);
+            missing.insert(uid);
+          }
+        }
+        messages_in_flight -= chunks[done->chunk].size();
+        in_flight.erase(done);
+        answered = 0;
+        fill();
+        continue;
+      }
+    }
+    auto item = reader.feed(std::move(line));
+    // Unsolicited FETCH updates (flags of other messages), unreadable UIDs and
+    // repeats are not what was asked.
+    if (!item) continue;
+    auto asked = waiting.find(item->uid);
+    if (asked == waiting.end()) continue;
+    waiting.erase(asked);
+    on_item(std::move(*item));
   }
-  return missing;
+  std::vector<uint32_t> in_order;
+  for (uint32_t uid : uids)
+    if (missing.erase(uid)) in_order.push_back(uid);
+  return in_order;
 }
 
 std::vector<FetchItem> imap_uid_fetch(ImapSession& session, const std::vector<uint32_t>& uids) {

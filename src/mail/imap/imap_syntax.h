@@ -15,6 +15,9 @@ namespace pelmora::mail {
 
 // At most this many UIDs travel in one UID FETCH.
 inline constexpr std::size_t kFetchChunk = 20;
+// UID FETCH commands sent ahead of their answers, so the server always has the next one
+// to answer while the client reads (their bodies wait in the server and the socket, not here).
+inline constexpr std::size_t kFetchesInFlight = 4;
 // A folder seen for the first time (or after a UIDVALIDITY change) brings at most this many.
 inline constexpr std::size_t kFirstSyncCap = 200;
 // Page size of mail_imap_older when the caller asks for 0.

@@ -69,16 +69,38 @@ def record_syncs(app):
       window.__syncs = []; window.__wrappedHandler = h;
       const count = (cmd, v) => cmd === 'mail_pop3_sync' ? (v?.messages ?? []).length
         : (v?.folders ?? []).reduce((n, f) => n + (f.messages ?? []).length, 0);
+      const streams = new Map();  // an answer made while the sync runs: its id -> the sync's entry
+      const end = (entry, began, ok, value) => {
+        entry.ok = ok; entry.count = ok ? count(entry.cmd, value) : null; entry.done = true;
+        entry.ms = Math.round(performance.now() - began);
+      };
       h.postMessage = async (m) => {
         const sync = m.cmd === 'mail_imap_sync' || m.cmd === 'mail_pop3_sync';
         const entry = sync ? {cmd: m.cmd, done: false, count: null, ok: null, ms: null} : null;
         const began = performance.now();
         if (entry) window.__syncs.push(entry);
-        const r = await post(m);
+        // the parts of a streamed answer: the sync runs until the empty part that ends it
+        const streamed = m.cmd === '@reply_part' ? streams.get(m.args?.id) : undefined;
+        let r;
+        try { r = await post(m); }
+        catch (e) {
+          if (streamed) { streams.delete(m.args.id); end(streamed.entry, streamed.began, false); }
+          if (entry) end(entry, began, false);
+          throw e;
+        }
+        if (streamed) {
+          if (r !== '') streamed.parts.push(r);
+          else {
+            streams.delete(m.args.id);
+            try { end(streamed.entry, streamed.began, true, JSON.parse(streamed.parts.join('')).value); }
+            catch (e) { end(streamed.entry, streamed.began, false); }
+          }
+        }
         // a large answer is held by the shell and taken in parts after this: counted as 'held'
-        if (entry) { try { const a = JSON.parse(r); entry.ok = a.ok; entry.count = a.held ? 'held' : count(m.cmd, a.value); }
-                     catch (e) { entry.ok = false; } entry.done = true;
-                     entry.ms = Math.round(performance.now() - began); }
+        if (entry) { try { const a = JSON.parse(r);
+                           if (a.ok && a.stream) { streams.set(a.stream.id, {entry, began, parts: []}); return r; }
+                           end(entry, began, a.ok, a.value); if (a.held) entry.count = 'held'; }
+                     catch (e) { end(entry, began, false); } }
         return r;
       };
       return true;""")
