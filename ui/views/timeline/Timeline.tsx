@@ -120,7 +120,7 @@ export function Timeline() {
   if (days.length === 0)
     return (
       <div className="timeline">
-        <p className="timeline__empty">{t('empty.inbox.title')}</p>
+        <p className="timeline__empty">{query.trim() ? t('empty.search.title') : t('empty.inbox.title')}</p>
       </div>
     );
   let index = 0;
