@@ -87,7 +87,15 @@ def run_older(desktop, app, db_file):
     check("paging back ends with \"No hay más correo en esta carpeta\"", done == "No hay más correo en esta carpeta", done)
     count = stored_count(db_file)
     check("every letter of the server's inbox is now in pelmora.db (%d presses)" % presses, count == LETTERS, count)
-    desktop.screenshot("older-done.png")
+    # the line stands under the periods: the desk scrolled to its end, in Night and in Daylight
+    app.eval("main", "const s = document.querySelector('[data-desk-scroll]'); s.scrollTop = s.scrollHeight; return true;")
+    settle(lambda: app.eval("main", "const e = document.querySelector('[data-older-done]'); if (!e) return false;"
+                                    "const r = e.getBoundingClientRect(); return r.top > 0 && r.bottom < innerHeight;"), 20)
+    desktop.screenshot("older-done-night.png")
+    click(app, "button", "Tema")
+    time.sleep(0.8)
+    desktop.screenshot("older-done-daylight.png")
+    click(app, "button", "Tema")
 
     app.eval("main", "document.querySelector('.topsearch__open').click(); return true;")
     wait_for("palette", lambda: exists(app, ".pal input"), timeout=30)
