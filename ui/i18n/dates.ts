@@ -1,7 +1,8 @@
 // Date formatting that depends on the interface language and on the date-format setting.
-import { addDays, differenceInCalendarDays, format, isValid, parseISO, type Locale } from 'date-fns';
+import { addDays, differenceInCalendarDays, isValid, parseISO, type Locale } from 'date-fns';
 import { enUS, es } from 'date-fns/locale';
 import type { Language } from './lookup';
+import { formatPattern } from './patternFormat';
 
 export const dateFormats = ['locale', 'dmy', 'mdy', 'iso', 'dot'] as const;
 export type DateFormat = (typeof dateFormats)[number];
@@ -52,7 +53,8 @@ export function isoDay(value: Date | string | null | undefined): string {
   return `${date.getFullYear()}-${pad(date.getMonth() + 1)}-${pad(date.getDate())}`;
 }
 
-const fmt = (date: Date, pattern: string, language: Language | string) => format(date, pattern, { locale: dateLocaleOf(language) });
+// every view prints its dates here, the desk thousands at a time: patterns parsed once
+const fmt = (date: Date, pattern: string, language: Language | string) => formatPattern(date, pattern, dateLocaleOf(language));
 
 const toDate = (iso: string | Date) => (iso instanceof Date ? iso : parseISO(iso));
 
@@ -68,7 +70,7 @@ export function formatLongDate(dayText: string, language: Language | string): st
 }
 
 export function formatTime(iso: string | Date): string {
-  return format(toDate(iso), 'HH:mm');
+  return formatPattern(toDate(iso), 'HH:mm', enUS);
 }
 
 export function formatDay(iso: string | Date, language: Language | string, now = new Date()): string {

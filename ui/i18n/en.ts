@@ -171,7 +171,7 @@ export const en: Readonly<Record<string, string>> = {
   "mail.unallowSender": "Stop always showing",
   "mail.allowRule": "Content allowed",
   "mail.showText": "View as text",
-  "mail.showHtml": "View formatted",
+  "mail.showHtml": "View as HTML",
   "mail.inThread": "in the conversation",
   "mail.grouped": "Grouped",
   "mail.groupedHint": "Messages of one conversation stay together",

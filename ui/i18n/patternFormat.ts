@@ -11,6 +11,8 @@ const twoDigits = (n: number) => (n < 10 ? `0${n}` : String(n));
 const FIELDS: Record<string, Field> = {
   d: (date) => String(date.getDate()),
   dd: (date) => twoDigits(date.getDate()),
+  MM: (date) => twoDigits(date.getMonth() + 1),
+  yy: (date) => twoDigits(date.getFullYear() % 100),
   HH: (date) => twoDigits(date.getHours()),
   mm: (date) => twoDigits(date.getMinutes()),
   yyyy: (date) => {
@@ -65,7 +67,7 @@ function parse(pattern: string): Part[] {
 
 const parsed = new Map<string, Part[]>();
 
-/** `date` in `pattern` (a small subset of date-fns' tokens: d dd HH mm yyyy MMM MMMM EEEE EEEEE). */
+/** `date` in `pattern` (a small subset of date-fns' tokens: d dd MM HH mm yy yyyy MMM MMMM EEEE EEEEE). */
 export function formatPattern(date: Date, pattern: string, locale: Locale): string {
   if (Number.isNaN(date.getTime())) throw new RangeError('Invalid time value');
   let parts = parsed.get(pattern);

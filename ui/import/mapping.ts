@@ -6,6 +6,7 @@ import type { Attachment, Box, InlinePart, Mailbox, Message, Person } from '../m
 import { attachmentKind } from '../shared/attachmentKind';
 import { fnvHex, hueOf } from '../shared/fnv';
 import { importKey, importedMessageId } from '../shared/importId';
+import { htmlBody } from '../shared/body';
 import { countTracking } from '../shared/remoteRefs';
 import type { AttachmentData, ImportAddress, ImportedMessage } from './types';
 
@@ -113,7 +114,7 @@ export function messageFromImport(
   const sender = imported.from.find((a) => a.email.trim() !== '') ?? placeholderSender;
   const replyTo = importedPeople(imported.replyTo ?? [], id);
   const inline = (imported.inline ?? []).map((part, n) => importedInlinePart(id, part, n));
-  const html = imported.html && imported.html.trim() ? imported.html : undefined;
+  const html = htmlBody(imported.html);
   return {
     id,
     accountId,

@@ -62,7 +62,7 @@ describe('the signature badge', () => {
     });
     expect(screen.getByText('Este correo está cifrado')).toBeTruthy();
     expect(screen.queryByText('secreto')).toBeNull();
-    expect(screen.queryByText('Ver como texto')).toBeNull();
+    expect(screen.queryByText('Ver en texto')).toBeNull();
     expect(verify).not.toHaveBeenCalled();
   });
 });
@@ -129,7 +129,7 @@ describe('the body', () => {
     const shadow = screen.getByTestId('letter-html').querySelector('[data-mail-html]')!.shadowRoot!;
     expect(shadow.textContent).toContain('Hola');
     expect(shadow.querySelector('script, [onerror], img[src^="https:"]')).toBeNull();
-    fireEvent.click(screen.getByText('Ver como texto'));
+    fireEvent.click(screen.getByText('Ver en texto'));
     expect(screen.getByTestId('letter-text').textContent).toBe(hostile);
     expect((window as unknown as { __pwned?: number }).__pwned).toBeUndefined();
   });

@@ -14,6 +14,7 @@ import { LinkCards } from './LinkCards';
 import { letterLinks } from './links';
 import { OutboxPanel } from './OutboxPanel';
 import { TextBody } from './TextBody';
+import { htmlBody } from '../shared/body';
 import { ThreadStrip } from './ThreadStrip';
 import { usePgpCheck, type Verify } from './usePgpCheck';
 import './letter.css';
@@ -31,7 +32,7 @@ export interface LetterViewProps extends HeaderButtons {
 
 function LetterBody({ message, account, encrypted }: { message: Message; account: Account | undefined; encrypted: boolean }) {
   const { t } = useTexts();
-  const hasHtml = !!message.html && message.html.trim() !== '';
+  const hasHtml = htmlBody(message.html) !== undefined;
   // The text/HTML choice belongs to this message only.
   const [choice, setChoice] = useState<{ id: string; text: boolean }>({ id: message.id, text: false });
   const asText = choice.id === message.id && choice.text;

@@ -2,6 +2,7 @@
 // of one server message apart from two messages.
 import { attachmentKind } from '../shared/attachmentKind';
 import { hueOf } from '../shared/fnv';
+import { htmlBody } from '../shared/body';
 import { countTracking } from '../shared/remoteRefs';
 import { folderPriority, localFolder } from './folderMapping';
 import type { ImapMessage, ParsedAddress, ParsedSync } from './serverRecords';
@@ -123,7 +124,7 @@ export function messageFromFetched(account: Account, fetched: ImapMessage, now: 
   const p = fetched.parsed;
   const id = imapMessageId(account.id, fetched.folder, fetched.uidValidity, fetched.uid);
   const folder = localFolder(fetched.folder);
-  const html = p.html && p.html.trim() ? p.html : undefined;
+  const html = htmlBody(p.html);
   const thread = threadOf(p.references);
   const own: ParsedAddress = { name: account.fromName || account.name, email: account.email };
   const message = {

@@ -59,6 +59,7 @@ describe('messageFromFetched field order', () => {
     ['none of them', {}, optional],
     ['only a Message-ID', { messageId: 'm@x' }, optional.filter((f) => f !== 'remoteMessageId')],
     ['blank html and no references', { ...full, html: '  ', references: [] }, ['html', 'thread']],
+    ['a plain-text letter, its text in the HTML list too', { ...full, text: 'Hola,\r\n\r\nchau', html: 'Hola,\r\n\r\nchau' }, ['html']],
     ['no reply-to nor signature', { ...full, replyTo: [], signature: undefined }, ['replyTo', 'signature']],
   ])('%s', (_, over, absent) => {
     const m = messageFromFetched(account('acc-1'), fetched(over), new Date('2026-01-01T00:00:00Z'));

@@ -128,4 +128,22 @@ describe('folder view cache', () => {
     expect(view(base, { ...inbox, query: '  Invoice ' })).toBe(first);
     expect(first.map((m) => m.id)).toEqual(['5', '1']);
   });
+
+  it('folds accents in the desk search as the palette does', () => {
+    const letters = [message('a', { subject: 'Feliz cumpleaños' }), message('b', { subject: 'Reunión' }), message('c', { subject: 'Otra cosa' })];
+    const view = folderViewCache();
+    const cases: [string, string[]][] = [
+      ['cumpleanos', ['a']],
+      ['CUMPLEAÑOS', ['a']],
+      ['reunion', ['b']],
+      ['reunión', ['b']],
+      ['reuniones', []],
+    ];
+    for (const [query, ids] of cases)
+      expect(
+        view(letters, { ...inbox, query }).map((m) => m.id),
+        query,
+      ).toEqual(ids);
+    expect(view(letters, { ...inbox, query: 'Reunión' })).toBe(view(letters, { ...inbox, query: 'reunion' }));
+  });
 });

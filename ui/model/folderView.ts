@@ -8,6 +8,7 @@
 import { messageDiff } from './messageDiff';
 import { noteReplaced } from './messageChanges';
 import type { Folder, Message } from './types';
+import { foldText } from '../shared/text';
 
 export type FolderView = Folder | 'starred';
 
@@ -27,13 +28,13 @@ function newestFirst(a: Message, b: Message): number {
 }
 
 function viewFilter(spec: FolderViewSpec): (m: Message) => boolean {
-  const q = spec.query.trim().toLowerCase();
+  const q = foldText(spec.query.trim());
   const { folder, accountId, labelId } = spec;
   return (m) =>
     (!accountId || !m.accountId || m.accountId === accountId) &&
     inFolder(m, folder) &&
     (!labelId || m.labels.includes(labelId)) &&
-    (!q || `${m.from.name} ${m.from.email} ${m.subject} ${m.preview}`.toLowerCase().includes(q));
+    (!q || foldText(`${m.from.name} ${m.from.email} ${m.subject} ${m.preview}`).includes(q));
 }
 
 /** The view computed from nothing: filter, then a stable sort newest first. */
@@ -211,7 +212,7 @@ export interface FolderViewCache {
 }
 
 /** The wider view a view narrows: without its label, else without its search, else without its account; none for a plain folder. */
-const viewKey = (spec: FolderViewSpec) => JSON.stringify([spec.folder, spec.query.trim().toLowerCase(), spec.accountId, spec.labelId ?? '']);
+const viewKey = (spec: FolderViewSpec) => JSON.stringify([spec.folder, foldText(spec.query.trim()), spec.accountId, spec.labelId ?? '']);
 
 // Below this many messages in a view, sorting them all costs less than working out a head.
 const HEAD_FROM = 2000;

@@ -4,7 +4,7 @@ import { putDraft } from './operations';
 import type { Attachment, Draft, DraftAttachment, InlinePart, Mailbox, Message, Person } from './types';
 import { applyRules } from '../rules/match';
 import { parseAddressList } from '../shared/addresses';
-import { firstTextParagraph, htmlPart, joinParagraphs, quoteText } from '../shared/body';
+import { firstTextParagraph, htmlBody, htmlPart, joinParagraphs, quoteText } from '../shared/body';
 import { attachmentsFromDraft } from '../shared/draft';
 import { localMessageId, sentMessageId } from './messageId';
 
@@ -72,7 +72,7 @@ export function toExportMessage(message: Message, bytes: AttachmentBytes = new M
     messageId: message.remoteMessageId?.trim() || localMessageId(message.id),
     ...(message.thread ? { inReplyTo: message.thread.inReplyTo, references: message.thread.references } : {}),
     ...(text ? { text } : {}),
-    ...(message.html && message.html.trim() ? { html: message.html } : {}),
+    ...(htmlBody(message.html) ? { html: message.html } : {}),
     attachments,
   };
 }

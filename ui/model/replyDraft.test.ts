@@ -1,5 +1,6 @@
 import { message, person } from './testkit';
 import { quoteOf, replyAddressing, replyDraft } from './replyDraft';
+import { htmlPart } from '../shared/body';
 
 const own = ['me@example.test'];
 const m = message('m1', {
@@ -52,5 +53,19 @@ describe('replyDraft', () => {
     expect(es.at).toBe(new Intl.DateTimeFormat('es-AR', { dateStyle: 'medium', timeStyle: 'short' }).format(new Date(m.date)));
     expect(en.at).toBe(new Intl.DateTimeFormat('en-US', { dateStyle: 'medium', timeStyle: 'short' }).format(new Date(m.date)));
     expect(es.at).not.toBe(en.at);
+  });
+
+  it.each([
+    ['markup', '<p>Hola</p>', true],
+    ['a whole document', '<!DOCTYPE html><html><body>Hola</body></html>', true],
+    ['plain text sent in the HTML list', 'Hola Lucía,\r\n\r\nTe adjuntamos la factura.\r\n', false],
+    ['text with an address in angle brackets', 'Ana <ana@example.test>\nescribió', false],
+    ['blank', '  \n', false],
+  ])('quotes %s as HTML: %s, keeping the line breaks of plain text', (_, html, kept) => {
+    const letter = { ...m, body: ['Hola Lucía,', 'Te adjuntamos\nla factura.'], html };
+    const quote = quoteOf(letter, 'es');
+    expect(quote.html).toBe(kept ? html : undefined);
+    const part = htmlPart('es', { body: '', inline: [], quote })!.html;
+    if (!kept) expect(part).toContain('<div style="white-space:pre-wrap">Hola Lucía,\n\nTe adjuntamos\nla factura.</div>');
   });
 });

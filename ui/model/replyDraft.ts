@@ -1,4 +1,5 @@
 // The draft a reply, reply-all or forward starts from.
+import { htmlBody } from '../shared/body';
 import { prefixSubject } from '../i18n/text';
 import type { Draft, Message, Person, Quote, ReplyKind } from './types';
 
@@ -16,7 +17,7 @@ export function quoteOf(message: Message, language: string): Quote {
     from: senderText(message.from),
     at,
     text: message.body.join('\n\n'),
-    ...(message.html && message.html.trim() ? { html: message.html } : {}),
+    ...(htmlBody(message.html) ? { html: message.html } : {}),
     subject: message.subject,
   };
 }

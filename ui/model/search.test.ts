@@ -21,7 +21,7 @@ describe('search', () => {
     expect(search).not.toHaveBeenCalled();
   });
 
-  it('narrows by the index yet shows only messages holding the query as typed', async () => {
+  it('narrows by the index yet shows only messages holding the query, accents and case folded', async () => {
     const box = mailboxWith(
       [
         message('acc', { subject: 'Reunión mañana' }),
@@ -34,11 +34,33 @@ describe('search', () => {
     const search = vi.fn(async () => ['acc', 'plain', 'apart', 'other', 'gone']);
     const out = await searchMailbox({ search }, box, 'Reunion manana', { accountId: 'acc-1' });
     expect(search).toHaveBeenCalledWith('Reunion manana', { accountId: 'acc-1' });
-    expect(out.messages.map((m) => m.id)).toEqual(['plain']);
+    expect(out.messages.map((m) => m.id)).toEqual(['acc', 'plain']);
     expect(out.labels.map((l) => l.id)).toEqual(['l']);
     // No index answer: the plain scan.
     const none = await searchMailbox({ search: async () => null }, box, 'reunion manana');
-    expect(none.messages.map((m) => m.id)).toEqual(['plain', 'other']);
+    expect(none.messages.map((m) => m.id)).toEqual(['acc', 'plain', 'other']);
+  });
+
+  it.each([
+    ['cumpleanos', 'Feliz cumpleaños, Lucía', true],
+    ['CUMPLEAÑOS', 'feliz cumpleanos', true],
+    ['lucia', 'Hola Lucía', true],
+    ['Lucía', 'HOLA LUCIA', true],
+    ['pingüino', 'el pinguino', true],
+    ['Ñandú', 'un nandu', true],
+    ['ÉL', 'él dijo', true],
+    ['cumple anos', 'cumpleaños', false],
+    ['reunion', 'reuniones', true],
+    ['reuniones', 'reunión', false],
+  ])('the query %j against %j: %s', (query, subject, found) => {
+    const box = mailboxWith([message('m', { subject })], {
+      contacts: [{ id: 'c', name: subject, email: 'c@x.com', hue: 0 }],
+      labels: [{ id: 'l', name: subject, color: '#000000' }],
+    });
+    const out = localSearch(box, query);
+    expect(out.messages.map((m) => m.id)).toEqual(found ? ['m'] : []);
+    expect(out.contacts.map((c) => c.id)).toEqual(found ? ['c'] : []);
+    expect(out.labels.map((l) => l.id)).toEqual(found ? ['l'] : []);
   });
 
   it('searches bodies and attachment names', () => {

@@ -1,4 +1,5 @@
 // Search of the mail views and the palette, thread grouping, sender weights.
+import { foldText } from '../shared/text';
 import type { Contact, Label, Mailbox, Message } from './types';
 
 export interface SearchResult {
@@ -25,17 +26,22 @@ export function searchText(message: Message): string {
     .toLowerCase();
 }
 
+/** The search text with accents folded, as the index and the query are: "cumpleanos" finds "cumpleaños". */
+function foldedText(message: Message): string {
+  return foldText(searchText(message));
+}
+
 export function searchContacts(mailbox: Mailbox, q: string): Contact[] {
   const out: Contact[] = [];
   for (const contact of mailbox.contacts) {
     if (out.length >= CONTACT_CAP) break;
-    if (contact.name.toLowerCase().includes(q) || contact.email.toLowerCase().includes(q)) out.push(contact);
+    if (foldText(contact.name).includes(q) || foldText(contact.email).includes(q)) out.push(contact);
   }
   return out;
 }
 
 export function searchLabels(mailbox: Mailbox, q: string): Label[] {
-  return mailbox.labels.filter((label) => label.name.toLowerCase().includes(q));
+  return mailbox.labels.filter((label) => foldText(label.name).includes(q));
 }
 
 function inFilter(message: Message, accountId: string | undefined): boolean {
@@ -46,13 +52,13 @@ function firstMatches(messages: readonly Message[], q: string, keep: (m: Message
   const out: Message[] = [];
   for (const message of messages) {
     if (out.length >= MESSAGE_CAP) break;
-    if (keep(message) && searchText(message).includes(q)) out.push(message);
+    if (keep(message) && foldedText(message).includes(q)) out.push(message);
   }
   return out;
 }
 
 export function localSearch(mailbox: Mailbox, query: string, options: SearchOptions = {}): SearchResult {
-  const q = query.trim().toLowerCase();
+  const q = foldText(query.trim());
   if (!q) return { messages: [], contacts: [], labels: [] };
   return {
     messages: firstMatches(mailbox.messages, q, (m) => inFilter(m, options.accountId)),
@@ -71,7 +77,7 @@ export async function searchMailbox(
   query: string,
   options: SearchOptions = {},
 ): Promise<SearchResult> {
-  const q = query.trim().toLowerCase();
+  const q = foldText(query.trim());
   if (!q || !transport?.search) return localSearch(mailbox, query, options);
   const found = await transport.search(query, options);
   if (!found) return localSearch(mailbox, query, options);

@@ -43,6 +43,16 @@ export function escapeHtml(text: string): string {
   return text.replace(/&/g, '&amp;').replace(/</g, '&lt;').replace(/>/g, '&gt;').replace(/"/g, '&quot;');
 }
 
+const MARKUP = /<(?:[a-z][a-z0-9-]*|!--|!doctype)[\s/>]/i;
+
+/**
+ * A message's HTML body, when it is markup. A letter sent as plain text carries its text in the
+ * HTML body too (the one part fills both lists); drawn as HTML it would lose its line breaks.
+ */
+export function htmlBody(html: string | null | undefined): string | undefined {
+  return html && html.trim() && MARKUP.test(html) ? html : undefined;
+}
+
 export function bodyHtml(body: string, inline: readonly InlinePart[]): string {
   const parts = new Map(inline.map((part) => [part.id, part]));
   const paragraphs: string[] = [];

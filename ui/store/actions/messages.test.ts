@@ -47,13 +47,19 @@ describe('trash', () => {
     expect(lastToast()?.title).toBe('2 correos volvieron a la bandeja');
   });
 
-  it('asks about the trashed ids only, and trashes when none is trashed', async () => {
-    const { mail } = await started(baseMailbox([message('a'), message('t', { folder: 'trash' })]));
-    mail.getState().askDelete(['a', 't']);
-    expect(mail.getState().confirmDelete).toEqual(['t']);
-    mail.getState().cancelDelete();
-    mail.getState().askDelete(['a']);
-    expect(mail.getState().mailbox!.messages[0].folder).toBe('trash');
+  // ids asked about, the question it leaves, and where each message stands after it
+  it.each<[string, string[], string[] | null, Record<string, string>]>([
+    ['none trashed', ['a', 'b'], null, { a: 'trash', b: 'trash', t: 'trash', u: 'trash' }],
+    ['all trashed', ['t', 'u'], ['t', 'u'], { a: 'inbox', b: 'inbox', t: 'trash', u: 'trash' }],
+    ['a mix', ['a', 't'], ['t'], { a: 'inbox', b: 'inbox', t: 'trash', u: 'trash' }],
+    ['a mix, trashed first', ['u', 'b', 't'], ['u', 't'], { a: 'inbox', b: 'inbox', t: 'trash', u: 'trash' }],
+    ['ids that are gone', ['zz'], null, { a: 'inbox', b: 'inbox', t: 'trash', u: 'trash' }],
+  ])('askDelete of %s', async (_, ids, asked, folders) => {
+    const stored = baseMailbox([message('a'), message('b'), message('t', { folder: 'trash' }), message('u', { folder: 'trash' })]);
+    const { mail } = await started(stored);
+    mail.getState().askDelete(ids);
+    expect(mail.getState().confirmDelete).toEqual(asked);
+    expect(Object.fromEntries(mail.getState().mailbox!.messages.map((m) => [m.id, m.folder]))).toEqual(folders);
   });
 });
 

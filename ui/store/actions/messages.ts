@@ -170,12 +170,12 @@ export function messageActions(ctx: StoreContext) {
     askDelete(ids: string[]) {
       const mailbox = get().mailbox;
       if (!mailbox || !ids.length) return;
-      const wanted = new Set(ids);
-      const trashed = mailbox.messages.filter((m) => wanted.has(m.id) && m.folder === 'trash').map((m) => m.id);
-      // A mixed selection: what is outside the trash goes there (with undo), only the rest is asked about.
-      const outside = ids.filter((id) => !trashed.includes(id));
-      if (outside.length) get().trash(outside);
+      const inTrash = new Set(mailbox.messages.filter((m) => m.folder === 'trash').map((m) => m.id));
+      const trashed = [...new Set(ids)].filter((id) => inTrash.has(id));
+      // A mixed selection is asked about before anything moves: the question is about what is in
+      // the trash, and the rest stays where it is rather than going to the trash unasked.
       if (trashed.length) set({ confirmDelete: trashed });
+      else get().trash(ids);
     },
 
     cancelDelete() {

@@ -17,7 +17,7 @@ import { Avatar } from '../../components/controls';
 import type { Message } from '../../model/types';
 import { cx } from '../../theme/colors';
 import { rectOf } from '../envelope/geometry';
-import { formatDay } from '../envelope/print';
+import { formatDay } from '../../i18n/dates';
 import { useMail, useMailApi, useTexts } from '../port';
 import { boardLanes, isLane, laneMessages, type LaneId } from './lanes';
 import './board.css';

@@ -1,4 +1,4 @@
-import { Archive, Flame, MailOpen, Star, Trash2, X } from 'lucide-react';
+import { Archive, Flame, History, MailOpen, Star, Trash2, X } from 'lucide-react';
 import { memo, useCallback, useDeferredValue, useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
 import { Button, Segmented, Tooltip } from '../../components/controls';
 import { isTextField } from '../../components/textField';
@@ -281,8 +281,8 @@ export function Desk() {
           <div ref={column} className="desk__grid" data-desk-grid style={{ marginLeft: strips.left, marginRight: strips.right }}>
             {groups.length === 0 && (
               <div className="desk__empty">
-                <p className="desk__empty-title">{t('empty.inbox.title')}</p>
-                <p>{labelFilter ? t('labels.none') : t('empty.inbox.body')}</p>
+                <p className="desk__empty-title">{query.trim() ? t('empty.search.title') : t('empty.inbox.title')}</p>
+                <p>{labelFilter ? t('labels.none') : query.trim() ? t('empty.search.body') : t('empty.inbox.body')}</p>
               </div>
             )}
             {win.before > 0 && <div className="desk__spacer" style={{ height: win.before }} aria-hidden="true" />}
@@ -306,6 +306,7 @@ export function Desk() {
               />
             ))}
             {win.after > 0 && <div className="desk__spacer" style={{ height: win.after }} aria-hidden="true" />}
+            {groups.length > 0 && <OlderMail />}
           </div>
         </GridMessageMenu>
         <SelectionBand bandRef={band.bandRef} />
@@ -314,6 +315,35 @@ export function Desk() {
     </section>
   );
 }
+
+/**
+ * Under the periods: the server keeps older mail than the first sync brought, and this brings
+ * the next part of it, until the server has nothing older for the shown account and folder.
+ */
+const OlderMail = memo(function OlderMail() {
+  const { t } = useTexts();
+  const api = useMailApi();
+  const imap = useMail((s) => s.origin.kind === 'imap');
+  const loading = useMail((s) => s.loadingOlder);
+  const done = useMail((s) => s.olderDone.includes(`${s.accountId}\0${s.folder}`));
+  if (!imap) return null;
+  return (
+    <div className="desk__older" data-desk-older>
+      {done ? (
+        <p className="desk__older-done" data-older-done>
+          {t('mail.olderDone')}
+        </p>
+      ) : (
+        <Tooltip label={t('mail.olderHint')}>
+          <Button size="sm" variant="ghost" disabled={loading} aria-busy={loading || undefined} onClick={() => api.getState().loadOlder()}>
+            <History size={14} />
+            {t('mail.older')}
+          </Button>
+        </Tooltip>
+      )}
+    </div>
+  );
+});
 
 // about as many capsules as the rail shows, and how close to its end the next ones are drawn
 const RAIL_STRETCH = 40;

@@ -1,3 +1,4 @@
+import { formatDay } from '../../i18n/dates';
 import { countMailStats } from '../../model/mailStats';
 import { msg } from '../testing';
 import { boardLanes, laneMessages } from '../board/lanes';
@@ -28,7 +29,11 @@ describe('periods', () => {
     ];
     const days = groupByPeriod(ms, 'day', 'es');
     expect(days.map((g) => g.messages.map((m) => m.id))).toEqual([['c', 'b'], ['a']]);
-    expect(days[0]).toMatchObject({ key: String(new Date(2026, 2, 18).getTime()), unread: 1, label: 'miércoles 18 de marzo' });
+    expect(days[0]).toMatchObject({ key: String(new Date(2026, 2, 18).getTime()), unread: 1, label: formatDay(new Date(2026, 2, 18), 'es') });
+    // a day period is named as every view names a day: today and yesterday by name
+    const today = new Date();
+    expect(groupByPeriod([msg({ id: 't', date: today.toISOString() })], 'day', 'es')[0].label).toBe('Hoy');
+    expect(groupByPeriod([msg({ id: 't', date: today.toISOString() })], 'day', 'en')[0].label).toBe('Today');
     const weeks = groupByPeriod(ms, 'week', 'es');
     expect(weeks).toHaveLength(1);
     expect(weeks[0].label).toBe('16 mar – 22 mar');

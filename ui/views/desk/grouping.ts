@@ -1,4 +1,5 @@
 import { enUS, es } from 'date-fns/locale';
+import { currentDateFormat, formatScaleTitle } from '../../i18n/dates';
 import { formatPattern } from '../../i18n/patternFormat';
 import { isUtcStamp } from '../../model/folderView';
 import { replacedPositions } from '../../model/messageChanges';
@@ -22,17 +23,6 @@ export function periodStart(date: Date, scale: Scale): Date {
   if (scale === 'month') d.setDate(1);
   if (scale === 'week') d.setDate(d.getDate() - ((d.getDay() + 6) % 7));
   return d;
-}
-
-export function formatScaleTitle(start: Date, scale: Scale, language: string): string {
-  const locale = localeOf(language);
-  if (scale === 'month') return formatPattern(start, 'MMMM yyyy', locale);
-  if (scale === 'week') {
-    const end = new Date(start);
-    end.setDate(end.getDate() + 6);
-    return `${formatPattern(start, 'd MMM', locale)} – ${formatPattern(end, 'd MMM', locale)}`;
-  }
-  return formatPattern(start, language === 'es' ? "EEEE d 'de' MMMM" : 'EEEE, MMMM d', locale);
 }
 
 // A capsule's label is the same every time its period is drawn: formatted once.
@@ -168,16 +158,18 @@ function groupRuns<M extends MessageShape>(messages: readonly M[], scale: Scale,
   return out;
 }
 
-// A period's title and start are the same every time it is grouped: named once.
+// A period's title and start are the same every time it is grouped on one day and in one date
+// format ("Hoy" becomes "Ayer" at midnight): named once.
 const names = new Map<string, { label: string; start: string }>();
 
 function periodNames(start: number, scale: Scale, language: string): { label: string; start: string } {
-  const key = `${scale} ${language} ${start}`;
+  const now = new Date();
+  const key = `${scale} ${language} ${currentDateFormat()} ${now.toDateString()} ${start}`;
   let known = names.get(key);
   if (!known) {
     const when = new Date(start);
     // a message whose date cannot be read lies in a period of its own rather than stopping the desk
-    known = Number.isNaN(start) ? { label: '—', start: '' } : { label: formatScaleTitle(when, scale, language), start: when.toISOString() };
+    known = Number.isNaN(start) ? { label: '—', start: '' } : { label: formatScaleTitle(when, scale, language, now), start: when.toISOString() };
     names.set(key, known);
   }
   return known;

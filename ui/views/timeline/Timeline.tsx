@@ -8,7 +8,7 @@ import { cx } from '../../theme/colors';
 import type { ThreadGroupShape } from '../desk/grouping';
 import { rectOf } from '../envelope/geometry';
 import { prefersReducedMotion } from '../envelope/motion';
-import { formatDay, formatTime } from '../envelope/print';
+import { formatDay, formatTime } from '../../i18n/dates';
 import { AttachmentMenu } from '../menus/AttachmentMenu';
 import { MessageMenu } from '../menus/MessageMenu';
 import { useMail, useMailApi, useTexts } from '../port';
@@ -34,7 +34,7 @@ const ThreadCard = memo(function ThreadCard({ thread, index, now }: { thread: Th
           <span className="tcard__body">
             <span className="tcard__head">
               <span className="tcard__from">{m.from.name || m.from.email}</span>
-              <span className="tcard__time">{formatTime(new Date(m.date), language)}</span>
+              <span className="tcard__time">{formatTime(m.date)}</span>
               {anyUnread && <span className="tcard__dot" aria-label={t('common.unread')} />}
             </span>
             <span className={cx('tcard__subject', m.unread && 'tcard__subject--unread')}>
@@ -87,7 +87,7 @@ const ThreadCard = memo(function ThreadCard({ thread, index, now }: { thread: Th
                     <button type="button" className="tcard__row" onClick={(e) => api.getState().open(p.id, rectOf(e.currentTarget))}>
                       <Avatar name={p.from.name || p.from.email} hue={p.from.hue} size="xs" />
                       <span className="tcard__from">{p.from.name || p.from.email}</span>
-                      <span className="tcard__time">{formatTime(new Date(p.date), language)}</span>
+                      <span className="tcard__time">{formatTime(p.date)}</span>
                       <span className="tcard__line">{p.preview}</span>
                       {p.unread && <span className="tcard__dot" />}
                     </button>
@@ -120,7 +120,7 @@ export function Timeline() {
   if (days.length === 0)
     return (
       <div className="timeline">
-        <p className="timeline__empty">{t('empty.inbox.title')}</p>
+        <p className="timeline__empty">{query.trim() ? t('empty.search.title') : t('empty.inbox.title')}</p>
       </div>
     );
   let index = 0;

@@ -1,0 +1,171 @@
+#!/usr/bin/python3
+"""The mail views end to end in the real program on a private desktop, against a loopback
+Dovecot whose inbox holds more letters than a first sync keeps: the desk's button brings the
+older ones part by part until it says the folder has no more, an old letter is then found by a
+search typed without its accent, and a plain-text letter shows its paragraphs.
+Run me inside tests/servers/with-keyring (it gives the session bus and the keyring).
+
+usage: mail_views_e2e.py PROGRAM OUTDIR SQL-BRIDGE
+"""
+import datetime
+import email.utils
+import json
+import os
+import sqlite3
+import sys
+import time
+
+import mail_servers
+from program_rig import APP, check, launch, run_rig, seed_profile, selected, settle, wait_for
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+SEED = os.path.join(HERE, "seed_mailviews.ts")
+ADDRESS = "pelmora@pelmora.test"
+# More than the newest 200 that a first sync keeps, and more than one part of older mail.
+LETTERS = 330
+OLD = "Feliz cumpleaños, Lucía"
+PLAIN = "La factura de noviembre"
+PLAIN_BODY = "Hola Lucía,\r\n\r\nTe adjuntamos la factura de noviembre.\r\nVence el día 20.\r\n\r\nSaludos,\r\nEstudio Contable Ruiz\r\n"
+
+
+def letter(key, subject, when, body="Hola.\r\n"):
+    return ("From: Estudio Contable Ruiz <facturas@estudio.test>\r\nTo: Yo <%s>\r\nSubject: %s\r\nDate: %s\r\n"
+            "Message-ID: <%s@origen.test>\r\nMIME-Version: 1.0\r\nContent-Type: text/plain; charset=utf-8\r\n"
+            "Content-Transfer-Encoding: 8bit\r\n\r\n%s"
+            % (ADDRESS, subject, email.utils.format_datetime(when), key, body)).encode()
+
+
+def inbox_letters():
+    """Oldest first, one a day back from now: the birthday letter is the oldest of all."""
+    now = datetime.datetime.now(datetime.timezone.utc).replace(microsecond=0)
+    out = []
+    for n in range(LETTERS):
+        when = now - datetime.timedelta(days=LETTERS - n, hours=1)
+        if n == 0:
+            out.append(letter("old-0", OLD, when))
+        elif n == LETTERS - 1:
+            out.append(letter("plain-1", PLAIN, now - datetime.timedelta(minutes=5), PLAIN_BODY))
+        else:
+            out.append(letter("n-%d" % n, "Aviso número %d" % n, when))
+    return out
+
+
+def stored_count(db_file):
+    db = sqlite3.connect("file:%s?mode=ro" % db_file, uri=True, timeout=10)
+    try:
+        return db.execute("SELECT count(*) FROM messages WHERE folder = 'inbox'").fetchone()[0]
+    finally:
+        db.close()
+
+
+def click(app, selector, text=None):
+    return app.eval("main", "const el = [...document.querySelectorAll(%s)].find((e) => %s === null || "
+                            "e.textContent.trim() === %s || e.getAttribute('aria-label') === %s);"
+                            "if (!el || el.disabled) return false; setTimeout(() => el.click(), 0); return true;"
+                    % (json.dumps(selector), json.dumps(text), json.dumps(text), json.dumps(text)))
+
+
+def exists(app, selector):
+    return app.eval("main", "return !!document.querySelector(%s);" % json.dumps(selector))
+
+
+def run_older(desktop, app, db_file):
+    first = settle(lambda: (lambda n: n if n >= 200 else None)(stored_count(db_file)), 120)
+    check("a first sync keeps the newest 200 letters of the inbox", first == 200, first)
+    shown = settle(lambda: exists(app, "[data-desk-older] button"), 60)
+    check("the desk offers to bring older mail from the server", shown)
+    desktop.screenshot("older-button.png")
+    presses = 0
+    while presses < 10 and not exists(app, "[data-older-done]"):
+        if click(app, "[data-desk-older] button"):
+            presses += 1
+            # the button is disabled while the part is on its way, and comes back after it
+            settle(lambda: exists(app, "[data-older-done]") or exists(app, "[data-desk-older] button:not([disabled])"), 120)
+        else:
+            time.sleep(0.2)
+    done = app.eval("main", "const e = document.querySelector('[data-older-done]'); return e ? e.textContent : null;")
+    check("paging back ends with \"No hay más correo en esta carpeta\"", done == "No hay más correo en esta carpeta", done)
+    count = stored_count(db_file)
+    check("every letter of the server's inbox is now in pelmora.db (%d presses)" % presses, count == LETTERS, count)
+    # the line stands under the periods: the desk scrolled to its end, in Night and in Daylight
+    app.eval("main", "const s = document.querySelector('[data-desk-scroll]'); s.scrollTop = s.scrollHeight; return true;")
+    settle(lambda: app.eval("main", "const e = document.querySelector('[data-older-done]'); if (!e) return false;"
+                                    "const r = e.getBoundingClientRect(); return r.top > 0 && r.bottom < innerHeight;"), 20)
+    desktop.screenshot("older-done-night.png")
+    click(app, "button", "Tema")
+    time.sleep(0.8)
+    desktop.screenshot("older-done-daylight.png")
+    click(app, "button", "Tema")
+
+    app.eval("main", "document.querySelector('.topsearch__open').click(); return true;")
+    wait_for("palette", lambda: exists(app, ".pal input"), timeout=30)
+    app.eval("main", "const i = document.querySelector('.pal input');"
+                     "const set = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set;"
+                     "set.call(i, 'cumpleanos'); i.dispatchEvent(new Event('input', {bubbles: true})); return true;")
+    found = settle(lambda: OLD in app.eval("main", "const p = document.querySelector('.pal'); return p ? p.innerText : '';"), 30)
+    check("the oldest letter, brought by the button, is found by \"cumpleanos\"", found)
+    desktop.screenshot("search-palette.png")
+    app.eval("main", "document.dispatchEvent(new KeyboardEvent('keydown', {key: 'Escape', bubbles: true}));"
+                     "document.querySelector('.pal input')?.dispatchEvent(new KeyboardEvent('keydown', {key: 'Escape', bubbles: true}));"
+                     "return true;")
+    settle(lambda: not exists(app, ".pal"), 10)
+    on_desk = settle(lambda: OLD in app.eval("main", "const d = document.querySelector('[data-desk]'); return d ? d.innerText : '';"), 30)
+    check("the desk, filtered by the search, shows the old letter", on_desk)
+    app.eval("main", "const i = document.querySelector('.topsearch__open'); i.click(); return true;")
+    wait_for("palette", lambda: exists(app, ".pal input"), timeout=30)
+    app.eval("main", "const i = document.querySelector('.pal input');"
+                     "const set = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set;"
+                     "set.call(i, 'zzqx nada'); i.dispatchEvent(new Event('input', {bubbles: true})); return true;")
+    app.eval("main", "document.querySelector('.pal input')?.dispatchEvent(new KeyboardEvent('keydown', {key: 'Escape', bubbles: true}));"
+                     "return true;")
+    settle(lambda: not exists(app, ".pal"), 10)
+    empty = settle(lambda: (lambda t: t if "Sin coincidencias" in t else None)(
+        app.eval("main", "const d = document.querySelector('[data-desk]'); return d ? d.innerText : '';")), 20)
+    check("a search that finds nothing says so on the desk", bool(empty) and "No queda nada por leer" not in empty, empty)
+    desktop.screenshot("search-empty.png")
+    app.eval("main", "document.querySelector('.topsearch__clear')?.click(); return true;")
+
+
+def run_plain(desktop, app):
+    opened = settle(lambda: app.eval("main", "const t = [...document.querySelectorAll('[data-message-drag]')]"
+                                             ".find((e) => e.innerText.includes(%s)); if (!t) return false;"
+                                             "const b = t.querySelector('button.env'); if (!b) return false; b.click(); return true;"
+                                             % json.dumps(PLAIN)), 60)
+    check("the plain-text letter is on the desk", opened)
+    paragraphs = settle(lambda: app.eval("main", "const b = document.querySelector('[data-testid=\"letter-text\"]');"
+                                                 "return b ? [...b.querySelectorAll('p')].map((p) => p.textContent) : null;"), 30)
+    check("the plain-text letter shows its paragraphs, its lines kept",
+          paragraphs == ["Hola Lucía,", "Te adjuntamos la factura de noviembre.\nVence el día 20.", "Saludos,\nEstudio Contable Ruiz"],
+          paragraphs)
+    toggle = app.eval("main", "return !!document.querySelector('[data-action=\"text-html\"]');")
+    check("a plain-text letter offers no HTML view", not toggle)
+    time.sleep(0.8)
+    desktop.screenshot("plain-letter.png")
+
+
+def scenarios(desktop, program_path, bridge_path):
+    dovecot = mail_servers.dovecot()
+    try:
+        desktop.env["SSL_CERT_FILE"] = dovecot.ca_file
+        dovecot.seed(mail_servers.USER, "INBOX", inbox_letters())
+        seed_profile(desktop, SEED, bridge_path, dovecot.imaps_port)
+        db_file = os.path.join(desktop.env["XDG_CONFIG_HOME"], APP, "pelmora.db")
+        desktop.start_services(host=True)
+        _, app = launch(desktop, program_path, "mailviews")
+        app.sign_in(ADDRESS, mail_servers.PASSWORD)
+        for step in selected({
+            "older": lambda: run_older(desktop, app, db_file),
+            "plain": lambda: run_plain(desktop, app),
+        }):
+            step()
+    finally:
+        dovecot.stop()
+
+
+def main():
+    program_path, out, bridge_path = sys.argv[1:4]
+    return run_rig(out, lambda desktop: scenarios(desktop, program_path, bridge_path), failure_picture="mailviews-failure.png")
+
+
+if __name__ == "__main__":
+    sys.exit(main())
