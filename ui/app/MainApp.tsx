@@ -8,10 +8,10 @@ import { listen } from '../bridge/events';
 import { mailStore, useMailStore } from '../store/port';
 import { openParam } from '../shared/routes';
 import { Toasts } from './Toasts';
+import { useToastOffset } from './toastOffset';
 import { showCurrentWindow } from './windows';
 import { ViewStoreContext, type ViewStoreApi } from '../views/port';
 import { MailShell } from './chrome/MailShell';
-import { ContrastSync, PaletteSync, ThemeSync } from '../theme/ThemeProvider';
 import { SettingsStoreContext, type SettingsStoreApi } from '../settings/port';
 import { GettingStarted } from '../settings/accounts/GettingStarted';
 import { CalendarStoreContext, type CalendarStoreApi } from '../calendar/page/port';
@@ -153,6 +153,7 @@ function LetterLayers({ page }: { page: string }) {
 export function MainApp() {
   const page = useMailStore((s) => s.page);
   const composeOpen = useMailStore((s) => s.composeOpen);
+  const toastBottom = useToastOffset();
   useLayoutEffect(markMailFrameShown, []);
   useFrameListeners();
   useOpenParamOnce();
@@ -164,9 +165,6 @@ export function MainApp() {
         <ComposeStoreContext.Provider value={composeStore}>
           <OrganiseStoreContext.Provider value={organiseStore}>
             <PinLockContext.Provider value={lockStore}>
-              <ThemeSync />
-              <ContrastSync />
-              <PaletteSync />
               <MailShell>
                 <MainIcons>{pageBody(page)}</MainIcons>
                 <LetterLayers page={page} />
@@ -177,7 +175,7 @@ export function MainApp() {
                 </Suspense>
               )}
               <InAppNotices />
-              <Toasts offset={24} />
+              <Toasts offset={toastBottom} />
               <UpdateNotice />
               <TourHost />
               <FirstRunWelcome />
