@@ -659,6 +659,10 @@ void GtkShell::route(const std::string& label, const std::string& cmd, Json args
     if (outcome.text) return reply_envelope_ok_text(std::move(*outcome.text));
     return reply_envelope_ok(outcome.value);
   };
+  if (auto refused = command_refusal(label, *spec)) {
+    reply(reply_envelope_error(*refused));
+    return done();
+  }
   if (spec->kind == CommandKind::Sync && spec->blocking && tasks_) {
     App* app = app_handle_;
     return run_blocking(
@@ -667,7 +671,7 @@ void GtkShell::route(const std::string& label, const std::string& cmd, Json args
   }
   // Synchronous bodies run here, dialogs included (later calls wait in the queue);
   // asynchronous ones answer later from their task.
-  dispatcher_->dispatch(cmd, std::move(args), [reply, envelope_of](Outcome outcome) {
+  dispatcher_->dispatch(label, cmd, std::move(args), [reply, envelope_of](Outcome outcome) {
     std::string envelope = envelope_of(std::move(outcome));
     if (on_main_thread()) {
       reply(std::move(envelope));
