@@ -21,6 +21,7 @@ import { ComposeStoreContext, type ComposeStoreApi } from '../compose/port';
 import { UpdateNotice } from '../updates/UpdateNotice';
 import { FirstRunWelcome } from '../tour/FirstRunWelcome';
 import { TourHost } from '../tour/TourHost';
+import { useTour } from '../tour/tourStore';
 import { InAppNotices } from '../notices/InAppNotices';
 import { PinLockContext } from '../settings/privacy/pinLock';
 import { lockStore } from '../lock/lockStore';
@@ -154,6 +155,12 @@ export function MainApp() {
   const page = useMailStore((s) => s.page);
   const composeOpen = useMailStore((s) => s.composeOpen);
   const toastBottom = useToastOffset();
+  // The tour's writing steps point into the compose sheet: its code comes while the tour is open,
+  // so those steps do not run out of time waiting for it.
+  const touring = useTour((s) => s.state !== null);
+  useEffect(() => {
+    if (touring) void ComposeHost.preload().catch(() => undefined);
+  }, [touring]);
   useLayoutEffect(markMailFrameShown, []);
   useFrameListeners();
   useOpenParamOnce();
