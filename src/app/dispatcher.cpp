@@ -23,6 +23,7 @@
 #include "commands/scan.h"
 #include "commands/updates.h"
 #include "commands/windows.h"
+#include "config/permissions.h"
 
 namespace pelmora {
 
@@ -65,12 +66,14 @@ constexpr std::array<CommandSpec, 77> kCommands{{
      [](App& app, const Args& a) { auto record = a.optional_text("record"); return lock_write(app, record); }},
 
     // Updates
-    {"update_check", K::Async, false, [](App& app, const Args&) { return update_check(app); }},
-    {"update_download", K::Async, false,
+    // The updater is the main window's alone: no other window asks the release host or
+    // touches the one pending update.
+    {"update_check", K::Async, false, "updater:check", [](App& app, const Args&) { return update_check(app); }},
+    {"update_download", K::Async, false, "updater:download",
      [](App& app, const Args& a) { auto version = a.text("version"); return update_download(app, version); }},
-    {"update_install", K::Async, false,
+    {"update_install", K::Async, false, "updater:install",
      [](App& app, const Args& a) { auto version = a.text("version"); return update_install(app, version); }},
-    {"update_close", K::Sync, false, [](App& app, const Args&) { return update_close(app); }},
+    {"update_close", K::Sync, false, "updater:check", [](App& app, const Args&) { return update_close(app); }},
 
     // Attachment cache and backups
     {"attachment_cache_write", K::Sync, false,
@@ -415,9 +418,18 @@ std::optional<std::string> run_command_pieces(App& app, const CommandSpec& spec,
   }
 }
 
-bool Dispatcher::dispatch(std::string_view name, Json arguments, ReplyFn reply) {
+std::optional<std::string> command_refusal(std::string_view caller, const CommandSpec& spec) {
+  if (spec.grant.empty() || config::service_permitted(caller, spec.grant)) return std::nullopt;
+  return "La ventana " + std::string(caller) + " no tiene permiso para " + std::string(spec.name) + ".";
+}
+
+bool Dispatcher::dispatch(std::string_view caller, std::string_view name, Json arguments, ReplyFn reply) {
   const CommandSpec* spec = find_command(name);
   if (!spec) return false;
+  if (auto refused = command_refusal(caller, *spec)) {
+    reply(Outcome::failure(std::move(*refused)));
+    return true;
+  }
   if (spec->kind == CommandKind::Sync) {
     reply(run_command(app_, *spec, arguments));
     return true;

@@ -26,12 +26,17 @@ struct CommandSpec {
       : name(n), kind(k), blocking(b), run_text(body) {}
   constexpr CommandSpec(std::string_view n, CommandKind k, bool b, PiecesBody body)
       : name(n), kind(k), blocking(b), run_pieces(body) {}
+  // A command that only the windows holding the shell's grant `g` may call ("updater:check").
+  constexpr CommandSpec(std::string_view n, CommandKind k, bool b, std::string_view g, Body body)
+      : name(n), kind(k), blocking(b), grant(g), run(body) {}
 
   std::string_view name;
   CommandKind kind;
   // A synchronous command that may wait on I/O: the shell keeps the call order
   // (nothing else is dispatched until it answers) but runs it off the main loop.
   bool blocking;
+  // Empty: every window may call it.
+  std::string_view grant{};
   Body run = nullptr;
   TextBody run_text = nullptr;
   PiecesBody run_pieces = nullptr;
@@ -58,6 +63,9 @@ std::span<const CommandSpec> command_table();
 const CommandSpec* find_command(std::string_view name);
 std::string command_not_found(std::string_view name);
 
+// The refusal text when the calling window lacks the command's grant; none when it may call it.
+std::optional<std::string> command_refusal(std::string_view caller, const CommandSpec& spec);
+
 // Reads the arguments and runs the body; every failure becomes the outcome's text. A body
 // that hands on pieces has them joined into the outcome's text.
 Outcome run_command(App& app, const CommandSpec& spec, const Json& arguments);
@@ -70,8 +78,9 @@ std::optional<std::string> run_command_pieces(App& app, const CommandSpec& spec,
 class Dispatcher {
  public:
   Dispatcher(App& app, TaskRunner& tasks) : app_(app), tasks_(tasks) {}
-  // False when the name is not a command (the caller answers "Command {} not found").
-  bool dispatch(std::string_view name, Json arguments, ReplyFn reply);
+  // False when the name is not a command (the caller answers "Command {} not found"). `caller` is the
+  // label of the calling window: a command with a grant refuses the windows that lack it.
+  bool dispatch(std::string_view caller, std::string_view name, Json arguments, ReplyFn reply);
 
  private:
   App& app_;

@@ -655,6 +655,10 @@ void GtkShell::route(const std::string& label, const std::string& cmd, Json args
     reply(reply_envelope_error(command_not_found(cmd)));
     return done();
   }
+  if (auto refused = command_refusal(label, *spec)) {
+    reply(reply_envelope_error(*refused));
+    return done();
+  }
   if (spec->run_pieces && tasks_ && app_handle_)
     return stream_reply(label, *spec, std::move(args), std::move(reply), std::move(done));
   auto envelope_of = [](Outcome outcome) {
@@ -670,7 +674,7 @@ void GtkShell::route(const std::string& label, const std::string& cmd, Json args
   }
   // Synchronous bodies run here, dialogs included (later calls wait in the queue);
   // asynchronous ones answer later from their task.
-  dispatcher_->dispatch(cmd, std::move(args), [reply, envelope_of](Outcome outcome) {
+  dispatcher_->dispatch(label, cmd, std::move(args), [reply, envelope_of](Outcome outcome) {
     std::string envelope = envelope_of(std::move(outcome));
     if (on_main_thread()) {
       reply(std::move(envelope));

@@ -1,5 +1,6 @@
 // pelmora-cmd NAME 'JSON-ARGS'
-// Runs one command through the real dispatcher and argument readers, without a window.
+// Runs one command through the real dispatcher and argument readers, without a window,
+// as the main window would.
 // Prints events and other side effects as JSON lines, then the answer as the last line:
 // its JSON, or "ERR " and the failure text. Exit status 0 for an answer, 1 for ERR,
 // 2 for a call that could not be made. PELMORA_TEST_LINGER_MS keeps printing events
@@ -45,9 +46,11 @@ int main(int argc, char** argv) {
   Dispatcher dispatcher(app, tasks);
 
   const std::string name = argv[1];
+  // The command line stands in for the main window, which holds every grant.
+  const std::string caller = "main";
   std::promise<Outcome> answered;
   auto answer = answered.get_future();
-  if (!dispatcher.dispatch(name, args, [&](Outcome o) { answered.set_value(std::move(o)); })) {
+  if (!dispatcher.dispatch(caller, name, args, [&](Outcome o) { answered.set_value(std::move(o)); })) {
     out.print_text("ERR " + command_not_found(name));
     return 1;
   }

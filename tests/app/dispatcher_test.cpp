@@ -158,18 +158,58 @@ TEST(Dispatcher, AnswersSyncInlineAndAsyncFromItsTaskOncePerCall) {
   Dispatcher dispatcher(fake.app, runner);
 
   int replies = 0;
-  EXPECT_FALSE(dispatcher.dispatch("nope", Json::object(), [&](Outcome) { ++replies; }));
+  EXPECT_FALSE(dispatcher.dispatch("main", "nope", Json::object(), [&](Outcome) { ++replies; }));
   EXPECT_EQ(replies, 0);
 
   // An async call with a bad argument still answers, from its task.
   std::vector<Outcome> async_out;
-  EXPECT_TRUE(dispatcher.dispatch("weather_forecast", Json{{"lat", 1}}, [&](Outcome o) { async_out.push_back(o); }));
+  EXPECT_TRUE(
+      dispatcher.dispatch("main", "weather_forecast", Json{{"lat", 1}}, [&](Outcome o) { async_out.push_back(o); }));
   EXPECT_TRUE(async_out.empty());
   ASSERT_EQ(runner.tasks.size(), 1u);
   runner.tasks[0]();
   ASSERT_EQ(async_out.size(), 1u);
   EXPECT_EQ(async_out[0].error,
             "invalid args `lon` for command `weather_forecast`: command weather_forecast missing required key lon");
+}
+
+// The updater's commands are the main window's alone; the others answer every window.
+TEST(Dispatcher, RefusesTheUpdaterToEveryWindowButMain) {
+  TempDir dir;
+  FakeApp fake(dir.path());
+  ManualRunner runner;
+  Dispatcher dispatcher(fake.app, runner);
+  const char* updater[] = {"update_check", "update_download", "update_install", "update_close"};
+  for (const char* window :
+       {"compose-new", "compose-reply-m1-forward", "event-notice", "notify", "letter-m1", "mainx"}) {
+    for (const char* command : updater) {
+      std::vector<Outcome> out;
+      EXPECT_TRUE(
+          dispatcher.dispatch(window, command, Json{{"version", "9.9.9"}}, [&](Outcome o) { out.push_back(o); }));
+      // Refused at once, before any task could reach the release host.
+      ASSERT_EQ(out.size(), 1u) << window << " " << command;
+      EXPECT_FALSE(out[0].ok);
+      EXPECT_EQ(out[0].error, std::string("La ventana ") + window + " no tiene permiso para " + command + ".");
+    }
+  }
+  EXPECT_TRUE(runner.tasks.empty());
+
+  // Main is let through: the close of no pending update answers null; the check becomes a task.
+  std::vector<Outcome> out;
+  EXPECT_TRUE(dispatcher.dispatch("main", "update_close", Json::object(), [&](Outcome o) { out.push_back(o); }));
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_TRUE(out[0].ok) << out[0].error;
+  EXPECT_TRUE(dispatcher.dispatch("main", "update_check", Json::object(), [&](Outcome o) { out.push_back(o); }));
+  EXPECT_EQ(runner.tasks.size(), 1u);
+
+  // Only the updater's commands carry a grant; every other command answers any window.
+  for (const auto& spec : command_table()) {
+    EXPECT_EQ(spec.grant.empty(), !spec.name.starts_with("update_")) << spec.name;
+  }
+  out.clear();
+  EXPECT_TRUE(dispatcher.dispatch("compose-new", "lock_read", Json::object(), [&](Outcome o) { out.push_back(o); }));
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_EQ(out[0].error.find("no tiene permiso"), std::string::npos) << out[0].error;
 }
 
 TEST(Dispatcher, SlowAsyncCallsAnswerInTheOrderTheyEnd) {

@@ -129,7 +129,7 @@ TEST(CredentialCommands, ThroughTheDispatcherNoSecretComesBack) {
   Dispatcher dispatcher(fake.app, runner);
   auto call = [&](const char* name, Json args) {
     Outcome out;
-    EXPECT_TRUE(dispatcher.dispatch(name, std::move(args), [&](Outcome o) { out = std::move(o); }));
+    EXPECT_TRUE(dispatcher.dispatch("main", name, std::move(args), [&](Outcome o) { out = std::move(o); }));
     return out;
   };
   Outcome saved = call("mail_credential_save", {{"reference", "account:ana@example.org"}, {"secret", "s3cret"}});

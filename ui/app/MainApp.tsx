@@ -8,10 +8,10 @@ import { listen } from '../bridge/events';
 import { mailStore, useMailStore } from '../store/port';
 import { openParam } from '../shared/routes';
 import { Toasts } from './Toasts';
+import { useToastOffset } from './toastOffset';
 import { showCurrentWindow } from './windows';
 import { ViewStoreContext, type ViewStoreApi } from '../views/port';
 import { MailShell } from './chrome/MailShell';
-import { ContrastSync, PaletteSync, ThemeSync } from '../theme/ThemeProvider';
 import { SettingsStoreContext, type SettingsStoreApi } from '../settings/port';
 import { GettingStarted } from '../settings/accounts/GettingStarted';
 import { CalendarStoreContext, type CalendarStoreApi } from '../calendar/page/port';
@@ -21,6 +21,7 @@ import { ComposeStoreContext, type ComposeStoreApi } from '../compose/port';
 import { UpdateNotice } from '../updates/UpdateNotice';
 import { FirstRunWelcome } from '../tour/FirstRunWelcome';
 import { TourHost } from '../tour/TourHost';
+import { useTour } from '../tour/tourStore';
 import { InAppNotices } from '../notices/InAppNotices';
 import { PinLockContext } from '../settings/privacy/pinLock';
 import { lockStore } from '../lock/lockStore';
@@ -153,6 +154,13 @@ function LetterLayers({ page }: { page: string }) {
 export function MainApp() {
   const page = useMailStore((s) => s.page);
   const composeOpen = useMailStore((s) => s.composeOpen);
+  const toastBottom = useToastOffset();
+  // The tour's writing steps point into the compose sheet: its code comes while the tour is open,
+  // so those steps do not run out of time waiting for it.
+  const touring = useTour((s) => s.state !== null);
+  useEffect(() => {
+    if (touring) void ComposeHost.preload().catch(() => undefined);
+  }, [touring]);
   useLayoutEffect(markMailFrameShown, []);
   useFrameListeners();
   useOpenParamOnce();
@@ -164,9 +172,6 @@ export function MainApp() {
         <ComposeStoreContext.Provider value={composeStore}>
           <OrganiseStoreContext.Provider value={organiseStore}>
             <PinLockContext.Provider value={lockStore}>
-              <ThemeSync />
-              <ContrastSync />
-              <PaletteSync />
               <MailShell>
                 <MainIcons>{pageBody(page)}</MainIcons>
                 <LetterLayers page={page} />
@@ -177,7 +182,7 @@ export function MainApp() {
                 </Suspense>
               )}
               <InAppNotices />
-              <Toasts offset={24} />
+              <Toasts offset={toastBottom} />
               <UpdateNotice />
               <TourHost />
               <FirstRunWelcome />

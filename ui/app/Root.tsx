@@ -3,7 +3,9 @@ import { Suspense, useEffect, useLayoutEffect } from 'react';
 import { isDesktop } from '../bridge/bridge';
 import { I18nProvider, useLanguageReady } from '../i18n/I18nProvider';
 import { languageOf } from '../i18n/lookup';
-import { useMailStore } from '../store/port';
+import { mailStore, useMailStore } from '../store/port';
+import { ContrastSync, PaletteSync, ThemeSync } from '../theme/ThemeProvider';
+import { ViewStoreContext, type ViewStoreApi } from '../views/port';
 import { MainApp } from './MainApp';
 import { letterParam, parseComposeRoute, surfaceParam } from '../shared/routes';
 import { StartupScreen } from './StartupScreen';
@@ -14,6 +16,19 @@ import { LockScreen } from '../lock/LockScreen';
 import { lockStore, useLock } from '../lock/lockStore';
 import { updateStore } from '../updates/updateStore';
 import { ComposeSurface, EventNoticeSurface, LetterSurface, NotifySurface } from './lazyScreens';
+
+const viewStore: ViewStoreApi = mailStore;
+
+/** The mailbox's theme, contrast and colours, applied in every window that has a store. */
+function LookSync() {
+  return (
+    <ViewStoreContext.Provider value={viewStore}>
+      <ThemeSync />
+      <ContrastSync />
+      <PaletteSync />
+    </ViewStoreContext.Provider>
+  );
+}
 
 export function Root() {
   const search = window.location.search;
@@ -59,9 +74,16 @@ export function Root() {
   useLayoutEffect(() => {
     if (!starting) dropStartLook();
   }, [starting]);
-  if (notice) return <Suspense fallback={null}>{body}</Suspense>;
+  if (notice)
+    return (
+      <>
+        <LookSync />
+        <Suspense fallback={null}>{body}</Suspense>
+      </>
+    );
   return (
     <I18nProvider language={language}>
+      <LookSync />
       <Suspense fallback={null}>{body}</Suspense>
     </I18nProvider>
   );

@@ -52,3 +52,42 @@ describe('the letter surface outside the shell', () => {
     expect(screen.getByText('Por fin')).toBeTruthy();
   }, 30_000);
 });
+
+describe('the look of a letter window', () => {
+  it("follows the mailbox's theme, contrast and colours, as the main window does", async () => {
+    const { ThemeProvider } = await import('../theme/ThemeProvider');
+    const m = mailStore.getState().mailbox!;
+    await act(async () => {
+      mailStore.setState({ mailbox: { ...m, settings: { ...m.settings, theme: 'light', contrast: 'alto', palette: { house: { wax: '#123456' } } } } });
+      render(
+        <ThemeProvider>
+          <Root />
+        </ThemeProvider>,
+      );
+      await vi.advanceTimersByTimeAsync(50);
+    });
+    const root = document.documentElement;
+    expect(root.classList.contains('dark')).toBe(false);
+    expect(root.getAttribute('data-contrast')).toBe('alto');
+    expect(root.style.getPropertyValue('--wax')).toBe('#123456');
+    await act(async () => {
+      const now = mailStore.getState().mailbox!;
+      mailStore.setState({ mailbox: { ...now, settings: { ...now.settings, theme: 'dark', contrast: 'normal', palette: {} } } });
+      await vi.advanceTimersByTimeAsync(0);
+    });
+    expect(root.classList.contains('dark')).toBe(true);
+    expect(root.hasAttribute('data-contrast')).toBe(false);
+    expect(root.style.getPropertyValue('--wax')).toBe('');
+  });
+});
+
+describe('the toasts above the docked compose sheet', () => {
+  it.each([
+    [0, 24],
+    [640, 704],
+    [300, 364],
+  ])('a sheet %i px high puts them %i px from the bottom', async (height, bottom) => {
+    const { toastOffset } = await import('./toastOffset');
+    expect(toastOffset(height)).toBe(bottom);
+  });
+});

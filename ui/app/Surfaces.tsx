@@ -1,5 +1,5 @@
 // The letter and compose windows' surfaces (the letter and compose views replace the bodies).
-import { useEffect, useRef, useState } from 'react';
+import { useEffect, useLayoutEffect, useRef, useState } from 'react';
 import { invokeOrNull, isDesktop } from '../bridge/bridge';
 import { clampLetterWindowSize } from '../shared/geometry';
 import { useI18n } from '../i18n/I18nProvider';
@@ -22,6 +22,16 @@ import { ownAddresses } from '../model/mailbox';
 import { replyDraft } from '../model/replyDraft';
 
 const composeStore: ComposeStoreApi = mailStore;
+
+/** In the desktop shell the document is marked as a letter or compose window while the surface is shown. */
+function useWindowMark(kind: 'letter' | 'compose') {
+  useLayoutEffect(() => {
+    if (!isDesktop()) return;
+    const root = document.documentElement;
+    root.setAttribute('data-window', kind);
+    return () => root.removeAttribute('data-window');
+  }, [kind]);
+}
 
 const MISSING_RETRY_MS = 1200;
 const RESIZE_SETTLE_MS = 500;
@@ -55,6 +65,7 @@ export function LetterSurface({ messageId }: { messageId: string }) {
   const message = useMailStore((s) => s.mailbox?.messages.find((m) => m.id === messageId) ?? null);
   const [tries, setTries] = useState(0);
   useRememberedSize();
+  useWindowMark('letter');
 
   useEffect(() => {
     if (ready) mailStore.getState().markRead([messageId]);
@@ -78,9 +89,9 @@ export function LetterSurface({ messageId }: { messageId: string }) {
     await dockLetter(messageId);
   };
 
-  if (!ready) return <div className="h-screen animate-pulse bg-stone-100" data-testid="letter-busy" />;
+  if (!ready) return <div className="window-surface h-screen animate-pulse" data-testid="letter-busy" />;
   return (
-    <main className="flex h-screen flex-col bg-white text-stone-800" data-testid="letter-surface">
+    <main className="window-surface flex h-screen flex-col" data-testid="letter-surface">
       {message ? (
         <ViewStoreContext.Provider value={viewStore}>
           <LetterView
@@ -124,6 +135,7 @@ export function ComposeSurface({ route }: { route: ComposeRoute }) {
   const mailbox = useMailStore((s) => s.mailbox);
   const [opened, setOpened] = useState(false);
   const askRef = useRef<() => boolean>(() => true);
+  useWindowMark('compose');
   const source =
     route.kind === 'draft'
       ? mailbox?.messages.find((m) => m.id === route.draftId && m.folder === 'drafts')
@@ -150,9 +162,9 @@ export function ComposeSurface({ route }: { route: ComposeRoute }) {
     await closeCurrentWindow();
   };
 
-  if (!ready) return <div className="h-screen animate-pulse bg-stone-100" data-testid="compose-busy" />;
+  if (!ready) return <div className="window-surface h-screen animate-pulse" data-testid="compose-busy" />;
   return (
-    <main className="h-screen" data-testid="compose-surface">
+    <main className="window-surface h-screen" data-testid="compose-surface">
       {missing ? (
         <p className="grid h-full place-items-center">{t('compose.draftMissing')}</p>
       ) : opened ? (

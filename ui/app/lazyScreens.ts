@@ -36,7 +36,7 @@ export const BoxesAdmin = lazy(() => import('../organise/boxes/BoxesAdmin').then
 export const ThreatsPage = lazy(() => import('../attachments/ThreatsPage').then((m) => ({ default: m.ThreatsPage })));
 export const AttachmentsShelf = lazy(() => import('../attachments/AttachmentsShelf').then((m) => ({ default: m.AttachmentsShelf })));
 export const CalendarPage = preloadable(() => import('../calendar/page/CalendarPage').then((m) => m.CalendarPage));
-export const ComposeHost = lazy(() => import('../compose/ComposeHost').then((m) => ({ default: m.ComposeHost })));
+export const ComposeHost = preloadable(() => import('../compose/ComposeHost').then((m) => m.ComposeHost));
 
 // Windows other than the main one.
 export const LetterSurface = lazy(() => withEnglish(import('./Surfaces')).then((m) => ({ default: m.LetterSurface })));

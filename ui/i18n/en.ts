@@ -1378,6 +1378,7 @@ export const en: Readonly<Record<string, string>> = {
   "account.note.icloud": "iCloud needs an app password.",
   "account.note.yahoo": "Yahoo needs an app password.",
   "account.note.custom": "Ask your provider for the server details.",
+  "account.preset.custom": "Custom",
   "account.error.passwordEmail": "Write the e-mail address and the password",
   "account.error.credential": "The password could not be kept",
   "account.error.fromName": "Your name as the sender is missing",

@@ -1378,6 +1378,7 @@ export const es: Readonly<Record<string, string>> = {
   "account.note.icloud": "iCloud pide una contraseña de aplicación.",
   "account.note.yahoo": "Yahoo pide una contraseña de aplicación.",
   "account.note.custom": "Pedile los datos del servidor a tu proveedor.",
+  "account.preset.custom": "Personalizado",
   "account.error.passwordEmail": "Escribí el correo y la clave",
   "account.error.credential": "No se pudo guardar la clave",
   "account.error.fromName": "Falta tu nombre como remitente",

@@ -23,21 +23,22 @@ export function SettingsPage() {
   const open = openSection(sections, current);
   const pane = useRef<HTMLDivElement>(null);
   const bar = useRef<HTMLElement>(null);
-  const [mark, setMark] = useState<{ left: number; width: number } | null>(null);
+  const [mark, setMark] = useState<{ left: number; top: number; width: number } | null>(null);
   useEffect(() => {
     pane.current?.scrollTo?.({ top: 0 });
   }, [current]);
   // The underline slides from the button that was open to the one that is.
   useLayoutEffect(() => {
     const button = bar.current?.querySelector<HTMLElement>(`[data-settings-section="${open.id}"]`);
-    if (button) setMark({ left: button.offsetLeft + 10, width: Math.max(0, button.offsetWidth - 20) });
+    // The strip wraps in a narrow window: the mark goes under the button's own row.
+    if (button) setMark({ left: button.offsetLeft + 10, top: button.offsetTop + button.offsetHeight - 2, width: Math.max(0, button.offsetWidth - 20) });
   }, [open.id]);
   const View = sectionViews[open.id];
   const Icon = sectionIcons[open.id];
   return (
     <main className="settings-page" data-settings-page>
       <nav ref={bar} className="settings-page__bar" data-settings-nav aria-labelledby="settings-title">
-        {mark && <span className="settings-page__mark" aria-hidden="true" style={{ left: mark.left, width: mark.width }} />}
+        {mark && <span className="settings-page__mark" aria-hidden="true" style={{ left: mark.left, top: mark.top, width: mark.width }} />}
         <div className="sr-only">
           <h1 id="settings-title">{t('settings.title')}</h1>
           <p>{t('settings.subtitle')}</p>

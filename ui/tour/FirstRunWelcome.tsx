@@ -4,8 +4,8 @@ import { isDesktop } from '../bridge/bridge';
 import { Button } from '../components/controls';
 import { useI18n } from '../i18n';
 import { mailStore, useMailStore } from '../store/port';
-import { firstPending, normalizeTourDone } from './chapters';
-import { tourStore } from './tourStore';
+import { normalizeTourDone, openingState } from './chapters';
+import { tourContextOf, tourStore } from './tourStore';
 import './tour.css';
 
 const logo =
@@ -52,8 +52,9 @@ export function FirstRunWelcome() {
   }
   const takeTour = () => {
     finish();
-    const pending = firstPending(normalizeTourDone(mailStore.getState().mailbox?.settings.tourDone));
-    if (pending) tourStore.getState().open(pending);
+    const mailbox = mailStore.getState().mailbox;
+    const pending = openingState(normalizeTourDone(mailbox?.settings.tourDone), tourContextOf(mailbox));
+    if (pending) tourStore.getState().open(pending.chapter);
     else tourStore.getState().restart();
   };
 

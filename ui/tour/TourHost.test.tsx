@@ -48,7 +48,8 @@ it('shows the first card with its progress and moves with the arrow keys', async
   mount();
   act(() => tourStore.getState().open());
   await waitFor(() => expect(screen.getByText('The account bar')).toBeTruthy());
-  expect(document.querySelector('[data-tour-progress]')?.textContent).toBe('1/5 · 1/8');
+  // One account: the tabs step cannot exist and is not counted.
+  expect(document.querySelector('[data-tour-progress]')?.textContent).toBe('1/4 · 1/8');
   expect((screen.getByRole('button', { name: 'Back' }) as HTMLButtonElement).disabled).toBe(true);
   expect(document.activeElement?.textContent).toBe('Next');
   await key('ArrowRight');
@@ -63,6 +64,8 @@ it('shows the first card with its progress and moves with the arrow keys', async
 });
 
 it('skips a step whose element never shows, after 600 ms', async () => {
+  // Two accounts, so the tabs step can exist and is where the skip lands.
+  mailStore.setState({ mailbox: mailboxWith([], { accounts: [account('acc-1'), account('acc-2')] }) });
   mount();
   // The settings page with its accounts section is not drawn here.
   act(() => tourStore.getState().setState({ chapter: 'accounts', index: 2 }));

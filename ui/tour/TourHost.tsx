@@ -8,7 +8,7 @@ import { mailStore, useMailStore } from '../store/port';
 import { chapterOf, isFirstStep, nextMove, normalizeTourDone, progressOf, stepOf, type StepPlace, type TourState } from './chapters';
 import { followAnchor, shownAnchor } from './follow';
 import { cardWidth, holeOf, placeCard, type Box } from './placement';
-import { tourStore, useTour } from './tourStore';
+import { tourContextOf, tourStore, useTour } from './tourStore';
 import './tour.css';
 
 const anchorWait = 600;
@@ -27,16 +27,17 @@ function placeInterface(place: StepPlace) {
   if (place.mode && setMode && mailStore.getState().calendarMode !== place.mode) setMode(place.mode);
 }
 
-/** The start-up offer, once per window, the first time the store is ready. */
+/**
+ * The start-up offer, once per window, the first time the store is ready. The tour store remembers it:
+ * the host is mounted again after the lock screen, and that is not a new start.
+ */
 function useStartupOffer() {
   const ready = useMailStore((s) => s.ready);
-  const offered = useRef(false);
   useEffect(() => {
-    if (!ready || offered.current) return;
-    offered.current = true;
+    if (!ready) return;
     const settings = mailStore.getState().mailbox?.settings;
-    if (!tourSwitch() && settings?.welcomeSeen !== true) return;
-    if (isDesktop() || tourSwitch()) tourStore.getState().open();
+    const welcomeAsks = !tourSwitch() && settings?.welcomeSeen !== true;
+    tourStore.getState().offerAtStart(!welcomeAsks && (isDesktop() || tourSwitch()));
   }, [ready]);
 }
 
@@ -141,9 +142,10 @@ export function TourHost() {
   const width = cardWidth(win.width);
   const at = placeCard(hole, { width, height: cardHeight }, win);
   const chapter = chapterOf(state.chapter);
-  const progress = progressOf(state);
-  const done = normalizeTourDone(mailStore.getState().mailbox?.settings.tourDone);
-  const last = nextMove(state, done).state === null;
+  const mailbox = mailStore.getState().mailbox;
+  const context = tourContextOf(mailbox);
+  const progress = progressOf(state, context);
+  const last = nextMove(state, normalizeTourDone(mailbox?.settings.tourDone), context).state === null;
   const tour = tourStore.getState();
 
   return (
@@ -173,7 +175,7 @@ export function TourHost() {
           <Button variant="ghost" size="sm" onClick={() => tour.close()}>
             {t('tour.skip')}
           </Button>
-          <Button variant="outline" size="sm" disabled={isFirstStep(state)} onClick={() => tour.previous()}>
+          <Button variant="outline" size="sm" disabled={isFirstStep(state, context)} onClick={() => tour.previous()}>
             {t('tour.back')}
           </Button>
           <Button ref={primary} variant="primary" size="sm" onClick={() => tour.next()} data-tour-next>

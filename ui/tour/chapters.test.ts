@@ -1,7 +1,20 @@
-import { chapterOf, nextMove, normalizeTourDone, previousState, progressOf, tourChapters, tourSteps, unavailableState } from './chapters';
+import {
+  chapterOf,
+  isFirstStep,
+  nextMove,
+  normalizeTourDone,
+  openingState,
+  previousState,
+  progressOf,
+  tourChapters,
+  tourSteps,
+  unavailableState,
+} from './chapters';
 import { cardWidth, holeOf, placeCard } from './placement';
 
 const ids = tourChapters.map((c) => c.id);
+// Two accounts: every step's element can exist.
+const full = { accounts: 2 };
 
 describe('the chapters', () => {
   it('are eight with 31 steps in their order', () => {
@@ -30,32 +43,69 @@ describe('the chapters', () => {
   });
 
   it('counts progress within the chapter and among the chapters', () => {
-    expect(progressOf({ chapter: 'calendar', index: 2 })).toEqual({ chapterStep: 3, chapterTotal: 6, chapterPosition: 4, chapterCount: 8 });
+    expect(progressOf({ chapter: 'calendar', index: 2 }, full)).toEqual({ chapterStep: 3, chapterTotal: 6, chapterPosition: 4, chapterCount: 8 });
   });
 });
 
 describe('moving', () => {
   it('finishes a chapter into the first pending one, which may lie before it', () => {
-    expect(nextMove({ chapter: 'calendar', index: 5 }, ['mail'])).toEqual({ state: { chapter: 'accounts', index: 0 }, done: ['mail', 'calendar'] });
-    expect(nextMove({ chapter: 'calendar', index: 1 }, [])).toEqual({ state: { chapter: 'calendar', index: 2 }, done: [] });
-    expect(nextMove({ chapter: 'settings', index: 3 }, ids.slice(0, 7)).state).toBeNull();
+    expect(nextMove({ chapter: 'calendar', index: 5 }, ['mail'], full)).toEqual({ state: { chapter: 'accounts', index: 0 }, done: ['mail', 'calendar'] });
+    expect(nextMove({ chapter: 'calendar', index: 1 }, [], full)).toEqual({ state: { chapter: 'calendar', index: 2 }, done: [] });
+    expect(nextMove({ chapter: 'settings', index: 3 }, ids.slice(0, 7), full).state).toBeNull();
   });
 
   it('goes back into the last step of the chapter before, and out at the very first step', () => {
-    expect(previousState({ chapter: 'mail', index: 0 })).toEqual({ chapter: 'accounts', index: 4 });
-    expect(previousState({ chapter: 'mail', index: 2 })).toEqual({ chapter: 'mail', index: 1 });
-    expect(previousState({ chapter: 'accounts', index: 0 })).toBeNull();
+    expect(previousState({ chapter: 'mail', index: 0 }, full)).toEqual({ chapter: 'accounts', index: 4 });
+    expect(previousState({ chapter: 'mail', index: 2 }, full)).toEqual({ chapter: 'mail', index: 1 });
+    expect(previousState({ chapter: 'accounts', index: 0 }, full)).toBeNull();
   });
 
   it('skips an unavailable step without marking its chapter', () => {
-    expect(unavailableState({ chapter: 'mail', index: 1 }, [])).toEqual({ chapter: 'mail', index: 2 });
-    expect(unavailableState({ chapter: 'mail', index: 3 }, [])).toEqual({ chapter: 'accounts', index: 0 });
+    expect(unavailableState({ chapter: 'mail', index: 1 }, [], full)).toEqual({ chapter: 'mail', index: 2 });
+    expect(unavailableState({ chapter: 'mail', index: 3 }, [], full)).toEqual({ chapter: 'accounts', index: 0 });
     expect(
       unavailableState(
         { chapter: 'mail', index: 3 },
         ids.filter((id) => id !== 'mail'),
+        full,
       ),
     ).toBeNull();
+  });
+});
+
+describe('steps whose element cannot exist with this mailbox', () => {
+  // The account tabs come with a second account; the other steps need none.
+  it.each([
+    [0, 4],
+    [1, 4],
+    [2, 5],
+  ])('with %i accounts the first chapter has %i steps and its last one finishes it', (accounts, total) => {
+    const ctx = { accounts };
+    const last = { chapter: 'accounts', index: total - 1 };
+    expect(progressOf(last, ctx)).toMatchObject({ chapterStep: total, chapterTotal: total });
+    expect(nextMove(last, [], ctx)).toEqual({ state: { chapter: 'mail', index: 0 }, done: ['accounts'] });
+    expect(nextMove({ chapter: 'accounts', index: 3 }, [], ctx).done).toEqual(total === 4 ? ['accounts'] : []);
+  });
+
+  it('are passed over going back and at the start, and leave the tour whole otherwise', () => {
+    const one = { accounts: 1 };
+    expect(previousState({ chapter: 'mail', index: 0 }, one)).toEqual({ chapter: 'accounts', index: 3 });
+    expect(unavailableState({ chapter: 'accounts', index: 3 }, [], one)).toEqual({ chapter: 'mail', index: 0 });
+    expect(openingState(['mail'], one)).toEqual({ chapter: 'accounts', index: 0 });
+    expect(openingState(ids, one)).toBeNull();
+    expect(isFirstStep({ chapter: 'accounts', index: 0 }, one)).toBe(true);
+    expect(isFirstStep({ chapter: 'mail', index: 0 }, one)).toBe(false);
+    // The walk with one account: every chapter ends with Next and the tour closes after the last.
+    let state = openingState([], one);
+    let done: string[] = [];
+    const walked: string[] = [];
+    while (state && walked.length < 40) {
+      walked.push(`${state.chapter}.${state.index}`);
+      ({ state, done } = nextMove(state, done, one));
+    }
+    expect(walked).toHaveLength(30);
+    expect(walked).not.toContain('accounts.4');
+    expect(done).toEqual(ids);
   });
 });
 

@@ -17,6 +17,13 @@ export interface TourStep {
   title: string;
   body: string;
   place: StepPlace;
+  /** The fewest accounts with which the step's element can exist at all. */
+  minAccounts: number;
+}
+
+/** What the mailbox holds that decides which steps can be shown. */
+export interface TourContext {
+  accounts: number;
 }
 
 export interface TourChapter {
@@ -34,7 +41,8 @@ const settings = (section: string): StepPlace => ({ page: 'settings', section })
 const compose: StepPlace = { page: 'mail', compose: true };
 
 // Each chapter's steps by their name within it; a step's id is the chapter, a dot and the name.
-const table: [string, [string, string, StepPlace][]][] = [
+// A fourth entry is the fewest accounts the element needs (the tabs come with a second account).
+const table: [string, [string, string, StepPlace, number?][]][] = [
   [
     'accounts',
     [
@@ -42,7 +50,7 @@ const table: [string, [string, string, StepPlace][]][] = [
       ['rail', '[data-app-spine]', mail],
       ['add', '[data-settings-section="accounts"]', settings('accounts')],
       ['form', '[data-account-add]', settings('accounts')],
-      ['tabs', '[data-account-tabs]', mail],
+      ['tabs', '[data-account-tabs]', mail, 2],
     ],
   ],
   [
@@ -112,9 +120,9 @@ export const tourChapters: readonly TourChapter[] = table.map(([id, steps]) => (
   id,
   title: `tour.chapter.${id}`,
   hint: `tour.chapter.${id}.hint`,
-  steps: steps.map(([name, anchor, place]) => {
+  steps: steps.map(([name, anchor, place, minAccounts = 0]) => {
     const stepId = `${id}.${name}`;
-    return { id: stepId, chapter: id, anchor, title: `tour.${stepId}.title`, body: `tour.${stepId}.body`, place };
+    return { id: stepId, chapter: id, anchor, title: `tour.${stepId}.title`, body: `tour.${stepId}.body`, place, minAccounts };
   }),
 }));
 
@@ -137,34 +145,71 @@ export function stepOf(state: TourState): TourStep | null {
   return chapterOf(state.chapter).steps[state.index] ?? null;
 }
 
-export function firstPending(done: readonly string[], except?: string): string | null {
-  return tourChapters.find((c) => c.id !== except && !done.includes(c.id))?.id ?? null;
+/** The indexes of the chapter's steps whose element can exist with this mailbox. */
+function shownIndexes(chapter: TourChapter, ctx: TourContext): number[] {
+  return chapter.steps.flatMap((step, index) => (ctx.accounts >= step.minAccounts ? [index] : []));
 }
 
-export function progressOf(state: { chapter: string; index: number }) {
+/** The chapter's first step that can be shown, or null when none can. */
+export function chapterStart(id: string, ctx: TourContext): TourState {
+  const first = shownIndexes(chapterOf(id), ctx)[0];
+  return first === undefined ? null : { chapter: id, index: first };
+}
+
+function stepAfter(state: { chapter: string; index: number }, ctx: TourContext): TourState {
+  const index = shownIndexes(chapterOf(state.chapter), ctx).find((i) => i > state.index);
+  return index === undefined ? null : { chapter: state.chapter, index };
+}
+
+/** The first pending chapter (other than `except`, and not one of `skip`) that has a step to show. */
+function pendingStart(done: readonly string[], ctx: TourContext, except: string | null, skip: readonly string[] = []): TourState {
+  for (const c of tourChapters) {
+    if (c.id === except || done.includes(c.id) || skip.includes(c.id)) continue;
+    const start = chapterStart(c.id, ctx);
+    if (start) return start;
+  }
+  return null;
+}
+
+/** Where the tour opens by itself: the first pending chapter's first step that can be shown. */
+export function openingState(done: readonly string[], ctx: TourContext): TourState {
+  return pendingStart(done, ctx, null);
+}
+
+/** Steps that cannot exist with this mailbox are not counted. */
+export function progressOf(state: { chapter: string; index: number }, ctx: TourContext) {
   const chapter = chapterOf(state.chapter);
+  const shown = shownIndexes(chapter, ctx);
+  const position = shown.filter((i) => i <= state.index).length;
   return {
-    chapterStep: Math.min(state.index + 1, chapter.steps.length),
-    chapterTotal: chapter.steps.length,
+    chapterStep: Math.min(Math.max(position, 1), shown.length),
+    chapterTotal: shown.length,
     chapterPosition: tourChapters.indexOf(chapter) + 1,
     chapterCount: tourChapters.length,
   };
 }
 
-/** Where `next` goes: the next step, or the first pending chapter once this one is done (which it then is). */
-export function nextMove(state: { chapter: string; index: number }, done: readonly string[]): { state: TourState; done: string[] } {
-  const chapter = chapterOf(state.chapter);
-  if (state.index + 1 < chapter.steps.length) return { state: { chapter: state.chapter, index: state.index + 1 }, done: [...done] };
-  const finished = normalizeTourDone([...done, chapter.id]);
-  const pending = firstPending(finished);
-  return { state: pending ? { chapter: pending, index: 0 } : null, done: finished };
+/**
+ * Where `next` goes: the chapter's next step that can exist, or the first pending chapter once this one is
+ * done (which it then is). A step that cannot exist with this mailbox (the account tabs with one account)
+ * does not hold its chapter open.
+ */
+export function nextMove(state: { chapter: string; index: number }, done: readonly string[], ctx: TourContext): { state: TourState; done: string[] } {
+  const following = stepAfter(state, ctx);
+  if (following) return { state: following, done: [...done] };
+  const finished = normalizeTourDone([...done, state.chapter]);
+  return { state: pendingStart(finished, ctx, null), done: finished };
 }
 
-export function previousState(state: { chapter: string; index: number }): TourState {
-  if (state.index > 0) return { chapter: state.chapter, index: state.index - 1 };
-  const position = tourChapters.findIndex((c) => c.id === state.chapter);
-  const before = tourChapters[position - 1];
-  return before ? { chapter: before.id, index: before.steps.length - 1 } : null;
+export function previousState(state: { chapter: string; index: number }, ctx: TourContext): TourState {
+  const chapter = chapterOf(state.chapter);
+  const earlier = shownIndexes(chapter, ctx).filter((i) => i < state.index);
+  if (earlier.length) return { chapter: state.chapter, index: earlier[earlier.length - 1] };
+  for (let position = tourChapters.indexOf(chapter) - 1; position >= 0; position--) {
+    const shown = shownIndexes(tourChapters[position], ctx);
+    if (shown.length) return { chapter: tourChapters[position].id, index: shown[shown.length - 1] };
+  }
+  return null;
 }
 
 /**
@@ -172,13 +217,16 @@ export function previousState(state: { chapter: string; index: number }): TourSt
  * Chapters already entered in this opening are not entered again: two pending chapters whose last steps are both
  * missing would otherwise hand the tour back and forth for ever.
  */
-export function unavailableState(state: { chapter: string; index: number }, done: readonly string[], entered: readonly string[] = []): TourState {
-  const chapter = chapterOf(state.chapter);
-  if (state.index + 1 < chapter.steps.length) return { chapter: state.chapter, index: state.index + 1 };
-  const pending = tourChapters.find((c) => c.id !== state.chapter && !done.includes(c.id) && !entered.includes(c.id));
-  return pending ? { chapter: pending.id, index: 0 } : null;
+export function unavailableState(
+  state: { chapter: string; index: number },
+  done: readonly string[],
+  ctx: TourContext,
+  entered: readonly string[] = [],
+): TourState {
+  return stepAfter(state, ctx) ?? pendingStart(done, ctx, state.chapter, entered);
 }
 
-export function isFirstStep(state: TourState): boolean {
-  return !!state && state.chapter === tourChapters[0].id && state.index === 0;
+/** No step can be shown before this one. */
+export function isFirstStep(state: TourState, ctx: TourContext): boolean {
+  return !!state && previousState(state, ctx) === null;
 }

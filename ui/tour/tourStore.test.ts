@@ -1,11 +1,12 @@
 import '../app/testStoreEnv';
 import { createTourStore, type TourSettings } from './tourStore';
 
-function setup(settings: TourSettings) {
+function setup(settings: TourSettings, accounts = 1) {
   const saved: Record<string, unknown>[] = [];
   let current = { ...settings };
   const store = createTourStore({
     settings: () => current,
+    context: () => ({ accounts }),
     save: (patch) => {
       saved.push(patch);
       current = { ...current, ...patch };
@@ -57,6 +58,30 @@ describe('the tour store', () => {
     t.s().restart();
     expect(t.settings()).toMatchObject({ tourEnabled: true, tourDone: [] });
     expect(t.s().state).toEqual({ chapter: 'accounts', index: 0 });
+  });
+});
+
+describe('the start-up offer', () => {
+  it('is made once per window, however often the host asks', () => {
+    const t = setup({});
+    t.s().offerAtStart(true);
+    expect(t.s().state).toEqual({ chapter: 'accounts', index: 0 });
+    t.s().close();
+    // The host comes back after the lock screen: no second offer.
+    t.s().offerAtStart(true);
+    expect(t.s().state).toBeNull();
+    const waiting = setup({});
+    waiting.s().offerAtStart(false);
+    waiting.s().offerAtStart(true);
+    expect(waiting.s().state).toBeNull();
+  });
+
+  it('with one account, finishing the first chapter at its fourth step stores it', () => {
+    const t = setup({});
+    t.s().open();
+    for (let i = 0; i < 4; i++) t.s().next();
+    expect(t.saved).toEqual([{ tourDone: ['accounts'] }]);
+    expect(t.s().state).toEqual({ chapter: 'mail', index: 0 });
   });
 });
 

@@ -2,7 +2,18 @@
 import { useStore } from 'zustand';
 import { createStore, type StoreApi } from 'zustand/vanilla';
 import { mailStore } from '../store/port';
-import { chapterOf, firstPending, nextMove, normalizeTourDone, previousState, tourChapters, unavailableState, type TourState } from './chapters';
+import {
+  chapterOf,
+  chapterStart,
+  nextMove,
+  normalizeTourDone,
+  openingState,
+  previousState,
+  tourChapters,
+  unavailableState,
+  type TourContext,
+  type TourState,
+} from './chapters';
 
 export interface TourSettings {
   tourEnabled?: unknown;
@@ -11,12 +22,17 @@ export interface TourSettings {
 
 export interface TourEnv {
   settings(): TourSettings | null;
+  /** What the mailbox holds now: it decides which steps can exist. */
+  context(): TourContext;
   save(patch: { tourEnabled?: boolean; tourDone?: string[] }): void;
 }
 
 export interface TourStoreState {
   state: TourState;
+  /** The start-up offer was made in this window (it is made once, whatever remounts the host). */
+  offered: boolean;
   open(chapter?: string): void;
+  offerAtStart(allowed: boolean): void;
   close(): void;
   omit(): void;
   restart(): void;
@@ -39,15 +55,22 @@ export function createTourStore(env: TourEnv): StoreApi<TourStoreState> {
     };
     return {
       state: null,
+      offered: false,
       open(chapter) {
         if (chapter) {
           chapterOf(chapter);
-          set({ state: { chapter, index: 0 } });
+          const start = chapterStart(chapter, env.context()) ?? openingState(done(), env.context());
+          if (start) set({ state: start });
           return;
         }
         if (!enabled()) return;
-        const pending = firstPending(done());
-        if (pending) set({ state: { chapter: pending, index: 0 } });
+        const start = openingState(done(), env.context());
+        if (start) set({ state: start });
+      },
+      offerAtStart(allowed) {
+        if (get().offered) return;
+        setRaw({ offered: true });
+        if (allowed) get().open();
       },
       close() {
         set({ state: null });
@@ -58,22 +81,22 @@ export function createTourStore(env: TourEnv): StoreApi<TourStoreState> {
       },
       restart() {
         env.save({ tourEnabled: true, tourDone: [] });
-        set({ state: { chapter: tourChapters[0].id, index: 0 } });
+        set({ state: openingState([], env.context()) });
       },
       next() {
         const current = get().state;
         if (!current) return;
-        const move = nextMove(current, done());
+        const move = nextMove(current, done(), env.context());
         if (move.done.length !== done().length) env.save({ tourDone: move.done });
         set({ state: move.state });
       },
       previous() {
         const current = get().state;
-        if (current) set({ state: previousState(current) });
+        if (current) set({ state: previousState(current, env.context()) });
       },
       unavailable() {
         const current = get().state;
-        if (current) set({ state: unavailableState(current, done(), [...entered]) });
+        if (current) set({ state: unavailableState(current, done(), env.context(), [...entered]) });
       },
       setState(state) {
         set({ state });
@@ -82,8 +105,13 @@ export function createTourStore(env: TourEnv): StoreApi<TourStoreState> {
   });
 }
 
+export function tourContextOf(mailbox: { accounts: readonly unknown[] } | null | undefined): TourContext {
+  return { accounts: mailbox?.accounts.length ?? 0 };
+}
+
 export const tourStore = createTourStore({
   settings: () => mailStore.getState().mailbox?.settings ?? null,
+  context: () => tourContextOf(mailStore.getState().mailbox),
   save: (patch) => mailStore.getState().setSettings(patch),
 });
 

@@ -10,6 +10,7 @@ import base64
 import json
 import os
 import socket
+import sqlite3
 import urllib.request
 import subprocess
 import sys
@@ -24,7 +25,7 @@ from page_actions import click, envelope_id, refresh
 from pelmora_db import db_path, query, stored_settings
 from program_rig import (APP, STATE_WAIT, Program, check, exit_code, launch, pelmora_windows, picture_is_not_blank,
                          run_rig, seed_profile, selected, settle, start_keyring, stop_keyring, wait_for, window_pixels,
-                         x_window_sized, xdo)
+                         window_still, x_window_sized, xdo)
 # Scenarios written before program_rig took these from here.
 from program_rig import TESTING, UI, Desktop, results  # noqa: F401,E402
 
@@ -46,6 +47,7 @@ def main():
             "main_stays_home": lambda: run_main_stays_home(desktop, program_path),
             "start_look": lambda: run_start_look(desktop, program_path),
             "letter_window": lambda: run_letter_window(desktop, program_path, bridge_path),
+            "window_look": lambda: run_window_look(desktop, program_path, bridge_path),
             "letter_html": lambda: run_letter_html(desktop, program_path, bridge_path),
             "letter_from_dovecot": lambda: run_letter_from_dovecot(desktop, program_path, bridge_path),
             "without_session_bus": lambda: run_without_session_bus(desktop, program_path),
@@ -587,6 +589,71 @@ def run_letter_window(desktop, program_path, bridge_path):
     code = app.quit(proc, 20)
     check("the program ends cleanly after the letter scenario", code == 0, code)
     desktop.stop_services()
+
+
+# The colour the page paints at a point: the first ancestor of the element there with a background.
+PAINTED_AT = """let e = document.elementFromPoint(%d, %d);
+while (e) { const c = getComputedStyle(e).backgroundColor;
+  if (c && c !== 'rgba(0, 0, 0, 0)' && c !== 'transparent') return c.match(/\\d+/g).slice(0, 3).map(Number);
+  e = e.parentElement; }
+return null;"""
+LOOK = """const root = document.documentElement, css = getComputedStyle(root);
+return [root.dataset.window ?? null, root.classList.contains('dark'), root.dataset.contrast ?? null,
+        css.getPropertyValue('--paper').trim(), css.getPropertyValue('--paper-edge').trim()];"""
+NIGHT_PAPER, DAY_PAPER, ALTO_EDGE = "#f5eee1", "#fffdf8", "#b8a888"
+
+
+def set_stored_settings(db_file, **changes):
+    """Changes the stored settings of a seeded pelmora.db before the program starts."""
+    db = sqlite3.connect(db_file)
+    try:
+        payload = json.loads(db.execute("SELECT payload FROM mailbox_meta WHERE id = 1").fetchone()[0])
+        payload["settings"].update(changes)
+        db.execute("UPDATE mailbox_meta SET payload = ? WHERE id = 1", (json.dumps(payload),))
+        db.commit()
+    finally:
+        db.close()
+
+
+def run_window_look(desktop, program_path, bridge_path):
+    """Letter and compose windows in the Night theme with high contrast: each is marked as its kind
+    of window, takes the theme and the contrast, and the screen shows the theme's paper there."""
+    config_home = os.path.join(desktop.root, "look-config")
+    env = dict(desktop.env, XDG_CONFIG_HOME=config_home)
+    db_file, ids = seed_database(desktop, bridge_path, config_home)
+    set_stored_settings(db_file, theme="dark", contrast="alto", keepLetterWindowSize=False)
+    desktop.start_services(host=True)
+    proc, app = launch(desktop, program_path, "look", env=env)
+    settle(lambda: app.eval("main", "return !!%s;" % envelope("e2e-1")))
+    app.eval("main", "%s.click(); return true;" % envelope("e2e-1"))
+    wait_for("the letter window", lambda: app.windows().get("letter-e2e-1"), timeout=STATE_WAIT)
+    app.wait_loaded("letter-e2e-1")
+    answer = app.call("main", "window:create", {"label": "compose-new", "url": "index.html?compose=new",
+                                                "title": "Pelmora", "width": 760, "height": 880,
+                                                "minWidth": 420, "minHeight": 460, "decorations": False,
+                                                "transparent": True})
+    check("a compose window opens beside the letter", answer == {"ok": True, "value": None}, answer)
+    app.wait_loaded("compose-new")
+    for label, kind, size, ready in (("letter-e2e-1", "letter", (720, 820), '[data-testid="letter"]'),
+                                     ("compose-new", "compose", (760, 880), "[data-compose-sheet]")):
+        settle(lambda: app.eval(label, "return !!document.querySelector(%s);" % json.dumps(ready)))
+        look = settle(lambda: (lambda v: v if v[2] == "alto" else None)(app.eval(label, LOOK)))
+        check("the %s window is marked as one and takes the Night theme and high contrast" % kind,
+              look == [kind, True, "alto", NIGHT_PAPER, ALTO_EDGE], look)
+        xid = wait_for("the %s window on the screen" % kind, lambda: x_window_sized(desktop.env, *size), timeout=60)
+        shot = window_still(desktop.env, xid)
+        # A point of bare paper: the bottom edge, away from the grips and the buttons.
+        x, y = size[0] // 2, size[1] - 12
+        painted = app.eval(label, PAINTED_AT % (x, y))
+        at = (y * size[0] + x) * 3
+        pixel = tuple(shot[at:at + 3]) if shot and len(shot) >= at + 3 else ()
+        night = tuple(int(NIGHT_PAPER[i:i + 2], 16) for i in (1, 3, 5))
+        day = tuple(int(DAY_PAPER[i:i + 2], 16) for i in (1, 3, 5))
+        check("the %s window's screen shows the Night paper, not a white or Daylight ground" % kind,
+              near(pixel, night) and not near(pixel, day) and painted == list(night), (pixel, painted))
+        desktop.screenshot("look-%s-night.png" % kind)
+    app.post("compose-new", "window:close")
+    app.quit(proc)
 
 
 def run_load_in_parts(desktop, program_path, bridge_path):

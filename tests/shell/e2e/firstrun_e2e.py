@@ -1,18 +1,25 @@
 #!/usr/bin/python3
 """The first run, the guided tour and the PIN lock in the real program on a private desktop
-(see desktop_e2e.py): an empty profile greets with the welcome card, the tour is walked to its
-end with its own buttons, and once a PIN is stored the next start shows only the lock screen
-until the right PIN is typed. Run me inside dbus-run-session.
+(see desktop_e2e.py): a profile with one account whose welcome was never seen greets with the
+welcome card, the whole tour is walked to its end with its own buttons (the account tabs, which
+come with a second account, are passed over, so the first chapter ends too), and once a PIN is
+stored the next start shows only the lock screen until the right PIN is typed; the finished tour
+does not come back, neither at that start nor after the unlock. A chapter seen again from the
+settings in the Daylight theme ends the tour with nothing pending. Run me inside dbus-run-session.
 
-usage: firstrun_e2e.py PROGRAM OUTDIR
+usage: firstrun_e2e.py PROGRAM OUTDIR SQL-BRIDGE
 """
 import json
+import os
 import sys
 import time
 
-from page_actions import TYPE, click, present, still
+from page_actions import TYPE, click, next_frames, press, present, still
 from pelmora_db import db_path, stored_settings
-from program_rig import check, launch, run_rig, settle, wait_for
+from program_rig import HERE, check, launch, run_rig, seed_profile, settle, wait_for
+
+SEED = os.path.join(HERE, "seed_firstrun.ts")
+CHAPTERS = ["accounts", "mail", "contacts", "calendar", "writing", "notifications", "import", "settings"]
 
 PIN = "2580"
 
@@ -41,8 +48,9 @@ def tour_open(app):
     return app.eval("main", "return !!document.querySelector('[data-tour], [data-tour-looking]');")
 
 
-def walk_tour(app, limit=120):
-    """Presses the card's primary button until the tour closes; answers the steps shown."""
+def walk_tour(app, limit=180, pictures=None):
+    """Presses the card's primary button until the tour closes; answers the steps shown.
+    `pictures` maps a step to a picture taken of it once the card stands still."""
     seen = []
     end = time.time() + limit
     while time.time() < end and tour_open(app):
@@ -52,17 +60,28 @@ def walk_tour(app, limit=120):
             continue
         if not seen or seen[-1] != step:
             seen.append(step)
+        if pictures and step in pictures:
+            still(app)
+            pictures.pop(step)()
         click(app, "[data-tour-next]")
         settle(lambda: current_step(app) != step, timeout=10)
     return seen
 
 
-def scenario(desktop, program_path):
+def nothing_opens(app):
+    """The desk drawn and still for two frames, and no tour card nor one being looked for."""
+    still(app)
+    next_frames(app)
+    return not tour_open(app)
+
+
+def scenario(desktop, program_path, bridge_path):
+    seed_profile(desktop, SEED, bridge_path)
     desktop.start_services(host=True)
     proc, app = launch(desktop, program_path, "first")
 
     welcome = settle(lambda: present(app, "[data-first-run]"))
-    check("first start with an empty profile shows the welcome", welcome)
+    check("first start with a profile whose welcome was never seen shows the welcome", welcome)
     focused = app.eval("main", "return document.activeElement?.hasAttribute('data-first-run-tour') ?? false;")
     check("the welcome's focus starts on the tour button", focused)
     still(app)  # past the card's entrance, for the picture
@@ -71,9 +90,18 @@ def scenario(desktop, program_path):
     click(app, "[data-first-run-tour]")
     first = settle(lambda: current_step(app))
     check("the tour opens at its first card", first == "accounts.bar", first)
-    steps = walk_tour(app)
-    check("the tour runs to its end", not tour_open(app) and "writing.send" in steps
-          and steps[0] == "accounts.bar", steps)
+    progress = app.eval("main", "return document.querySelector('[data-tour-progress]')?.textContent ?? null;")
+    check("with one account the first chapter counts four steps", progress == "1/4 · 1/8", progress)
+    pictures = {
+        "accounts.form": lambda: desktop.screenshot("firstrun-tour-night-accounts.png"),
+        "writing.send": lambda: desktop.screenshot("firstrun-tour-night-compose.png"),
+        "settings.data": lambda: desktop.screenshot("firstrun-tour-night-settings.png"),
+    }
+    steps = walk_tour(app, pictures=pictures)
+    check("the tour runs through every chapter to its end", not tour_open(app) and steps[0] == "accounts.bar"
+          and "accounts.form" in steps and "writing.send" in steps and steps[-1] == "settings.data", steps)
+    check("the account tabs, which one account does not have, are passed over", "accounts.tabs" not in steps, steps)
+    check("no chapter is shown twice in one walk", len(steps) == len(set(steps)), steps)
     check("the compose sheet the tour opened is closed again untouched", not present(app, "[data-compose-sheet]"))
     check("the welcome stays gone", not present(app, "[data-first-run]"))
 
@@ -81,8 +109,10 @@ def scenario(desktop, program_path):
     answer = app.call("main", "lock_write", {"record": record})
     check("a PIN record is stored through lock_write", answer == {"ok": True, "value": None}, answer)
     # The settings reach pelmora.db a moment after the last change.
-    wait_for("welcomeSeen and tourDone in pelmora.db", lambda: (lambda s: s.get("welcomeSeen") and s.get("tourDone"))(
+    stored = wait_for("welcomeSeen and every chapter in pelmora.db", lambda: (
+        lambda s: s if s.get("welcomeSeen") and s.get("tourDone") == CHAPTERS else None)(
         stored_settings(db_path(desktop.env["XDG_CONFIG_HOME"]))), timeout=60)
+    check("every chapter, the first one too, is stored as done", stored.get("tourDone") == CHAPTERS, stored)
     check("the program quits", app.quit(proc) == 0)
 
     proc, app = launch(desktop, program_path, "second")
@@ -99,13 +129,31 @@ def scenario(desktop, program_path):
     opened = settle(lambda: present(app, "[data-top-bar]") and not present(app, "[data-lock-screen]"))
     check("the right PIN opens the desk", opened)
     check("the welcome does not come back once seen", not present(app, "[data-first-run]"))
+    check("the finished tour does not come back after the restart and the unlock", nothing_opens(app))
     desktop.screenshot("firstrun-unlocked.png")
+
+    # Daylight: a chapter seen again from the settings, then nothing is pending.
+    press(app, "button", "Tema")
+    light = settle(lambda: app.eval("main", "return !document.documentElement.classList.contains('dark');"))
+    check("the top bar's theme button turns the window to Daylight", light)
+    press(app, "button", "Ajustes")
+    press(app, '[data-settings-section="welcome"]')
+    press(app, '[data-tour-chapter="writing"] button')
+    first = settle(lambda: current_step(app))
+    check("a chapter opens from the settings", first == "writing.new", first)
+    steps = walk_tour(app, pictures={"writing.fields": lambda: desktop.screenshot("firstrun-tour-day-compose.png")})
+    check("with every chapter done, the chapter ends the tour", steps == ["writing.new", "writing.fields",
+                                                                          "writing.signature", "writing.send"]
+          and not tour_open(app), steps)
+    check("nothing opens again by itself", nothing_opens(app))
+    desktop.screenshot("firstrun-day-settings.png")
     app.quit(proc)
 
 
 def main():
-    program_path, out = sys.argv[1], sys.argv[2]
-    return run_rig(out, lambda desktop: scenario(desktop, program_path), failure_picture="firstrun-failure.png")
+    program_path, out, bridge_path = sys.argv[1], sys.argv[2], sys.argv[3]
+    return run_rig(out, lambda desktop: scenario(desktop, program_path, bridge_path),
+                   failure_picture="firstrun-failure.png")
 
 
 if __name__ == "__main__":

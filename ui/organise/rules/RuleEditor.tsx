@@ -51,7 +51,7 @@ function ConditionRow(props: { condition: RuleCondition; onChange(c: RuleConditi
           ))}
         </select>
       ) : (
-        <TextInput value={c.value} placeholder="valor" onChange={(e) => props.onChange({ ...c, value: e.target.value })} />
+        <TextInput value={c.value} placeholder={t('rules.valuePlaceholder')} onChange={(e) => props.onChange({ ...c, value: e.target.value })} />
       )}
       <Button size="icon-sm" aria-label="×" onClick={props.onRemove}>
         ×

@@ -110,7 +110,7 @@ export function StampEditor({ onSave, onCancel, prefill }: { onSave(stamp: Stamp
                 </option>
               ))}
             </select>
-            <TextInput placeholder="valor" value={value} onChange={(e) => setValue(e.target.value)} />
+            <TextInput placeholder={t('rules.valuePlaceholder')} value={value} onChange={(e) => setValue(e.target.value)} />
           </>
         )}
         {field === 'folder' && (

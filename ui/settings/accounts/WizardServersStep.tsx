@@ -1,4 +1,5 @@
 import { providerPresets } from '../../accounts/providers';
+import { presetLabel } from './presetLabel';
 import { useTexts } from '../port';
 import { OutcomeList } from './OutcomeList';
 import { ReceiptChoice } from './ReceiptChoice';
@@ -9,7 +10,8 @@ import type { AccountFormState } from './useAccountForm';
 export function WizardServersStep({ state }: { state: AccountFormState }) {
   const { t } = useTexts();
   const { form } = state;
-  const label = providerPresets.find((p) => p.id === form.preset)?.label ?? '';
+  const preset = providerPresets.find((p) => p.id === form.preset);
+  const label = preset ? presetLabel(preset, t) : '';
   return (
     <div className="acct-step" data-wizard-step="2">
       <p className="acct-detected" data-detected>

@@ -8,7 +8,7 @@ import { I18nProvider, translatorFor } from '../../i18n';
 import { mailboxWith } from '../../model/testkit';
 import type { Settings } from '../../model/types';
 import { tourChapters } from '../../tour/chapters';
-import { createTourStore } from '../../tour/tourStore';
+import { createTourStore, tourContextOf } from '../../tour/tourStore';
 import { testEnv } from '../../store/testEnv';
 import { SettingsStoreContext } from '../port';
 import { credits, shownLink } from './credits';
@@ -23,7 +23,11 @@ async function draw(language = 'es', settings: Partial<Settings> = {}, Version?:
   const base = mailboxWith([]);
   const t = testEnv({ ...base, settings: { ...base.settings, ...settings } });
   await t.mail.getState().init();
-  const tour = createTourStore({ settings: () => t.mail.getState().mailbox?.settings ?? null, save: (patch) => t.mail.getState().setSettings(patch) });
+  const tour = createTourStore({
+    settings: () => t.mail.getState().mailbox?.settings ?? null,
+    context: () => tourContextOf(t.mail.getState().mailbox),
+    save: (patch) => t.mail.getState().setSettings(patch),
+  });
   render(
     <I18nProvider language={language}>
       <SettingsStoreContext.Provider value={t.mail}>
