@@ -82,6 +82,7 @@ export const en: Readonly<Record<string, string>> = {
   "compose.sendFailed": "The message did not go out",
   "compose.queuedInOutbox": "It stays in the outbox and is retried by itself.",
   "compose.retrySend": "Try again now",
+  "compose.mendOutbox": "Open to fix",
   "compose.moveHint": "Drag to move",
   "compose.attached": "{name} attached",
   "compose.attachedTooBig": "The file is over 25 MB: it goes into the draft, but it cannot travel yet",

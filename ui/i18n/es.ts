@@ -82,6 +82,7 @@ export const es: Readonly<Record<string, string>> = {
   "compose.sendFailed": "El correo no salió",
   "compose.queuedInOutbox": "Quedó en el buzón de salida y se reintenta solo.",
   "compose.retrySend": "Reintentar ahora",
+  "compose.mendOutbox": "Abrir para corregir",
   "compose.moveHint": "Arrastrá para mover",
   "compose.attached": "{name} adjuntado",
   "compose.attachedTooBig": "El archivo pasa los 25 MB: entra al borrador, pero todavía no puede viajar",
