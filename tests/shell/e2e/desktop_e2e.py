@@ -946,9 +946,10 @@ def run_scan_settings(desktop, program_path, bridge_path):
 
         # Back at the letter: the marker is flagged and held; the clean file passes.
         click_in(app, '[data-app-spine] [aria-label="Escritorio"]')
-        open_in_sheet(app, "reading")
-        settle(lambda: app.eval("main", "const c = %s; return !!c && !!c.querySelector('[data-action=\"review\"]');"
-                                % card))
+        # The sheet may still hold the letter from before; otherwise it is opened again.
+        has_review = "const c = %s; return !!c && !!c.querySelector('[data-action=\"review\"]');" % card
+        check("back on the desk the letter's risk panel offers \"Revisar\"", settle(
+            lambda: app.eval("main", has_review) or (open_in_sheet(app, "reading") and app.eval("main", has_review))))
         app.eval("main", "%s.querySelector('[data-action=\"review\"]').click(); return true;" % card)
         flagged = body_says(app, "Un motor lo marcó")
         verdict = settle(lambda: app.eval("main", "const v = %s.querySelector('.risk__verdict');"
