@@ -2,7 +2,8 @@
 import '../app/testStoreEnv';
 import { act, fireEvent, render, screen } from '@testing-library/react';
 import { I18nProvider } from '../i18n/I18nProvider';
-import { account, mailboxWith } from '../model/testkit';
+import { replyDraft } from '../model/replyDraft';
+import { account, mailboxWith, message } from '../model/testkit';
 import type { Contact } from '../model/types';
 import { testEnv } from '../store/testEnv';
 import { ComposePanel } from './ComposePanel';
@@ -97,5 +98,35 @@ describe('the compose panel', () => {
     expect(closed).toHaveBeenCalledTimes(1);
     expect(t.mail.getState().composeOpen).toBe(false);
     expect(t.mail.getState().mailbox!.messages.map((m) => [m.folder, m.to[0].email])).toEqual([['sent', 'ana@x.test']]);
+  });
+
+  it('unfolds the quote of an HTML letter as the letter view shows it: cleaned, formatted, its cid picture in place', async () => {
+    const gif = 'data:image/gif;base64,R0lGODlhAQABAIAAAP///wAAACH5BAEAAAAALAAAAAABAAEAAAICRAEAOw==';
+    const letter = message('html-1', {
+      accountId: 'acc-1',
+      body: ['Hola en texto'],
+      html: '<p><b>Hola</b> <i>con formato</i></p><img alt="logo" src="cid:logo@x"><img alt="pixel" src="https://x.test/p.gif"><script>bad()</script>',
+      inline: [{ id: 'logo@x', name: 'logo.gif', mime: 'image/gif', size: 43, data: gif }],
+    });
+    const t = testEnv(mailboxWith([letter], { accounts: [account('acc-1')] }));
+    await t.mail.getState().init();
+    t.mail.getState().openCompose(replyDraft({ message: letter, kind: 'reply', own: [], language: 'es' }));
+    render(
+      <I18nProvider language="es">
+        <ComposeStoreContext.Provider value={t.mail}>
+          <ComposePanel mode="dock" onClosed={() => {}} />
+        </ComposeStoreContext.Provider>
+      </I18nProvider>,
+    );
+    fireEvent.click(screen.getByTestId('compose-quote').querySelector('button')!);
+    await act(async () => vi.advanceTimersByTimeAsync(50));
+    const root = screen.getByTestId('compose-quote').querySelector('.compose-quote-html')!.shadowRoot!;
+    const pictures = Object.fromEntries([...root.querySelectorAll('img')].map((i) => [i.alt, i.getAttribute('src') ?? '']));
+    expect(pictures.logo).toBe(gif);
+    expect(pictures.pixel?.startsWith('https:')).toBe(false);
+    expect(root.querySelector('b')?.textContent).toBe('Hola');
+    expect(root.querySelector('i')?.textContent).toBe('con formato');
+    expect(root.querySelector('script')).toBeNull();
+    expect(screen.getByTestId('compose-quote').textContent).not.toContain('Hola en texto');
   });
 });

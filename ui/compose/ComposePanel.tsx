@@ -69,6 +69,7 @@ export function ComposePanel(props: ComposePanelProps) {
     if (api.getState().saveContact(contact)) showToast({ tone: 'success', title: t('contacts.created'), description: contact.email });
   };
   const messages = useCompose((s) => s.mailbox?.messages ?? emptyList);
+  const replied = draft.inReplyTo ? messages.find((m) => m.id === draft.inReplyTo!.id) : undefined;
   const signatures = useCompose((s) => s.mailbox?.signatures ?? emptyList);
   const templates = useCompose((s) => s.mailbox?.templates ?? emptyList);
   const closeMode = useCompose((s) => s.mailbox?.settings.draftCloseMode ?? 'ask');
@@ -345,7 +346,7 @@ export function ComposePanel(props: ComposePanelProps) {
           onPastePictures={(files, at) => void pictureGesture(api, t, files, at)}
         />
         <SignatureRow draft={draft} signatures={signatures} />
-        {draft.quote && <QuoteSection quote={draft.quote} />}
+        {draft.quote && <QuoteSection quote={draft.quote} replied={replied} account={replied ? accounts.find((a) => a.id === replied.accountId) : undefined} />}
         <AttachmentList attachments={draft.attachments} onRemove={(name, size) => api.getState().removeDraftAttachment(name, size)} />
         {mode === 'floating' && draft.attachments.length === 0 && <p className="compose-hint">{t('mail.attachHint')}</p>}
       </div>

@@ -59,8 +59,10 @@ describe('signature blocks in a body', () => {
     expect(stripSignature(body, known)).toBe('Hola\n\n— Bea <b@x> escribió:\nviejo');
   });
 
-  it('leaves a user\'s own "--" line alone and cuts only at an exact "-- " line when no block is known', () => {
-    expect(stripSignature('Precio\n--\n10 pesos\n\nChau', known)).toBe('Precio\n--\n10 pesos\n\nChau');
+  it('without a known block cuts at the first line that reads "--", a typed one too, up to the next blank line', () => {
+    expect(stripSignature('Precio\n--\n10 pesos\n\nChau', known)).toBe('Precio\n\nChau');
+    expect(stripSignature('Hola\n  --\t\nyo\n\nP.D.\n-- \notra', [])).toBe('Hola\n\nP.D.\n-- \notra');
+    expect(stripSignature('Hola\n---\nno es firma', [])).toBe('Hola\n---\nno es firma');
     expect(stripSignature('Hola\n\n-- \nviejo\n[cid:sgn-x]\n\nP.D.', [])).toBe('Hola\n\nP.D.');
   });
 

@@ -158,6 +158,16 @@ describe('the outbox panels', () => {
     expect(toastLog.at(-1)).toMatchObject({ title: 'Envío cancelado', description: 'El texto vuelve a Borradores.' });
     expect(onClose).toHaveBeenCalled();
   });
+
+  it('a letter that cannot go is put back among the drafts and opened in compose', () => {
+    const calls: string[] = [];
+    const cancelScheduled = vi.fn((ids: string[]) => calls.push(`cancel ${ids.join()}`));
+    const open = vi.fn((id: string) => calls.push(`open ${id}`));
+    const { onClose } = draw(message('o3', { folder: 'outbox', sendError: 'attachments', sendDetail: 'video.mp4' }), { cancelScheduled, open });
+    onClose.mockImplementation(() => calls.push('close'));
+    fireEvent.click(screen.getByText('Abrir para corregir'));
+    expect(calls).toEqual(['cancel o3', 'close', 'open o3']);
+  });
 });
 
 describe('the actions', () => {

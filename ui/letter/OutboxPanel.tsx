@@ -18,6 +18,13 @@ export function OutboxPanel({ message, onClose }: { message: Message; onClose():
     if (answer.ok) showToast({ tone: 'success', title: t('compose.sent') });
     else showToast({ tone: 'error', title: t('compose.sendFailed'), description: t(sendFailedKey(answer.code)) });
   };
+  // Back to the drafts and into compose, where the file can be picked again or removed.
+  const mend = () => {
+    const s = api.getState();
+    s.cancelScheduled?.([message.id]);
+    onClose();
+    s.open(message.id);
+  };
   const cancel = () => {
     api.getState().cancelScheduled?.([message.id]);
     showToast({ tone: 'info', title: t('compose.sendCancelled'), description: t('compose.sendCancelledHint') });
@@ -38,6 +45,9 @@ export function OutboxPanel({ message, onClose }: { message: Message; onClose():
           </p>
           <button type="button" onClick={() => void retry()}>
             {t('compose.retrySend')}
+          </button>
+          <button type="button" onClick={mend} data-action="mend-outbox">
+            {t('compose.mendOutbox')}
           </button>
         </section>
       )}

@@ -105,7 +105,7 @@ function summaryOf(id: SectionId, input: SummaryInput, t: Translate): string {
     case 'privacy':
       return t(input.pinSet ? 'settings.summary.lockOn' : 'settings.summary.lockOff');
     case 'data':
-      return t('settings.summary.data', { n: m?.messages.length ?? 0 });
+      return t('settings.summary.data');
   }
 }
 

@@ -14,6 +14,7 @@ import { AppearanceSection } from './appearance/AppearanceSection';
 import { ColorsSection } from './colors/ColorsSection';
 import { EnvelopesSection } from './envelopes/EnvelopesSection';
 import { PrivacySection } from './privacy/PrivacySection';
+import { AttachmentScanGroup } from './privacy/AttachmentScanGroup';
 import { DataSection } from './data/DataSection';
 import { NotificationsSection } from '../notices/settings/NotificationsSection';
 import { InboxSection } from '../notices/settings/InboxSection';
@@ -26,9 +27,6 @@ import './accounts/accounts.css';
 
 // The updates group of the welcome section comes with the updater.
 const WelcomeUpdates: ComponentType | undefined = UpdatesGroup;
-// The scanning group of the privacy section comes with its area.
-const PrivacyScan: ComponentType | undefined = undefined;
-
 function PrivacyKeys() {
   const { t, language } = useI18n();
   return (
@@ -57,7 +55,7 @@ function Privacy() {
   return (
     <>
       <PrivacySection />
-      {PrivacyScan && <PrivacyScan />}
+      <AttachmentScanGroup />
       <PrivacyKeys />
     </>
   );

@@ -71,7 +71,7 @@ describe('signatures', () => {
     const quoted = 'Hola\n\n— Bea <bea@x.com> escribió:\nold';
     expect(applySignature(quoted, { ...sig, appendOnReply: true }, 'reply')).toBe('Hola\n\n-- \nAna\n\n— Bea <bea@x.com> escribió:\nold');
     expect(stripSignature('a\n-- \nsig\n\nafter')).toBe('a\n\nafter');
-    expect(stripSignature('a\n--\nmine\n\nafter')).toBe('a\n--\nmine\n\nafter');
+    expect(stripSignature('a\n--\nmine\n\nafter')).toBe('a\n\nafter');
   });
 });
 

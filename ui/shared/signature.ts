@@ -25,8 +25,8 @@ function tidy(text: string): string {
 }
 
 /**
- * The body without its signature. A known signature's block is cut out exactly; otherwise only
- * an exact "-- " line starts a block, which runs to the next blank line. A user's own "--" stays.
+ * The body without its signature. A known signature's block is cut out exactly; otherwise the
+ * first line that reads "--" once trimmed starts a block, which runs to the next blank line.
  */
 export function stripSignature(body: string, known: readonly Signature[] = []): string {
   const signature = signatureInBody(body, known);
@@ -35,7 +35,7 @@ export function stripSignature(body: string, known: readonly Signature[] = []): 
     if (at >= 0) return tidy(body.slice(0, at) + body.slice(at + signatureBlock(signature).length));
   }
   const lines = body.split('\n');
-  const start = lines.findIndex((line) => line === '-- ');
+  const start = lines.findIndex((line) => line.trim() === '--');
   if (start < 0) return body;
   let end = start + 1;
   while (end < lines.length && lines[end].trim() !== '') end++;

@@ -1,23 +1,9 @@
-// The full backup written before an update: the whole mailbox, into the data folder's "backups".
-import { invokeStrict } from '../bridge/bridge';
+// The backup written before an update is the data section's own: the same file, with the
+// attachment bytes and the counts, so a restore after a failed update brings everything back.
+import { writeBackup, type WriteBackupOptions } from '../data/backupCalls';
 import type { Mailbox } from '../model/types';
 
-const two = (n: number) => String(n).padStart(2, '0');
-
-export function updateBackupText(mailbox: Mailbox, now: Date): string {
-  const backup = {
-    format: 'pelmora.backup',
-    version: 1,
-    exportedAt: now.toISOString(),
-    counts: { messages: mailbox.messages.length, accounts: mailbox.accounts.length },
-    mailbox,
-  };
-  return `${JSON.stringify(backup, null, 2)}\n`;
-}
-
-/** The written file's path; null outside the shell. Failures pass on as the back end's text. */
-export async function writeBackup(mailbox: Mailbox, now = new Date()): Promise<string | null> {
-  const name = `pelmora-${now.getFullYear()}-${two(now.getMonth() + 1)}-${two(now.getDate())}-${two(now.getHours())}${two(now.getMinutes())}.json`;
-  const path = await invokeStrict<string>('backup_write', { name, data: updateBackupText(mailbox, now) });
-  return typeof path === 'string' && path ? path : null;
+/** The written file's path; null outside the shell or when the shell wrote nothing. */
+export async function backupBeforeUpdate(mailbox: Mailbox, options: WriteBackupOptions = {}): Promise<string | null> {
+  return (await writeBackup(mailbox, options)).path;
 }

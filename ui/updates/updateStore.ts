@@ -3,7 +3,7 @@ import { useStore } from 'zustand';
 import { createStore, type StoreApi } from 'zustand/vanilla';
 import type { Mailbox, Settings } from '../model/types';
 import { mailStore } from '../store/port';
-import { writeBackup } from './backup';
+import { backupBeforeUpdate } from './backup';
 import { builtInVersion, updaterApi, type UpdateHandle, type UpdaterApi } from './updaterApi';
 import { isNewerVersion, updateErrorKey } from './versions';
 
@@ -128,7 +128,7 @@ export const updateStore = createUpdateStore({
   settings: () => mailStore.getState().mailbox?.settings ?? null,
   setSettings: (patch) => mailStore.getState().setSettings(patch as Partial<Settings>),
   mailbox: () => mailStore.getState().mailbox,
-  writeBackup: (mailbox) => writeBackup(mailbox),
+  writeBackup: (mailbox) => backupBeforeUpdate(mailbox),
   now: () => Date.now(),
   wait: (ms) => new Promise((resolve) => setTimeout(resolve, ms)),
 });

@@ -50,6 +50,7 @@ def main():
             "window_look": lambda: run_window_look(desktop, program_path, bridge_path),
             "letter_html": lambda: run_letter_html(desktop, program_path, bridge_path),
             "letter_from_dovecot": lambda: run_letter_from_dovecot(desktop, program_path, bridge_path),
+            "scan_settings": lambda: run_scan_settings(desktop, program_path, bridge_path),
             "without_session_bus": lambda: run_without_session_bus(desktop, program_path),
             "under_webdriver": lambda: run_under_webdriver(desktop, program_path),
             "save_in_parts": lambda: run_save_in_parts(desktop, program_path),
@@ -910,6 +911,122 @@ def run_letter_html(desktop, program_path, bridge_path):
         check("the program ends cleanly after the HTML letter scenario", code == 0, code)
         desktop.stop_services()
     finally:
+        recorder.close()
+
+
+def click_in(app, selector, text=None):
+    """Clicks the first element matching `selector` (and holding `text`); answers whether there was one."""
+    return app.eval("main", "const e = [...document.querySelectorAll(%s)].find(e => %s === null || "
+                            "e.textContent.includes(%s)); if (e) e.click(); return !!e;"
+                    % (json.dumps(selector), json.dumps(text), json.dumps(text)))
+
+
+def type_into(app, selector, text):
+    """Types into a React field as a user would: the native setter, then the input event."""
+    return app.eval("main", "const f = document.querySelector(%s); if (!f) return false;"
+                            "Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set.call(f, %s);"
+                            "f.dispatchEvent(new Event('input', {bubbles: true})); return true;"
+                    % (json.dumps(selector), json.dumps(text)))
+
+
+def body_says(app, text):
+    return settle(lambda: app.eval("main", "return document.body.innerText.includes(%s);" % json.dumps(text)))
+
+
+def open_privacy(app):
+    wait_for("the settings", lambda: click_in(app, '[aria-label="Ajustes"]'), timeout=STATE_WAIT, step=0.3)
+    return settle(lambda: click_in(app, '[data-settings-section="privacy"]')
+                  and app.eval("main", "return !!document.querySelector('[role=\"switch\"][aria-label=\"Escanear "
+                                       "antes de guardar\"]');"))
+
+
+def scan_switch(app):
+    return app.eval("main", "const s = document.querySelector('[role=\"switch\"][aria-label=\"Escanear antes de "
+                            "guardar\"]'); return s ? s.getAttribute('aria-checked') : null;")
+
+
+def run_scan_settings(desktop, program_path, bridge_path):
+    """Scanning switched by the user in the privacy section with a real clamd and keyring: the
+    local engine is named, the online key goes to the keyring and is forgotten; then the marked
+    attachment is flagged by "Revisar" and held by the risk panel, while a clean one passes."""
+    recorder = HitRecorder()
+    config_home = os.path.join(desktop.root, "scan-config")
+    env = dict(desktop.env, XDG_CONFIG_HOME=config_home)
+    clamd = keyring = None
+    try:
+        seed_letters(desktop, bridge_path, config_home, recorder.origin)
+        clamd = Clamd()
+        keyring = start_keyring(desktop)
+        desktop.start_services(host=True)
+        proc, app = launch(desktop, program_path, "scan", env=env)
+        settle(lambda: app.eval("main", "return !!%s;" % envelope("reading")))
+        check("the privacy section shows the attachment group", open_privacy(app))
+        check("the local engine line names the clamd listening on 3310",
+              body_says(app, "ClamAV escuchando en 127.0.0.1:3310"),
+              app.eval("main", "const e = document.querySelector('[data-scan-engines]'); return e && e.textContent;"))
+        was = scan_switch(app)
+        click_in(app, '[role="switch"][aria-label="Escanear antes de guardar"]')
+        off = settle(lambda: scan_switch(app) == "false")
+        click_in(app, '[data-app-spine] [aria-label="Escritorio"]')
+        open_in_sheet(app, "reading")
+        card = "document.querySelector('[data-attachment=\"reading-marker\"]')"
+        no_review = settle(lambda: app.eval("main", "const c = %s; return !!c && !c.querySelector("
+                                                    "'[data-action=\"review\"]');" % card))
+        check("switched off, the risk panel has no \"Revisar\"", was == "true" and off and no_review,
+              (was, off, no_review))
+        open_privacy(app)
+        click_in(app, '[role="switch"][aria-label="Escanear antes de guardar"]')
+        check("the switch turns scanning on again", settle(lambda: scan_switch(app) == "true"))
+
+        # The online service's key: saved into the real keyring, then forgotten.
+        type_into(app, 'input[aria-label="Clave de la API"]', "  clave-de-prueba ")
+        click_in(app, '[data-action="scan-key-save"]')
+        saved = body_says(app, "Guardada en el llavero del sistema")
+        stored = app.call("main", "scan_api_key_has")
+        field = app.eval("main", "return document.querySelector('input[aria-label=\"Clave de la API\"]').value;")
+        check("the key is saved to the keyring and the field is emptied",
+              saved and stored == {"ok": True, "value": True} and field == "", (saved, stored, field))
+        desktop.screenshot("scan-settings-night.png")
+        check("\"Borrar clave\" is offered while a key is stored",
+              settle(lambda: click_in(app, '[data-action="scan-key-delete"]')))
+        forgotten = body_says(app, "Clave borrada")
+        check("the key is forgotten", forgotten and app.call("main", "scan_api_key_has") == {"ok": True, "value": False}
+              and settle(lambda: not app.eval("main", "return !!document.querySelector("
+                                                      "'[data-action=\"scan-key-delete\"]');")),
+              forgotten)
+
+        # Back at the letter: the marker is flagged and held; the clean file passes.
+        click_in(app, '[data-app-spine] [aria-label="Escritorio"]')
+        # The sheet may still hold the letter from before; otherwise it is opened again.
+        has_review = "const c = %s; return !!c && !!c.querySelector('[data-action=\"review\"]');" % card
+        check("back on the desk the letter's risk panel offers \"Revisar\"", settle(
+            lambda: app.eval("main", has_review) or (open_in_sheet(app, "reading") and app.eval("main", has_review))))
+        app.eval("main", "%s.querySelector('[data-action=\"review\"]').click(); return true;" % card)
+        flagged = body_says(app, "Un motor lo marcó")
+        verdict = settle(lambda: app.eval("main", "const v = %s.querySelector('.risk__verdict');"
+                                                  "return v && v.dataset.verdict;" % card))
+        app.eval("main", "%s.querySelector('[data-action=\"save\"]').click(); return true;" % card)
+        insist = settle(lambda: app.eval("main", "return %s.querySelector('[data-action=\"save\"]').textContent"
+                                                 " === 'Guardar igual';" % card))
+        check("\"Revisar\" has clamd flag the marked file and saving it is refused once",
+              flagged and verdict == "threat" and insist, (flagged, verdict, insist))
+        clean = "document.querySelector('[data-attachment=\"reading-clean\"]')"
+        app.eval("main", "%s.querySelector('[data-action=\"review\"]').click(); return true;" % clean)
+        passed = settle(lambda: app.eval("main", "const v = %s.querySelector('.risk__verdict');"
+                                                 "return v && v.dataset.verdict;" % clean) == "clean")
+        app.eval("main", "%s.querySelector('[data-action=\"save\"]').click(); return true;" % clean)
+        kept = body_says(app, "Adjunto en disco")
+        check("the clean file is reviewed clean and saved at the first press", passed and kept and app.eval(
+            "main", "return %s.querySelector('[data-action=\"save\"]').textContent;" % clean) == "Guardar en disco",
+            (passed, kept))
+        desktop.screenshot("scan-letter-night.png")
+        code = app.quit(proc, 20)
+        check("the program ends cleanly after the scanning scenario", code == 0, code)
+        desktop.stop_services()
+    finally:
+        if clamd:
+            clamd.close()
+        stop_keyring(keyring)
         recorder.close()
 
 

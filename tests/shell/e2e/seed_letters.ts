@@ -1,8 +1,8 @@
 // Writes pelmora.db for the HTML letter scenarios with the page's own store code through
 // the shell's real SQL service: one local account, one letter per hostile sample and a
-// newsletter with a cid picture, a remote picture, a PDF and an attachment holding the
-// clamd rig's test marker; remote references point at ORIGIN (a loopback server that
-// records requests). Letters open in the main window's sheet; attachments are scanned.
+// newsletter with a cid picture, a remote picture, a PDF, an attachment holding the
+// clamd rig's test marker and a clean program beside it; remote references point at
+// ORIGIN (a loopback server that records requests). Letters open in the main window's sheet; attachments are scanned.
 //
 // With IMAP-PORT it writes instead one IMAP account on that loopback port and no letters.
 //
@@ -23,6 +23,7 @@ import { stdioBridgeService } from '../../../ui/storage/testing/stdioBridge';
 const MINUTE_MS = 60_000;
 const pdf = Buffer.from('%PDF-1.4\n1 0 obj<<>>endobj\ntrailer<<>>\n%%EOF\n').toString('base64');
 const marker = Buffer.from('MZ test file PELMORA-TEST-MARKER end\n').toString('base64');
+const clean = Buffer.from('MZ clean test file, nothing inside\n').toString('base64');
 const gif = 'R0lGODlhAQABAIAAAP///wAAACH5BAEAAAAALAAAAAABAAEAAAICRAEAOw==';
 
 function letter(id: string, subject: string, html: string, minutesAgo: number, now: number): Message {
@@ -60,6 +61,14 @@ export function seedLetters(now: number, origin: string): Mailbox {
         size: 37,
         kind: 'other' as const,
         file: `data:application/x-msdownload;base64,${marker}`,
+      },
+      {
+        id: 'reading-clean',
+        name: 'limpio.exe',
+        mime: 'application/x-msdownload',
+        size: 35,
+        kind: 'other' as const,
+        file: `data:application/x-msdownload;base64,${clean}`,
       },
     ],
     inline: [

@@ -1,4 +1,5 @@
 import { vi } from 'vitest';
+import { message } from '../../model/testkit';
 import { baseMailbox, lastToast, started, fakeClockPerTest } from '../testEnv';
 
 fakeClockPerTest(new Date(2026, 2, 18, 10, 0));
@@ -75,5 +76,21 @@ describe('letter windows', () => {
     ]);
     await vi.advanceTimersByTimeAsync(1000);
     expect(t.mail.getState().letterWindows.map((w) => w.messageId)).toEqual(['b']);
+  });
+});
+
+describe('opening a draft', () => {
+  it('a draft opens in compose with its attachments, the one without bytes too', async () => {
+    const pdf = { id: 'a-ok', name: 'ok.pdf', size: 4, kind: 'pdf' as const, mime: 'application/pdf', file: 'data:application/pdf;base64,JVBERg==' };
+    const big = { id: 'a-big', name: 'video.mp4', size: 30_000_000, kind: 'video' as const, mime: 'video/mp4' };
+    const t = await started(baseMailbox([message('o3', { folder: 'drafts', attachments: [pdf, big] })]));
+    t.mail.getState().open('o3');
+    const s = t.mail.getState();
+    expect(s.mailbox!.messages.find((m) => m.id === 'o3')!.folder).toBe('drafts');
+    expect(s.composeOpen).toBe(true);
+    expect(s.draft.attachments.map((a) => [a.name, !!a.data])).toEqual([
+      ['ok.pdf', true],
+      ['video.mp4', false],
+    ]);
   });
 });

@@ -16,6 +16,7 @@ import {
 } from '../../model/operations';
 import type { Mailbox, Motif, Rule, Settings, Signature, Stamp, Template } from '../../model/types';
 import { emptyImportReport, mergeRulesFile, type RulesFile, type RulesImportReport } from '../../rules/file';
+import { draftFromMessage } from '../../model/outgoing';
 import type { StoreContext } from '../context';
 import type { Page, Rect } from '../state';
 
@@ -107,19 +108,8 @@ export function viewActions(ctx: StoreContext) {
         }
         const message = mailbox?.messages.find((m) => m.id === id);
         if (message?.folder === 'drafts') {
-          const draft = {
-            id: message.id,
-            accountId: message.accountId,
-            to: message.to.map((p) => p.email).join(', '),
-            cc: message.cc.map((p) => p.email).join(', '),
-            bcc: (message.bcc ?? []).map((p) => p.email).join(', '),
-            subject: message.subject,
-            body: message.body.join('\n\n'),
-            attachments: [],
-            inline: message.inline ?? [],
-            ...(message.draftReply ? { inReplyTo: message.draftReply } : {}),
-            ...(message.quote ? { quote: message.quote } : {}),
-          };
+          // Its attachments come along: a draft reopened keeps its files.
+          const draft = draftFromMessage(message);
           (get() as unknown as { openCompose(d: object): void }).openCompose(draft);
           return;
         }
