@@ -27,6 +27,7 @@ import { lockStore } from '../lock/lockStore';
 import { OrganiseStoreContext, type OrganiseStoreApi } from '../organise/port';
 import { markMailFrameShown, useMailFrame } from './mailFrame';
 import { KeptMailPage } from './KeptMailPage';
+import { YearTurn } from './YearTurn';
 import { AttachmentsShelf, BoxesAdmin, CalendarPage, ComposeHost, ContactsPage, RulesPage, SettingsPage, ThreatsPage } from './lazyScreens';
 
 function useFrameListeners() {
@@ -177,6 +178,7 @@ export function MainApp() {
                 </Suspense>
               )}
               <InAppNotices />
+              <YearTurn store={calendarStore} />
               <Toasts offset={24} />
               <UpdateNotice />
               <TourHost />
