@@ -28,6 +28,8 @@ import { OrganiseStoreContext, type OrganiseStoreApi } from '../organise/port';
 import { markMailFrameShown, useMailFrame } from './mailFrame';
 import { KeptMailPage } from './KeptMailPage';
 import { YearTurn } from './YearTurn';
+import { useAmbientSound } from './ambientSound';
+import { playNoticeSound } from '../notices/sound';
 import { AttachmentsShelf, BoxesAdmin, CalendarPage, ComposeHost, ContactsPage, RulesPage, SettingsPage, ThreatsPage } from './lazyScreens';
 
 function useFrameListeners() {
@@ -158,6 +160,7 @@ export function MainApp() {
   useFrameListeners();
   useOpenParamOnce();
   useShortcuts();
+  useAmbientSound(mailStore, playNoticeSound);
 
   return (
     <ViewStoreContext.Provider value={viewStore}>

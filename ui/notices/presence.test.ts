@@ -19,8 +19,14 @@ describe('a forced presence', () => {
 
 describe("the shell's presence", () => {
   it.each([
-    [{ state: 'fullscreen', app: 'game.exe', source: 'windows' }, { state: 'fullscreen', app: 'game.exe', source: 'windows' }],
-    [{ state: 'sleeping', app: 3 }, { state: 'unknown', app: null, source: 'windows' }],
+    [
+      { state: 'fullscreen', app: 'game.exe', source: 'windows' },
+      { state: 'fullscreen', app: 'game.exe', source: 'windows' },
+    ],
+    [
+      { state: 'sleeping', app: 3 },
+      { state: 'unknown', app: null, source: 'windows' },
+    ],
     [{ state: 'quiet' }, { state: 'quiet', app: null, source: 'windows' }],
     ['busy', unknownPresence],
   ])('%j reads as %j', (answer, expected) => {
