@@ -2,6 +2,7 @@ import * as Dialog from '@radix-ui/react-dialog';
 import { X } from 'lucide-react';
 import { useEffect, useState, type ReactNode } from 'react';
 import { Button, Switch, TextInput } from '../../components/controls';
+import { DateField, TimeField } from '../../components/DateField';
 import { useI18n } from '../../i18n';
 import { checkEventDraft, moveDraftStart, setDraftAllDay, setRepeat, toggleWeekday, type EventDraft, type DraftProblem } from '../../model/eventDraft';
 import type { SaveScope } from '../../model/eventSave';
@@ -116,6 +117,7 @@ export function EventEditor({
   const [reminderChoice, setReminderChoice] = useState(10);
   const change = (patch: Partial<EventDraft>) => setDraft((d) => ({ ...d, ...patch }));
   const repeating = !!event?.recurrence;
+  const weekStart = settings.calendarWeekStart ?? 1;
   useEffect(() => {
     if (dropped) setDraft((d) => addGuests(d, dropped.contact.email, [dropped.contact], false).draft);
   }, [dropped]);
@@ -179,36 +181,28 @@ export function EventEditor({
               />
             </Field>
             <Toggle label={t('calendar.allDay')} checked={draft.allDay} onCheckedChange={(v) => setDraft((d) => setDraftAllDay(d, v))} />
-            <div className="ev-editor__row">
+            <div className="ev-editor__row ev-editor__when">
               <Field label={t('calendar.starts')}>
-                <TextInput
-                  type="date"
+                <DateField
                   name="startDate"
+                  label={t('calendar.starts')}
+                  weekStart={weekStart}
                   value={draft.startDate}
-                  onChange={(e) => setDraft((d) => moveDraftStart(d, e.target.value, d.startTime))}
+                  onChange={(v) => setDraft((d) => moveDraftStart(d, v, d.startTime))}
                 />
               </Field>
               {!draft.allDay && (
-                <TextInput
-                  type="time"
+                <TimeField
                   name="startTime"
-                  aria-label={t('calendar.starts')}
+                  label={t('calendar.starts')}
                   value={draft.startTime}
-                  onChange={(e) => setDraft((d) => moveDraftStart(d, d.startDate, e.target.value))}
+                  onChange={(v) => setDraft((d) => moveDraftStart(d, d.startDate, v))}
                 />
               )}
               <Field label={t('calendar.ends')}>
-                <TextInput type="date" name="endDate" value={draft.endDate} onChange={(e) => change({ endDate: e.target.value })} />
+                <DateField name="endDate" label={t('calendar.ends')} weekStart={weekStart} value={draft.endDate} onChange={(v) => change({ endDate: v })} />
               </Field>
-              {!draft.allDay && (
-                <TextInput
-                  type="time"
-                  name="endTime"
-                  aria-label={t('calendar.ends')}
-                  value={draft.endTime}
-                  onChange={(e) => change({ endTime: e.target.value })}
-                />
-              )}
+              {!draft.allDay && <TimeField name="endTime" label={t('calendar.ends')} value={draft.endTime} onChange={(v) => change({ endTime: v })} />}
             </div>
             <HolidayWarning draft={draft} contacts={contacts} settings={settings} />
             <Field label={t('calendar.location')}>
@@ -274,7 +268,14 @@ export function EventEditor({
                     <option value="count">{t('calendar.repeatCount')}</option>
                   </select>
                 </label>
-                {r.until && <TextInput type="date" value={r.until} onChange={(e) => change({ recurrence: { ...r, until: e.target.value } })} />}
+                {r.until && (
+                  <DateField
+                    label={t('calendar.repeatUntil')}
+                    weekStart={weekStart}
+                    value={r.until}
+                    onChange={(v) => v && change({ recurrence: { ...r, until: v } })}
+                  />
+                )}
                 {r.count != null && (
                   <label>
                     {t('calendar.repeatCount')}{' '}
