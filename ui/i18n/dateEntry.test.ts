@@ -40,6 +40,14 @@ describe('a typed date', () => {
     ['es', 'locale', '29/2/2028', '2028-02-29'],
     ['es', 'locale', '31/4/2027', null],
     ['es', 'locale', '5', null],
+    ['es', 'locale', '17122026', '2026-12-17'],
+    ['es', 'locale', '171226', '2026-12-17'],
+    ['es', 'locale', '1712', '2026-12-17'],
+    ['en', 'locale', '12172026', '2026-12-17'],
+    ['es', 'iso', '20261217', '2026-12-17'],
+    ['es', 'locale', '1712202', null],
+    ['es', 'locale', '17/12/2', null],
+    ['es', 'locale', '17/12/202', null],
     ['es', 'locale', 'mañana', null],
   ])('in %s with format %s, %j reads %j', (language, format, text, expected) => {
     setDateFormat(format);

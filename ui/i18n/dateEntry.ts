@@ -20,29 +20,40 @@ const daysIn = (year: number, month: number) => new Date(year, month, 0).getDate
 
 /**
  * "yyyy-MM-dd" from a typed date, its parts in the order of the date format in force (day, month,
- * year for Spanish), any non-digit between them; an ISO date is read too. A missing year is the
- * current one; a two-digit year is of this century. Null when it names no day.
+ * year for Spanish), any non-digit between them, or digits alone ("1712", "171226", "17122026");
+ * an ISO date is read too. A missing year is the current one; a two-digit year is of this century;
+ * a year of one or three digits is not yet typed whole. Null when it names no day.
  */
 export function readTypedDate(text: string, language: Language | string, today = new Date()): string | null {
   const t = text.trim();
   const iso = /^(\d{4})-(\d{1,2})-(\d{1,2})$/.exec(t);
-  const parts = iso ? [iso[1], iso[2], iso[3]] : t.split(/\D+/).filter(Boolean);
-  let order: string[];
-  if (iso) order = ['y', 'm', 'd'];
-  else {
-    const pattern = datePattern(language);
-    order = [...pattern.replace(/[^dMy]/g, '').replace(/(.)\1+/g, '$1')].map((c) => c.toLowerCase());
-  }
+  const order = iso ? ['y', 'm', 'd'] : [...datePattern(language).replace(/[^dMy]/g, '').replace(/(.)\1+/g, '$1')].map((c) => c.toLowerCase());
+  let parts = iso ? [iso[1]!, iso[2]!, iso[3]!] : t.split(/\D+/).filter(Boolean);
+  if (parts.length === 1 && /^\d+$/.test(t)) parts = splitDigits(t, order);
   if (parts.length < 2 || parts.length > 3) return null;
-  const read: Record<string, number> = { y: today.getFullYear() };
-  const used = parts.length === 3 ? order : order.filter((k) => k !== 'y');
-  used.forEach((key, i) => (read[key] = Number(parts[i])));
-  let year = read.y!;
-  if (parts.length === 3 && (parts[order.indexOf('y')] ?? '').length <= 2) year += 2000;
-  const month = read.m!;
-  const day = read.d!;
-  if (!(year >= 1 && year <= 9999) || month < 1 || month > 12 || day < 1 || day > daysIn(year, month)) return null;
+  const read: Record<string, string> = {};
+  (parts.length === 3 ? order : order.filter((k) => k !== 'y')).forEach((key, i) => (read[key] = parts[i]!));
+  const yearText = read.y ?? String(today.getFullYear());
+  if (yearText.length !== 2 && yearText.length !== 4) return null;
+  const year = Number(yearText) + (yearText.length === 2 ? 2000 : 0);
+  const month = Number(read.m);
+  const day = Number(read.d);
+  if (month < 1 || month > 12 || day < 1 || day > daysIn(year, month)) return null;
   return `${String(year).padStart(4, '0')}-${pad(month)}-${pad(day)}`;
+}
+
+/** Digits typed without separators: two for the day and the month, two or four for the year. */
+function splitDigits(digits: string, order: string[]): string[] {
+  const yearLength = digits.length === 8 ? 4 : digits.length === 6 ? 2 : digits.length === 4 ? 0 : -1;
+  if (yearLength < 0) return [digits];
+  const parts: string[] = [];
+  let at = 0;
+  for (const key of yearLength ? order : order.filter((k) => k !== 'y')) {
+    const length = key === 'y' ? yearLength : 2;
+    parts.push(digits.slice(at, at + length));
+    at += length;
+  }
+  return parts;
 }
 
 /** The 42 days (six weeks) of a month's grid, the weeks beginning on `weekStart` (0 Sunday, 1 Monday...). */
