@@ -340,8 +340,11 @@ def typed_date_and_time(desktop, app, place):
     check("typing 1530 into the start time gives 15:30 and the end keeps the length", times == ["15:30", "17:00"],
           app.eval("main", "return [...document.querySelectorAll('[data-event-editor] input')].map((i) => [i.name, i.value])"))
     type_into("startDate", tomorrow.strftime("%d%m%Y"))  # digits alone, as the field takes them
-    shown = app.eval("main", "return document.querySelector('[data-event-editor] input[name=startDate]').value")
-    check("the typed date stays in the field as the page writes dates", shown == tomorrow.strftime("%d/%m/%Y"), shown)
+    typed = tomorrow.strftime("%d/%m/%Y")
+    shown = settle(lambda: (lambda v: v if v == typed else None)(
+        app.eval("main", "return document.querySelector('[data-event-editor] input[name=startDate]').value"))) or \
+        app.eval("main", "return document.querySelector('[data-event-editor] input[name=startDate]').value")
+    check("the typed date stays in the field as the page writes dates", shown == typed, shown)
     app.eval("main", "document.querySelector('[data-event-editor] input[name=startDate]').parentElement"
                      ".querySelector('button').click(); return true;")
     picker = settle(lambda: app.eval("main", "const p = document.querySelector('[data-date-picker]'); return p ? "
