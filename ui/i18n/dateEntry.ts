@@ -27,7 +27,13 @@ const daysIn = (year: number, month: number) => new Date(year, month, 0).getDate
 export function readTypedDate(text: string, language: Language | string, today = new Date()): string | null {
   const t = text.trim();
   const iso = /^(\d{4})-(\d{1,2})-(\d{1,2})$/.exec(t);
-  const order = iso ? ['y', 'm', 'd'] : [...datePattern(language).replace(/[^dMy]/g, '').replace(/(.)\1+/g, '$1')].map((c) => c.toLowerCase());
+  const order = iso
+    ? ['y', 'm', 'd']
+    : [
+        ...datePattern(language)
+          .replace(/[^dMy]/g, '')
+          .replace(/(.)\1+/g, '$1'),
+      ].map((c) => c.toLowerCase());
   let parts = iso ? [iso[1]!, iso[2]!, iso[3]!] : t.split(/\D+/).filter(Boolean);
   if (parts.length === 1 && /^\d+$/.test(t)) parts = splitDigits(t, order);
   if (parts.length < 2 || parts.length > 3) return null;

@@ -4,7 +4,7 @@ import { addGuests } from './eventGuests';
 import type { Contact } from './types';
 
 const contacts: Contact[] = [{ id: 'c-jose@x.test', name: 'José Núñez', email: 'José@x.test', hue: 12 }];
-const draft = { ...newEventDraft(new Date(2026, 11, 16, 10), 'acc-1', 'x'), attendees: [{ name: 'Ana', email: 'ana@x.test' }] };
+const draft = { ...newEventDraft(new Date(2026, 11, 16, 10), 'acc-1', 'x'), attendees: [{ id: 'p-ana', name: 'Ana', email: 'ana@x.test', hue: 0 }] };
 
 describe('guests typed into the event editor', () => {
   it.each([
