@@ -1,7 +1,9 @@
-// The page's own wakeups while nothing happens, in headless Chromium: every timeout, interval
-// and animation frame that fires, by where it was made, after the page has settled. Served by
+// The page's own wakeups while nothing happens, in headless Chromium: every timeout, interval,
+// animation frame and idle callback that fires, by where it was made, after the page has settled,
+// and the main thread's task and script seconds over that window (Chromium's own counters). Served by
 // ui/'s Vite dev server (readable stacks) with the desktop's mail source over web storage.
-// node bench/startup/page_timers.mjs [--tour]   (SETTLE and SPAN in ms: 15000 and 30000)
+// node bench/startup/page_timers.mjs [--tour]   (SETTLE and SPAN in ms: 15000 and 30000; 15000 and
+// 60000 read the idle window, 15-75 s)
 import { createRequire } from "node:module";
 import { dirname, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
@@ -64,6 +66,10 @@ try {
       "requestAnimationFrame",
       window.requestAnimationFrame,
     );
+    window.requestIdleCallback = wrap(
+      "requestIdleCallback",
+      window.requestIdleCallback,
+    );
   });
   const port = server.httpServer.address().port;
   await page.goto(`http://127.0.0.1:${port}/?transport=imap`);
@@ -71,9 +77,20 @@ try {
     await page.locator("[data-first-run-tour]").click();
     await page.locator("[data-tour]").waitFor();
   }
+  const cdp = await page.context().newCDPSession(page);
+  await cdp.send("Performance.enable");
+  const metrics = async () =>
+    Object.fromEntries(
+      (await cdp.send("Performance.getMetrics")).metrics.map((m) => [
+        m.name,
+        m.value,
+      ]),
+    );
   await page.waitForTimeout(settle);
   const from = await page.evaluate(() => performance.now());
+  const before = await metrics();
   await page.waitForTimeout(span);
+  const after = await metrics();
   const { counts, animations } = await page.evaluate((from) => {
     const counts = {};
     for (const { what, t } of window.__fired)
@@ -91,6 +108,10 @@ try {
   const total = Object.values(counts).reduce((a, b) => a + b, 0);
   console.log(
     `page ${tour ? "with the tour card" : "as it starts"}, empty profile: ${total} callbacks fired in ${span / 1000} s after ${settle / 1000} s`,
+  );
+  const spent = (name) => (after[name] - before[name]).toFixed(3);
+  console.log(
+    `main thread in the window: tasks ${spent("TaskDuration")} s, script ${spent("ScriptDuration")} s, layout ${spent("LayoutDuration")} s, style ${spent("RecalcStyleDuration")} s`,
   );
   for (const [what, n] of Object.entries(counts).sort((a, b) => b[1] - a[1]))
     console.log(`${String(n).padStart(6)}  ${what}`);
