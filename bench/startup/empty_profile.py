@@ -9,6 +9,16 @@ import time
 
 from window_shot import EMPTY, PAGE, look_of, window_of
 
+# The floor a WebKitGTK page can reach here: WebKit's own MiniBrowser, full screen (no tool bar), on a
+# static local file, with the program's switches (compositing off, no GL). Named "floor" on the command line.
+FLOOR = "floor"
+MINIBROWSER = "/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser"
+FLOOR_PAGE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "floor.html")
+
+
+def command_of(program):
+    return [MINIBROWSER, "--full-screen", f"file://{FLOOR_PAGE}"] if program == FLOOR else [program]
+
 
 def empty_profile_env(display):
     """Answers (home folder, environment); the caller removes the folder."""
@@ -16,7 +26,7 @@ def empty_profile_env(display):
     env = dict(os.environ, DISPLAY=display, HOME=home, XDG_CONFIG_HOME=f"{home}/config", XDG_DATA_HOME=f"{home}/data",
                XDG_CACHE_HOME=f"{home}/cache", XDG_STATE_HOME=f"{home}/state", GDK_BACKEND="x11", NO_AT_BRIDGE="1",
                # Under Xvfb WebKit's accelerated compositing never shows the page (the test rigs set the same).
-               WEBKIT_DISABLE_COMPOSITING_MODE="1",
+               WEBKIT_DISABLE_COMPOSITING_MODE="1", GDK_GL="disable",
                # The shell's start steps go to the kept stderr: a start that ends early says where.
                PELMORA_START_TRACE="1")
     for key in ("XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"):
@@ -51,7 +61,7 @@ def started_in_empty_profile(program, display):
     stderr_path = _stderr_path(program)
     with open(stderr_path, "wb") as stderr:
         begin = time.monotonic()
-        proc = subprocess.Popen([program], env=env, stdout=subprocess.DEVNULL, stderr=stderr)
+        proc = subprocess.Popen(command_of(program), env=env, stdout=subprocess.DEVNULL, stderr=stderr)
     proc.stderr_path = stderr_path
     try:
         yield proc, env, begin

@@ -9,12 +9,14 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests", "servers", "desktop"))
 from xvfb import start_xvfb  # noqa: E402
-from empty_profile import FirstScreens, started_in_empty_profile  # noqa: E402
+from empty_profile import FLOOR, FirstScreens, started_in_empty_profile  # noqa: E402
 from proc_tree import tree  # noqa: E402
 
 PROGRAMS = sys.argv[1:]
 RUNS = int(os.environ.get("BENCH_RUNS", "3"))
-SPAN = 15.0  # seconds each start is watched
+SPAN = float(os.environ.get("BENCH_SPAN", "15"))  # seconds each start is watched (75 for the idle window)
+MARK = 15.0  # memory is read here
+QUIET_FROM, QUIET_TO = 15.0, 75.0  # the idle window: nothing happens, nothing should run
 TICK = os.sysconf("SC_CLK_TCK")
 
 
@@ -30,17 +32,20 @@ def cpu_seconds(pids):
     return total / TICK
 
 
-def pss_mib(pids):
-    total = 0
+def memory_mib(pids):
+    """(PSS, USS) of the tree: USS is what the tree alone holds (its private pages)."""
+    pss = uss = 0
     for pid in pids:
         try:
             with open(f"/proc/{pid}/smaps_rollup") as f:
                 for line in f:
                     if line.startswith("Pss:"):
-                        total += int(line.split()[1])
+                        pss += int(line.split()[1])
+                    elif line.startswith(("Private_Clean:", "Private_Dirty:")):
+                        uss += int(line.split()[1])
         except OSError:
             pass
-    return total / 1024
+    return pss / 1024, uss / 1024
 
 
 def one_start(program, display):
@@ -48,15 +53,18 @@ def one_start(program, display):
     with started_in_empty_profile(program, display) as (proc, env, begin):
         screens = FirstScreens(env, begin)
         exited = None  # (seconds since start, exit status) when the program ends by itself
+        memory = None
         while (now := time.monotonic() - begin) < SPAN:
             if proc.poll() is not None:
                 exited = (now, proc.returncode)
                 break
             pids = tree(proc.pid)
             samples.append((now, cpu_seconds(pids)))
+            if memory is None and now >= MARK:
+                memory = memory_mib(pids)
             screens.look()
             time.sleep(0.02 if screens.first_paint is None else 0.1)
-        pss = pss_mib(tree(proc.pid))
+        pss, uss = memory or memory_mib(tree(proc.pid))
     first_window, first_look, first_paint = screens.first_window, screens.first_look, screens.first_paint
     if exited is not None or first_window is None:
         what = f"ended by itself at {exited[0]:.2f} s, status {exited[1]}" if exited else "showed no window in 15 s"
@@ -70,12 +78,15 @@ def one_start(program, display):
     # CPU time of the tree is what a start costs, and varies far less with a busy machine than wall time.
     def cpu_at(moment):
         return next((c for (t, c) in samples if moment is not None and t >= moment), None)
+    quiet = [c for (t, c) in samples if QUIET_FROM <= t <= QUIET_TO]
+    quiet_s = quiet[-1] - quiet[0] if SPAN >= QUIET_TO and len(quiet) > 1 else None
     idle = [c for (t, c) in samples if t >= SPAN - 5.0]
     idle_ms = (idle[-1] - idle[0]) * 1000 if len(idle) > 1 else float("nan")
     return {"first window": first_window, "first look": first_look, "first painted page": first_paint,
-            "CPU settled": settled, "CPU ms in the last 5 s": idle_ms, "PSS at 15 s (MiB)": pss,
+            "CPU settled": settled, "CPU ms in the last 5 s": idle_ms, "CPU s in 15-75 s": quiet_s,
+            "PSS at 15 s (MiB)": pss, "USS at 15 s (MiB)": uss,
             "CPU s until the first look": cpu_at(first_look), "CPU s until the first paint": cpu_at(first_paint),
-            "CPU s in 15 s": samples[-1][1] if samples else None}
+            "CPU s in 15 s": cpu_at(MARK)}
 
 
 def median(values):
@@ -93,10 +104,11 @@ def main():
     finally:
         xvfb.terminate()
     aims = {"first window": None, "first look": None, "first painted page": 0.8, "CPU settled": 1.0,
-            "CPU ms in the last 5 s": 0.0, "PSS at 15 s (MiB)": 180, "CPU s until the first look": None,
+            "CPU ms in the last 5 s": 0.0, "CPU s in 15-75 s": 0.1, "PSS at 15 s (MiB)": 180, "USS at 15 s (MiB)": None,
+            "CPU s until the first look": None,
             "CPU s until the first paint": None, "CPU s in 15 s": None}
     for program in PROGRAMS:
-        print(f"{program}, empty profile, {RUNS} starts (medians); no other mail client is installed to run beside it")
+        print(f"{program}, empty profile, {RUNS} starts of {SPAN:.0f} s (medians)")
         print("| measure | median | runs | aim |")
         print("|---|---:|---|---:|")
         for key, aim in aims.items():
@@ -104,6 +116,19 @@ def main():
             shown = ", ".join("-" if v is None else f"{v:.2f}" for v in values)
             m = median(values)
             print(f"| {key} | {'-' if m is None else f'{m:.2f}'} | {shown} | {'' if aim is None else aim} |")
+    if FLOOR in runs:
+        # Against the floor started in the same rounds: a ratio holds on a busy machine where times do not.
+        print(f"against the floor (median / the floor's median; aims: paint and settled 1.15x, USS 1.2x)")
+        print("| program | first painted page | CPU settled | USS at 15 s | PSS at 15 s |")
+        print("|---|---:|---:|---:|---:|")
+        keys = ("first painted page", "CPU settled", "USS at 15 s (MiB)", "PSS at 15 s (MiB)")
+        floor = {key: median([r[key] for r in runs[FLOOR]]) for key in keys}
+        for program in PROGRAMS:
+            cells = []
+            for key in keys:
+                m = median([r[key] for r in runs[program]])
+                cells.append("-" if m is None or not floor[key] else f"{m / floor[key]:.2f}x")
+            print(f"| {program} | {' | '.join(cells)} |")
 
 
 main()

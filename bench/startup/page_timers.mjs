@@ -1,7 +1,9 @@
-// The page's own wakeups while nothing happens, in headless Chromium: every timeout, interval
-// and animation frame that fires, by where it was made, after the page has settled. Served by
+// The page's own wakeups while nothing happens, in headless Chromium: every timeout, interval,
+// animation frame and idle callback that fires, by where it was made, after the page has settled,
+// and the main thread's task and script seconds over that window (Chromium's own counters). Served by
 // ui/'s Vite dev server (readable stacks) with the desktop's mail source over web storage.
-// node bench/startup/page_timers.mjs [--tour]   (SETTLE and SPAN in ms: 15000 and 30000)
+// node bench/startup/page_timers.mjs [--tour] [--demo]   (SETTLE and SPAN in ms: 15000 and 30000; 15000 and
+// 60000 read the idle window, 15-75 s)
 import { createRequire } from "node:module";
 import { dirname, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
@@ -13,6 +15,8 @@ const { chromium } = require("playwright-core");
 const settle = Number(process.env.SETTLE ?? 15000);
 const span = Number(process.env.SPAN ?? 30000);
 const tour = process.argv.includes("--tour");
+// --demo: the browser's demo mailbox (letters and calendar events) instead of the empty profile
+const demo = process.argv.includes("--demo");
 
 const server = await createServer({
   root: ui,
@@ -64,16 +68,34 @@ try {
       "requestAnimationFrame",
       window.requestAnimationFrame,
     );
+    window.requestIdleCallback = wrap(
+      "requestIdleCallback",
+      window.requestIdleCallback,
+    );
   });
   const port = server.httpServer.address().port;
-  await page.goto(`http://127.0.0.1:${port}/?transport=imap`);
+  // the dev server turns each module on first ask: on a busy machine the load takes minutes
+  await page.goto(`http://127.0.0.1:${port}/${demo ? "" : "?transport=imap"}`, {
+    timeout: 600000,
+  });
   if (tour) {
     await page.locator("[data-first-run-tour]").click();
     await page.locator("[data-tour]").waitFor();
   }
+  const cdp = await page.context().newCDPSession(page);
+  await cdp.send("Performance.enable");
+  const metrics = async () =>
+    Object.fromEntries(
+      (await cdp.send("Performance.getMetrics")).metrics.map((m) => [
+        m.name,
+        m.value,
+      ]),
+    );
   await page.waitForTimeout(settle);
   const from = await page.evaluate(() => performance.now());
+  const before = await metrics();
   await page.waitForTimeout(span);
+  const after = await metrics();
   const { counts, animations } = await page.evaluate((from) => {
     const counts = {};
     for (const { what, t } of window.__fired)
@@ -90,7 +112,17 @@ try {
   }, from);
   const total = Object.values(counts).reduce((a, b) => a + b, 0);
   console.log(
-    `page ${tour ? "with the tour card" : "as it starts"}, empty profile: ${total} callbacks fired in ${span / 1000} s after ${settle / 1000} s`,
+    `page ${tour ? "with the tour card" : "as it starts"}, ${demo ? "demo mailbox" : "empty profile"}: ${total} callbacks fired in ${span / 1000} s after ${settle / 1000} s`,
+  );
+  const spent = (name) => (after[name] - before[name]).toFixed(3);
+  const ahead = await page.evaluate(
+    () => !!document.querySelector("[data-testid=calendar-page]"),
+  );
+  console.log(
+    `main thread before the window: tasks ${before.TaskDuration.toFixed(3)} s, script ${before.ScriptDuration.toFixed(3)} s; the calendar drawn ahead: ${ahead ? "yes" : "no"}`,
+  );
+  console.log(
+    `main thread in the window: tasks ${spent("TaskDuration")} s, script ${spent("ScriptDuration")} s, layout ${spent("LayoutDuration")} s, style ${spent("RecalcStyleDuration")} s`,
   );
   for (const [what, n] of Object.entries(counts).sort((a, b) => b[1] - a[1]))
     console.log(`${String(n).padStart(6)}  ${what}`);

@@ -17,6 +17,7 @@ import { GettingStarted } from '../settings/accounts/GettingStarted';
 import { CalendarStoreContext, type CalendarStoreApi } from '../calendar/page/port';
 import { IconProvider } from '../calendar/icons/IconProvider';
 import { CalendarDrawnAhead } from '../calendar/page/CalendarDrawnAhead';
+import { useCalendarWanted } from './calendarIntent';
 import { ComposeStoreContext, type ComposeStoreApi } from '../compose/port';
 import { UpdateNotice } from '../updates/UpdateNotice';
 import { FirstRunWelcome } from '../tour/FirstRunWelcome';
@@ -123,11 +124,12 @@ const calendarPage = () => (
   </CalendarStoreContext.Provider>
 );
 
-function pageBody(page: string) {
+function PageBody({ page }: { page: string }) {
+  const calendarWanted = useCalendarWanted();
   return (
     <>
       <KeptMailPage shown={page === 'mail'} mail={mailPage} other={<Suspense fallback={null}>{laterPage(page)}</Suspense>} />
-      <CalendarDrawnAhead store={calendarStore} load={CalendarPage.preload} shown={page === 'calendar'} page={calendarPage} />
+      <CalendarDrawnAhead store={calendarStore} load={CalendarPage.preload} shown={page === 'calendar'} wanted={calendarWanted} page={calendarPage} />
     </>
   );
 }
@@ -177,7 +179,9 @@ export function MainApp() {
           <OrganiseStoreContext.Provider value={organiseStore}>
             <PinLockContext.Provider value={lockStore}>
               <MailShell>
-                <MainIcons>{pageBody(page)}</MainIcons>
+                <MainIcons>
+                  <PageBody page={page} />
+                </MainIcons>
                 <LetterLayers page={page} />
               </MailShell>
               {composeOpen && (

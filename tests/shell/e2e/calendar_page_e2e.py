@@ -115,15 +115,29 @@ def set_value(app, selector, value):
                     % (json.dumps(selector), json.dumps(selector), json.dumps(value)))
 
 
+# Ten idle periods of the page (a half-second pause each where the browser has no idle callback).
+IDLE_ROUNDS = ("for (let i = 0; i < 10; i++) await new Promise((r) => typeof requestIdleCallback === 'function'"
+               " ? requestIdleCallback(() => r()) : setTimeout(r, 500));")
+
+
 def run_calendar(desktop, app, holidays, forecast, dialogs, icons, big_icons):
     today = datetime.date.today()
-    # while the mail view is idle the page is drawn ahead, hidden: opening it must show that one
+    # a start left alone draws nothing ahead of a screen nobody asked for: after the page has been
+    # idle a few times over, the calendar's page is still not made
+    entry = settle(lambda: centre(app, 'button[aria-label="Calendario"]'))
+    quiet = app.eval("main", IDLE_ROUNDS + "return !document.querySelector('[data-testid=calendar-page]');")
+    check("nothing of the calendar is drawn ahead while the user shows no intent", bool(entry) and quiet, quiet)
+    # the real pointer on the calendar's entry: from then on, while the mail view is idle, the page
+    # is drawn ahead, hidden, and opening it must show that one
+    place = main_window(desktop)
+    if place and entry:
+        xdo(desktop.env, "mousemove", "--sync", int(place[1] + entry[0]), int(place[2] + entry[1]))
     ahead = settle(lambda: app.eval("main", """
       const page = document.querySelector('[data-testid=calendar-page]');
       if (!page || page.getClientRects().length) return false;
       window.__drawnAhead = page;
       return true;"""))
-    check("the calendar is drawn ahead, hidden, while the mail view shows", ahead)
+    check("the calendar is drawn ahead, hidden, once the pointer is on its entry", ahead)
     opened = settle(lambda: click(app, 'button[aria-label="Calendario"]') and app.eval(
         "main", "return !!document.querySelector('[data-testid=calendar-page]')?.getClientRects().length"))
     check("the main window opens the calendar", opened)

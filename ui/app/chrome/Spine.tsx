@@ -26,9 +26,19 @@ import { folderCounts, folderTally, type FolderView } from '../../model/operatio
 import { chromeColorFor, chromeVars, cx } from '../../theme/colors';
 import { FolderMenu } from '../../views/menus/FolderMenu';
 import { useMail, useMailApi, useTexts, type Page } from '../../views/port';
+import { wantCalendar } from '../calendarIntent';
 import { badgeText } from './texts';
 
-function SpineButton(props: { icon: LucideIcon; label: string; active: boolean; badge?: number; onClick(): void; testId?: string }) {
+function SpineButton(props: {
+  icon: LucideIcon;
+  label: string;
+  active: boolean;
+  badge?: number;
+  onClick(): void;
+  /** The pointer or the focus on the button: the user leans towards what it opens. */
+  onLean?(): void;
+  testId?: string;
+}) {
   const Icon = props.icon;
   return (
     <Tooltip label={props.label} side="right" delay={350}>
@@ -39,6 +49,8 @@ function SpineButton(props: { icon: LucideIcon; label: string; active: boolean; 
         aria-current={props.active ? 'page' : undefined}
         data-spine={props.testId}
         onClick={props.onClick}
+        onPointerEnter={props.onLean}
+        onFocus={props.onLean}
       >
         <Icon size={18} />
         {props.badge != null && props.badge > 0 && <span className="spine__badge">{badgeText(props.badge)}</span>}
@@ -145,7 +157,9 @@ export function AppSpine() {
           label={t(`nav.${p.id}`)}
           active={page === p.id}
           badge={p.id === 'threats' ? threats : undefined}
+          testId={`page-${p.id}`}
           onClick={() => s().setPage(p.id)}
+          onLean={p.id === 'calendar' ? wantCalendar : undefined}
         />
       ))}
       <div className="spine__accounts">

@@ -170,14 +170,14 @@ const calendarPage = (mailbox: Mailbox, store: ReturnType<typeof calendarStore>)
   </ViewStoreContext.Provider>
 );
 
-/** The mail view, and the calendar the program's frame draws ahead under it (`CalendarDrawnAhead`). */
+/** The mail view, and the calendar the program's frame draws ahead under it once the user leans towards it (`CalendarDrawnAhead`). */
 let mailView: { mail: ReactNode; ahead: ReturnType<typeof calendarStore>; page: () => ReactElement } | null = null;
 
 const pages = (calendar: boolean) => (
   <I18nProvider language="es">
     <ThemeProvider>
       <KeptMailPage shown={!calendar} mail={mailView!.mail} other={null} />
-      <CalendarDrawnAhead store={mailView!.ahead} shown={calendar} page={mailView!.page} />
+      <CalendarDrawnAhead store={mailView!.ahead} shown={calendar} wanted page={mailView!.page} />
     </ThemeProvider>
   </I18nProvider>
 );

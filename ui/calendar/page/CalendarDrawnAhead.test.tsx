@@ -39,7 +39,7 @@ function probe() {
   return { seen, Probe };
 }
 
-function setUp(events: Event[], page?: (store: ReturnType<typeof calendarStore>) => ReactElement) {
+function setUp(events: Event[], page?: (store: ReturnType<typeof calendarStore>) => ReactElement, leaning = true) {
   polyfillDom();
   const mailbox = { ...emptyMailbox(), events };
   const store = calendarStore(mailbox, 'month', anchor);
@@ -49,6 +49,7 @@ function setUp(events: Event[], page?: (store: ReturnType<typeof calendarStore>)
     return () => void queue.splice(queue.indexOf(work), 1);
   };
   const clock = { day: '2026-03-18' };
+  const intent = { wanted: leaning };
   const pageOf =
     page ??
     (() => (
@@ -57,11 +58,12 @@ function setUp(events: Event[], page?: (store: ReturnType<typeof calendarStore>)
       </CalendarStoreContext.Provider>
     ));
   const makePage = () => pageOf(store);
+  let on = false;
   const view = (shown: boolean) => (
     <I18nProvider language="es">
       <ViewStoreContext.Provider value={benchStore(mailbox)}>
         <IconProvider folderPath="" scan={false}>
-          <CalendarDrawnAhead store={store} shown={shown} page={makePage} idle={idle} today={() => clock.day} />
+          <CalendarDrawnAhead store={store} shown={shown} wanted={intent.wanted} page={makePage} idle={idle} today={() => clock.day} />
         </IconProvider>
       </ViewStoreContext.Provider>
     </I18nProvider>
@@ -77,7 +79,17 @@ function setUp(events: Event[], page?: (store: ReturnType<typeof calendarStore>)
             while (queue.length) queue.shift()!();
           })(),
       ),
-    show: (on: boolean) => act(() => void shown.rerender(view(on))),
+    show: (now: boolean) =>
+      act(() => {
+        on = now;
+        shown.rerender(view(on));
+      }),
+    /** The pointer or the focus on the calendar's entry. */
+    lean: () =>
+      act(() => {
+        intent.wanted = true;
+        shown.rerender(view(on));
+      }),
     queue,
   };
 }
@@ -147,6 +159,32 @@ describe('CalendarDrawnAhead', () => {
     t.clock.day = '2026-03-20';
     t.show(true);
     expect(grid()).toBe(today);
+  });
+
+  it('does nothing ahead until the user leans towards the calendar: a start left alone stays idle', () => {
+    const t = setUp(someEvents(), undefined, false);
+    expect(t.queue).toHaveLength(0);
+    expect(grid()).toBeNull();
+    t.lean();
+    expect(t.queue.length).toBeGreaterThan(0);
+    t.idleUntilDone();
+    expect(grid()).not.toBeNull();
+    expect(hidden(grid()!)).toBe(true);
+  });
+
+  it('without intent, opening the calendar draws it then, and leaving draws the next one ahead', () => {
+    const t = setUp(someEvents(), undefined, false);
+    t.show(true);
+    const first = grid();
+    expect(first).not.toBeNull();
+    expect(hidden(first!)).toBe(false);
+    t.show(false);
+    expect(grid()).toBeNull();
+    expect(t.queue.length).toBeGreaterThan(0);
+    t.idleUntilDone();
+    expect(grid()).not.toBeNull();
+    expect(grid()).not.toBe(first);
+    expect(hidden(grid()!)).toBe(true);
   });
 
   it('draws nothing ahead for a calendar without events; opening it draws the page then', () => {

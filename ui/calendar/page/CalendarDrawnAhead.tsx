@@ -1,4 +1,5 @@
-// While the mail view is idle, the calendar's page is drawn ahead, hidden: once its data is warm
+// Once the user leans towards the calendar (or has opened it this run), while the mail view is idle
+// the calendar's page is drawn ahead, hidden: once its data is warm
 // (`CalendarAhead`), React renders the page in a hidden Activity at idle priority, so opening the
 // calendar reveals elements already made instead of making ~900 of them after the click. Hidden,
 // the page's effects (listeners, timers, its store subscriptions) do not run; they start when it
@@ -16,6 +17,9 @@ export interface CalendarDrawnAheadProps {
   load?: () => unknown;
   /** True while the calendar is the page on screen. */
   shown: boolean;
+  /** The user has shown intent to open the calendar: until then (or until it is first shown) nothing
+   *  is drawn ahead, so a start left alone does no work for a page nobody asked for. */
+  wanted: boolean;
   /** Makes the page's element; called again when what the page reads from the store changes. */
   page: () => ReactElement;
   idle?: Idle;
@@ -32,8 +36,10 @@ interface Drawn {
 
 const todayKey = () => dayKey(new Date());
 
-export function CalendarDrawnAhead({ store, load, shown, page, idle, today = todayKey }: CalendarDrawnAheadProps) {
+export function CalendarDrawnAhead({ store, load, shown, wanted, page, idle, today = todayKey }: CalendarDrawnAheadProps) {
   const [ready, setReady] = useState(false);
+  const [seen, setSeen] = useState(false);
+  if (shown && !seen) setSeen(true);
   const [drawn, setDrawn] = useState<Drawn | null>(null);
   const next = (drawn?.key ?? 0) + 1;
 
@@ -61,7 +67,7 @@ export function CalendarDrawnAhead({ store, load, shown, page, idle, today = tod
 
   return (
     <>
-      <CalendarAhead store={store} load={load} active={!shown} idle={idle} onReady={() => setReady(true)} />
+      <CalendarAhead store={store} load={load} active={!shown && (wanted || seen)} idle={idle} onReady={() => setReady(true)} />
       {drawn && (
         <Activity key={drawn.key} mode={shown ? 'visible' : 'hidden'}>
           <Suspense fallback={null}>{element}</Suspense>
