@@ -316,12 +316,12 @@ def typed_date_and_time(desktop, app, place):
 
     def type_into(name, keys):
         spot = centre(app, "[data-event-editor] input[name=%s]" % name)
-        mouse(desktop, "mousemove", "--sync", int(wx + spot[0]), int(wy + spot[1]))
-        mouse(desktop, "click", 1)
+        xdo(desktop.env, "mousemove", "--sync", int(wx + spot[0]), int(wy + spot[1]))
+        xdo(desktop.env, "click", 1)
         settle(lambda: app.eval("main", "return document.activeElement?.name === %s" % json.dumps(name)))
-        mouse(desktop, "key", "ctrl+a")
-        mouse(desktop, "type", "--delay", "60", keys)
-        mouse(desktop, "key", "Tab")
+        xdo(desktop.env, "key", "ctrl+a")
+        xdo(desktop.env, "type", "--delay", "60", keys)
+        xdo(desktop.env, "key", "Tab")
 
     type_into("startTime", "1530")
     times = settle(lambda: (lambda v: v if v == ["15:30", "17:00"] else None)(app.eval(
@@ -340,13 +340,13 @@ def typed_date_and_time(desktop, app, place):
                                              "[p.querySelector('[data-date-picker-title]').textContent, "
                                              "[...p.querySelectorAll('[data-weekday]')].map((w) => w.textContent), "
                                              "p.querySelector('[aria-pressed=true]')?.dataset.day] : null;"))
-    time.sleep(0.4)  # the popover's opening animation
+    still(app)  # the popover's opening animation
     desktop.screenshot("calendar-date-picker.png")
     month = "%s %d" % (MONTHS_ES[tomorrow.month - 1], tomorrow.year)
     check("the date picker is the app's own, in Spanish, Monday first, on the typed day",
           bool(picker) and picker[0].lower() == month and picker[1] == ["lu", "ma", "mi", "ju", "vi", "sá", "do"]
           and picker[2] == tomorrow.isoformat(), picker)
-    mouse(desktop, "key", "Escape")
+    xdo(desktop.env, "key", "Escape")
     settle(lambda: not app.eval("main", "return !!document.querySelector('[data-date-picker]')"))
     click(app, "[data-event-save]")
     click(app, '[data-calendar-tab="agenda"]')
