@@ -655,6 +655,7 @@ def run_window_look(desktop, program_path, bridge_path):
         desktop.screenshot("look-%s-night.png" % kind)
     app.post("compose-new", "window:close")
     app.quit(proc)
+    desktop.stop_services()
 
 
 def run_load_in_parts(desktop, program_path, bridge_path):
