@@ -69,6 +69,7 @@ test('accounts: the wizard takes the preset from the address until one is chosen
     await eventually(async () => (await pressedPreset(wizard)) === preset, `the ${preset} chip for ${address}`);
   }
   await wizard.getByLabel('Nombre del buzón').fill('Estudio');
+  await wizard.getByLabel('Nombre del remitente').fill('Ana Estudio');
   await wizard.getByLabel('Clave').fill('secreta');
   await wizard.getByRole('button', { name: 'Detectar el proveedor' }).click();
   await wizard.locator('[data-detected]').waitFor();
@@ -86,6 +87,7 @@ test('accounts: the port field keeps the digits only and an empty port is refuse
   const wizard = await openWizard(open, page);
   await wizard.getByLabel('Correo').fill('ana@estudio.example');
   await wizard.getByLabel('Nombre del buzón').fill('Estudio');
+  await wizard.getByLabel('Nombre del remitente').fill('Ana Estudio');
   await wizard.getByLabel('Clave').fill('secreta');
   await wizard.getByRole('button', { name: 'Detectar el proveedor' }).click();
   const port = wizard.locator('[data-field="smtp.port"] input');
@@ -105,6 +107,7 @@ test('accounts: a finished wizard adds the account to the list', async ({ open, 
   const wizard = await openWizard(open, page);
   await wizard.getByLabel('Correo').fill('ana@estudio.example');
   await wizard.getByLabel('Nombre del buzón').fill('Estudio nuevo');
+  await wizard.getByLabel('Nombre del remitente').fill('Ana Estudio');
   await wizard.getByLabel('Clave').fill('secreta');
   await wizard.getByRole('button', { name: 'Detectar el proveedor' }).click();
   await wizard.getByRole('button', { name: 'Seguir' }).click();
@@ -180,6 +183,7 @@ test('accounts: an Outlook address goes the OAuth way and cannot finish without 
   const wizard = await openWizard(open, page);
   await wizard.getByLabel('Correo').fill('ana@outlook.com');
   await wizard.getByLabel('Nombre del buzón').fill('Outlook');
+  await wizard.getByLabel('Nombre del remitente').fill('Ana Estudio');
   expect(await wizard.getByRole('tab', { name: 'Con permiso del proveedor' }).getAttribute('aria-selected')).toBe('true');
   expect(await wizard.getByText('Microsoft también acepta una contraseña de aplicación').count()).toBe(1);
   await wizard.getByRole('button', { name: 'Detectar el proveedor' }).click();

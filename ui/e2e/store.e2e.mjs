@@ -62,7 +62,7 @@ function spanishPatterns() {
 
 // Names of the sample mailbox's own records (labels), which stay as the user wrote them.
 const sampleNames = new Set(['Urgente']);
-const spanishHeading = /^(Lunes|Martes|Miércoles|Jueves|Viernes|Sábado|Domingo),? \d+ de /;
+const spanishHeading = /^(Hoy|Ayer|Lunes|Martes|Miércoles|Jueves|Viernes|Sábado|Domingo)(,? \d+ de .*)?$/;
 
 /**
  * Every text a user meets: the lines on screen and the labels, tooltips and placeholders of

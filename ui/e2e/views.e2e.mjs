@@ -35,7 +35,7 @@ test('views: the desk in both themes', async ({ open, page }) => {
 test('views: periods by day, week and month, and "y más" shows the rest', async ({ open, page }) => {
   await openDesk(open, page);
   const titles = () => page.locator('.period__title').allInnerTexts();
-  expect((await titles())[0]).toBe('Miércoles 18 de marzo');
+  expect((await titles())[0]).toBe('Hoy');
   await page.getByRole('tab', { name: 'Semana' }).click();
   await eventually(async () => (await titles())[0]?.includes('16 mar'), 'week titles');
   const more = page.locator('.period__more').first();
@@ -270,7 +270,7 @@ test('views: the burn dialog lists three subjects and "y más 2"', async ({ open
   await dialog.waitFor({ state: 'detached' });
 });
 
-test('views: a mixed selection trashes the rest and asks only about the trashed', async ({ open, page }) => {
+test('views: a mixed selection asks only about the trashed and leaves the rest where it is', async ({ open, page }) => {
   await openDesk(open, page);
   await folder(page, 'starred');
   await eventually(async () => (await tileIds(page)).length >= 2, 'starred mail');
@@ -290,8 +290,10 @@ test('views: a mixed selection trashes the rest and asks only about the trashed'
   await folder(page, 'trash');
   await eventually(async () => {
     const ids = await tileIds(page);
-    return ids.includes(first) && ids.includes(second);
-  }, 'both in the trash');
+    return ids.includes(first) && !ids.includes(second);
+  }, 'only the first in the trash');
+  await folder(page, 'starred');
+  await eventually(async () => (await tileIds(page)).includes(second), 'the second still among the starred');
 });
 
 test('views: menus open from the keyboard and run an entry', async ({ open, page }) => {
