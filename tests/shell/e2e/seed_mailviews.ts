@@ -4,9 +4,7 @@
 // usage (from ui/): npx vite-node ../tests/shell/e2e/seed_mailviews.ts -- BRIDGE CONFIG-DIR IMAPS-PORT
 import { emptyMailbox } from "../../../ui/model/mailbox";
 import type { Mailbox } from "../../../ui/model/types";
-import { SqlDatabase } from "../../../ui/storage/sql";
-import { SqliteMailboxStore } from "../../../ui/storage/sqliteMailboxStore";
-import { stdioBridgeService } from "../../../ui/storage/testing/stdioBridge";
+import { saveSeeded } from "./seed_save";
 
 const ADDRESS = "pelmora@pelmora.test";
 
@@ -41,26 +39,4 @@ function seeded(imapsPort: number): Mailbox {
   };
 }
 
-async function main() {
-  const [bridge, folder, imaps] = process.argv
-    .slice(2)
-    .filter((a) => a !== "--");
-  if (!bridge || !folder || !imaps)
-    throw new Error("usage: seed_mailviews.ts BRIDGE CONFIG-DIR IMAPS-PORT");
-  const service = stdioBridgeService(bridge, folder);
-  try {
-    await new SqliteMailboxStore(
-      new SqlDatabase("sqlite:pelmora.db", service),
-    ).save(seeded(Number(imaps)));
-    process.stdout.write("seeded\n");
-  } finally {
-    await service.close();
-  }
-}
-
-main().catch((error) => {
-  process.stderr.write(
-    `seed_mailviews: ${error instanceof Error ? error.message : String(error)}\n`,
-  );
-  process.exit(1);
-});
+saveSeeded("seed_mailviews", seeded);
