@@ -410,3 +410,8 @@ export function folderViewCache(views = 32, headFrom = HEAD_FROM, recentSpan = R
   const view = (messages: readonly Message[], spec: FolderViewSpec) => kept(messages, spec).messages;
   return Object.assign(view, { kept, head, stats });
 }
+
+/** Names an account's folder that has no older mail left on the server; "" as the account stands for every account. */
+export function olderKey(accountId: string, folder: string): string {
+  return `${accountId}\0${folder}`;
+}

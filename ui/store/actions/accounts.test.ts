@@ -113,28 +113,44 @@ describe('starting over and older mail', () => {
     expect(t.store.stored!.labels.map((l) => l.color)).toEqual(cases.map(([, kept]) => kept));
   });
 
-  it('records a folder with nothing older under the shown account and folder', async () => {
-    const t = await started();
-    let asked = 0;
+  it('pages back every shown account until each has nothing older, and keeps going after a failure', async () => {
+    const stored = baseMailbox([message('a1', { accountId: 'acc-1' }), message('b1', { accountId: 'acc-2' })], {
+      accounts: [account('acc-1'), account('acc-2')],
+    });
+    const t = await started(stored);
+    // acc-1 has one older letter on the server, acc-2 none
+    const left = new Map([['acc-1', [message('a0', { accountId: 'acc-1' })]]]);
+    const asked: string[] = [];
     Object.assign(t.transport, {
-      older: async (m: Mailbox) => {
-        asked++;
-        return m;
+      older: async (m: Mailbox, accountId: string) => {
+        asked.push(accountId);
+        const more = left.get(accountId) ?? [];
+        left.delete(accountId);
+        return { ...m, messages: [...m.messages, ...more] };
       },
     });
     await t.mail.getState().loadOlder();
-    expect(t.mail.getState().olderDone).toEqual(['\0inbox']);
+    expect(asked).toEqual(['acc-1', 'acc-2']);
+    expect(messageIds(t.mail.getState().mailbox).sort()).toEqual(['a0', 'a1', 'b1']);
+    expect(t.mail.getState().olderDone).toEqual(['acc-2\0inbox']);
     await t.mail.getState().loadOlder();
-    expect(asked).toBe(1);
+    expect(asked).toEqual(['acc-1', 'acc-2', 'acc-1']);
+    expect(t.mail.getState().olderDone).toEqual(['acc-2\0inbox', 'acc-1\0inbox', '\0inbox']);
+    await t.mail.getState().loadOlder();
+    expect(asked).toHaveLength(3);
+
+    // a shown account pages back alone; a failure is told and the button comes back
+    t.mail.getState().setAccount('acc-2');
+    t.mail.getState().setFolder('archive');
     Object.assign(t.transport, {
       older: async () => {
         throw 'caído';
       },
     });
-    t.mail.getState().setFolder('archive');
     await t.mail.getState().loadOlder();
     expect(lastToast()).toMatchObject({ tone: 'error', title: 'No se pudo traer lo anterior' });
     expect(t.mail.getState().loadingOlder).toBe(false);
+    expect(t.mail.getState().olderDone).not.toContain('acc-2\0archive');
   });
 });
 

@@ -17,6 +17,7 @@ import { credentialsToAskAgain } from '../../accounts/restoredCredentials';
 import { forgetSecret, isOAuthReference, passwordReference, storeSecret } from '../../accounts/secrets';
 import { setDateFormat } from '../../i18n/dates';
 import { cleanMailboxFromFile } from '../../shared/safe';
+import { olderKey } from '../../model/folderView';
 import { normalizeMailbox } from '../../model/mailbox';
 import { readableMailbox, unreadableCount, UnreadableRecords } from '../../model/readable';
 import { searchMailbox, type SearchResult } from '../../model/search';
@@ -96,35 +97,36 @@ export function accountActions(ctx: StoreContext) {
     async loadOlder() {
       const s = get();
       const mailbox = s.mailbox;
-      if (s.loadingOlder || !env.transport.older || !mailbox) return;
-      const accountId = s.accountId || mailbox.accounts[0]?.id;
-      if (!accountId) return;
-      const key = `${s.accountId}\0${s.folder}`;
-      if (s.olderDone.includes(key)) return;
+      const older = env.transport.older;
+      if (s.loadingOlder || !older || !mailbox) return;
+      const { folder } = s;
+      const shownKey = olderKey(s.accountId, folder);
+      if (s.olderDone.includes(shownKey)) return;
+      // With every account shown, each account that may still hold older mail is asked in turn.
+      const asked = s.accountId ? [s.accountId] : mailbox.accounts.map((a) => a.id).filter((id) => !s.olderDone.includes(olderKey(id, folder)));
+      if (!asked.length) return;
       set({ loadingOlder: true });
-      const before = mailbox.messages.length;
       try {
-        const answer = await env.transport.older(mailbox, accountId, s.folder);
-        if (!answer) {
-          set({ loadingOlder: false });
-          return;
-        }
-        if (answer.messages.length > before) {
+        for (const accountId of asked) {
+          const answer = await older(get().mailbox ?? mailbox, accountId, folder);
+          if (!answer) continue;
           const current = get().mailbox ?? mailbox;
           const held = new Set(current.messages.map((m) => m.id));
-          const older = answer.messages.filter((m) => !held.has(m.id));
-          if (older.length) {
+          const fresh = answer.messages.filter((m) => !held.has(m.id));
+          if (fresh.length) {
             coordinator.adopt(answer);
-            const next = normalizeMailbox({ ...current, messages: [...current.messages, ...older] });
+            const next = normalizeMailbox({ ...current, messages: [...current.messages, ...fresh] });
             get().scheduleSave(next);
             set({ mailbox: next });
+          } else {
+            set({ olderDone: [...get().olderDone, olderKey(accountId, folder)] });
           }
-          set({ loadingOlder: false });
-        } else {
-          set({ loadingOlder: false, olderDone: [...get().olderDone, key] });
         }
+        const done = get().olderDone;
+        if (!s.accountId && mailbox.accounts.every((a) => done.includes(olderKey(a.id, folder)))) set({ olderDone: [...done, shownKey] });
       } catch {
         ctx.toast('error', 'transport.olderFailed', { description: ctx.text('transport.refreshFailedHint') });
+      } finally {
         set({ loadingOlder: false });
       }
     },

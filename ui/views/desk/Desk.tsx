@@ -20,6 +20,7 @@ import { useIdleReady } from './useIdleReady';
 import { useObservedSize } from './useObservedSize';
 import { useUntie } from './Piles';
 import { keptFolderHead, keptMailStats, type FolderView, type HeadView } from '../../model/operations';
+import { olderKey } from '../../model/folderView';
 import { labelChips, labelCounts, type LabelCounts } from './visible';
 import './desk.css';
 
@@ -325,7 +326,7 @@ const OlderMail = memo(function OlderMail() {
   const api = useMailApi();
   const imap = useMail((s) => s.origin.kind === 'imap');
   const loading = useMail((s) => s.loadingOlder);
-  const done = useMail((s) => s.olderDone.includes(`${s.accountId}\0${s.folder}`));
+  const done = useMail((s) => s.olderDone.includes(olderKey(s.accountId, s.folder)));
   if (!imap) return null;
   return (
     <div className="desk__older" data-desk-older>
