@@ -4,9 +4,9 @@ letters delivered to a loopback Dovecot become cards in the notice window, a cli
 letter in main; with a full-screen window in front arrivals are held and summarised when it
 goes; with the system style the freedesktop notification arrives and its click opens the
 letter; "Probar aviso" in the settings shows the sample card; reminders of seeded events,
-brought due by moving main's page clock, show in the event-notice window, a snoozed one comes
-back five minutes later and a dismissed one does not, "Abrir el evento" and a click on a
-reminder's system notification open the calendar at the event.
+brought due by moving main's page clock, show in the event-notice window, answering one leaves
+the other in sight, a snoozed one comes back five minutes later and a dismissed one does not,
+"Abrir el evento" and a click on a reminder's system notification open the calendar at the event.
 
 usage: notices_e2e.py PROGRAM OUTDIR SQL-BRIDGE
 """
@@ -273,10 +273,13 @@ def reminders(desktop, app, seeded_at):
     desktop.screenshot("notice-reminders.png")
     check("the two due reminders show as cards in the event-notice window", both, event_cards(app))
     dismissed = press_on_card(app, call, ".invitation__discard")
+    rest = settle(lambda: [t for t, _ in event_cards(app)] == [budget])
+    check("\"Descartar\" on one card leaves the other in sight", dismissed and rest, event_cards(app))
     snoozed = press_on_card(app, budget, ".invitation__snooze")
     gone = settle(lambda: not app.windows()["event-notice"]["visible"])
-    check("\"Descartar\" on one and \"Aplazar 5 min\" on the other close the window",
-          dismissed and snoozed and gone, app.windows()["event-notice"])
+    left = app.eval("event-notice", "return document.querySelectorAll('.invitation').length;")
+    check("\"Aplazar 5 min\" on the last one closes the window, with no card left in it",
+          snoozed and gone and left == 0, (app.windows()["event-notice"], left))
 
     clock_on(app, 5 * MINUTE + 2_000)
     run_duties(app)
