@@ -51,6 +51,11 @@ it('shows every contact grouped by last name, and the search narrows them, accen
   expect(screen.getByText('Nadie coincide')).toBeTruthy();
 });
 
+it('counts a single contact in the singular', () => {
+  act(() => mailStore.setState({ mailbox: mailboxWith([], { contacts: [book[1]] }) }));
+  expect(screen.getByText('1 contacto')).toBeTruthy();
+});
+
 it('deletes a Ctrl-click selection with Delete after asking, and the toast undo brings the contacts back', () => {
   const confirm = vi.spyOn(window, 'confirm');
   fireEvent.click(card('ana@x.test'), { ctrlKey: true });

@@ -132,7 +132,7 @@ export function ContactsPage() {
       <header className="contacts-page__head">
         <div>
           <h1>{t('contacts.title')}</h1>
-          <p className="contacts-page__count">{t('contacts.count', { n: contacts.length })}</p>
+          <p className="contacts-page__count">{contacts.length === 1 ? t('contacts.countOne') : t('contacts.count', { n: contacts.length })}</p>
         </div>
         <div className="contacts-page__tools">
           <TextInput
