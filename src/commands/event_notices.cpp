@@ -97,7 +97,10 @@ Json event_notify_action(App& app, const std::string& id, const std::string& act
   } else {
     throw CommandError("Acción de invitación desconocida: " + action);
   }
-  hide_invitation_window(app);
+  // The answered card is no longer pending, but the window stays: the page hides it once its
+  // last card has gone. Hidden here, the other cards and the one fading out would stay frozen in
+  // a page that does not run, and show again beside the next card.
+  app.states.event_notify.payload.set(std::nullopt);
   return nullptr;
 }
 

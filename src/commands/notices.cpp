@@ -116,7 +116,8 @@ Json notify_action(App& app, const std::string& id, const std::string& action) {
   } else {
     throw CommandError("Acción de aviso desconocida: " + action);
   }
-  hide_notice_window(app);
+  // As for the event-notice window: the page hides the window once its last card has gone.
+  app.states.notify.payload.set(std::nullopt);
   return nullptr;
 }
 

@@ -121,10 +121,12 @@ TEST(NotifyWindow, ClickAndActionsReachOnlyTheMainWindow) {
   notify_show(fake.app, Json{{"key", "k"}});
   notify_click(fake.app, "m-1");
   EXPECT_EQ(fake.shell.main_shown, 1);
+  EXPECT_EQ(fake.shell.hidden, std::vector<std::string>{"notify"}) << "a click clears the window";
   notify_action(fake.app, "m-2", "snooze");
   EXPECT_EQ(fake.shell.main_shown, 1) << "snooze leaves the main window where it is";
   notify_action(fake.app, "m-3", "open");
   EXPECT_EQ(fake.shell.main_shown, 2);
+  EXPECT_EQ(fake.shell.hidden.size(), 1u) << "an answer leaves the window to the page";
   auto events = fake.shell.events();
   ASSERT_EQ(events.size(), 4u);
   EXPECT_EQ(events[1].target, "main");
@@ -198,11 +200,15 @@ TEST(EventNoticeWindow, PlacedTopCentreThenWhereTheUserDroppedIt) {
   EXPECT_EQ(fake.shell.placed["event-notice"].y, 100);
   EXPECT_EQ(fake.shell.placed["event-notice"].height, 300);
 
+  // An answer leaves the window to the page, which hides it once its last card has gone.
   event_notify_action(fake.app, "rem-1", "snooze");
   EXPECT_EQ(fake.shell.main_shown, 0);
   EXPECT_EQ(event_notify_pending(fake.app), Json(nullptr));
   event_notify_action(fake.app, "rem-1", "open");
   EXPECT_EQ(fake.shell.main_shown, 1);
+  EXPECT_TRUE(fake.shell.hidden.empty());
+  event_notify_hide(fake.app);
+  EXPECT_EQ(fake.shell.hidden, std::vector<std::string>{"event-notice"});
   EXPECT_THROW(event_notify_action(fake.app, "rem-1", "later"), CommandError);
 }
 

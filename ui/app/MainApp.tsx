@@ -29,6 +29,9 @@ import { lockStore } from '../lock/lockStore';
 import { OrganiseStoreContext, type OrganiseStoreApi } from '../organise/port';
 import { markMailFrameShown, useMailFrame } from './mailFrame';
 import { KeptMailPage } from './KeptMailPage';
+import { YearTurn } from './YearTurn';
+import { useAmbientSound } from './ambientSound';
+import { playNoticeSound } from '../notices/sound';
 import { AttachmentsShelf, BoxesAdmin, CalendarPage, ComposeHost, ContactsPage, RulesPage, SettingsPage, ThreatsPage } from './lazyScreens';
 
 function useFrameListeners() {
@@ -167,6 +170,7 @@ export function MainApp() {
   useFrameListeners();
   useOpenParamOnce();
   useShortcuts();
+  useAmbientSound(mailStore, playNoticeSound);
 
   return (
     <ViewStoreContext.Provider value={viewStore}>
@@ -186,6 +190,7 @@ export function MainApp() {
                 </Suspense>
               )}
               <InAppNotices />
+              <YearTurn store={calendarStore} />
               <Toasts offset={toastBottom} />
               <UpdateNotice />
               <TourHost />

@@ -34,7 +34,12 @@ export function browserEnv(): StoreEnv {
     announced: announcedList,
     announce: (messages, settings, rules, returning) => (returning ? announceReturning : announceArrivals)(messages, settings, rules),
     remind: reminderDelivery(),
-    onNotificationClick: (handler) => setNotificationClickHandler(handler),
+    // A click on a system notification brings the main window forward, as the notice windows' answers do.
+    onNotificationClick: (handler) =>
+      setNotificationClickHandler((id) => {
+        if (desktop) void showCurrentWindow();
+        handler(id);
+      }),
     pickMailFiles: mailImportPick,
     fetchInline: (message, cids) => fetchQuotedInline(mailStore.getState().mailbox?.accounts ?? [], message, cids),
     attachmentBytes: attachmentBytesSource,

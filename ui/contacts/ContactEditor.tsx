@@ -2,6 +2,7 @@ import * as Dialog from '@radix-ui/react-dialog';
 import { Plus, X } from 'lucide-react';
 import { useState, type ChangeEvent } from 'react';
 import { Avatar, Button, TextArea, TextInput } from '../components/controls';
+import { DateField } from '../components/DateField';
 import { useI18n } from '../i18n';
 import type { Contact } from '../model/types';
 import { draftOf, editorProblem, isDuplicate, type EditorDraft, type TextField } from './editorDraft';
@@ -102,7 +103,11 @@ export function ContactEditor(props: {
             {FIELDS.map((f) => (
               <label key={f.key} className="contact-editor__field">
                 <span>{t(f.label)}</span>
-                <TextInput type={f.type ?? 'text'} value={draft[f.key]} onChange={text(f.key)} />
+                {f.type === 'date' ? (
+                  <DateField label={t(f.label)} clearable value={draft[f.key]} onChange={(v) => set({ [f.key]: v })} />
+                ) : (
+                  <TextInput value={draft[f.key]} onChange={text(f.key)} />
+                )}
               </label>
             ))}
           </div>

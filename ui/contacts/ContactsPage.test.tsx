@@ -51,15 +51,25 @@ it('shows every contact grouped by last name, and the search narrows them, accen
   expect(screen.getByText('Nadie coincide')).toBeTruthy();
 });
 
+it('counts a single contact in the singular', () => {
+  act(() => mailStore.setState({ mailbox: mailboxWith([], { contacts: [book[1]] }) }));
+  expect(screen.getByText('1 contacto')).toBeTruthy();
+});
+
 it('deletes a Ctrl-click selection with Delete after asking, and the toast undo brings the contacts back', () => {
-  const confirm = vi.spyOn(window, 'confirm').mockReturnValue(true);
+  const confirm = vi.spyOn(window, 'confirm');
   fireEvent.click(card('ana@x.test'), { ctrlKey: true });
   fireEvent.click(card('zoe@y.test'), { ctrlKey: true });
   fireEvent.click(card('bea@x.test'), { ctrlKey: true });
   fireEvent.click(card('bea@x.test'), { ctrlKey: true });
   expect(screen.getByText('2 elegidos')).toBeTruthy();
   fireEvent.keyDown(window, { key: 'Delete' });
-  expect(confirm).toHaveBeenCalledWith('¿Eliminar los contactos?\nSe eliminan 2 contactos. El correo no se toca.');
+  const question = screen.getByRole('alertdialog');
+  expect(question.textContent).toContain('¿Eliminar los contactos?');
+  expect(question.textContent).toContain('Se eliminan 2 contactos. El correo no se toca.');
+  expect(storedEmails()).toHaveLength(4);
+  fireEvent.click(screen.getByRole('button', { name: 'Eliminar' }));
+  expect(confirm).not.toHaveBeenCalled();
   expect(storedEmails()).toEqual(['jose@x.test', 'bea@x.test']);
   expect(shownNames()).toEqual(['José Núñez', 'Bea Soto']);
   const deleted = toasts.at(-1)!;
@@ -69,11 +79,13 @@ it('deletes a Ctrl-click selection with Delete after asking, and the toast undo 
   expect(shownNames()).toEqual(['Zoe Alba', 'José Núñez', 'Ana Ruiz', 'Bea Soto']);
 });
 
-it('keeps everything when the question is answered no, and Delete inside the search box types', () => {
-  vi.spyOn(window, 'confirm').mockReturnValue(false);
+it('keeps everything when the question is cancelled, and Delete inside the search box types', () => {
   fireEvent.click(card('ana@x.test'), { ctrlKey: true });
   fireEvent.keyDown(window, { key: 'Delete' });
+  expect(screen.getByRole('alertdialog').textContent).toContain('Ana Ruiz · ana@x.test');
+  fireEvent.click(screen.getByRole('button', { name: 'Cancelar' }));
+  expect(screen.queryByRole('alertdialog')).toBeNull();
   expect(storedEmails()).toHaveLength(4);
   fireEvent.keyDown(screen.getByLabelText('Buscar contacto'), { key: 'Backspace' });
-  expect(window.confirm).toHaveBeenCalledTimes(1);
+  expect(screen.queryByRole('alertdialog')).toBeNull();
 });

@@ -9,6 +9,7 @@ import { addressCounts, frequentSenders } from '../shared/frequentSenders';
 import { mailStore, showToast, useMailStore } from '../store/port';
 import { ContactCard, type CardActions } from './ContactCard';
 import { ContactEditor } from './ContactEditor';
+import { DeleteContactsDialog } from './DeleteContactsDialog';
 import { inputOf, type EditorDraft } from './editorDraft';
 import type { ContactsFormat } from './files/contactsFiles';
 import { categoriesOf, contactWeights, groupContacts, type ContactSort } from './order';
@@ -57,13 +58,9 @@ export function ContactsPage() {
       action: { label: t('common.undo'), run: () => removed.forEach((c) => s().restoreContact(c)) },
     });
   };
+  const [asking, setAsking] = useState<Contact[] | null>(null);
   const askDelete = (list: Contact[]) => {
-    if (!list.length) return;
-    const question =
-      list.length === 1
-        ? `${t('contacts.deleteTitle')}\n${list[0].name} · ${list[0].email}`
-        : `${t('contacts.deleteManyTitle')}\n${t('contacts.deleteManyBody', { n: list.length })}`;
-    if (window.confirm(question)) removeMany(list);
+    if (list.length) setAsking(list);
   };
 
   useEffect(() => {
@@ -135,7 +132,7 @@ export function ContactsPage() {
       <header className="contacts-page__head">
         <div>
           <h1>{t('contacts.title')}</h1>
-          <p className="contacts-page__count">{t('contacts.count', { n: contacts.length })}</p>
+          <p className="contacts-page__count">{contacts.length === 1 ? t('contacts.countOne') : t('contacts.count', { n: contacts.length })}</p>
         </div>
         <div className="contacts-page__tools">
           <TextInput
@@ -266,6 +263,16 @@ export function ContactsPage() {
         </nav>
       </div>
 
+      {asking ? (
+        <DeleteContactsDialog
+          contacts={asking}
+          onDelete={() => {
+            setAsking(null);
+            removeMany(asking);
+          }}
+          onClose={() => setAsking(null)}
+        />
+      ) : null}
       {editor ? <ContactEditor contact={editor.contact} prefill={editor.prefill} contacts={contacts} onSave={save} onClose={() => setEditor(null)} /> : null}
     </main>
   );

@@ -93,8 +93,8 @@ test(
     await editor.waitFor();
     await editor.locator('input[name="title"]').fill('Feria del libro');
     // Moving the start to Monday keeps the two hours.
-    await editor.locator('input[name="startDate"]').fill('2026-03-30');
-    expect(await editor.locator('input[name="endDate"]').inputValue()).toBe('2026-03-30');
+    await editor.locator('input[name="startDate"]').fill('30/03/2026');
+    expect(await editor.locator('input[name="endDate"]').inputValue()).toBe('30/03/2026');
     await editor.locator('[data-event-save]').click();
     await editor.waitFor({ state: 'detached' });
     await page.locator('[data-calendar-tab="month"]').click();
@@ -119,7 +119,7 @@ test(
     const editor = page.locator('[data-event-editor]');
     await editor.waitFor();
     expect([await editor.locator('input[name="startDate"]').inputValue(), await editor.locator('input[name="startTime"]').inputValue()]).toEqual([
-      '2026-04-02',
+      '02/04/2026',
       '09:00',
     ]);
     expect((await editor.locator('.ev-editor__guests .ev-chip').count()) > 0).toBe(true);
@@ -285,12 +285,12 @@ test(
       await menu.locator('[data-menu-id="add-holiday-month"]').click();
       const dialog = page.locator('[data-holiday-dialog]');
       await dialog.waitFor();
-      expect(await dialog.getByLabel('Fecha').inputValue()).toBe(date);
+      expect(await dialog.getByLabel('Fecha', { exact: true }).inputValue()).toBe(date);
       await dialog.getByRole('textbox', { name: 'Nombre' }).fill(name);
       await dialog.getByRole('button', { name: 'Guardar' }).click();
       await dialog.waitFor({ state: 'detached' });
     };
-    await addOnFirst(() => page.locator('[data-calendar-month-picker]').click({ button: 'right' }), '2026-03-01', 'Día del gremio');
+    await addOnFirst(() => page.locator('[data-calendar-month-picker]').click({ button: 'right' }), '01/03/2026', 'Día del gremio');
     await eventually(async () => (await page.locator('[data-day="2026-03-01"]').getAttribute('data-holiday')) !== null, 'the first of March marked');
     await page.locator('[data-calendar-tab="year"]').click();
     const may = page.locator('.cal-year__title').nth(4);
@@ -299,7 +299,7 @@ test(
         await may.focus();
         await page.keyboard.press('Shift+F10');
       },
-      '2026-05-01',
+      '01/05/2026',
       'Puente de mayo',
     );
     await eventually(async () => (await may.innerText()).includes('1'), 'May counts its holiday');
@@ -322,7 +322,7 @@ test(
     await editor.waitFor();
     await editor.locator('input[name="title"]').fill('Mudanza');
     await editor.locator('.ev-editor__toggle > span', { hasText: 'Todo el día' }).click();
-    expect(await editor.locator('input[type="time"]').count()).toBe(0);
+    expect(await editor.locator('input[name="startTime"], input[name="endTime"], .pel-timefield').count()).toBe(0);
     await editor.locator('[data-event-save]').click();
     await editor.waitFor({ state: 'detached' });
     await page.locator('[data-calendar-tab="month"]').click();
@@ -332,8 +332,8 @@ test(
     await chip.click();
     await editor.waitFor();
     expect([await editor.locator('input[name="startDate"]').inputValue(), await editor.locator('input[name="endDate"]').inputValue()]).toEqual([
-      '2026-03-31',
-      '2026-03-31',
+      '31/03/2026',
+      '31/03/2026',
     ]);
     expect(await editor.getByRole('switch', { name: 'Todo el día' }).getAttribute('aria-checked')).toBe('true');
   },
@@ -383,7 +383,7 @@ test(
     await on('2026-03-26', 'Guardia').waitFor();
     await on('2026-03-25', 'Guardia').click();
     await editor.waitFor();
-    expect(await editor.locator('input[name="startDate"]').inputValue()).toBe('2026-03-25');
+    expect(await editor.locator('input[name="startDate"]').inputValue()).toBe('25/03/2026');
     await editor.locator('input[name="title"]').fill('Guardia cambiada');
     await editor.locator('[data-event-save]').click();
     const question = editor.getByRole('alertdialog', { name: 'Este evento se repite' });
@@ -409,7 +409,7 @@ test(
     const editor = page.locator('[data-event-editor]');
     await editor.waitFor();
     await editor.locator('input[name="title"]').fill('Turno de noche');
-    await editor.locator('input[name="endDate"]').fill('2026-03-25');
+    await editor.locator('input[name="endDate"]').fill('25/03/2026');
     await editor.locator('input[name="endTime"]').fill('02:00');
     await editor.locator('[data-event-save]').click();
     await editor.waitFor({ state: 'detached' });

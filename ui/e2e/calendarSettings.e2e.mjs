@@ -22,7 +22,7 @@ test(
     await openCalendarSettings(open, page);
     const manual = page.getByRole('region', { name: 'Feriados propios' });
     const adder = manual.locator('form').last();
-    await adder.getByLabel('Fecha').fill('2026-03-30');
+    await adder.getByLabel('Fecha', { exact: true }).fill('30/03/2026');
     await adder.getByLabel('Nombre').fill('Puente del gremio');
     await adder.getByRole('button', { name: 'Agregar' }).click();
     await manual.locator('[data-manual-holiday]', { hasText: 'Puente del gremio' }).waitFor();

@@ -10,21 +10,41 @@ export function cachedPresence(now = Date.now()): Presence | null {
   return cached && now - cached.at <= PRESENCE_FRESH_MS ? cached.presence : null;
 }
 
-function isPresence(value: unknown): value is Presence {
-  return !!value && typeof value === 'object' && typeof (value as Presence).state === 'string';
+const STATES: readonly string[] = ['accepts', 'busy', 'fullscreen', 'presentation', 'quiet', 'unknown'];
+const isState = (value: unknown): value is string => typeof value === 'string' && STATES.includes(value);
+const textOr = <T>(value: unknown, fallback: T): string | T => (typeof value === 'string' ? value : fallback);
+
+/**
+ * A presence forced by the window global `__pelmoraPresence` (an object with optional state, app
+ * and source) or by the page query "presence" naming one of the six states; null when neither does.
+ */
+export function forcedPresence(global: unknown, search: string): Presence | null {
+  const query = new URLSearchParams(search).get('presence');
+  const given = global && typeof global === 'object' ? (global as Record<string, unknown>) : null;
+  const param = isState(query) ? query : null;
+  if (!given && !param) return null;
+  return {
+    state: isState(given?.state) ? given.state : (param ?? 'unknown'),
+    app: textOr(given?.app, null),
+    source: textOr(given?.source, 'manual'),
+  };
+}
+
+/** The shell's answer, its state one of the six (else "unknown"). */
+export function shellPresence(answer: unknown): Presence {
+  if (!answer || typeof answer !== 'object') return unknownPresence;
+  const a = answer as Record<string, unknown>;
+  return { state: isState(a.state) ? a.state : 'unknown', app: textOr(a.app, null), source: textOr(a.source, 'windows') };
 }
 
 async function readPresence(): Promise<Presence> {
   if (typeof window !== 'undefined') {
-    // Checks set the state through the page address or a window global.
-    const forced = new URLSearchParams(window.location?.search ?? '').get('presence');
-    if (forced) return { state: forced, app: null, source: 'web' };
-    const global = (window as unknown as { __pelmoraPresence?: unknown }).__pelmoraPresence;
-    if (isPresence(global)) return global;
+    const forced = forcedPresence((window as unknown as { __pelmoraPresence?: unknown }).__pelmoraPresence, window.location?.search ?? '');
+    if (forced) return forced;
   }
   if (!isDesktop()) return unknownPresence;
-  const answer = await invokeOrNull<Presence>('shell_presence');
-  return isPresence(answer) ? answer : unknownPresence;
+  const answer = await invokeOrNull<unknown>('shell_presence');
+  return answer == null ? unknownPresence : shellPresence(answer);
 }
 
 export async function refreshPresence(now = () => Date.now()): Promise<Presence> {

@@ -231,13 +231,12 @@ def run_calendar(desktop, app, holidays, forecast, dialogs, icons, big_icons):
             xdo(desktop.env, "mousemove", "--sync", int(wx + a[0]), int(wy + a[1] + (b[1] - a[1]) * k / 5))
         xdo(desktop.env, "mouseup", 1)
     opened = settle(lambda: app.eval("main", "return !!document.querySelector('[data-event-editor]')"))
-    times = app.eval("main", "return [...document.querySelectorAll('[data-event-editor] input[type=time]')]"
-                             ".map((i) => i.value)") if opened else None
+    times = app.eval("main", "return ['startTime', 'endTime'].map((n) => "
+                             "document.querySelector('[data-event-editor] input[name=' + n + ']')?.value)") if opened else None
     check("sweeping 16:00 to 17:00 with the mouse opens a draft of 16:00 to 17:30", times == ["16:00", "17:30"],
           (place, a, b, times))
-    # The editor's date fields are the engine's own: they follow the language the page gave it.
     engine = app.eval("main", "return navigator.language")
-    check("the engine's date fields take the page's language", engine == "es", engine)
+    check("the engine takes the page's language", engine == "es", engine)
     desktop.screenshot("calendar-editor.png")
     if opened and place:
         differing = grid_scrollbar_over_editor(desktop, app, place)
@@ -257,6 +256,7 @@ def run_calendar(desktop, app, holidays, forecast, dialogs, icons, big_icons):
         edited = settle(lambda: app.eval("main", "return [...document.querySelectorAll('.cal-block')]"
                                                  ".some((b) => b.innerText.includes('Revisión final'))"))
         check("editing it changes the drawn title", edited)
+        typed_date_and_time(desktop, app, place)
     desktop.screenshot("calendar-week-after.png")
 
     # A large folder: while the back end reads it the main loop stays free. The page itself keeps
@@ -301,6 +301,61 @@ def run_calendar(desktop, app, holidays, forecast, dialogs, icons, big_icons):
           bool(scan) and scan["answered"] and scan["during"] >= 3, scan)
     check("a call of the page made during the scan answers before it", bool(scan) and scan["firstBefore"] is True,
           scan)
+
+
+def typed_date_and_time(desktop, app, place):
+    """The edited event moved with real key presses: "1530" typed into its start time and
+    tomorrow's date typed into its start date; the app's own picker shows Monday first in Spanish."""
+    tomorrow = datetime.date.today() + datetime.timedelta(days=1)
+    app.eval("main", "[...document.querySelectorAll('.cal-block')].find((b) => b.innerText.includes('Revisión final'))"
+                     ".click(); return true;")
+    if not settle(lambda: app.eval("main", "return !!document.querySelector('[data-event-editor] input[name=startTime]')")):
+        check("the edited event opens again", False)
+        return
+    _, wx, wy = place
+
+    def type_into(name, keys):
+        spot = centre(app, "[data-event-editor] input[name=%s]" % name)
+        xdo(desktop.env, "mousemove", "--sync", int(wx + spot[0]), int(wy + spot[1]))
+        xdo(desktop.env, "click", 1)
+        settle(lambda: app.eval("main", "return document.activeElement?.name === %s" % json.dumps(name)))
+        xdo(desktop.env, "key", "ctrl+a")
+        xdo(desktop.env, "type", "--delay", "60", keys)
+        xdo(desktop.env, "key", "Tab")
+
+    type_into("startTime", "1530")
+    times = settle(lambda: (lambda v: v if v == ["15:30", "17:00"] else None)(app.eval(
+        "main", "return ['startTime', 'endTime'].map((n) => document.querySelector('[data-event-editor] input[name=' + n + ']').value)")))
+    check("typing 1530 into the start time gives 15:30 and the end keeps the length", times == ["15:30", "17:00"],
+          app.eval("main", "return [...document.querySelectorAll('[data-event-editor] input')].map((i) => [i.name, i.value])"))
+    type_into("startDate", tomorrow.strftime("%d%m%Y"))  # digits alone, as the field takes them
+    typed = tomorrow.strftime("%d/%m/%Y")
+    shown = settle(lambda: (lambda v: v if v == typed else None)(
+        app.eval("main", "return document.querySelector('[data-event-editor] input[name=startDate]').value"))) or \
+        app.eval("main", "return document.querySelector('[data-event-editor] input[name=startDate]').value")
+    check("the typed date stays in the field as the page writes dates", shown == typed, shown)
+    app.eval("main", "document.querySelector('[data-event-editor] input[name=startDate]').parentElement"
+                     ".querySelector('button').click(); return true;")
+    picker = settle(lambda: app.eval("main", "const p = document.querySelector('[data-date-picker]'); return p ? "
+                                             "[p.querySelector('[data-date-picker-title]').textContent, "
+                                             "[...p.querySelectorAll('[data-weekday]')].map((w) => w.textContent), "
+                                             "p.querySelector('[aria-pressed=true]')?.dataset.day] : null;"))
+    still(app)  # the popover's opening animation
+    desktop.screenshot("calendar-date-picker.png")
+    month = "%s %d" % (MONTHS_ES[tomorrow.month - 1], tomorrow.year)
+    check("the date picker is the app's own, in Spanish, Monday first, on the typed day",
+          bool(picker) and picker[0].lower() == month and picker[1] == ["lu", "ma", "mi", "ju", "vi", "sá", "do"]
+          and picker[2] == tomorrow.isoformat(), picker)
+    xdo(desktop.env, "key", "Escape")
+    settle(lambda: not app.eval("main", "return !!document.querySelector('[data-date-picker]')"))
+    click(app, "[data-event-save]")
+    click(app, '[data-calendar-tab="agenda"]')
+    row = settle(lambda: app.eval("main", "const d = document.querySelector('[data-calendar-grid=agenda] [data-day=\"%s\"]');"
+                                          "return d && d.innerText.includes('Revisión final') ? d.innerText : null;"
+                                  % tomorrow.isoformat()))
+    desktop.screenshot("calendar-typed-agenda.png")
+    check("the event lands tomorrow at the typed time", bool(row) and "15:30" in row, row)
+    click(app, '[data-calendar-tab="week"]')
 
 
 # The hour labels that show at all but not whole (cut by the top of the scrolled grid), as

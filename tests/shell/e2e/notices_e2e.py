@@ -3,7 +3,10 @@
 letters delivered to a loopback Dovecot become cards in the notice window, a click opens the
 letter in main; with a full-screen window in front arrivals are held and summarised when it
 goes; with the system style the freedesktop notification arrives and its click opens the
-letter; "Probar aviso" in the settings shows the sample card.
+letter; "Probar aviso" in the settings shows the sample card; reminders of seeded events,
+brought due by moving main's page clock, show in the event-notice window, answering one leaves
+the other in sight, a snoozed one comes back five minutes later and a dismissed one does not,
+"Abrir el evento" and a click on a reminder's system notification open the calendar at the event.
 
 usage: notices_e2e.py PROGRAM OUTDIR SQL-BRIDGE
 """
@@ -44,7 +47,69 @@ def letter(n, subject, sender="Lucía Ferrer <lucia@equipo.test>"):
 
 
 def seed(desktop, bridge_path, config_home, port):
-    seed_profile(desktop, SEED, bridge_path, port, config_home=config_home)
+    """Answers the seeding time (ms): the seeded events start two and three hours after it."""
+    return int(seed_profile(desktop, SEED, bridge_path, port, config_home=config_home))
+
+
+HOUR, MINUTE = 3_600_000, 60_000
+
+# The reminder engine reads the page's clock: main's Date is replaced by one that runs ahead by a
+# shift the scenario sets, so reminders hours away fall due now and a snooze's five minutes pass.
+SHIFTED_CLOCK = """
+if (!window.__clock) {
+  const Real = Date;
+  const clock = { shift: 0, real: () => Real.now() };
+  function Shifted(...args) {
+    if (!new.target) return Real();
+    return args.length ? new Real(...args) : new Real(Real.now() + clock.shift);
+  }
+  Object.setPrototypeOf(Shifted, Real);
+  Shifted.prototype = Real.prototype;
+  Shifted.now = () => Real.now() + clock.shift;
+  window.Date = Shifted;
+  window.__clock = clock;
+}
+"""
+
+
+def clock_to(app, at):
+    """Main's page clock reads `at` (ms) now, and runs on from there."""
+    return app.eval("main", SHIFTED_CLOCK + "window.__clock.shift = %d - window.__clock.real(); return Date.now();" % at)
+
+
+def clock_on(app, ms):
+    return app.eval("main", SHIFTED_CLOCK + "window.__clock.shift += %d; return Date.now();" % ms)
+
+
+def run_duties(app):
+    """Another window's "mailbox-changed": main loads the mailbox again and runs its duties at once."""
+    return app.call("main", "event:emit", {"event": "mailbox-changed", "payload": None, "target": "main"})
+
+
+def event_cards(app):
+    """The invitation cards of the event-notice window while it shows: [title, key]."""
+    if not app.windows().get("event-notice", {}).get("visible"):
+        return []
+    return app.eval("event-notice", "return [...document.querySelectorAll('.invitation')].map(c => "
+                                    "[c.querySelector('.invitation__title').textContent, c.dataset.invitationKey]);")
+
+
+def press_on_card(app, title, button):
+    return app.eval("event-notice", "const c = [...document.querySelectorAll('.invitation')].find(c => "
+                                    "c.querySelector('.invitation__title').textContent === %s);"
+                                    "const b = c && c.querySelector(%s); if (b) b.click(); return !!b;"
+                    % (json.dumps(title), json.dumps(button)))
+
+
+def editor_title(app):
+    return app.eval("main", "const i = document.querySelector('[data-event-editor] input[name=title]');"
+                            "return i && i.getClientRects().length ? i.value : null;")
+
+
+def close_editor(app):
+    app.eval("main", "const e = document.querySelector('[data-event-editor]');"
+                     "e && e.dispatchEvent(new KeyboardEvent('keydown', {key: 'Escape', bubbles: true})); return true;")
+    return settle(lambda: not app.eval("main", "return !!document.querySelector('[data-event-editor]');"))
 
 
 def notify_cards(app):
@@ -74,7 +139,7 @@ def run(desktop, program_path, bridge_path):
     env = dict(desktop.env, XDG_CONFIG_HOME=config_home)
     try:
         dovecot.seed(USER, "INBOX", [letter(0, "Bienvenida al equipo")])
-        seed(desktop, bridge_path, config_home, dovecot.imap_port)
+        seeded_at = seed(desktop, bridge_path, config_home, dovecot.imap_port)
         keyring = start_keyring(desktop)
         desktop.start_services(host=True)
         proc, app = launch(desktop, program_path, "notices", env=env)
@@ -186,6 +251,8 @@ def run(desktop, program_path, bridge_path):
             check("clicking the system notification opens the letter in main", opened,
                   app.eval("main", "return document.body.innerText.slice(0, 200);"))
 
+        reminders(desktop, app, seeded_at)
+
         app.quit(proc, 20)
         desktop.stop_services()
     finally:
@@ -193,6 +260,69 @@ def run(desktop, program_path, bridge_path):
             fullscreen.terminate()
         stop_keyring(keyring)
         dovecot.stop()
+
+
+def reminders(desktop, app, seeded_at):
+    """5. Reminders: two events due at once in the event-notice window, one snoozed, one dismissed."""
+    budget, call = "Revisión del presupuesto", "Llamada con proveedores"
+    step_aside(app)
+    clock_to(app, seeded_at + 2 * HOUR - 8 * MINUTE)  # both were due two minutes ago
+    run_duties(app)
+    both = settle(lambda: sorted(t for t, _ in event_cards(app)) == sorted([budget, call]), timeout=STATE_WAIT)
+    time.sleep(0.5)  # the cards fade in
+    desktop.screenshot("notice-reminders.png")
+    check("the two due reminders show as cards in the event-notice window", both, event_cards(app))
+    dismissed = press_on_card(app, call, ".invitation__discard")
+    rest = settle(lambda: [t for t, _ in event_cards(app)] == [budget])
+    check("\"Descartar\" on one card leaves the other in sight", dismissed and rest, event_cards(app))
+    snoozed = press_on_card(app, budget, ".invitation__snooze")
+    gone = settle(lambda: not app.windows()["event-notice"]["visible"])
+    left = app.eval("event-notice", "return document.querySelectorAll('.invitation').length;")
+    check("\"Aplazar 5 min\" on the last one closes the window, with no card left in it",
+          snoozed and gone and left == 0, (app.windows()["event-notice"], left))
+
+    clock_on(app, 5 * MINUTE + 2_000)
+    run_duties(app)
+    back = settle(lambda: event_cards(app), timeout=STATE_WAIT)
+    time.sleep(0.5)
+    desktop.screenshot("notice-reminder-back.png")
+    check("five minutes later the snoozed reminder comes back, and the dismissed one does not",
+          [t for t, _ in back] == [budget] and ":snooze-" in back[0][1], back)
+
+    pressed = press_on_card(app, budget, ".invitation__open") if back else False
+    opened = settle(lambda: editor_title(app) == budget and app.windows()["main"]["visible"]
+                    and not app.windows()["main"]["iconified"], timeout=STATE_WAIT)
+    desktop.screenshot("notice-reminder-opened.png")
+    check("\"Abrir el evento\" brings main forward with the calendar open at the event",
+          pressed and opened and not app.windows()["event-notice"]["visible"], (editor_title(app), app.windows()["main"]))
+    close_editor(app)
+
+    # The system notification: its click opens the calendar at its event too.
+    app.eval("main", "document.querySelector('[aria-label=\"Ajustes\"]').click(); return true;")
+    chosen = settle(lambda: app.eval("main", """
+      const b = document.querySelector('[data-settings-section="notifications"]'); if (b) b.click();
+      const s = document.querySelector('select[aria-label="Cómo avisa una cita"]');
+      if (!s) return false;
+      Object.getOwnPropertyDescriptor(HTMLSelectElement.prototype, 'value').set.call(s, 'system');
+      s.dispatchEvent(new Event('change', { bubbles: true }));
+      return s.value === 'system';"""))
+    check("the calendar's notices go to the system in the settings", chosen)
+    step_aside(app)
+    before = len(json.loads(desktop.test.Notifications()))
+    clock_to(app, seeded_at + 3 * HOUR - 8 * MINUTE)
+    run_duties(app)
+    closing = "Cierre del trimestre"
+    shown = settle(lambda: [n for n in json.loads(desktop.test.Notifications())[before:] if n["summary"] == closing],
+                   timeout=STATE_WAIT)
+    check("the reminder reaches the notification server, not the event-notice window",
+          shown and "Sala chica" in shown[0]["body"] and not event_cards(app), (shown, event_cards(app)))
+    if shown:
+        desktop.test.InvokeAction(shown[0]["id"], "default")
+        at_event = settle(lambda: editor_title(app) == closing and not app.windows()["main"]["iconified"],
+                          timeout=STATE_WAIT)
+        desktop.screenshot("notice-reminder-system.png")
+        check("clicking the reminder's system notification brings main forward at the event", at_event,
+              (editor_title(app), app.windows()["main"]))
 
 
 def main():

@@ -2,11 +2,13 @@ import * as Dialog from '@radix-ui/react-dialog';
 import { X } from 'lucide-react';
 import { useEffect, useState, type ReactNode } from 'react';
 import { Button, Switch, TextInput } from '../../components/controls';
+import { DateField, TimeField } from '../../components/DateField';
 import { useI18n } from '../../i18n';
 import { checkEventDraft, moveDraftStart, setDraftAllDay, setRepeat, toggleWeekday, type EventDraft, type DraftProblem } from '../../model/eventDraft';
 import type { SaveScope } from '../../model/eventSave';
 import type { Contact, Event, Person, Priority, Signature } from '../../model/types';
-import { parseAddressList } from '../../shared/addresses';
+import { addGuests } from '../../model/eventGuests';
+import { openExternalUrl } from '../../bridge/bridge';
 import { IconImage } from '../icons/IconProvider';
 import { IconPicker } from '../icons/IconPicker';
 import { importanceColor, importanceLevels } from '../model/importance';
@@ -62,31 +64,6 @@ function Toggle(props: { label: string; checked: boolean; onCheckedChange(v: boo
   );
 }
 
-/** Adds the typed addresses not yet invited; a contact's address joins as that contact. */
-export function addGuests(
-  draft: EventDraft,
-  text: string,
-  contacts: readonly Contact[],
-  optional: boolean,
-): { draft: EventDraft; problem: 'invalid' | 'duplicate' | null } {
-  const parsed = parseAddressList(text);
-  if (parsed.length === 0) return { draft, problem: 'invalid' };
-  const present = new Set([...draft.attendees, ...(optional ? draft.optionalAttendees : [])].map((p) => p.email.toLowerCase()));
-  const added: Person[] = [];
-  for (const p of parsed) {
-    const key = p.email.toLowerCase();
-    if (present.has(key)) continue;
-    present.add(key);
-    const contact = contacts.find((c) => c.email.toLowerCase() === key);
-    added.push(contact ? { ...p, id: contact.id, name: contact.name, email: contact.email, hue: contact.hue } : p);
-  }
-  if (added.length === 0) return { draft, problem: 'duplicate' };
-  return {
-    draft: optional ? { ...draft, optionalAttendees: [...draft.optionalAttendees, ...added] } : { ...draft, attendees: [...draft.attendees, ...added] },
-    problem: null,
-  };
-}
-
 export function EventEditor({
   mode,
   draft: initial,
@@ -108,14 +85,15 @@ export function EventEditor({
   const [question, setQuestion] = useState<'save' | 'delete' | 'confirmDelete' | null>(
     ask === 'delete' ? (event?.recurrence ? 'delete' : 'confirmDelete') : null,
   );
-  const [guestText, setGuestText] = useState('');
-  const [guestNote, setGuestNote] = useState('');
+  const [guestText, setGuestText] = useState({ required: '', optional: '' });
+  const [guestNote, setGuestNote] = useState({ required: '', optional: '' });
   const [meetingText, setMeetingText] = useState(initial.meeting?.url ?? '');
   const [meetingInvalid, setMeetingInvalid] = useState(false);
   const [iconOpen, setIconOpen] = useState(false);
   const [reminderChoice, setReminderChoice] = useState(10);
   const change = (patch: Partial<EventDraft>) => setDraft((d) => ({ ...d, ...patch }));
   const repeating = !!event?.recurrence;
+  const weekStart = settings.calendarWeekStart ?? 1;
   useEffect(() => {
     if (dropped) setDraft((d) => addGuests(d, dropped.contact.email, [dropped.contact], false).draft);
   }, [dropped]);
@@ -132,11 +110,12 @@ export function EventEditor({
   const r = draft.recurrence;
   const weekdays = Array.from({ length: 7 }, (_, i) => new Date(2026, 0, 4 + i)); // a week from Sunday
 
-  const addGuestText = () => {
-    const result = addGuests(draft, guestText, contacts, false);
+  const addGuestText = (kind: 'required' | 'optional') => {
+    const result = addGuests(draft, guestText[kind], contacts, kind === 'optional');
     setDraft(result.draft);
-    setGuestNote(result.problem === 'invalid' ? t('contacts.addressInvalid') : result.problem === 'duplicate' ? t('calendar.guestDuplicate') : '');
-    if (!result.problem) setGuestText('');
+    const note = result.problem === 'invalid' ? t('contacts.addressInvalid') : result.problem === 'duplicate' ? t('calendar.guestDuplicate') : '';
+    setGuestNote((n) => ({ ...n, [kind]: note }));
+    if (!result.problem) setGuestText((g) => ({ ...g, [kind]: '' }));
   };
   const setMeeting = (text: string) => {
     setMeetingText(text);
@@ -179,36 +158,28 @@ export function EventEditor({
               />
             </Field>
             <Toggle label={t('calendar.allDay')} checked={draft.allDay} onCheckedChange={(v) => setDraft((d) => setDraftAllDay(d, v))} />
-            <div className="ev-editor__row">
+            <div className="ev-editor__row ev-editor__when">
               <Field label={t('calendar.starts')}>
-                <TextInput
-                  type="date"
+                <DateField
                   name="startDate"
+                  label={t('calendar.starts')}
+                  weekStart={weekStart}
                   value={draft.startDate}
-                  onChange={(e) => setDraft((d) => moveDraftStart(d, e.target.value, d.startTime))}
+                  onChange={(v) => setDraft((d) => moveDraftStart(d, v, d.startTime))}
                 />
               </Field>
               {!draft.allDay && (
-                <TextInput
-                  type="time"
+                <TimeField
                   name="startTime"
-                  aria-label={t('calendar.starts')}
+                  label={t('calendar.starts')}
                   value={draft.startTime}
-                  onChange={(e) => setDraft((d) => moveDraftStart(d, d.startDate, e.target.value))}
+                  onChange={(v) => setDraft((d) => moveDraftStart(d, d.startDate, v))}
                 />
               )}
               <Field label={t('calendar.ends')}>
-                <TextInput type="date" name="endDate" value={draft.endDate} onChange={(e) => change({ endDate: e.target.value })} />
+                <DateField name="endDate" label={t('calendar.ends')} weekStart={weekStart} value={draft.endDate} onChange={(v) => change({ endDate: v })} />
               </Field>
-              {!draft.allDay && (
-                <TextInput
-                  type="time"
-                  name="endTime"
-                  aria-label={t('calendar.ends')}
-                  value={draft.endTime}
-                  onChange={(e) => change({ endTime: e.target.value })}
-                />
-              )}
+              {!draft.allDay && <TimeField name="endTime" label={t('calendar.ends')} value={draft.endTime} onChange={(v) => change({ endTime: v })} />}
             </div>
             <HolidayWarning draft={draft} contacts={contacts} settings={settings} />
             <Field label={t('calendar.location')}>
@@ -274,7 +245,14 @@ export function EventEditor({
                     <option value="count">{t('calendar.repeatCount')}</option>
                   </select>
                 </label>
-                {r.until && <TextInput type="date" value={r.until} onChange={(e) => change({ recurrence: { ...r, until: e.target.value } })} />}
+                {r.until && (
+                  <DateField
+                    label={t('calendar.repeatUntil')}
+                    weekStart={weekStart}
+                    value={r.until}
+                    onChange={(v) => v && change({ recurrence: { ...r, until: v } })}
+                  />
+                )}
                 {r.count != null && (
                   <label>
                     {t('calendar.repeatCount')}{' '}
@@ -364,12 +342,20 @@ export function EventEditor({
             )}
 
             <Field label={t('calendar.meeting')}>
-              <TextInput name="meeting" placeholder={t('calendar.meetingPlaceholder')} value={meetingText} onChange={(e) => setMeeting(e.target.value)} />
+              <div className="ev-editor__row">
+                <TextInput name="meeting" placeholder={t('calendar.meetingPlaceholder')} value={meetingText} onChange={(e) => setMeeting(e.target.value)} />
+                {draft.meeting && (
+                  <Button type="button" size="sm" variant="secondary" data-meeting-join onClick={() => void openExternalUrl(draft.meeting!.url)}>
+                    {t('calendar.joinMeeting')}
+                  </Button>
+                )}
+              </div>
             </Field>
             {meetingInvalid && <p className="ev-editor__note">{t('calendar.meetingInvalid')}</p>}
-            {draft.meeting && (
+            {draft.meeting && meetingLinkOf(draft.meeting.url)?.provider === 'other' && (
               <select
                 aria-label={t('calendar.meetingProvider', { provider: '' })}
+                data-meeting-provider
                 value={draft.meeting.provider}
                 onChange={(e) => change({ meeting: { ...draft.meeting!, provider: e.target.value as (typeof meetingProviders)[number] } })}
               >
@@ -382,38 +368,46 @@ export function EventEditor({
             )}
 
             <div className="ev-editor__guests" data-drop="guests">
-              <span>{t('calendar.guestsRequired')}</span>
-              <div className="ev-editor__chips">
-                {draft.attendees.map((p) => (
-                  <button
-                    key={p.email}
-                    type="button"
-                    className="ev-chip"
-                    aria-label={t('calendar.removeGuest')}
-                    onClick={() => change({ attendees: draft.attendees.filter((x) => x.email !== p.email) })}
-                  >
-                    {p.name || p.email} ×
-                  </button>
-                ))}
-              </div>
-              <div className="ev-editor__row">
-                <TextInput
-                  name="guest"
-                  placeholder={t('calendar.guestPlaceholder')}
-                  value={guestText}
-                  onChange={(e) => setGuestText(e.target.value)}
-                  onKeyDown={(e) => {
-                    if (e.key === 'Enter') {
-                      e.preventDefault();
-                      addGuestText();
-                    }
-                  }}
-                />
-                <Button type="button" size="sm" variant="ghost" onClick={addGuestText}>
-                  {t('calendar.addGuest')}
-                </Button>
-              </div>
-              {guestNote && <p className="ev-editor__note">{guestNote}</p>}
+              {(['required', 'optional'] as const).map((kind) => {
+                const list = kind === 'required' ? draft.attendees : draft.optionalAttendees;
+                const remove = (p: Person) =>
+                  change(
+                    kind === 'required'
+                      ? { attendees: draft.attendees.filter((x) => x !== p) }
+                      : { optionalAttendees: draft.optionalAttendees.filter((x) => x !== p) },
+                  );
+                return (
+                  <div key={kind} className="ev-editor__guest-kind" data-guests={kind}>
+                    <span>{t(kind === 'required' ? 'calendar.guestsRequired' : 'calendar.guestsOptional')}</span>
+                    {kind === 'optional' && <small>{t('calendar.guestsOptionalHint')}</small>}
+                    <div className="ev-editor__chips">
+                      {list.map((p) => (
+                        <button key={p.email} type="button" className="ev-chip" aria-label={t('calendar.removeGuest')} onClick={() => remove(p)}>
+                          {p.name || p.email} ×
+                        </button>
+                      ))}
+                    </div>
+                    <div className="ev-editor__row">
+                      <TextInput
+                        name={kind === 'required' ? 'guest' : 'optionalGuest'}
+                        placeholder={t('calendar.guestPlaceholder')}
+                        value={guestText[kind]}
+                        onChange={(e) => setGuestText((g) => ({ ...g, [kind]: e.target.value }))}
+                        onKeyDown={(e) => {
+                          if (e.key === 'Enter') {
+                            e.preventDefault();
+                            addGuestText(kind);
+                          }
+                        }}
+                      />
+                      <Button type="button" size="sm" variant="ghost" onClick={() => addGuestText(kind)}>
+                        {t('calendar.addGuest')}
+                      </Button>
+                    </div>
+                    {guestNote[kind] && <p className="ev-editor__note">{guestNote[kind]}</p>}
+                  </div>
+                );
+              })}
               <small>{t('calendar.guestDrop')}</small>
             </div>
             {guestCount > 0 && (

@@ -31,7 +31,6 @@ import { CalendarMenus } from './CalendarMenus';
 import { CalendarRail } from './CalendarRail';
 import { useDragSource, useDragStart, type DragItem } from './drag';
 import { HolidayDialog } from './HolidayDialog';
-import { HolidayRollover } from './HolidayRollover';
 import { HourGrid } from './HourGrid';
 import { isKept, KEPT_MODES, WhileShown, type KeptMode } from './keptViews';
 import { MonthPicker } from './MonthPicker';
@@ -418,7 +417,6 @@ export function CalendarPage() {
         />
       )}
       {holidayDay && <HolidayDialog day={holidayDay} onClose={() => setHolidayDay(null)} />}
-      <HolidayRollover />
       {weather && forecastDay && decor.place && (
         <WeatherPanel day={forecastDay} place={decor.place} settings={settings} anchor={weather.anchor} onClose={() => setWeather(null)} />
       )}

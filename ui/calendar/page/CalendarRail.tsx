@@ -2,6 +2,8 @@ import { useEffect, useMemo, useState } from 'react';
 import { Avatar, TextInput } from '../../components/controls';
 import { useI18n } from '../../i18n';
 import type { Contact, Message } from '../../model/types';
+import { addressCounts } from '../../shared/frequentSenders';
+import { railContacts, type RailSort } from '../model/railContacts';
 import type { DragBind, DragItem } from './drag';
 import { useCalendar, useCalendarApi } from './port';
 
@@ -30,11 +32,9 @@ export function CalendarRail({
     api.getState().setCalendarRail('snoozed');
     setOpensSnoozed(false);
   }, [opensSnoozed, api]);
-  const shown = useMemo(() => {
-    const q = query.trim().toLowerCase();
-    const collator = new Intl.Collator(language);
-    return contacts.filter((c) => !q || c.name.toLowerCase().includes(q) || c.email.toLowerCase().includes(q)).sort((a, b) => collator.compare(a.name, b.name));
-  }, [contacts, query, language]);
+  const [sort, setSort] = useState<RailSort>('frequency');
+  const counts = useMemo(() => addressCounts(messages), [messages]);
+  const shown = useMemo(() => railContacts(contacts, query, sort, counts, language), [contacts, query, sort, counts, language]);
   const unread = useMemo(() => messages.filter((m) => m.folder === 'inbox' && m.unread).slice(0, 12), [messages]);
   return (
     <aside className="cal-rail" aria-label={t('calendar.railTabs')}>
@@ -48,7 +48,14 @@ export function CalendarRail({
       </div>
       {tab === 'contacts' ? (
         <>
-          <TextInput placeholder={t('calendar.railSearch')} value={query} onChange={(e) => setQuery(e.target.value)} />
+          <TextInput placeholder={t('calendar.railSearch')} aria-label={t('calendar.railSearch')} value={query} onChange={(e) => setQuery(e.target.value)} />
+          <select className="cal-rail__sort" aria-label={t('calendar.railSort')} value={sort} onChange={(e) => setSort(e.target.value as RailSort)}>
+            {(['frequency', 'name', 'company'] as const).map((s) => (
+              <option key={s} value={s}>
+                {t(`calendar.railSort.${s}`)}
+              </option>
+            ))}
+          </select>
           {shown.length === 0 && <p>{query ? t('calendar.railEmpty') : t('contacts.empty')}</p>}
           <ul>
             {shown.map((c) => (

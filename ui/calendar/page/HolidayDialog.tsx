@@ -1,14 +1,16 @@
 import * as Dialog from '@radix-ui/react-dialog';
 import { useState } from 'react';
 import { Button, TextInput } from '../../components/controls';
+import { DateField } from '../../components/DateField';
 import { useI18n } from '../../i18n';
 import { dayKey } from '../../model/calendarLayout';
 import { newManualHoliday } from '../../model/holidays';
 import { showToast } from '../../store/port';
-import { useCalendarApi } from './port';
+import { useCalendar, useCalendarApi } from './port';
 
 /** The user's own holiday on a day: a date and a name. */
 export function HolidayDialog({ day, onClose }: { day: Date | null; onClose(): void }) {
+  const weekStart = useCalendar((s) => s.mailbox?.settings.calendarWeekStart) ?? 1;
   const { t } = useI18n();
   const api = useCalendarApi();
   const [date, setDate] = useState(day ? dayKey(day) : '');
@@ -39,7 +41,7 @@ export function HolidayDialog({ day, onClose }: { day: Date | null; onClose(): v
               save();
             }}
           >
-            <TextInput type="date" aria-label={t('settings.calendarManualDate')} value={date} onChange={(e) => setDate(e.target.value)} />
+            <DateField label={t('settings.calendarManualDate')} weekStart={weekStart} value={date} onChange={setDate} />
             <TextInput
               autoFocus
               aria-label={t('holidayDialog.name')}

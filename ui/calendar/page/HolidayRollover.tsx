@@ -6,13 +6,12 @@ import { dropEarlierHolidays, earlierHolidays, moveHolidaysToYear, needsRollover
 import { useCalendar, useCalendarApi } from './port';
 
 /** At the turn of the year: move last year's own holidays to this one, drop them, or ask later. */
-export function HolidayRollover() {
+export function HolidayRollover({ year = new Date().getFullYear() }: { year?: number }) {
   const { t } = useI18n();
   const api = useCalendarApi();
   const list = useCalendar((s) => s.mailbox?.settings.calendarManualHolidays) ?? [];
   const manualYear = useCalendar((s) => s.mailbox?.settings.calendarManualYear);
   const [later, setLater] = useState(false);
-  const year = new Date().getFullYear();
   const open = !later && needsRollover(list, manualYear, year);
   const earlier = earlierHolidays(list, year);
   const apply = (next: typeof list) => api.getState().setSettings({ calendarManualHolidays: next, calendarManualYear: year });

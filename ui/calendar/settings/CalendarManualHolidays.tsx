@@ -1,6 +1,7 @@
 // The user's own holidays: listed by date, each editable and removable, and a line to add one.
 import { useState, type FormEvent } from 'react';
 import { Button, TextInput } from '../../components/controls';
+import { DateField } from '../../components/DateField';
 import { formatLongDate, useI18n } from '../../i18n';
 import type { ManualHoliday, Settings } from '../../model/settings';
 import { EmptyNote, SettingsGroup } from '../../settings/frame/layout';
@@ -31,7 +32,7 @@ function HolidayForm({
   };
   return (
     <form className="cal-settings__holiday-form" onSubmit={submit}>
-      <input type="date" aria-label={t('settings.calendarManualDate')} value={date} required onChange={(e) => setDate(e.target.value)} />
+      <DateField label={t('settings.calendarManualDate')} value={date} onChange={setDate} />
       <TextInput
         aria-label={t('settings.calendarManualName')}
         placeholder={t('holidayDialog.placeholder')}

@@ -97,6 +97,9 @@ export function EnvelopesSection() {
             choices={choices(['0', '220', '420'] as const, 'settings.openDelay')}
           />
         </SettingsRow>
+        <SettingsRow label={t('settings.ambientSound')}>
+          <Switch checked={!!s?.ambientSound} label={t('settings.ambientSound')} onCheckedChange={(ambientSound) => set({ ambientSound })} />
+        </SettingsRow>
       </SettingsGroup>
       <SettingsGroup label={t('settings.envelopesExtras')}>
         <SettingsRow label={t('settings.strip')} hint={t('settings.stripHint')}>

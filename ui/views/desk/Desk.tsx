@@ -12,7 +12,7 @@ import type { EnvelopeSize } from '../shapes';
 import { sideStrips } from './boxes';
 import { GridMessageMenu } from '../menus/MessageMenu';
 import { DeskBoxes } from './DeskBoxes';
-import { estimateHeight, gridColumns, groupByPeriod, groupLimit, patchGroups, railLabel, reuseGroups, type DeskGroup } from './grouping';
+import { estimateHeight, gridColumns, groupByPeriod, groupLimit, patchGroups, railLabel, railPeriods, reuseGroups, type DeskGroup } from './grouping';
 import { loadDeskFonts } from './fonts';
 import { Period } from './Period';
 import { useDeskWindow } from './useDeskWindow';
@@ -197,6 +197,8 @@ export function Desk() {
   const density = settings?.density;
   const pileThreads = settings?.pileThreads !== false;
   const groupBy = settings?.groupBy ?? 'none';
+  const workWeekOnly = settings?.workWeekOnly === true;
+  const railGroups = useMemo(() => railPeriods(groups, scale, workWeekOnly), [groups, scale, workWeekOnly]);
   const options = useMemo(() => ({ limit: groupLimit(density), pileThreads, groupBy }), [density, pileThreads, groupBy]);
   // Only the periods near the part in sight are drawn; the others are spacers of their heights.
   const keys = usePeriodKeys(groups);
@@ -244,7 +246,7 @@ export function Desk() {
       onWheelCapture={wantWhole}
       onKeyDownCapture={wantWhole}
     >
-      <PeriodRail groups={groups} scale={scale} onScale={setScale} onJump={jump} unreadInView={unreadInView} onBurnAll={burnAll} />
+      <PeriodRail groups={railGroups} scale={scale} onScale={setScale} onJump={jump} unreadInView={unreadInView} onBurnAll={burnAll} />
       {chips.length > 0 && (
         <div className="chips">
           {chips.map(({ label, count }) => {

@@ -332,3 +332,13 @@ export function reuseGroups<M extends MessageShape>(previous: readonly DeskGroup
   });
   return reused === previous.length && out.length === previous.length ? (previous as DeskGroup<M>[]) : out;
 }
+
+/** The periods the rail offers: with `workWeekOnly` on, the day scale leaves Saturdays and Sundays out (the desk keeps their mail). */
+export function railPeriods(groups: DeskGroup[], scale: Scale, workWeekOnly: boolean): DeskGroup[] {
+  if (!workWeekOnly || scale !== 'day') return groups;
+  const kept = groups.filter((g) => {
+    const day = new Date(g.start).getDay();
+    return day !== 0 && day !== 6;
+  });
+  return kept.length === groups.length ? groups : kept;
+}
