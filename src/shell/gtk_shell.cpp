@@ -36,6 +36,9 @@
 #include "shell/testing_bus.h"
 #endif
 
+// glibc's count of loaded catalogues: raising it makes gettext drop the texts it cached.
+extern "C" int _nl_msg_cat_cntr;
+
 namespace pelmora::shell {
 
 namespace {
@@ -508,7 +511,10 @@ void GtkShell::set_page_language(const std::string& language) {
     if (messages && (std::strcmp(messages, "C") == 0 || std::strcmp(messages, "POSIX") == 0))
       setlocale(LC_MESSAGES, "C.UTF-8");
     const char* now = g_getenv("LANGUAGE");
-    if (!now || gtk_languages != now) g_setenv("LANGUAGE", gtk_languages.c_str(), TRUE);
+    if (!now || gtk_languages != now) {
+      g_setenv("LANGUAGE", gtk_languages.c_str(), TRUE);
+      ++_nl_msg_cat_cntr;  // gettext's cache of found texts holds the former language's
+    }
   });
 }
 
