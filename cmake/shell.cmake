@@ -4,7 +4,7 @@ if(NOT PELMORA_WITH_SHELL)
 endif()
 
 pkg_check_modules(SHELL_DEPS REQUIRED IMPORTED_TARGET
-  gtk+-3.0 webkit2gtk-4.1 libsoup-3.0 ayatana-appindicator3-0.1 libnotify)
+  gtk+-3.0 webkit2gtk-4.1 libsoup-3.0 dbusmenu-glib-0.4 libnotify)
 
 file(GLOB SHELL_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/shell/*.cpp)
 add_library(pelmora_shell STATIC ${SHELL_SOURCES})
@@ -25,4 +25,11 @@ if(TARGET pelmora_page_files)
   # sanitizer build they carry type checks that WebKit's objects (built without
   # type information) fail. Everything but main() lives in archives, kept unexported.
   target_link_options(pelmora PRIVATE -Wl,--exclude-libs,ALL)
+  # The program's icon, beside it as it is installed: the windows and the tray find it there.
+  set(PELMORA_ICON ${CMAKE_SOURCE_DIR}/resources/icons/pelmora.svg)
+  set(PELMORA_ICON_DIR share/icons/hicolor/scalable/apps)
+  configure_file(${PELMORA_ICON} ${CMAKE_BINARY_DIR}/${PELMORA_ICON_DIR}/pelmora.svg COPYONLY)
+  include(GNUInstallDirs)
+  install(TARGETS pelmora RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(FILES ${PELMORA_ICON} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 endif()

@@ -10,6 +10,7 @@
 #include <webkit2/webkit2.h>
 
 #include <cerrno>
+#include <clocale>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +21,7 @@
 #include "app/args.h"
 #include "app/command_error.h"
 #include "shell/accessibility_bus.h"
+#include "shell/gtk_language.h"
 #include "shell/gtk_services.h"
 #include "shell/ipc_policy.h"
 #include "shell/main_thread.h"
@@ -33,6 +35,9 @@
 #ifdef PELMORA_TESTING
 #include "shell/testing_bus.h"
 #endif
+
+// glibc's count of loaded catalogues: raising it makes gettext drop the texts it cached.
+extern "C" int _nl_msg_cat_cntr;
 
 namespace pelmora::shell {
 
@@ -255,6 +260,11 @@ void GtkShell::handle_activate() {
   g_application_hold(G_APPLICATION(app_));  // a hidden main window keeps the program alive
   // The start: WebKit's processes launch before the main window shows, so they start while
   // the window is drawn.
+  // Every window, and the tray, wear the program's own icon when it is installed.
+  if (auto icon = program_icon_file()) {
+    gtk_icon_theme_append_search_path(gtk_icon_theme_get_default(), icon_theme_folder(*icon).c_str());
+    gtk_window_set_default_icon_name(kProgramIconName);
+  }
   open_window(options_.main_window);
   trace_start_step("main window shown");
   if (hooks_.setup) hooks_.setup();
@@ -264,9 +274,15 @@ void GtkShell::handle_activate() {
 std::optional<std::string> GtkShell::create_tray() {
   std::string why;
   if (!status_notifier_host_present(why)) return why;
-  tray_ = std::make_unique<Tray>([this](const std::string& id) {
-    if (hooks_.tray_menu) hooks_.tray_menu(id);
-  });
+  try {
+    tray_ = std::make_unique<Tray>(
+        [this](const std::string& id) {
+          if (hooks_.tray_menu) hooks_.tray_menu(id);
+        },
+        [this] { show_main_window(); }, program_icon_file());
+  } catch (const std::exception& e) {
+    return std::string(e.what());
+  }
   return std::nullopt;
 }
 
@@ -486,6 +502,19 @@ void GtkShell::set_page_language(const std::string& language) {
   run_on_main([&] {
     const gchar* languages[] = {language.c_str(), nullptr};
     webkit_web_context_set_preferred_languages(context_, languages);
+    // GTK's own texts (the file chooser, the text menus) follow the page's language too:
+    // gettext reads LANGUAGE on every lookup, ahead of the desktop's locale.
+    const std::string gtk_languages = gettext_languages(language);
+    // Under the plain "C" locale gettext ignores LANGUAGE; "C.UTF-8" is the same locale
+    // without that rule, for the messages only.
+    const char* messages = setlocale(LC_MESSAGES, nullptr);
+    if (messages && (std::strcmp(messages, "C") == 0 || std::strcmp(messages, "POSIX") == 0))
+      setlocale(LC_MESSAGES, "C.UTF-8");
+    const char* now = g_getenv("LANGUAGE");
+    if (!now || gtk_languages != now) {
+      g_setenv("LANGUAGE", gtk_languages.c_str(), TRUE);
+      ++_nl_msg_cat_cntr;  // gettext's cache of found texts holds the former language's
+    }
   });
 }
 

@@ -6,6 +6,9 @@
 #include <webkit2/webkit2.h>
 
 #include <string>
+#include <vector>
+
+#include "support/json.h"
 
 #include "shell/gtk_shell.h"
 #include "shell/web_window.h"
@@ -20,6 +23,8 @@ constexpr const char* kXml =
     "<method name='Eval'><arg type='s' name='label' direction='in'/><arg type='s' name='body' direction='in'/>"
     "<arg type='s' name='json' direction='out'/></method>"
     "<method name='Windows'><arg type='s' name='json' direction='out'/></method>"
+    "<method name='Dialogs'><arg type='s' name='json' direction='out'/></method>"
+    "<method name='CancelDialogs'/>"
     "</interface></node>";
 
 void on_eval_done(GObject* source, GAsyncResult* result, gpointer data) {
@@ -38,6 +43,30 @@ void on_eval_done(GObject* source, GAsyncResult* result, gpointer data) {
   g_object_unref(value);
 }
 
+void collect_buttons(GtkWidget* widget, gpointer data) {
+  auto* labels = static_cast<std::vector<std::string>*>(data);
+  if (GTK_IS_BUTTON(widget) && gtk_button_get_label(GTK_BUTTON(widget)))
+    labels->push_back(gtk_button_get_label(GTK_BUTTON(widget)));
+  if (GTK_IS_CONTAINER(widget)) gtk_container_forall(GTK_CONTAINER(widget), collect_buttons, data);
+}
+
+// The GTK dialogs open now (the file chooser among them): their titles and button texts,
+// so a scenario can read which language GTK speaks.
+std::string open_dialogs(bool cancel) {
+  Json all = Json::array();
+  GList* windows = gtk_window_list_toplevels();
+  for (GList* w = windows; w; w = w->next) {
+    if (!GTK_IS_DIALOG(w->data) || !gtk_widget_get_visible(GTK_WIDGET(w->data))) continue;
+    std::vector<std::string> labels;
+    collect_buttons(GTK_WIDGET(w->data), &labels);
+    const char* title = gtk_window_get_title(GTK_WINDOW(w->data));
+    all.push_back({{"title", title ? title : ""}, {"buttons", labels}});
+    if (cancel) gtk_dialog_response(GTK_DIALOG(w->data), GTK_RESPONSE_CANCEL);
+  }
+  g_list_free(windows);
+  return all.dump();
+}
+
 void on_method(GDBusConnection*, const char*, const char*, const char*, const char* method, GVariant* parameters,
                GDBusMethodInvocation* invocation, gpointer data) {
   auto* shell = static_cast<GtkShell*>(data);
@@ -51,6 +80,15 @@ void on_method(GDBusConnection*, const char*, const char*, const char*, const ch
     }
     webkit_web_view_call_async_javascript_function(view, body, -1, nullptr, nullptr, nullptr, nullptr, on_eval_done,
                                                    invocation);
+    return;
+  }
+  if (std::string(method) == "Dialogs") {
+    g_dbus_method_invocation_return_value(invocation, g_variant_new("(s)", open_dialogs(false).c_str()));
+    return;
+  }
+  if (std::string(method) == "CancelDialogs") {
+    open_dialogs(true);
+    g_dbus_method_invocation_return_value(invocation, nullptr);
     return;
   }
   g_dbus_method_invocation_return_value(invocation, g_variant_new("(s)", shell->testing_windows().c_str()));

@@ -1,5 +1,7 @@
 import { describe, expect, it } from 'vitest';
-import { clearDetailKey, detailLine } from './outcomeDetail';
+import { lookupText } from '../i18n/lookup';
+import { connectOutcome } from '../settings/accounts/oauthConnect';
+import { clearDetailKey, detailLine, shownDetail } from './outcomeDetail';
 
 describe('the clear text of a test detail', () => {
   it.each([
@@ -21,5 +23,21 @@ describe('the clear text of a test detail', () => {
     expect(detailLine({ ok: false, detail: 'Connection refused' }, t)).toBe('<account.detail.refused>');
     expect(detailLine({ ok: false, detail: 'A3 NO [ALERT] cuenta bloqueada' }, t)).toBe('A3 NO [ALERT] cuenta bloqueada');
     expect(detailLine({ ok: false }, t)).toBe('');
+  });
+});
+
+describe('a back end detail inside a page text', () => {
+  const en = (key: string) => lookupText('en', key);
+  it.each([
+    ['config: falta la clave', 'The mailbox’s password is missing.'],
+    ['falta la clave', 'The mailbox’s password is missing.'],
+    ['A3 NO [ALERT] cuenta bloqueada', 'A3 NO [ALERT] cuenta bloqueada'],
+  ])('%s', (detail, shown) => {
+    expect(shownDetail(detail, en)).toBe(shown);
+  });
+
+  it('speaks English in a refused OAuth grant', () => {
+    const outcome = connectOutcome({ email: 'ana@example.test' }, { ok: false, code: 'config', detail: 'falta la clave' }, en);
+    expect(outcome).toEqual({ granted: false, message: `${en('account.test.config')} · The mailbox’s password is missing.` });
   });
 });

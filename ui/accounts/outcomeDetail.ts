@@ -27,3 +27,9 @@ export function detailLine(outcome: { ok: boolean; detail?: string }, t: (key: s
   const key = clearDetailKey(outcome);
   return key ? t(key) : outcome.detail;
 }
+
+/** A back end's detail in the interface language where a clear text exists for it, else as it came. */
+export function shownDetail(detail: string, t: (key: string) => string): string {
+  const key = clearDetailKey({ ok: false, detail });
+  return key ? t(key) : detail;
+}

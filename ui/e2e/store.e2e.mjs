@@ -60,8 +60,9 @@ function spanishPatterns() {
     }));
 }
 
-// Names of the sample mailbox's own records (labels), which stay as the user wrote them.
-const sampleNames = new Set(['Urgente']);
+// Names of the sample mailbox's own boxes, which stay as the user wrote them (its default
+// labels speak the interface language).
+const sampleNames = new Set(['Facturas', 'Clientes']);
 const spanishHeading = /^(Hoy|Ayer|Lunes|Martes|Miércoles|Jueves|Viernes|Sábado|Domingo)(,? \d+ de .*)?$/;
 
 /**

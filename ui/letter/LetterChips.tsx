@@ -1,4 +1,5 @@
 // Labels, the one-message chip and the trackers held back.
+import { labelDisplayName } from '../model/labelText';
 import type { Message } from '../model/types';
 import { useMail, useTexts } from '../views/port';
 
@@ -14,7 +15,7 @@ export function LetterChips({ message, threadSize }: { message: Message; threadS
         const label = labels?.find((l) => l.id === id);
         return (
           <span key={id} className="letter__chip" data-label={id}>
-            {label?.name ?? id}
+            {label ? labelDisplayName(label, t) : id}
           </span>
         );
       })}

@@ -2,6 +2,7 @@
 import { Fragment, useEffect, useLayoutEffect, useRef, useState } from 'react';
 import { useTheme } from '../theme/ThemeProvider';
 import { SectionHeader } from './frame/layout';
+import { useRowRules } from './frame/useRowRules';
 import { useSettings, useSettingsApi, useTexts } from './port';
 import { usePinLock } from './privacy/pinLock';
 import { openSection, settingsSections, type SectionGroup } from './sectionTable';
@@ -33,6 +34,7 @@ export function SettingsPage() {
     // The strip wraps in a narrow window: the mark goes under the button's own row.
     if (button) setMark({ left: button.offsetLeft + 10, top: button.offsetTop + button.offsetHeight - 2, width: Math.max(0, button.offsetWidth - 20) });
   }, [open.id]);
+  useRowRules(bar, '.settings-page__rule', sections.map((s) => s.label).join('|'));
   const View = sectionViews[open.id];
   const Icon = sectionIcons[open.id];
   return (

@@ -143,8 +143,13 @@ class Desktop(dbus.service.Object):
                 cid, cprops, _ = child
                 menu.append({"id": int(cid), "label": str(cprops.get("label", "")),
                              "enabled": bool(cprops.get("enabled", True)), "type": str(cprops.get("type", ""))})
+        tip = props.get("ToolTip", ("", [], "", ""))
         return json.dumps({"title": str(props.get("Title", "")), "status": str(props.get("Status", "")),
-                           "id": str(props.get("Id", "")), "menu": menu})
+                           "id": str(props.get("Id", "")), "menu": menu,
+                           "iconName": str(props.get("IconName", "")),
+                           "iconThemePath": str(props.get("IconThemePath", "")),
+                           "pixmaps": [[int(w), int(h), len(data)] for w, h, data in props.get("IconPixmap", [])],
+                           "toolTip": str(tip[2]), "itemIsMenu": bool(props.get("ItemIsMenu", True))})
 
     @dbus.service.method(TEST, in_signature="is")
     def ClickMenu(self, index, label):
@@ -158,6 +163,12 @@ class Desktop(dbus.service.Object):
                         dbus_interface="com.canonical.dbusmenu")
                 return
         raise dbus.exceptions.DBusException("no menu item " + label)
+
+    @dbus.service.method(TEST, in_signature="i")
+    def Activate(self, index):
+        """What a panel sends on a left click of the icon."""
+        obj, _ = self._item(index)
+        obj.Activate(0, 0, dbus_interface="org.kde.StatusNotifierItem")
 
     @dbus.service.method(TEST, in_signature="i")
     def SecondaryActivate(self, index):

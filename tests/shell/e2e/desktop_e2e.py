@@ -21,7 +21,7 @@ import dbus
 from clamd_rig import Clamd
 from hit_recorder import HitRecorder
 from mail_servers import dovecot as start_dovecot
-from page_actions import click, envelope_id, refresh
+from page_actions import click, envelope_id, press, refresh
 from pelmora_db import db_path, query, stored_settings
 from program_rig import (APP, STATE_WAIT, Program, check, exit_code, launch, pelmora_windows, picture_is_not_blank,
                          run_rig, seed_profile, selected, settle, start_keyring, stop_keyring, wait_for, window_pixels,
@@ -48,6 +48,7 @@ def main():
             "start_look": lambda: run_start_look(desktop, program_path),
             "letter_window": lambda: run_letter_window(desktop, program_path, bridge_path),
             "window_look": lambda: run_window_look(desktop, program_path, bridge_path),
+            "language": lambda: run_language(desktop, program_path, bridge_path),
             "letter_html": lambda: run_letter_html(desktop, program_path, bridge_path),
             "letter_from_dovecot": lambda: run_letter_from_dovecot(desktop, program_path, bridge_path),
             "scan_settings": lambda: run_scan_settings(desktop, program_path, bridge_path),
@@ -245,12 +246,22 @@ def run_with_tray(desktop, program_path):
     check("tray menu: status line (disabled), separator, show, compose, quit",
           shape == [(False, False), (True, True), (False, True), (False, True), (False, True)], item)
     check("tray icon shown with behaviour tray", item["status"] == "Active" and item["id"] == "pelmora-tray", item)
+    icon_file = os.path.join(item["iconThemePath"], "hicolor", "scalable", "apps", item["iconName"] + ".svg")
+    check("the tray wears Pelmora's own icon, installed beside the program",
+          item["iconName"] == "pelmora" and os.path.isfile(icon_file)
+          and os.path.commonpath([icon_file, os.path.dirname(os.path.abspath(program_path))])
+          == os.path.dirname(os.path.abspath(program_path))
+          and "<svg" in open(icon_file).read(), item)
+    check("the icon also comes drawn, at the sizes panels use",
+          [(w, h) for w, h, _ in item["pixmaps"]] == [(16, 16), (22, 22), (32, 32), (48, 48)]
+          and all(n == w * h * 4 for w, h, n in item["pixmaps"]), item["pixmaps"])
+    check("a left click activates rather than opening the menu", item["itemIsMenu"] is False, item)
     app.call("main", "app_tray_status_set", {"unread": 3, "tooltip": "Pelmora · 3", "status": "3 sin leer"})
     app.call("main", "app_tray_labels_set", {"show": "Mostrar", "compose": "Escribir", "quit": "Cerrar"})
     item = settle(lambda: (lambda i: i if i["menu"][-1]["label"] == "Cerrar" and i["title"] != "Pelmora" else None)(
         json.loads(desktop.test.Item(0)))) or json.loads(desktop.test.Item(0))
     labels = [m["label"] for m in item["menu"] if m["type"] != "separator"]
-    check("tray texts follow the page", item["title"] == "Pelmora · 3"
+    check("tray texts follow the page", item["title"] == "Pelmora · 3" and item["toolTip"] == "Pelmora · 3"
           and labels == ["3 sin leer", "Mostrar", "Escribir", "Cerrar"], item)
     app.call("main", "app_close_behavior_set", {"behavior": "quit"})
     check("behaviour quit hides the icon",
@@ -261,6 +272,11 @@ def run_with_tray(desktop, program_path):
     app.call("main", "window:close")
     wait_for("main hidden", lambda: not app.windows()["main"]["visible"], timeout=STATE_WAIT)
     check("closing main hides it and the program goes on", proc.poll() is None and not app.windows()["main"]["visible"])
+    desktop.test.Activate(0)
+    wait_for("main shown by a left click", lambda: app.windows()["main"]["visible"], timeout=STATE_WAIT)
+    check("a left click on the icon brings main back", app.windows()["main"]["visible"])
+    app.call("main", "window:close")
+    wait_for("main hidden again", lambda: not app.windows()["main"]["visible"], timeout=STATE_WAIT)
     desktop.test.SecondaryActivate(0)
     wait_for("main shown by the tray", lambda: app.windows()["main"]["visible"], timeout=STATE_WAIT)
     check("the tray's secondary activation shows main", app.windows()["main"]["visible"])
@@ -653,6 +669,89 @@ def run_window_look(desktop, program_path, bridge_path):
         check("the %s window's screen shows the Night paper, not a white or Daylight ground" % kind,
               near(pixel, night) and not near(pixel, day) and painted == list(night), (pixel, painted))
         desktop.screenshot("look-%s-night.png" % kind)
+    app.post("compose-new", "window:close")
+    app.quit(proc)
+    desktop.stop_services()
+
+
+ENGLISH = """const text = document.body.innerText;
+return [%s.every((w) => text.includes(w)), %s.some((w) => text.includes(w))];"""
+
+
+def speaks(app, label, english, spanish):
+    """[every English word shown, any Spanish word shown] in a window."""
+    return app.eval(label, ENGLISH % (json.dumps(english), json.dumps(spanish)))
+
+
+def open_compose(app):
+    answer = app.call("main", "window:create", {"label": "compose-new", "url": "index.html?compose=new",
+                                                "title": "Pelmora", "width": 760, "height": 880,
+                                                "minWidth": 420, "minHeight": 460, "decorations": False,
+                                                "transparent": True})
+    app.wait_loaded("compose-new")
+    settle(lambda: app.eval("compose-new", "return !!document.querySelector('[data-compose-send]');"))
+    return answer
+
+
+def chooser_buttons(app):
+    """Opens the mail import's file chooser and answers the texts of its buttons."""
+    app.post("main", "mail_import_pick")
+    shown = wait_for("the file chooser", lambda: app.dialogs(), timeout=STATE_WAIT)
+    return shown[0]["buttons"]
+
+
+def run_language(desktop, program_path, bridge_path):
+    """English chosen in the settings: the window, a window opened after, the tray menu and the
+    next start all speak English."""
+    config_home = os.path.join(desktop.root, "language-config")
+    env = dict(desktop.env, XDG_CONFIG_HOME=config_home)
+    db_file, _ = seed_database(desktop, bridge_path, config_home)
+    desktop.start_services(host=True)
+    proc, app = launch(desktop, program_path, "language", env=env)
+    settle(lambda: app.eval("main", "return !!document.querySelector('[data-top-bar]');"))
+    spanish_chooser = chooser_buttons(app)
+    check("GTK's file chooser speaks Spanish with the page", "_Cancelar" in spanish_chooser, spanish_chooser)
+    desktop.screenshot("language-chooser-es.png")
+    app.cancel_dialogs()
+    press(app, "button", "Ajustes")
+    press(app, '[data-settings-section="appearance"]')
+    press(app, "button", "English")
+    now = settle(lambda: (lambda v: v if v[0] else None)(speaks(app, "main", ["Language", "Appearance"], ["Idioma"])))
+    check("choosing English turns the settings page to English", now == [True, False], now)
+    tray = settle(lambda: (lambda i: i if i["menu"][-1]["label"] == "Quit Pelmora" else None)(
+        json.loads(desktop.test.Item(0)))) or json.loads(desktop.test.Item(0))
+    labels = [m["label"] for m in tray["menu"] if m["type"] != "separator"][1:]
+    check("the tray menu follows", labels == ["Open Pelmora", "Write a message", "Quit Pelmora"], tray["menu"])
+    open_compose(app)
+    composing = speaks(app, "compose-new", ["Seal and send"], ["Sellar y enviar"])
+    check("a compose window opened after speaks English", composing == [True, False], composing)
+    desktop.screenshot("language-english-compose.png")
+    english_chooser = chooser_buttons(app)
+    check("and GTK's file chooser speaks English", "_Cancel" in english_chooser
+          and "_Cancelar" not in english_chooser, english_chooser)
+    desktop.screenshot("language-chooser-en.png")
+    app.cancel_dialogs()
+    app.post("compose-new", "window:close")
+    stored = wait_for("language en in pelmora.db",
+                      lambda: (lambda st: st if st.get("language") == "en" else None)(stored_settings(db_file)),
+                      timeout=60)
+    check("the choice is stored", stored.get("language") == "en", stored)
+    check("the program quits", app.quit(proc) == 0)
+
+    proc, app = launch(desktop, program_path, "language-again", env=env)
+    settle(lambda: app.eval("main", "return !!document.querySelector('[data-top-bar]');"))
+    press(app, "button", "Settings")
+    press(app, '[data-settings-section="appearance"]')
+    again = settle(lambda: (lambda v: v if v[0] else None)(speaks(app, "main", ["Language", "Appearance"], ["Idioma"])))
+    check("after a restart the window still speaks English", again == [True, False], again)
+    desktop.screenshot("language-english-settings.png")
+    press(app, "button", "Theme")
+    light = settle(lambda: app.eval("main", "return !document.documentElement.classList.contains('dark');"))
+    check("the English theme button turns the window to Daylight", light)
+    desktop.screenshot("language-english-day-settings.png")
+    open_compose(app)
+    composing = speaks(app, "compose-new", ["Seal and send"], ["Sellar y enviar"])
+    check("and so does a compose window after the restart", composing == [True, False], composing)
     app.post("compose-new", "window:close")
     app.quit(proc)
     desktop.stop_services()

@@ -181,6 +181,13 @@ class Program:
     def windows(self):
         return {w["label"]: w for w in json.loads(self.obj.Windows(dbus_interface=APP + ".Testing"))}
 
+    def dialogs(self):
+        """The GTK dialogs open now: [{title, buttons}] (the button texts as GTK wrote them)."""
+        return json.loads(self.obj.Dialogs(dbus_interface=APP + ".Testing"))
+
+    def cancel_dialogs(self):
+        self.obj.CancelDialogs(dbus_interface=APP + ".Testing")
+
     def eval(self, label, body, timeout=30):
         return json.loads(self.obj.Eval(label, body, dbus_interface=APP + ".Testing", timeout=timeout))
 

@@ -1,5 +1,6 @@
 import { RefreshCw } from 'lucide-react';
 import { useState } from 'react';
+import { shownDetail } from '../../accounts/outcomeDetail';
 import { showToast } from '../../store/port';
 import { useMail, useMailApi, useTexts } from '../../views/port';
 import { cx } from '../../theme/colors';
@@ -37,7 +38,7 @@ export function AccountAlertBar() {
         showToast({
           tone: 'error',
           title: t(answer.code === 'unavailable' ? 'alert.unavailable' : 'alert.failed'),
-          ...(answer.detail ? { description: answer.detail } : {}),
+          ...(answer.detail ? { description: shownDetail(answer.detail, t) } : {}),
         });
     } catch (error) {
       showToast({ tone: 'error', title: t('alert.failed'), ...(typeof error === 'string' ? { description: error } : {}) });
@@ -47,7 +48,7 @@ export function AccountAlertBar() {
   };
   return (
     <div className="alertbar" role="status" aria-label={t('alert.label')}>
-      <span className="alertbar__line" title={first.detail || undefined} data-alert-code={first.code}>
+      <span className="alertbar__line" title={first.detail ? shownDetail(first.detail, t) : undefined} data-alert-code={first.code}>
         {shown.line}
       </span>
       <button

@@ -2,6 +2,7 @@
 // filtered by a search or a label it shows that filter and a way to clear it.
 import { Search, X } from 'lucide-react';
 import { Kbd } from '../../components/controls';
+import { labelDisplayName } from '../../model/labelText';
 import { useMail, useMailApi, useTexts } from '../../views/port';
 import './topSearch.css';
 
@@ -9,7 +10,11 @@ export function TopSearch() {
   const api = useMailApi();
   const { t } = useTexts();
   const query = useMail((s) => s.query.trim());
-  const label = useMail((s) => (s.labelFilter ? (s.mailbox?.labels.find((l) => l.id === s.labelFilter)?.name ?? s.labelFilter) : ''));
+  const label = useMail((s) => {
+    if (!s.labelFilter) return '';
+    const found = s.mailbox?.labels.find((l) => l.id === s.labelFilter);
+    return found ? labelDisplayName(found, t) : s.labelFilter;
+  });
   const filter = [query, label].filter(Boolean).join(' · ');
   const clear = () => {
     api.getState().setQuery('');

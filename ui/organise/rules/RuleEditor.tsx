@@ -1,6 +1,7 @@
 // The rule editor: works on a copy of the rule and hands it back on save, unchecked.
 import { useState } from 'react';
 import { Button, Switch, TextInput } from '../../components/controls';
+import { labelDisplayName } from '../../model/labelText';
 import { stampDisplayName } from '../../model/stampText';
 import type { Rule, RuleAction, RuleCondition } from '../../model/types';
 import { moveFolders, ruleActionKinds, ruleFields, ruleOps } from '../../rules/match';
@@ -46,7 +47,7 @@ function ConditionRow(props: { condition: RuleCondition; onChange(c: RuleConditi
         <select value={c.value} onChange={(e) => props.onChange({ ...c, value: e.target.value })}>
           {labels.map((l) => (
             <option key={l.id} value={l.id}>
-              {l.name}
+              {labelDisplayName(l, t)}
             </option>
           ))}
         </select>
@@ -73,7 +74,7 @@ function ActionValue(props: { action: RuleAction; onChange(a: RuleAction): void 
       <select value={a.value ?? labels[0]?.id ?? ''} onChange={(e) => set(e.target.value)}>
         {labels.map((l) => (
           <option key={l.id} value={l.id}>
-            {l.name}
+            {labelDisplayName(l, t)}
           </option>
         ))}
       </select>

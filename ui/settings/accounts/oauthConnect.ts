@@ -1,6 +1,7 @@
 // Asking the provider for the grant from the form, and the words for what came back.
 import { builtinClient, clientSecretFor, oauthProvider, testResultKey, type AccountForm, type OAuthProviderId } from '../../accounts/providers';
 import { mailOauthStart, type OAuthResult } from '../../accounts/mailCommands';
+import { shownDetail } from '../../accounts/outcomeDetail';
 import type { Translate } from '../../i18n';
 
 export type ConnectOutcome = { granted: true; message: string } | { granted: false; message: string };
@@ -9,7 +10,7 @@ export function connectOutcome(form: Pick<AccountForm, 'email'>, answer: OAuthRe
   if (!answer) return { granted: false, message: t('account.oauth.unavailable') };
   if (!answer.ok) {
     const text = t(testResultKey(false, answer.code ?? 'oauth'));
-    return { granted: false, message: answer.detail ? `${text} · ${answer.detail}` : text };
+    return { granted: false, message: answer.detail ? `${text} · ${shownDetail(answer.detail, t)}` : text };
   }
   if (answer.email && answer.email.trim().toLowerCase() !== form.email.trim().toLowerCase()) {
     return { granted: false, message: t('account.oauth.otherAccount', { email: answer.email }) };

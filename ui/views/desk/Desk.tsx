@@ -3,6 +3,7 @@ import { memo, useCallback, useDeferredValue, useEffect, useLayoutEffect, useMem
 import { Button, Segmented, Tooltip } from '../../components/controls';
 import { isTextField } from '../../components/textField';
 import type { Label, Message } from '../../model/types';
+import { labelDisplayName } from '../../model/labelText';
 import { cx } from '../../theme/colors';
 import { SelectionBand } from '../envelope/SelectionBand';
 import { ctrlClickSelect, useSelectionBand } from '../envelope/useSelectionBand';
@@ -257,11 +258,11 @@ export function Desk() {
                 type="button"
                 className={cx('chip', active && 'chip--active')}
                 aria-pressed={active}
-                aria-label={active ? t('labels.filterClear') : t('labels.filterBy', { name: label.name })}
+                aria-label={active ? t('labels.filterClear') : t('labels.filterBy', { name: labelDisplayName(label, t) })}
                 onClick={() => api.getState().setLabelFilter(active ? null : label.id)}
               >
                 <span className="chip__dot" style={{ background: label.color }} />
-                {label.name}
+                {labelDisplayName(label, t)}
                 <span className="chip__count">{count}</span>
               </button>
             );

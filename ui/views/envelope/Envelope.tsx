@@ -2,6 +2,7 @@ import { Link2, Paperclip, Star, BellOff, AppWindow } from 'lucide-react';
 import { memo, useEffect, useMemo, useRef, useState } from 'react';
 import { Avatar, Tooltip } from '../../components/controls';
 import { hasThreat, stampsFor } from '../../model/boxes';
+import { labelDisplayName } from '../../model/labelText';
 import type { Message } from '../../model/types';
 import { matchingRuleWith } from '../../rules/match';
 import { firstWord } from '../../i18n/text';
@@ -179,11 +180,11 @@ export const Envelope = memo(function Envelope({ message, open, inWindow = false
           )}
           {(message.trackingBlocked ?? 0) > 0 && settings?.showTracking !== false && <span className="env__mark">◎ {message.trackingBlocked}</span>}
           {messageLabels.length > 0 && (
-            <span className="env__labels" title={messageLabels.map((l) => l.name).join(' · ')}>
+            <span className="env__labels" title={messageLabels.map((l) => labelDisplayName(l, t)).join(' · ')}>
               {messageLabels.slice(0, 2).map((l) => (
                 <span key={l.id} className="env__label">
                   <span className="env__label-dot" style={{ background: l.color }} />
-                  {l.name.toUpperCase()}
+                  {labelDisplayName(l, t).toUpperCase()}
                 </span>
               ))}
               {messageLabels.length > 2 && <span className="env__label">+{messageLabels.length - 2}</span>}

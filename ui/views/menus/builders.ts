@@ -1,4 +1,5 @@
 import type { BoxShape, MailboxShape, MessageShape } from '../shapes';
+import { defaultLabelKey } from '../../model/labelText';
 import { muteState } from './mute';
 import { snoozeItem } from './snooze';
 import type { MenuItem } from './types';
@@ -35,7 +36,7 @@ function labelSubmenu(ids: string[], mailbox: MailboxShape): MenuItem | null {
     command: { kind: 'none' },
     submenu: mailbox.labels.map((l) => ({
       id: `label-${l.id}`,
-      text: l.name,
+      ...((key) => (key ? { labelKey: key } : { text: l.name }))(defaultLabelKey(l)),
       icon: 'label',
       command: { kind: 'toggle-label', ids, labelId: l.id },
     })),

@@ -22,6 +22,7 @@ import {
 import { useDeferredValue, useEffect, useMemo, useRef, useState } from 'react';
 import { createPortal } from 'react-dom';
 import { Kbd, Segmented } from '../../components/controls';
+import { labelDisplayName } from '../../model/labelText';
 import { localSearch } from '../../model/search';
 import { useTheme } from '../../theme/ThemeProvider';
 import { cx } from '../../theme/colors';
@@ -272,7 +273,7 @@ function PaletteBox() {
                 return (
                   <>
                     <Tag size={15} className="pal__icon" style={{ color: l.color }} />
-                    <span className="pal__main">{l.name}</span>
+                    <span className="pal__main">{labelDisplayName(l, t)}</span>
                   </>
                 );
               })}

@@ -2,6 +2,7 @@ import { ChevronDown, ChevronUp, MessagesSquare, Paperclip } from 'lucide-react'
 import { memo, useMemo, useState } from 'react';
 import { Avatar } from '../../components/controls';
 import { folderMessages, type FolderView } from '../../model/operations';
+import { labelDisplayName } from '../../model/labelText';
 import type { Message } from '../../model/types';
 import { relativeTime } from '../../i18n/text';
 import { cx } from '../../theme/colors';
@@ -60,11 +61,14 @@ const ThreadCard = memo(function ThreadCard({ thread, index, now }: { thread: Th
       <div className="tcard__tags">
         {m.priority === 'urgent' && <span className="tag tag--wax">{language === 'es' ? 'urgente' : 'urgent'}</span>}
         {m.priority === 'high' && <span className="tag tag--brass">{language === 'es' ? 'prioritario' : 'high'}</span>}
-        {m.labels.map((id) => (
-          <span key={id} className="tag">
-            {known.get(id)?.name ?? id}
-          </span>
-        ))}
+        {m.labels.map((id) => {
+          const label = known.get(id);
+          return (
+            <span key={id} className="tag">
+              {label ? labelDisplayName(label, t) : id}
+            </span>
+          );
+        })}
         <span className="tcard__ago">{relativeTime(m.date, language, now.getTime())}</span>
       </div>
       {thread.previous.length > 0 && (
