@@ -202,11 +202,14 @@ def scenario(desktop, program_path, out, letters):
             if not settle(lambda: exists(app, "[data-older-done]") or exists(app, "[data-desk-older] button:not([disabled])"),
                           CEILING):
                 break
-        every = settle(lambda: stored(db_file) == letters, CEILING)
+        every = offered and settle(lambda: stored(db_file) == letters, CEILING)
         figures["every letter stored, the folder done (%d presses)" % presses] = time.monotonic() - clicked if every else None
         check("every letter of the inbox is stored", every, stored(db_file))
 
-        figures["a search for the oldest letter answering"] = search_answers(app, "cumpleanos", OLDEST)
+        if every:
+            figures["a search for the oldest letter answering"] = search_answers(app, "cumpleanos", OLDEST)
+        else:  # without the older mail, a search over what the first sync kept
+            figures["a search for the newest letter answering"] = search_answers(app, "ultima", NEWEST)
     finally:
         mail_servers.stop_all(smtp, dovecot)
     print("sync to screen, %d letters (seconds; the program's from the wizard's \"Terminar\")" % letters)
