@@ -143,7 +143,7 @@ def search_answers(app, word, expected):
                      "const set = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set;"
                      "set.call(i, %s); i.dispatchEvent(new Event('input', {bubbles: true})); return true;" % json.dumps(word))
     found = settle(lambda: expected in app.eval("main", "const p = document.querySelector('.pal'); return p ? p.innerText : '';"),
-                   CEILING)
+                   120)
     seconds = time.monotonic() - began
     app.eval("main", "document.querySelector('.pal input')?.dispatchEvent(new KeyboardEvent('keydown', {key: 'Escape', bubbles: true}));"
                      "return true;")
@@ -212,6 +212,11 @@ def scenario(desktop, program_path, out, letters):
             figures["a search for the newest letter answering"] = search_answers(app, "ultima", NEWEST)
     finally:
         mail_servers.stop_all(smtp, dovecot)
+        report(figures, letters)
+
+
+def report(figures, letters):
+    """The figures taken so far: a run that fails part way still shows what it measured."""
     print("sync to screen, %d letters (seconds; the program's from the wizard's \"Terminar\")" % letters)
     print("| measure | seconds |")
     print("|---|---:|")
@@ -221,7 +226,7 @@ def scenario(desktop, program_path, out, letters):
     everything = next((v for k, v in figures.items() if k.startswith("every letter")), None)
     if first is not None:
         print("aim: the newest on screen within 1.5 s of the click: %.2f s" % first)
-    if everything is not None and figures["mbsync"]:
+    if everything is not None and figures.get("mbsync"):
         print("aim: everything within 1.5x mbsync's time: %.2fx" % (everything / figures["mbsync"]))
 
 
