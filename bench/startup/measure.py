@@ -53,7 +53,7 @@ def one_start(program, display):
     with started_in_empty_profile(program, display) as (proc, env, begin):
         screens = FirstScreens(env, begin)
         exited = None  # (seconds since start, exit status) when the program ends by itself
-        memory = None
+        memory = late_memory = None  # at 15 s, and 15 s after the first paint (past a slow start)
         while (now := time.monotonic() - begin) < SPAN:
             if proc.poll() is not None:
                 exited = (now, proc.returncode)
@@ -62,6 +62,8 @@ def one_start(program, display):
             samples.append((now, cpu_seconds(pids)))
             if memory is None and now >= MARK:
                 memory = memory_mib(pids)
+            if late_memory is None and screens.first_paint is not None and now >= screens.first_paint + MARK:
+                late_memory = memory_mib(pids)
             screens.look()
             time.sleep(0.02 if screens.first_paint is None else 0.1)
         pss, uss = memory or memory_mib(tree(proc.pid))
@@ -80,11 +82,17 @@ def one_start(program, display):
         return next((c for (t, c) in samples if moment is not None and t >= moment), None)
     quiet = [c for (t, c) in samples if QUIET_FROM <= t <= QUIET_TO]
     quiet_s = quiet[-1] - quiet[0] if SPAN >= QUIET_TO and len(quiet) > 1 else None
+    # The same 60 s counted from 15 s after the first paint: on a loaded machine the start itself runs
+    # past 15 s, and this one still reads only what the program does once started (needs a long span).
+    later = [c for (t, c) in samples if first_paint is not None and first_paint + QUIET_FROM <= t <= first_paint + QUIET_TO]
+    later_s = later[-1] - later[0] if first_paint is not None and SPAN >= first_paint + QUIET_TO and len(later) > 1 else None
     idle = [c for (t, c) in samples if t >= SPAN - 5.0]
     idle_ms = (idle[-1] - idle[0]) * 1000 if len(idle) > 1 else float("nan")
     return {"first window": first_window, "first look": first_look, "first painted page": first_paint,
             "CPU settled": settled, "CPU ms in the last 5 s": idle_ms, "CPU s in 15-75 s": quiet_s,
+            "CPU s in 15-75 s after the paint": later_s,
             "PSS at 15 s (MiB)": pss, "USS at 15 s (MiB)": uss,
+            "USS 15 s after the paint (MiB)": late_memory[1] if late_memory else None,
             "CPU s until the first look": cpu_at(first_look), "CPU s until the first paint": cpu_at(first_paint),
             "CPU s in 15 s": cpu_at(MARK)}
 
@@ -104,7 +112,8 @@ def main():
     finally:
         xvfb.terminate()
     aims = {"first window": None, "first look": None, "first painted page": 0.8, "CPU settled": 1.0,
-            "CPU ms in the last 5 s": 0.0, "CPU s in 15-75 s": 0.1, "PSS at 15 s (MiB)": 180, "USS at 15 s (MiB)": None,
+            "CPU ms in the last 5 s": 0.0, "CPU s in 15-75 s": 0.1, "CPU s in 15-75 s after the paint": 0.1, "PSS at 15 s (MiB)": 180, "USS at 15 s (MiB)": None,
+            "USS 15 s after the paint (MiB)": None,
             "CPU s until the first look": None,
             "CPU s until the first paint": None, "CPU s in 15 s": None}
     for program in PROGRAMS:
@@ -118,10 +127,12 @@ def main():
             print(f"| {key} | {'-' if m is None else f'{m:.2f}'} | {shown} | {'' if aim is None else aim} |")
     if FLOOR in runs:
         # Against the floor started in the same rounds: a ratio holds on a busy machine where times do not.
-        print(f"against the floor (median / the floor's median; aims: paint and settled 1.15x, USS 1.2x)")
-        print("| program | first painted page | CPU settled | USS at 15 s | PSS at 15 s |")
-        print("|---|---:|---:|---:|---:|")
-        keys = ("first painted page", "CPU settled", "USS at 15 s (MiB)", "PSS at 15 s (MiB)")
+        print("against the floor (median / the floor's median; aims: paint and settled 1.15x, USS 1.2x)")
+        print("| program | first painted page | CPU s until the first paint | CPU settled | USS at 15 s | "
+              "USS 15 s after the paint | PSS at 15 s |")
+        print("|---|---:|---:|---:|---:|---:|---:|")
+        keys = ("first painted page", "CPU s until the first paint", "CPU settled", "USS at 15 s (MiB)",
+                "USS 15 s after the paint (MiB)", "PSS at 15 s (MiB)")
         floor = {key: median([r[key] for r in runs[FLOOR]]) for key in keys}
         for program in PROGRAMS:
             cells = []
