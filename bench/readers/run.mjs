@@ -3,15 +3,25 @@
 // four times as long at 4N. Runs the page's own modules (bundled with esbuild) in Node.
 //   node bench/readers/run.mjs          (BENCH_RUNS=5 by default; medians)
 import { createRequire } from "node:module";
-import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import { pathToFileURL } from "node:url";
+import { setFlagsFromString } from "node:v8";
+import { runInNewContext } from "node:vm";
 import { median, ui } from "../page-bench.mjs";
 
 const require = createRequire(resolve(ui, "package.json"));
 const esbuild = require("esbuild");
 const RUNS = Number(process.env.BENCH_RUNS ?? 5);
+
+// Each run starts from a collected heap, so the garbage of the inputs and of the run before is
+// not charged to it; and it is timed in the main thread's CPU time, as wall time on a shared
+// machine mostly counts waiting for a core (the collector's own threads sweep after gc()).
+setFlagsFromString("--expose-gc");
+const collect = runInNewContext("gc");
+const schedstat = `/proc/self/task/${process.pid}/schedstat`;
+const cpuMs = () => Number(readFileSync(schedstat, "utf8").split(" ")[0]) / 1e6;
 
 const entry = `
 export { readVcards } from '${ui}/contacts/files/vcardRead';
@@ -52,7 +62,7 @@ const cases = {
     run: (t) => m.readVcards(t),
   },
   "vCard quoted-printable soft breaks (lines)": {
-    n: 10_000,
+    n: 40_000,
     make: (k) =>
       card(
         `NOTE;ENCODING=QUOTED-PRINTABLE;CHARSET=UTF-8:${"caf=C3=A9 con leche =\r\n".repeat(k)}fin`,
@@ -84,12 +94,15 @@ const cases = {
 };
 
 const time = (c, input) => {
-  const t0 = performance.now();
+  collect();
+  const t0 = cpuMs();
   c.run(input);
-  return performance.now() - t0;
+  return cpuMs() - t0;
 };
 
-console.log(`runs: ${RUNS} (medians, after one warm-up at each size)`);
+console.log(
+  `runs: ${RUNS} (medians of the main thread's CPU time, after one warm-up at each size)`,
+);
 for (const [name, c] of Object.entries(cases)) {
   const small = c.make(c.n);
   const large = c.make(4 * c.n);
@@ -134,9 +147,10 @@ for (const [name, rrule, dtstart] of [
   const ms = median(
     Array.from({ length: RUNS }, () => {
       const text = invitation(rrule, dtstart, run++);
-      const t0 = performance.now();
+      collect();
+      const t0 = cpuMs();
       m.parseInvitation(text);
-      return performance.now() - t0;
+      return cpuMs() - t0;
     }),
   );
   console.log(

@@ -10,13 +10,19 @@ function random(seed: number) {
   };
 }
 
-const words = 'oferta semana envío gratis cuenta factura pedido reunión proyecto equipo informe viaje reserva hotel vuelo precio descuento novedades lectura noticias'.split(' ');
+const words =
+  'oferta semana envío gratis cuenta factura pedido reunión proyecto equipo informe viaje reserva hotel vuelo precio descuento novedades lectura noticias'.split(
+    ' ',
+  );
 
 export function makeLetters(count = 1000, seed = 7): string[] {
   const next = random(seed);
   const pick = <T>(list: readonly T[]) => list[Math.floor(next() * list.length)];
   const sentence = (n: number) => Array.from({ length: n }, () => pick(words)).join(' ');
-  const colour = () => `#${Math.floor(next() * 0xffffff).toString(16).padStart(6, '0')}`;
+  const colour = () =>
+    `#${Math.floor(next() * 0xffffff)
+      .toString(16)
+      .padStart(6, '0')}`;
   const host = () => `https://${pick(['news', 'img', 'cdn', 'click'])}.${pick(['tienda', 'banco', 'viajes', 'diario'])}.example`;
 
   const newsletter = () => {
@@ -69,7 +75,16 @@ export function makeLetters(count = 1000, seed = 7): string[] {
 
 /** About a megabyte of markup written to make parsers and patterns work hard. */
 export function hostileLetter(): string {
-  const unit = `<a title='x"<img src=https://t.example/a onerror=x()>' href="java&#x09;script:x"><p style="background:u\\72l(https://t.example/b);x:url('">` +
+  const unit =
+    `<a title='x"<img src=https://t.example/a onerror=x()>' href="java&#x09;script:x"><p style="background:u\\72l(https://t.example/b);x:url('">` +
     `<!-- <img src=//t.example/c> --><b><i><style>@imp\\6frt "https://t.example/d";p{background:image-set("https://t.example/e" 1x)}</style>`;
   return unit.repeat(Math.ceil(1_000_000 / unit.length));
+}
+
+/** A letter of `count` style sheets, each naming a remote picture and a comment: every one is scrubbed. */
+export function sheetsLetter(count: number): string {
+  return Array.from(
+    { length: count },
+    (_, i) => `<div id="d${i}">${i}</div><style>/* ${i} */ #d${i} { background: url(https://t.example/${i}.png) }</style>`,
+  ).join('');
 }

@@ -762,6 +762,7 @@ export const en: Readonly<Record<string, string>> = {
   "settings.restoreNotBackup": "That file is not an Pelmora backup",
   "settings.restoreUnreadable": "That backup holds damaged records: nothing was restored",
   "settings.restoreNewer": "That backup comes from a newer version of Pelmora",
+  "settings.restoreTooBig": "That backup weighs more than the 256 MB limit, which is what can be read at once",
   "settings.restorePickTitle": "Which backup should I restore?",
   "settings.export": "Export for another client",
   "settings.exportHint":

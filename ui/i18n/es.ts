@@ -761,6 +761,7 @@ export const es: Readonly<Record<string, string>> = {
   "settings.restoreNotBackup": "Ese archivo no es un respaldo de Pelmora",
   "settings.restoreUnreadable": "Ese respaldo tiene registros dañados: no se restauró nada",
   "settings.restoreNewer": "Ese respaldo es de una versión más nueva de Pelmora",
+  "settings.restoreTooBig": "Ese respaldo pesa más que el tope de 256 MB, que es lo que se puede leer de una vez",
   "settings.restorePickTitle": "¿Qué respaldo restauro?",
   "settings.export": "Exportar para otro cliente",
   "settings.exportHint":

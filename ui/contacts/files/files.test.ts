@@ -213,9 +213,37 @@ describe('long folded values', () => {
     ['a head folded before its colon', 'NO\r\n TE;QUOTED-PRINTABLE:x=\r\ny', 'xy'],
     ['"=" on lines of their own', 'NOTE;QUOTED-PRINTABLE:a=\r\n=\r\n=\r\nb', 'ab'],
     ['an "=" ending a value that is not quoted-printable', 'NOTE:a=\r\nEMAIL:z@q.test', 'a='],
+    [
+      'a character outside the first plane written as itself beside one escaped',
+      'NOTE;QUOTED-PRINTABLE:hola =F0=9F=99=82 y \u{1F642}',
+      'hola \u{1F642} y \u{1F642}',
+    ],
+    ['an "=" not followed by two hex digits, kept as written', 'NOTE;QUOTED-PRINTABLE:a=G1 b=4', 'a=G1 b=4'],
+    ['lines ended by a lone carriage return', 'NOTE;QUOTED-PRINTABLE:uno=\rdos=\r tres', 'unodos tres'],
   ])('reads quoted-printable with %s', (_, line, notes) => {
-    const [contact] = readVcards(`BEGIN:VCARD\r\nVERSION:2.1\r\nEMAIL:p@q.test\r\n${line}\r\nEND:VCARD\r\n`);
-    expect(contact.notes).toBe(notes);
+    // 3.0 writers use it too, though that version has no such encoding
+    for (const version of ['2.1', '3.0']) {
+      const [contact] = readVcards(`BEGIN:VCARD\r\nVERSION:${version}\r\nEMAIL:p@q.test\r\n${line}\r\nEND:VCARD\r\n`);
+      expect([version, contact.notes]).toEqual([version, notes]);
+    }
+  });
+
+  it.each([
+    ['a value folded onto lines starting with a space', 'dn: cn=a\nmail: a@b.test\ndescription: uno\n  dos\n tres\n', { notes: 'uno dostres' }],
+    ['CRLF line ends and a byte-order mark', '\uFEFFdn: cn=a\r\nmail: a@b.test\r\ncn: Ana\r\n', { name: 'Ana' }],
+    [
+      'categories cut at commas, trimmed, empty ones left out',
+      'dn: cn=a\nmail: a@b.test\ncategory: uno, ,dos\ncategory: tres\n',
+      { categories: ['uno', 'dos', 'tres'] },
+    ],
+    [
+      'an empty line ending the record, what follows it read only after the next dn',
+      'dn: cn=a\nmail: a@b.test\n\ncn: Nobody\n more\ndn: cn=b\nmail: b@b.test\n',
+      { name: 'a@b.test' },
+    ],
+    ['a folded attribute name and the first non-empty value kept', 'dn: cn=a\nma\n il: a@b.test\ncn:\ncn: Bo\n', { email: 'a@b.test', name: 'Bo' }],
+  ])('reads LDIF with %s', (_, text, fields) => {
+    expect(readLdif(text)[0]).toMatchObject(fields);
   });
 
   it('keeps every value of an LDIF attribute repeated ten thousand times, in order', () => {

@@ -13,45 +13,73 @@ function decodeBase64Text(value: string): string {
   }
 }
 
-function records(text: string): string[][] {
-  const out: string[][] = [];
-  let current: string[] | null = null;
-  for (const line of text
-    .replace(/^\uFEFF/, '')
-    .replace(/\r\n/g, '\n')
-    .split('\n')) {
+function addAttribute(record: Map<string, string[]>, line: string): void {
+  const colon = line.indexOf(':');
+  if (colon <= 0) return;
+  const name = line.slice(0, colon).split(';')[0].trim().toLowerCase();
+  const encoded = line[colon + 1] === ':';
+  const raw = line.slice(colon + (encoded ? 2 : 1)).trim();
+  const value = encoded ? decodeBase64Text(raw).trim() : raw;
+  const values = record.get(name);
+  if (values) values.push(value);
+  else record.set(name, [value]);
+}
+
+/**
+ * Each record's attributes, values in order: a "dn:" line starts a record, an empty line ends
+ * it, a line starting with a space continues the one before. One pass over the text; each
+ * line is added to its record as soon as its continuations are read.
+ */
+function records(text: string): Map<string, string[]>[] {
+  const out: Map<string, string[]>[] = [];
+  let current: Map<string, string[]> | null = null;
+  // The record's last line, in pieces while continuations may follow.
+  let pending: string[] = [];
+  const settle = () => {
+    if (current && pending.length) addAttribute(current, pending.length === 1 ? pending[0] : pending.join(''));
+    pending = [];
+  };
+  const n = text.length;
+  let at = text.charCodeAt(0) === 0xfeff ? 1 : 0;
+  while (at <= n) {
+    let end = text.indexOf('\n', at);
+    if (end < 0) end = n;
+    const line = text.slice(at, end < n && end > at && text.charCodeAt(end - 1) === 13 ? end - 1 : end);
+    at = end + 1;
     if (line.startsWith(' ')) {
-      if (current?.length) current[current.length - 1] += line.slice(1);
-    } else if (/^dn:/i.test(line)) {
-      current = [line];
+      if (pending.length) pending.push(line.slice(1));
+      continue;
+    }
+    settle();
+    if (/^dn:/i.test(line)) {
+      current = new Map();
       out.push(current);
-    } else if (line.trim() === '') {
-      current = null;
-    } else if (current) current.push(line);
+      pending = [line];
+    } else if (line.trim() === '') current = null;
+    else if (current) pending = [line];
+  }
+  settle();
+  return out;
+}
+
+/** The values of a list attribute, cut at commas, trimmed, empty ones left out. */
+function listValues(values: readonly string[]): string[] {
+  const out: string[] = [];
+  for (const value of values) {
+    let start = 0;
+    for (let comma = value.indexOf(','); ; comma = value.indexOf(',', start)) {
+      const item = value.slice(start, comma < 0 ? value.length : comma).trim();
+      if (item) out.push(item);
+      if (comma < 0) break;
+      start = comma + 1;
+    }
   }
   return out;
 }
 
-function attributes(lines: readonly string[]): Map<string, string[]> {
-  const map = new Map<string, string[]>();
-  for (const line of lines) {
-    const colon = line.indexOf(':');
-    if (colon <= 0) continue;
-    const name = line.slice(0, colon).split(';')[0].trim().toLowerCase();
-    const encoded = line[colon + 1] === ':';
-    const raw = line.slice(colon + (encoded ? 2 : 1)).trim();
-    const value = encoded ? decodeBase64Text(raw).trim() : raw;
-    const values = map.get(name);
-    if (values) values.push(value);
-    else map.set(name, [value]);
-  }
-  return map;
-}
-
 export function readLdif(text: string): Contact[] {
   const out: Contact[] = [];
-  for (const record of records(text)) {
-    const attrs = attributes(record);
+  for (const attrs of records(text)) {
     const first = (...names: string[]) => {
       for (const name of names) {
         const value = attrs.get(name)?.find((v) => v.trim() !== '');
@@ -76,10 +104,7 @@ export function readLdif(text: string): Contact[] {
     for (const [key, value] of fields) if (value) (contact as unknown as Record<string, string>)[key] = value;
     const phones = ['mobile', 'telephonenumber', 'homephone'].map((n) => first(n)).filter(Boolean);
     if (phones.length) contact.phones = phones.map((number, i) => ({ label: i === 0 ? 'Móvil' : 'Otro', number }));
-    const categories = (attrs.get('category') ?? [])
-      .flatMap((v) => v.split(','))
-      .map((c) => c.trim())
-      .filter(Boolean);
+    const categories = listValues(attrs.get('category') ?? []);
     if (categories.length) contact.categories = categories;
     out.push(contact);
   }

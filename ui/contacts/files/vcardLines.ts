@@ -17,37 +17,49 @@ export function unescapeVcard(value: string): string {
 /** Cut at separators that are not escaped; each piece still escaped. */
 export function splitUnescaped(value: string, separators: string): string[] {
   const out: string[] = [];
-  let current = '';
+  let start = 0;
   for (let i = 0; i < value.length; i++) {
     const c = value[i];
-    if (c === '\\' && i + 1 < value.length) {
-      current += c + value[i + 1];
-      i++;
-    } else if (separators.includes(c)) {
-      out.push(current);
-      current = '';
-    } else current += c;
+    if (c === '\\') i++;
+    else if (separators.includes(c)) {
+      out.push(value.slice(start, i));
+      start = i + 1;
+    }
   }
-  out.push(current);
+  out.push(value.slice(start));
   return out;
 }
 
+const hexValue = (c: number) => (c >= 48 && c <= 57 ? c - 48 : c >= 65 && c <= 70 ? c - 55 : c >= 97 && c <= 102 ? c - 87 : -1);
+
+// One pass: the text between escapes is encoded as UTF-8 in runs, each "=XX" is its byte,
+// any other "=" stays as written.
 function decodeQuotedPrintable(text: string, charset: string): string {
-  const bytes: number[] = [];
-  const raw = text;
-  for (let i = 0; i < raw.length; i++) {
-    const hex = raw[i] === '=' ? raw.slice(i + 1, i + 3) : '';
-    if (/^[0-9A-Fa-f]{2}$/.test(hex)) {
-      bytes.push(parseInt(hex, 16));
-      i += 2;
+  // A UTF-16 unit is at most three bytes of UTF-8.
+  const bytes = new Uint8Array(text.length * 3);
+  const encoder = new TextEncoder();
+  let size = 0;
+  let i = 0;
+  while (i < text.length) {
+    const eq = text.indexOf('=', i);
+    const stop = eq < 0 ? text.length : eq;
+    if (stop > i) size += encoder.encodeInto(text.slice(i, stop), bytes.subarray(size)).written;
+    if (eq < 0) break;
+    const high = hexValue(text.charCodeAt(eq + 1));
+    const low = high < 0 ? -1 : hexValue(text.charCodeAt(eq + 2));
+    if (low >= 0) {
+      bytes[size++] = high * 16 + low;
+      i = eq + 3;
     } else {
-      for (const b of new TextEncoder().encode(raw[i])) bytes.push(b);
+      bytes[size++] = 61;
+      i = eq + 1;
     }
   }
+  const decoded = bytes.subarray(0, size);
   try {
-    return new TextDecoder(charset || 'utf-8').decode(new Uint8Array(bytes));
+    return new TextDecoder(charset || 'utf-8').decode(decoded);
   } catch {
-    return new TextDecoder('utf-8').decode(new Uint8Array(bytes));
+    return new TextDecoder('utf-8').decode(decoded);
   }
 }
 
@@ -92,54 +104,87 @@ export function readCardLines(lines: readonly string[]): VcardProperty[] {
   return out;
 }
 
-const isQuotedPrintable = (line: string) => /QUOTED-PRINTABLE/i.test(line.slice(0, Math.max(0, line.indexOf(':'))));
+/** The property's head names quoted-printable. */
+export const isQuotedPrintable = (line: string) => /QUOTED-PRINTABLE/i.test(line.slice(0, Math.max(0, line.indexOf(':'))));
+
+/** The text of [start, end) ranges, joined a batch at a time so the pieces never pile up. */
+function joinRanges(text: string, ranges: readonly number[]): string {
+  if (ranges.length === 2) return text.slice(ranges[0], ranges[1]);
+  const joined: string[] = [];
+  let batch: string[] = [];
+  for (let k = 0; k < ranges.length; k += 2) {
+    if (ranges[k + 1] > ranges[k]) batch.push(text.slice(ranges[k], ranges[k + 1]));
+    if (batch.length === 4096) {
+      joined.push(batch.join(''));
+      batch = [];
+    }
+  }
+  joined.push(batch.join(''));
+  return joined.join('');
+}
 
 /**
  * The text's logical lines: folds joined, and a quoted-printable value continued after a soft
- * break ("=" at the end), with or without a fold. Each physical line is looked at once (a photo
- * folded into ten thousand lines is one pass), its pieces joined at the end.
+ * break ("=" at the end), with or without a fold. One pass over the text by position: a line is
+ * kept as the ranges of its pieces and cut out once it ends, so a photo folded into ten thousand
+ * lines, or a note with a soft break on every line, costs what its length costs.
  */
 function unfoldLines(text: string): string[] {
   const out: string[] = [];
-  let parts: string[] = [];
-  // Indices of the pieces that are not empty, so the logical line's last character is at hand.
+  const n = text.length;
+  // The logical line: [start, end) of each piece; the indices of the pieces that are not empty.
+  let ranges: number[] = [];
   let filled: number[] = [];
   let head = '';
   let colon = false;
   let qp = false;
-  const add = (piece: string) => {
-    parts.push(piece);
-    if (piece) filled.push(parts.length - 1);
+  const add = (start: number, end: number) => {
+    ranges.push(start, end);
+    if (end > start) filled.push(ranges.length - 2);
     if (colon) return;
-    const at = piece.indexOf(':');
-    if (at < 0) head += piece;
+    let at = start;
+    while (at < end && text.charCodeAt(at) !== 58) at++;
+    if (at === end) head += text.slice(start, end);
     else {
       colon = true;
-      qp = /QUOTED-PRINTABLE/i.test(head + piece.slice(0, at));
+      qp = /QUOTED-PRINTABLE/i.test(head + text.slice(start, at));
     }
   };
   const softBreak = () => {
     const k = filled[filled.length - 1];
-    return qp && k !== undefined && parts[k].endsWith('=');
+    return qp && k !== undefined && text.charCodeAt(ranges[k + 1] - 1) === 61;
   };
-  for (const line of text.replace(/\r\n?/g, '\n').split('\n')) {
-    if (parts.length && softBreak()) {
+  // the next "\n" and "\r" at or after the line's start, n when there is none
+  const nextOf = (c: string, from: number) => {
+    const k = text.indexOf(c, from);
+    return k < 0 ? n : k;
+  };
+  let lf = -1;
+  let cr = -1;
+  for (let at = 0; at <= n;) {
+    if (lf < at) lf = nextOf('\n', at);
+    if (cr < at) cr = nextOf('\r', at);
+    const end = Math.min(lf, cr);
+    const next = end === cr && text.charCodeAt(end + 1) === 10 ? end + 2 : end + 1;
+    const first = text.charCodeAt(at);
+    if (ranges.length && softBreak()) {
       const k = filled.pop()!;
-      parts[k] = parts[k].slice(0, -1);
-      if (parts[k]) filled.push(k);
-      add(line);
-    } else if (parts.length && (line[0] === ' ' || line[0] === '\t')) add(line.slice(1));
+      ranges[k + 1]--;
+      if (ranges[k + 1] > ranges[k]) filled.push(k);
+      add(at, end);
+    } else if (ranges.length && (first === 32 || first === 9)) add(at + 1, end);
     else {
-      if (parts.length) out.push(parts.join(''));
-      parts = [];
+      if (ranges.length) out.push(joinRanges(text, ranges));
+      ranges = [];
       filled = [];
       head = '';
       colon = false;
       qp = false;
-      add(line);
+      add(at, end);
     }
+    at = next;
   }
-  if (parts.length) out.push(parts.join(''));
+  if (ranges.length) out.push(joinRanges(text, ranges));
   return out;
 }
 

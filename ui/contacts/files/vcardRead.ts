@@ -6,7 +6,7 @@ import { hueOf } from '../../shared/fnv';
 import { contactIdOf } from '../../shared/contacts';
 import { labelOfType } from './names';
 import { photoFromBase64, safePhoto } from './photo';
-import { readCardLines, splitCards, splitUnescaped, unescapeVcard } from './vcardLines';
+import { isQuotedPrintable, readCardLines, splitCards, splitUnescaped, unescapeVcard } from './vcardLines';
 
 /** One property with its value unescaped: whole, cut into components, or as a list. */
 interface Prop {
@@ -64,7 +64,8 @@ function propsOf(lines: readonly string[]): Prop[] {
     ?.trim()
     .slice(8)
     .trim();
-  if (version === '3.0' || version === '4.0') {
+  // The strict reader keeps quoted-printable as written; some 3.0 writers use it all the same.
+  if ((version === '3.0' || version === '4.0') && !lines.some(isQuotedPrintable)) {
     try {
       return icalProps(lines);
     } catch {

@@ -22,6 +22,9 @@ export interface RawText {
   kind: 'raw';
   name: string;
   text: string;
+  /** Where the text starts and ends in the HTML. */
+  start: number;
+  end: number;
 }
 export type HtmlToken = StartTag | EndTag | RawText;
 
@@ -136,7 +139,7 @@ export function* scanHtml(html: string): Generator<HtmlToken> {
       closer.lastIndex = i;
       const found = closer.exec(html);
       const stop = found ? found.index : n;
-      yield { kind: 'raw', name, text: html.slice(i, stop) };
+      yield { kind: 'raw', name, text: html.slice(i, stop), start: i, end: stop };
       i = stop;
     }
   }

@@ -83,8 +83,35 @@ describe('sanitizeHtml', () => {
       '<style>:host{position:fixed}:ho\\73t-context(body) p{color:red}</style>',
       '<style>:not(*){position:fixed}:not(*) p{color:red}</style>',
     ],
+    [
+      'a sheet with CRLF line ends and a NUL is read as the parser reads it',
+      '<style>p{color:red}\r\n#a{background:url(https://t.example/x.png)}\r\0</style>',
+      '<style>p{color:red}\n#mail-a{background:none}\n\ufffd</style>',
+    ],
+    ['a "<style" in a comment or an attribute value is no sheet', '<!-- <style>#a{}</style> --><p title="<style>#b{}">x</p>', '<p title="<style>#b{}">x</p>'],
   ])('%s', (_, html, expected) => {
     expect(blocked(html)).toBe(expected);
+  });
+
+  it('scrubs a letter of many sheets in its text, rewriting none in the parsed tree', () => {
+    const textContent = Object.getOwnPropertyDescriptor(Node.prototype, 'textContent')!;
+    let rewritten = 0;
+    Object.defineProperty(Node.prototype, 'textContent', {
+      ...textContent,
+      set(this: Node, value: string) {
+        if (this.nodeName === 'STYLE') rewritten++;
+        textContent.set!.call(this, value);
+      },
+    });
+    try {
+      const sheet = (i: number) => `<div>${i}</div><style>/* ${i} */ #n${i} { background: url(https://t.example/${i}.png) }</style>`;
+      const out = blocked(Array.from({ length: 50 }, (_, i) => sheet(i)).join(''));
+      expect(rewritten).toBe(0);
+      const sheets = [...mounted(out).querySelectorAll('style')].map((s) => s.textContent);
+      expect(sheets).toEqual(Array.from({ length: 50 }, (_, i) => `  #mail-n${i} { background: none }`));
+    } finally {
+      Object.defineProperty(Node.prototype, 'textContent', textContent);
+    }
   });
 
   it('keeps remote references when remote content is allowed, and still removes what runs', () => {

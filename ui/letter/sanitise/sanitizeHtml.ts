@@ -7,6 +7,7 @@ import { allowedTags, droppedWhole } from './allowedTags';
 import { scrubCss } from './css';
 import { capNesting } from './nesting';
 import { srcsetUrls } from './srcset';
+import { scrubStyleSheets } from './styleSheets';
 import { isRemoteUrl, isSafeHref } from './urls';
 
 export interface SanitizeOptions {
@@ -55,12 +56,17 @@ function blockRemote(element: Element): void {
   }
 }
 
+// The sheets scrubbed in the text of the letter being cleaned.
+let scrubbedSheets: ReadonlySet<string> = new Set();
+
 function makeCleaner(allowRemote: boolean): DOMPurify {
   const purify = createDOMPurify(window);
   purify.addHook('uponSanitizeElement', (node, data) => {
     // The sheet is scrubbed before DOMPurify judges its text: what remains holds no "<".
-    if (data.tagName === 'style' && node.textContent) {
-      node.textContent = scrubCss(node.textContent, { allowRemote, idPrefix });
+    const text = data.tagName === 'style' ? node.textContent : null;
+    if (text && !scrubbedSheets.has(text)) {
+      const scrubbed = scrubCss(text, { allowRemote, idPrefix });
+      if (scrubbed !== text) node.textContent = scrubbed;
     }
   });
   purify.addHook('uponSanitizeAttribute', (_node, event) => judgeAttribute(allowRemote, event));
@@ -86,5 +92,11 @@ export function sanitizeHtml(html: string, { allowRemote }: SanitizeOptions): st
     cleaner = makeCleaner(allowRemote);
     cleaners.set(allowRemote, cleaner);
   }
-  return cleaner.sanitize(capNesting(html), config);
+  const { html: scrubbed, sheets } = scrubStyleSheets(capNesting(html), { allowRemote, idPrefix });
+  scrubbedSheets = sheets;
+  try {
+    return cleaner.sanitize(scrubbed, config);
+  } finally {
+    scrubbedSheets = new Set();
+  }
 }

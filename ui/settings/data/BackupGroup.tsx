@@ -7,7 +7,7 @@ import { AccountDialog } from '../accounts/AccountDialog';
 import { SettingsGroup, SettingsRow } from '../frame/layout';
 import { useSettingsApi, useTexts } from '../port';
 import type { DataCalls } from './dataCalls';
-import { restoredToast, restoreProblemToast } from './outcomes';
+import { restoredToast, restoreFailedToast, restoreProblemToast } from './outcomes';
 import { WorkProgress, type WorkStep } from './WorkProgress';
 
 /** Writing the whole mailbox to a file and putting a file's mailbox in its place. */
@@ -69,8 +69,8 @@ export function BackupGroup({ calls, refreshStats }: { calls: DataCalls; refresh
       const counts = await api.getState().restoreBackup(parsed.backup, calls.cacheWrite);
       showToast(restoredToast(counts, t));
       refreshStats();
-    } catch {
-      showToast({ tone: 'error', title: t('settings.restoreFailed') });
+    } catch (error) {
+      showToast(restoreFailedToast(error, t));
     } finally {
       setRestoring(false);
     }

@@ -93,6 +93,22 @@ describe('the data section', () => {
     expect(env.mail.getState().mailbox!.messages.map((m) => m.id)).toEqual(['r1', 'r2']);
   });
 
+  it.each([
+    [
+      'the shell refusing a backup over its bound',
+      'too-big: el respaldo pesa más que el tope de 256 MB, que es lo que se puede leer de una vez',
+      'Ese respaldo pesa más que el tope de 256 MB, que es lo que se puede leer de una vez',
+    ],
+    ['any other failure of the read', 'stream did not contain valid UTF-8', 'No se pudo restaurar el respaldo'],
+    ['a text that only looks like a code', 'constructor: x', 'No se pudo restaurar el respaldo'],
+  ])('tells %s in its own words and leaves the mailbox alone', async (_, failure, title) => {
+    const env = await draw(fakeCalls({ readPicked: () => Promise.reject(failure) }));
+    const before = env.mail.getState().mailbox;
+    await restoreFrom();
+    await waitFor(() => expect(toastLog.at(-1)).toEqual({ id: expect.anything(), tone: 'error', title }));
+    expect(env.mail.getState().mailbox).toBe(before);
+  });
+
   it('writes nothing when the export is cancelled while the bytes are gathered', async () => {
     const exportWriteTo = vi.fn(async () => '/out/pelmora.mbox');
     let releaseSecond: () => void = () => {};

@@ -33,6 +33,17 @@ export function restoreProblemToast(problem: BackupProblem, fileName: string, t:
   return { tone: 'error', title: t(key), description: fileName };
 }
 
+// The shell's refusals while it reads the picked backup, by the code before the first ":".
+const restoreFailureKeys: ReadonlyMap<string, string> = new Map([['too-big', 'settings.restoreTooBig']]);
+
+/** The toast after a restore that failed: a refusal the shell names, in the user's words; any other failure as such. */
+export function restoreFailedToast(error: unknown, t: Translate): ToastSpec {
+  const text = typeof error === 'string' ? error : error instanceof Error ? error.message : '';
+  const colon = text.indexOf(':');
+  const key = colon > 0 ? restoreFailureKeys.get(text.slice(0, colon)) : undefined;
+  return { tone: 'error', title: t(key ?? 'settings.restoreFailed') };
+}
+
 export function restoredToast(counts: { messages: number; accounts: number; cached: number }, t: Translate): ToastSpec {
   const description =
     t('settings.restoreCounts', { messages: counts.messages, accounts: counts.accounts }) +
