@@ -201,6 +201,17 @@ def scenario(desktop, program_path, bridge_path):
     press(app, "[data-restore-confirm]", later=True)
     refused = wait_toast(app, "Ese archivo no es un respaldo de Pelmora", shown, timeout=IMPORT_WAIT)
     check("a file that is not a backup is refused and the mailbox stays", refused and stored_count(db_file) == MESSAGES + 3)
+
+    # A backup over the shell's 256 MiB bound is refused by its size, unread (a sparse file: no disk spent).
+    huge = os.path.join(root, "enorme.json")
+    with open(huge, "wb") as f:
+        f.truncate(256 * 1024 * 1024 + 1)
+    answer_dialog(dialogs, huge)
+    shown = len(toasts(app))
+    click(app, "[data-backup-restore]", later=True)
+    press(app, "[data-restore-confirm]", later=True)
+    too_big = wait_toast(app, "Ese respaldo pesa más que el tope de 256 MB", shown, timeout=IMPORT_WAIT)
+    check("a backup over the bound is told by its size and the mailbox stays", too_big and stored_count(db_file) == MESSAGES + 3, too_big)
     desktop.screenshot("data-restored.png")
 
     code = app.quit(proc, 30)
