@@ -107,6 +107,15 @@ export function LetterSurface({ messageId }: { messageId: string }) {
                 : (kind) => openComposeWindow({ kind: 'reply', draftId: null, accountId: message.accountId, reply: { messageId: message.id, dispatch: kind } })
             }
             onReplyWindowFailed={() => showToast({ tone: 'error', title: t('compose.windowFailed') })}
+            mendInWindow={
+              !isDesktop()
+                ? undefined
+                : async (id) => {
+                    // The draft is on disk before the compose window reads it.
+                    await mailStore.getState().settleForwards();
+                    return openComposeWindow({ kind: 'draft', draftId: id, accountId: message.accountId });
+                  }
+            }
             onHeaderPointerDown={(e) => {
               // The header's bare surface moves the window; its texts stay selectable.
               if (e.button === 0 && e.target === e.currentTarget) void startDragging();
