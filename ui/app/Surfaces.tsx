@@ -138,6 +138,8 @@ export function LetterSurface({ messageId }: { messageId: string }) {
   );
 }
 
+const COMPOSE_TOAST_OFFSET = 72;
+
 export function ComposeSurface({ route }: { route: ComposeRoute }) {
   const { t, language } = useI18n();
   const ready = useMailStore((s) => s.ready);
@@ -182,7 +184,8 @@ export function ComposeSurface({ route }: { route: ComposeRoute }) {
         </ComposeStoreContext.Provider>
       ) : null}
       {isDesktop() && <WindowGrips />}
-      <Toasts offset={24} />
+      {/* Above the footer, so that a toast never hides "Sellar y enviar". */}
+      <Toasts offset={COMPOSE_TOAST_OFFSET} />
     </main>
   );
 }

@@ -277,17 +277,24 @@ def chooser_windows(env):
     return set(xdo(env, "search", "--onlyvisible", "--name", ".").stdout.split()) - set(pelmora_windows(env))
 
 
-def pick_file(desktop, app, label, path):
+def pick_file(desktop, app, label, path, button="Adjuntar un archivo"):
     """The compose window's paperclip, then GTK's file chooser answered as a user does: the path
     typed into its location field and Enter."""
     before = chooser_windows(desktop.env)
-    press(app, "button[aria-label]", "Adjuntar un archivo", label=label, later=True)
+    press(app, "button[aria-label]", button, label=label, later=True)
     dialog = wait_for("the file chooser", lambda: sorted(chooser_windows(desktop.env) - before), timeout=60)[0]
     xdo(desktop.env, "windowactivate", "--sync", dialog)
     xdo(desktop.env, "key", "--clearmodifiers", "ctrl+l")
     xdo(desktop.env, "type", "--delay", "15", path)
-    xdo(desktop.env, "key", "Return")
-    wait_for("the file chooser closed", lambda: dialog not in chooser_windows(desktop.env), timeout=60)
+
+    # Enter may come while the chooser still completes the typed path; it is pressed until the chooser takes it.
+    def taken():
+        if dialog not in chooser_windows(desktop.env):
+            return True
+        xdo(desktop.env, "windowactivate", "--sync", dialog)
+        xdo(desktop.env, "key", "Return")
+        return settle(lambda: dialog not in chooser_windows(desktop.env), 5)
+    wait_for("the file chooser closed", taken, timeout=90)
 
 
 def toasts(app, label):
