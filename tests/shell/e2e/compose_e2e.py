@@ -19,7 +19,7 @@ import urllib.parse
 
 import mail_servers
 from page_actions import TYPE, press, type_into
-from pelmora_db import db_path, stored_messages
+from pelmora_db import db_path, query, stored_messages
 from program_rig import (check, launch, pelmora_windows, run_rig, seed_profile, selected, settle, wait_for,
                          x_window_sized, xdo)
 
@@ -283,18 +283,19 @@ def pick_file(desktop, app, label, path, button="Adjuntar un archivo"):
     before = chooser_windows(desktop.env)
     press(app, "button[aria-label]", button, label=label, later=True)
     dialog = wait_for("the file chooser", lambda: sorted(chooser_windows(desktop.env) - before), timeout=60)[0]
-    xdo(desktop.env, "windowactivate", "--sync", dialog)
-    xdo(desktop.env, "key", "--clearmodifiers", "ctrl+l")
-    xdo(desktop.env, "type", "--delay", "15", path)
 
-    # Enter may come while the chooser still completes the typed path; it is pressed until the chooser takes it.
+    # The chooser completes names while they are typed and may take a key meant for the path: when
+    # Enter does not close it, the location field is selected whole and the path typed again.
     def taken():
         if dialog not in chooser_windows(desktop.env):
             return True
         xdo(desktop.env, "windowactivate", "--sync", dialog)
+        xdo(desktop.env, "key", "--clearmodifiers", "ctrl+l")
+        xdo(desktop.env, "key", "--clearmodifiers", "ctrl+a")
+        xdo(desktop.env, "type", "--delay", "40", path)
         xdo(desktop.env, "key", "Return")
-        return settle(lambda: dialog not in chooser_windows(desktop.env), 5)
-    wait_for("the file chooser closed", taken, timeout=90)
+        return settle(lambda: dialog not in chooser_windows(desktop.env), 10)
+    wait_for("the file chooser closed", taken, timeout=120)
 
 
 def toasts(app, label):
@@ -358,12 +359,13 @@ def run_too_big(desktop, app, smtp, db_file):
 
 
 def run_mend_outbox(desktop, app, smtp, db_file):
-    row = settle(lambda: (lambda m: m if m.get("folder") == "inbox" and m.get("attachments") else None)(
+    row = settle(lambda: (lambda m: m if m.get("folder") == "inbox" else None)(
         stored_messages(db_file).get("Planos para revisar", {})), 90)
-    check("the letter with a PDF arrives on the desk from the IMAP server", bool(row), row)
-    if not row:
+    parts = row and query(db_file, "SELECT id, name, size, kind FROM attachments WHERE message_id = ?", (row["id"],))
+    check("the letter with a PDF arrives on the desk from the IMAP server", bool(parts), (row, parts))
+    if not parts:
         return
-    part = row["attachments"][0]
+    part = dict(zip(("id", "name", "size", "kind"), parts[0]))
     # A letter's attachment dropped on compose from another window comes through the shell's carrier;
     # never opened, its bytes are not in the cache, so the letter cannot leave as it is.
     label, subject = "compose-new", "Los planos, reenviados"
@@ -396,13 +398,18 @@ def run_mend_outbox(desktop, app, smtp, db_file):
     check("the letter went back to the drafts", stored_messages(db_file).get(subject, {}).get("folder") == "drafts",
           stored_messages(db_file).get(subject))
     check("the file can be taken out", remove_chip(app, mend, "planta.pdf"))
-    pick_file(desktop, app, mend, os.path.join(desktop.env["HOME"], "plano.pdf"))
-    check("and picked again from disk", settle(lambda: chips(app, mend) == [["plano.pdf", False]]), chips(app, mend))
+    again = os.path.join(desktop.env["HOME"], "plano-corregido.pdf")
+    with open(again, "wb") as f:
+        f.write(PDF)
+    pick_file(desktop, app, mend, again)
+    check("and picked again from disk", settle(lambda: chips(app, mend) == [["plano-corregido.pdf", False]]),
+          chips(app, mend))
     press(app, "[data-testid=compose-send]", label=mend)
     sent = settle(lambda: sent_with(smtp, subject), 60)
     check("the mended letter reaches the SMTP server with the file's bytes",
-          len(sent) == 1 and files_of(sent[0]) == {"plano.pdf": PDF}
-          and sent[0]["To"] == "luis@destino.test", [(m["To"], files_of(m).keys()) for m in sent])
+          len(sent) == 1 and files_of(sent[0]) == {"plano-corregido.pdf": PDF}
+          and [a.addr_spec for a in sent[0]["To"].addresses] == ["luis@destino.test"],
+          [(m["To"], files_of(m).keys()) for m in sent])
     check("it leaves the outbox for Sent", settle(lambda: stored_messages(db_file).get(subject, {}).get("folder") == "sent"),
           stored_messages(db_file).get(subject))
 
@@ -446,7 +453,7 @@ def scenarios(desktop, program_path, bridge_path):
 
 def main():
     program_path, out, bridge_path = sys.argv[1], sys.argv[2], sys.argv[3]
-    return run_rig(out, lambda desktop: scenarios(desktop, program_path, bridge_path))
+    return run_rig(out, lambda desktop: scenarios(desktop, program_path, bridge_path), failure_picture="compose-failure.png")
 
 
 if __name__ == "__main__":
