@@ -101,7 +101,7 @@ export function PgpKeysSection({ t, notify, formatDate, Group = PlainGroup, Row 
     <Group label={t('settings.pgpKeys')} hint={t('settings.pgpKeysHint')}>
       <Row label={t('settings.pgpKeyPaste')} hint={t('settings.pgpKeyHint')}>
         {/* Wide enough for the key's first line on one row. */}
-        <div className="flex flex-col gap-2" style={{ width: 'min(26rem, 100%)' }}>
+        <div className="flex flex-col gap-2" style={{ width: '26rem', maxWidth: '100%' }}>
           <textarea
             className="pel-field pel-field--area"
             value={pasted}
