@@ -107,6 +107,15 @@ export function LetterSurface({ messageId }: { messageId: string }) {
                 : (kind) => openComposeWindow({ kind: 'reply', draftId: null, accountId: message.accountId, reply: { messageId: message.id, dispatch: kind } })
             }
             onReplyWindowFailed={() => showToast({ tone: 'error', title: t('compose.windowFailed') })}
+            mendInWindow={
+              !isDesktop()
+                ? undefined
+                : async (id) => {
+                    // The draft is on disk before the compose window reads it.
+                    await mailStore.getState().settleForwards();
+                    return openComposeWindow({ kind: 'draft', draftId: id, accountId: message.accountId });
+                  }
+            }
             onHeaderPointerDown={(e) => {
               // The header's bare surface moves the window; its texts stay selectable.
               if (e.button === 0 && e.target === e.currentTarget) void startDragging();
@@ -128,6 +137,8 @@ export function LetterSurface({ messageId }: { messageId: string }) {
     </main>
   );
 }
+
+const COMPOSE_TOAST_OFFSET = 72;
 
 export function ComposeSurface({ route }: { route: ComposeRoute }) {
   const { t, language } = useI18n();
@@ -173,7 +184,8 @@ export function ComposeSurface({ route }: { route: ComposeRoute }) {
         </ComposeStoreContext.Provider>
       ) : null}
       {isDesktop() && <WindowGrips />}
-      <Toasts offset={24} />
+      {/* Above the footer, so that a toast never hides "Sellar y enviar". */}
+      <Toasts offset={COMPOSE_TOAST_OFFSET} />
     </main>
   );
 }

@@ -3,15 +3,20 @@ import { Paperclip, X } from 'lucide-react';
 import type { DraftAttachment } from '../model/types';
 import { formatBytes } from '../i18n/text';
 import { useI18n } from '../i18n/I18nProvider';
-import { ATTACHMENT_MAX_BYTES } from './attachFiles';
+import { attachmentsThatCannotGo } from './attachFiles';
 
 export function AttachmentList(props: { attachments: readonly DraftAttachment[]; onRemove(name: string, size: number): void }) {
   const { t } = useI18n();
   if (!props.attachments.length) return null;
+  const stuck = new Set(attachmentsThatCannotGo(props.attachments));
   return (
     <ul className="compose-attachments" data-testid="compose-attachments">
       {props.attachments.map((a) => (
-        <li key={`${a.name}-${a.size}`} className={a.size > ATTACHMENT_MAX_BYTES ? 'is-too-big' : undefined}>
+        <li
+          key={`${a.name}-${a.size}`}
+          className={stuck.has(a) ? 'is-too-big' : undefined}
+          title={stuck.has(a) ? t('compose.cannotGoHint', { name: a.name }) : undefined}
+        >
           <Paperclip size={13} />
           <span className="compose-attachment-name">{a.name}</span>
           <span className="compose-attachment-size">{formatBytes(a.size)}</span>

@@ -5,6 +5,7 @@ import { I18nProvider } from '../i18n/I18nProvider';
 import { replyDraft } from '../model/replyDraft';
 import { account, mailboxWith, message } from '../model/testkit';
 import type { Contact } from '../model/types';
+import { toastLog } from '../store/port';
 import { testEnv } from '../store/testEnv';
 import { ComposePanel } from './ComposePanel';
 import { ComposeStoreContext, type ComposeStoreApi } from './port';
@@ -15,7 +16,7 @@ beforeAll(() => {
 beforeEach(() => vi.useFakeTimers());
 afterEach(() => vi.useRealTimers());
 
-async function panel(draftCloseMode: 'ask' | 'auto', contacts: Contact[] = []) {
+async function panel(draftCloseMode: 'ask' | 'auto', contacts: Contact[] = [], mode: 'dock' | 'floating' = 'dock') {
   const stored = mailboxWith([], {
     accounts: [account('acc-1')],
     contacts,
@@ -30,7 +31,7 @@ async function panel(draftCloseMode: 'ask' | 'auto', contacts: Contact[] = []) {
   render(
     <I18nProvider language="es">
       <ComposeStoreContext.Provider value={api}>
-        <ComposePanel mode="dock" onClosed={closed} />
+        <ComposePanel mode={mode} onClosed={closed} />
       </ComposeStoreContext.Provider>
     </I18nProvider>,
   );
@@ -98,6 +99,55 @@ describe('the compose panel', () => {
     expect(closed).toHaveBeenCalledTimes(1);
     expect(t.mail.getState().composeOpen).toBe(false);
     expect(t.mail.getState().mailbox!.messages.map((m) => [m.folder, m.to[0].email])).toEqual([['sent', 'ana@x.test']]);
+  });
+
+  it('refuses to send a letter holding a file above 25 MB, keeps it open and unsealed, and sends it once the file is removed', async () => {
+    const { t, closed } = await panel('ask');
+    act(() => t.mail.getState().addDraftAttachment({ name: 'video.mp4', size: 30_000_000, kind: 'video', mime: 'video/mp4' }));
+    fireEvent.change(screen.getByTestId('compose-to'), { target: { value: 'ana@x.test' } });
+    for (const send of [() => fireEvent.click(screen.getByTestId('compose-send')), () => fireEvent.keyDown(window, { key: 'Enter', ctrlKey: true })]) {
+      const before = toastLog.length;
+      await act(async () => {
+        send();
+        await vi.advanceTimersByTimeAsync(3000);
+      });
+      expect(toastLog.slice(before).map((x) => [x.title, x.description])).toEqual([
+        ['Este correo no puede salir', 'video.mp4: pasa los 25 MB o no tiene el archivo adentro. Sacalo del correo o volvé a elegirlo.'],
+      ]);
+      expect([closed.mock.calls.length, t.mail.getState().composeOpen, t.mail.getState().mailbox!.messages.length]).toEqual([0, true, 0]);
+      expect(screen.getByTestId('compose-send').hasAttribute('disabled')).toBe(false);
+    }
+    const chip = screen.getByTestId('compose-attachments').querySelector('li')!;
+    expect(chip.className).toBe('is-too-big');
+    await act(async () => {
+      fireEvent.click(chip.querySelector('button')!);
+      fireEvent.click(screen.getByTestId('compose-send'));
+      await vi.advanceTimersByTimeAsync(3000);
+    });
+    expect(closed).toHaveBeenCalledTimes(1);
+    expect(t.mail.getState().mailbox!.messages.map((m) => [m.folder, m.attachments.length])).toEqual([['sent', 0]]);
+  });
+
+  it('tells at once that an attachment dragged from a letter above 25 MB cannot travel, and names a small one as attached', async () => {
+    const { t } = await panel('ask', [], 'floating');
+    const drop = (a: object) => {
+      const dataTransfer = { files: [], getData: (type: string) => (type === 'application/x-pelmora-attachment' ? JSON.stringify(a) : '') };
+      fireEvent.drop(screen.getByTestId('compose-panel'), { dataTransfer });
+    };
+    const before = toastLog.length;
+    act(() => {
+      drop({ id: 'att-big', name: 'video.mp4', size: 29_989_273, kind: 'video' });
+      drop({ id: 'att-small', name: 'plano.pdf', size: 2_000, kind: 'pdf' });
+    });
+    expect(toastLog.slice(before).map((x) => [x.tone, x.title, x.description])).toEqual([
+      ['warning', 'El archivo pasa los 25 MB: entra al borrador, pero todavía no puede viajar', 'video.mp4'],
+      ['success', 'plano.pdf adjuntado', undefined],
+    ]);
+    expect(t.mail.getState().draft.attachments.map((a) => [a.name, a.sourceId])).toEqual([
+      ['video.mp4', 'att-big'],
+      ['plano.pdf', 'att-small'],
+    ]);
+    expect([...screen.getByTestId('compose-attachments').querySelectorAll('li')].map((li) => li.className)).toEqual(['is-too-big', '']);
   });
 
   it('unfolds the quote of an HTML letter as the letter view shows it: cleaned, formatted, its cid picture in place', async () => {

@@ -11,6 +11,7 @@ import {
   AUTOSAVE_AFTER_MS,
   SEAL_DOCKED_MS,
   SEAL_WINDOW_MS,
+  attachDragged,
   attachGesture,
   changeBody,
   closeAndSave,
@@ -168,7 +169,7 @@ export function ComposePanel(props: ComposePanelProps) {
 
   const takeDragged = (text: string | null) => {
     const a = parseDraggedAttachment(text);
-    if (a) api.getState().addDraftAttachment({ name: a.name, size: a.size, kind: a.kind, mime: a.mime ?? '', sourceId: a.id });
+    if (a) attachDragged(api, t, a);
   };
   const onDrop = (e: DragEvent) => {
     if (e.dataTransfer.files.length) {

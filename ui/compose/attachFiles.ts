@@ -38,6 +38,11 @@ export async function attachmentsOf<F extends PickedFile>(files: readonly F[], r
   return out;
 }
 
+/** The attachments nothing can give bytes to: above 25 MB without its own, or with no bytes and no letter to take them from. */
+export function attachmentsThatCannotGo(attachments: readonly DraftAttachment[]): DraftAttachment[] {
+  return attachments.filter((a) => !a.data && (a.size > ATTACHMENT_MAX_BYTES || !a.sourceId));
+}
+
 /** How many of the new attachments are not replacing one already there (same name and size). */
 export function newlyAttached(existing: readonly DraftAttachment[], added: readonly DraftAttachment[]): DraftAttachment[] {
   return added.filter((a) => !existing.some((e) => e.name === a.name && e.size === a.size));

@@ -2,7 +2,7 @@ import { describe, expect, it } from 'vitest';
 import type { InlinePart } from '../model/types';
 import { editParagraph, insertImageAt, nextInlineId, removeImage, steppedWidth, usedInline } from '../shared/bodyEdit';
 import { inlineImageProblem } from './inlineImage';
-import { ATTACHMENT_MAX_BYTES, attachmentsOf, newlyAttached, picturesOf } from './attachFiles';
+import { ATTACHMENT_MAX_BYTES, attachmentsOf, attachmentsThatCannotGo, newlyAttached, picturesOf } from './attachFiles';
 
 const part = (id: string, over: Partial<InlinePart> = {}): InlinePart => ({
   id,
@@ -84,6 +84,18 @@ describe('pictures and files entering a draft', () => {
     expect(newlyAttached([{ name: 'justo.bin', size: ATTACHMENT_MAX_BYTES, kind: 'other', mime: '' }], out.attachments).map((a) => a.name)).toEqual([
       'video.mp4',
     ]);
+  });
+
+  it.each([
+    ['a file read from disk', { size: 10, data: 'data:,x' }, true],
+    ['a file above 25 MB kept without bytes', { size: ATTACHMENT_MAX_BYTES + 1 }, false],
+    ['a file of exactly 25 MB with its bytes', { size: ATTACHMENT_MAX_BYTES, data: 'data:,x' }, true],
+    ['an attachment dragged from a letter (bytes from the cache)', { size: 10, sourceId: 'att-1' }, true],
+    ["a reopened outbox letter's file above 25 MB", { size: ATTACHMENT_MAX_BYTES + 1, sourceId: 'att-1' }, false],
+    ['an attachment with neither bytes nor a letter', { size: 10 }, false],
+  ])('judges whether %s can go', (_name, fields, goes) => {
+    const a = { name: 'x.bin', kind: 'other' as const, mime: '', ...fields };
+    expect(attachmentsThatCannotGo([a])).toEqual(goes ? [] : [a]);
   });
 
   it('gives accepted pictures the next ids and refuses the rest with their reason', async () => {

@@ -4,9 +4,10 @@ import type { InlinePart } from '../model/types';
 import { parseAddressList } from '../shared/addresses';
 import { showToast } from '../store/port';
 import { sendFailedKey } from '../model/outbox';
-import { attachmentsOf, newlyAttached, picturesOf, readAsDataUrl } from './attachFiles';
+import { ATTACHMENT_MAX_BYTES, attachmentsOf, attachmentsThatCannotGo, newlyAttached, picturesOf, readAsDataUrl } from './attachFiles';
 import { insertImageAt, usedInline, type Caret } from '../shared/bodyEdit';
 import { draftCloseAction } from '../shared/draftChange';
+import type { DraggedAttachment } from './draggedAttachment';
 import type { ComposeStoreApi, SendAnswer } from './port';
 import { scheduleWarning } from './schedule';
 
@@ -36,13 +37,24 @@ export interface SendGesture {
   dismiss(): void;
 }
 
-/** The send button, Ctrl+Enter: check, seal, send, then close either way. */
-export async function sendGesture(api: ComposeStoreApi, t: Translate, ui: SendGesture): Promise<SendAnswer | null> {
-  const s = api.getState();
-  if (!hasRecipient(s.draft.to)) {
+/** Says why the letter cannot leave as it stands (no recipient, a file that cannot travel); answers whether it can. */
+function readyToLeave(api: ComposeStoreApi, t: Translate): boolean {
+  const draft = api.getState().draft;
+  if (!hasRecipient(draft.to)) {
     showToast({ tone: 'warning', title: t('compose.needRecipient') });
-    return null;
+    return false;
   }
+  const stuck = attachmentsThatCannotGo(draft.attachments);
+  if (stuck.length) {
+    showToast({ tone: 'error', title: t('compose.cannotGo'), description: t('compose.cannotGoHint', { name: stuck.map((a) => a.name).join(' · ') }) });
+    return false;
+  }
+  return true;
+}
+
+/** The send button, Ctrl+Enter: check, seal, send, then close either way; a letter that cannot leave stays open. */
+export async function sendGesture(api: ComposeStoreApi, t: Translate, ui: SendGesture): Promise<SendAnswer | null> {
+  if (!readyToLeave(api, t)) return null;
   await ui.seal();
   const answer = await api.getState().sendDraft();
   if (answer.ok) {
@@ -62,10 +74,7 @@ export async function sendGesture(api: ComposeStoreApi, t: Translate, ui: SendGe
 }
 
 export async function scheduleGesture(api: ComposeStoreApi, t: Translate, at: Date, language: string): Promise<boolean> {
-  if (!hasRecipient(api.getState().draft.to)) {
-    showToast({ tone: 'warning', title: t('compose.needRecipient') });
-    return false;
-  }
+  if (!readyToLeave(api, t)) return false;
   if (scheduleWarning(at, new Date()) === 'past') return false;
   const refused = await api.getState().scheduleDraft(at);
   if (refused) {
@@ -90,6 +99,13 @@ export async function attachGesture(api: ComposeStoreApi, t: Translate, files: r
     const name = readable.length === 1 ? readable[0].name : `${readable.length} ${t('mail.attachments').toLowerCase()}`;
     showToast({ tone: 'success', title: t('compose.attached', { name }) });
   }
+}
+
+/** An attachment dragged from a letter: its bytes come from the cache when the letter leaves; above 25 MB it cannot travel, and says so now. */
+export function attachDragged(api: ComposeStoreApi, t: Translate, a: DraggedAttachment): void {
+  api.getState().addDraftAttachment({ name: a.name, size: a.size, kind: a.kind, mime: a.mime ?? '', sourceId: a.id });
+  if (a.size > ATTACHMENT_MAX_BYTES) showToast({ tone: 'warning', title: t('compose.attachedTooBig'), description: a.name });
+  else showToast({ tone: 'success', title: t('compose.attached', { name: a.name }) });
 }
 
 export async function pictureGesture(api: ComposeStoreApi, t: Translate, files: readonly File[], caret: Caret): Promise<Caret | null> {

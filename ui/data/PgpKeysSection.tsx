@@ -100,8 +100,10 @@ export function PgpKeysSection({ t, notify, formatDate, Group = PlainGroup, Row 
   return (
     <Group label={t('settings.pgpKeys')} hint={t('settings.pgpKeysHint')}>
       <Row label={t('settings.pgpKeyPaste')} hint={t('settings.pgpKeyHint')}>
-        <div className="flex w-full flex-col gap-2">
+        {/* Wide enough for the key's first line on one row. */}
+        <div className="flex flex-col gap-2" style={{ width: '26rem', maxWidth: '100%' }}>
           <textarea
+            className="pel-field pel-field--area"
             value={pasted}
             placeholder="-----BEGIN PGP PUBLIC KEY BLOCK-----"
             spellCheck={false}
@@ -113,7 +115,7 @@ export function PgpKeysSection({ t, notify, formatDate, Group = PlainGroup, Row 
             }}
           />
           <div className="flex items-center gap-2">
-            <button type="button" className="button-secondary button-small" disabled={busy || pasted.trim() === ''} onClick={() => void add()}>
+            <button type="button" className="pel-btn pel-btn--secondary pel-btn--sm" disabled={busy || pasted.trim() === ''} onClick={() => void add()}>
               {t('settings.pgpKeyAdd')}
             </button>
             {error ? (
@@ -128,7 +130,12 @@ export function PgpKeysSection({ t, notify, formatDate, Group = PlainGroup, Row 
       {(keys ?? []).map((key) => (
         <Row key={key.fingerprint} label={key.user} hint={`${groupedFingerprint(key.fingerprint)} · ${formatDate(key.addedAt)}`}>
           <code>{shortKeyId(key.fingerprint)}</code>
-          <button type="button" className="button-ghost button-small" aria-label={`${t('settings.pgpKeyRemove')} ${key.user}`} onClick={() => void forget(key)}>
+          <button
+            type="button"
+            className="pel-btn pel-btn--ghost pel-btn--sm"
+            aria-label={`${t('settings.pgpKeyRemove')} ${key.user}`}
+            onClick={() => void forget(key)}
+          >
             {t('settings.pgpKeyRemove')}
           </button>
         </Row>

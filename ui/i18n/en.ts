@@ -91,6 +91,8 @@ export const en: Readonly<Record<string, string>> = {
   "compose.moveHint": "Drag to move",
   "compose.attached": "{name} attached",
   "compose.attachedTooBig": "The file is over 25 MB: it goes into the draft, but it cannot travel yet",
+  "compose.cannotGo": "This message cannot go out",
+  "compose.cannotGoHint": "{name}: over 25 MB or no file inside. Remove it from the message or pick it again.",
   "compose.attachedUnreadable": "{name} could not be read",
   "compose.insertImage": "Insert an image",
   "compose.insertImageHint": "The picture goes inside the text",

@@ -91,6 +91,8 @@ export const es: Readonly<Record<string, string>> = {
   "compose.moveHint": "Arrastrá para mover",
   "compose.attached": "{name} adjuntado",
   "compose.attachedTooBig": "El archivo pasa los 25 MB: entra al borrador, pero todavía no puede viajar",
+  "compose.cannotGo": "Este correo no puede salir",
+  "compose.cannotGoHint": "{name}: pasa los 25 MB o no tiene el archivo adentro. Sacalo del correo o volvé a elegirlo.",
   "compose.attachedUnreadable": "No se pudo leer {name}",
   "compose.insertImage": "Insertar una imagen",
   "compose.insertImageHint": "La imagen va dentro del texto",

@@ -168,6 +168,22 @@ describe('the outbox panels', () => {
     fireEvent.click(screen.getByText('Abrir para corregir'));
     expect(calls).toEqual(['cancel o3', 'close', 'open o3']);
   });
+
+  it.each([
+    ['opens', true, ['cancel o4', 'window o4', 'close']],
+    ['cannot open', false, ['cancel o4', 'window o4', 'close', 'open o4']],
+  ])('in a window of its own, hands the letter to a compose window when one %s', async (_name, opened, expected) => {
+    const calls: string[] = [];
+    const cancelScheduled = vi.fn((ids: string[]) => calls.push(`cancel ${ids.join()}`));
+    const open = vi.fn((id: string) => calls.push(`open ${id}`));
+    const mendInWindow = vi.fn(async (id: string) => (calls.push(`window ${id}`), opened));
+    const { onClose } = draw(message('o4', { folder: 'outbox', sendError: 'attachments' }), { cancelScheduled, open }, [], { mendInWindow });
+    onClose.mockImplementation(() => calls.push('close'));
+    await act(async () => {
+      fireEvent.click(screen.getByText('Abrir para corregir'));
+    });
+    expect(calls).toEqual(expected);
+  });
 });
 
 describe('the actions', () => {

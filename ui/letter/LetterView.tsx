@@ -26,6 +26,8 @@ export interface LetterViewProps extends HeaderButtons {
   flat?: boolean;
   replyInWindow?: (kind: ReplyKind) => Promise<boolean>;
   onReplyWindowFailed?: () => void;
+  /** In a window of its own, a letter taken back from the outbox is mended in a compose window: answers whether one opened. */
+  mendInWindow?: (id: string) => Promise<boolean>;
   onHeaderPointerDown?: (event: ReactPointerEvent) => void;
   verify?: Verify;
 }
@@ -77,7 +79,7 @@ export function LetterView(props: LetterViewProps) {
         <LetterBody key={message.id} message={message} account={account ?? undefined} encrypted={encrypted} />
         <AttachmentsSection message={message} account={account} />
         <LinkCards links={links} />
-        <OutboxPanel message={message} onClose={props.onClose} />
+        <OutboxPanel message={message} onClose={props.onClose} mendInWindow={props.mendInWindow} />
       </div>
       <LetterActions
         message={message}

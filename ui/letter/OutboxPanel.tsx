@@ -7,7 +7,15 @@ import { showToast } from '../store/port';
 import { useTexts } from '../views/port';
 import { useLetterApi } from './port';
 
-export function OutboxPanel({ message, onClose }: { message: Message; onClose(): void }) {
+export function OutboxPanel({
+  message,
+  onClose,
+  mendInWindow,
+}: {
+  message: Message;
+  onClose(): void;
+  mendInWindow: ((id: string) => Promise<boolean>) | undefined;
+}) {
   const { t, language } = useTexts();
   const api = useLetterApi();
   if (message.folder !== 'outbox') return null;
@@ -18,10 +26,15 @@ export function OutboxPanel({ message, onClose }: { message: Message; onClose():
     if (answer.ok) showToast({ tone: 'success', title: t('compose.sent') });
     else showToast({ tone: 'error', title: t('compose.sendFailed'), description: t(sendFailedKey(answer.code)) });
   };
-  // Back to the drafts and into compose, where the file can be picked again or removed.
-  const mend = () => {
+  // Back to the drafts and into compose, where the file can be picked again or removed; a letter
+  // window has no compose of its own and hands the draft to a compose window.
+  const mend = async () => {
     const s = api.getState();
     s.cancelScheduled?.([message.id]);
+    if (mendInWindow && (await mendInWindow(message.id))) {
+      onClose();
+      return;
+    }
     onClose();
     s.open(message.id);
   };
@@ -46,7 +59,7 @@ export function OutboxPanel({ message, onClose }: { message: Message; onClose():
           <button type="button" onClick={() => void retry()}>
             {t('compose.retrySend')}
           </button>
-          <button type="button" onClick={mend} data-action="mend-outbox">
+          <button type="button" onClick={() => void mend()} data-action="mend-outbox">
             {t('compose.mendOutbox')}
           </button>
         </section>

@@ -18,9 +18,10 @@ import sys
 import urllib.parse
 
 import mail_servers
-from page_actions import TYPE
-from pelmora_db import db_path, stored_messages
-from program_rig import check, launch, run_rig, seed_profile, selected, settle, wait_for, x_window_sized, xdo
+from page_actions import TYPE, press, type_into
+from pelmora_db import db_path, query, stored_messages
+from program_rig import (check, launch, pelmora_windows, run_rig, seed_profile, selected, settle, wait_for,
+                         x_window_sized, xdo)
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SEED = os.path.join(HERE, "seed_account.ts")
@@ -213,7 +214,7 @@ PICTURE_LETTER = (
     "References: <hilo-0@origen.test>\r\nMIME-Version: 1.0\r\n"
     "Content-Type: multipart/related; boundary=\"b1\"\r\n\r\n"
     "--b1\r\nContent-Type: text/html; charset=utf-8\r\n\r\n"
-    "<p>Mira la foto:</p><p><img src=\"cid:foto1@origen.test\" alt=\"foto\"></p>\r\n"
+    "<p>Mira <b>la foto</b> del <i>faro</i>:</p><p><img src=\"cid:foto1@origen.test\" alt=\"foto\"></p>\r\n"
     "--b1\r\nContent-Type: image/png\r\nContent-ID: <foto1@origen.test>\r\nContent-Transfer-Encoding: base64\r\n"
     "Content-Disposition: inline; filename=\"foto1.png\"\r\n\r\n%s\r\n--b1--\r\n"
     % base64.b64encode(PNG).decode()).encode()
@@ -253,6 +254,164 @@ def run_reply(app, smtp, db_file):
     cids = [(p["Content-ID"] or "").strip("<>") for p in pictures]
     check("the quoted picture travels with the reply", any(p.get_content() == PNG for p in pictures)
           and any(c and ("cid:" + c) in html for c in cids), (cids, html[:300]))
+    quote = html[html.find("<blockquote"):]
+    check("the reply quotes the letter's formatting and its picture inside the quote",
+          "<b>la foto</b>" in quote and "<i>faro</i>" in quote and any(c and ("cid:" + c) in quote for c in cids),
+          html[:600])
+
+
+PLANS_LETTER = (
+    "From: Eva <eva@origen.test>\r\nTo: Yo <pelmora@pelmora.test>\r\nSubject: Planos para revisar\r\n"
+    "Date: Mon, 14 Dec 2026 11:00:00 +0000\r\nMessage-ID: <planos-1@origen.test>\r\nMIME-Version: 1.0\r\n"
+    "Content-Type: multipart/mixed; boundary=\"b2\"\r\n\r\n"
+    "--b2\r\nContent-Type: text/plain; charset=utf-8\r\n\r\nVan los planos.\r\n"
+    "--b2\r\nContent-Type: application/pdf; name=\"planta.pdf\"\r\nContent-Transfer-Encoding: base64\r\n"
+    "Content-Disposition: attachment; filename=\"planta.pdf\"\r\n\r\n%s\r\n--b2--\r\n"
+    % base64.b64encode(PDF).decode()).encode()
+
+TOO_BIG_TOAST = "El archivo pasa los 25 MB: entra al borrador, pero todavía no puede viajar"
+
+
+def chooser_windows(env):
+    """The visible X windows that are not the program's own (a file chooser it opened)."""
+    return set(xdo(env, "search", "--onlyvisible", "--name", ".").stdout.split()) - set(pelmora_windows(env))
+
+
+def pick_file(desktop, app, label, path, button="Adjuntar un archivo"):
+    """The compose window's paperclip, then GTK's file chooser answered as a user does: the path
+    typed into its location field and Enter."""
+    before = chooser_windows(desktop.env)
+    press(app, "button[aria-label]", button, label=label, later=True)
+    dialog = wait_for("the file chooser", lambda: sorted(chooser_windows(desktop.env) - before), timeout=60)[0]
+
+    # The chooser completes names while they are typed and may take a key meant for the path: when
+    # Enter does not close it, the location field is selected whole and the path typed again.
+    def taken():
+        if dialog not in chooser_windows(desktop.env):
+            return True
+        xdo(desktop.env, "windowactivate", "--sync", dialog)
+        xdo(desktop.env, "key", "--clearmodifiers", "ctrl+l")
+        xdo(desktop.env, "key", "--clearmodifiers", "ctrl+a")
+        xdo(desktop.env, "type", "--delay", "40", path)
+        xdo(desktop.env, "key", "Return")
+        return settle(lambda: dialog not in chooser_windows(desktop.env), 10)
+    wait_for("the file chooser closed", taken, timeout=120)
+
+
+def toasts(app, label):
+    """The texts of the toasts a window shows now."""
+    return app.eval(label, "return [...document.querySelectorAll('[data-sonner-toast]')].map((t) => t.innerText);")
+
+
+def chips(app, label):
+    """[(name, dashed)] of the compose window's attachments."""
+    return app.eval(label, "return [...document.querySelectorAll('[data-testid=compose-attachments] li')].map((li) =>"
+                           " [li.querySelector('.compose-attachment-name').textContent, li.classList.contains('is-too-big')]);")
+
+
+def remove_chip(app, label, name):
+    return app.eval(label, "const li = [...document.querySelectorAll('[data-testid=compose-attachments] li')].find((li) =>"
+                           " li.querySelector('.compose-attachment-name').textContent === %s);"
+                           " if (!li) return false; li.querySelector('button').click(); return true;" % json.dumps(name))
+
+
+def sent_with(smtp, subject):
+    return [email.message_from_bytes(base64.b64decode(m["data"]), policy=email.policy.default) for m in smtp.messages()
+            if subject.encode() in base64.b64decode(m["data"])]
+
+
+def files_of(msg):
+    return {p.get_filename(): p.get_content() for p in msg.iter_attachments()}
+
+
+def run_too_big(desktop, app, smtp, db_file):
+    home = desktop.env["HOME"]
+    big, small = os.path.join(home, "video-obra.mp4"), os.path.join(home, "plano.pdf")
+    with open(big, "wb") as f:
+        f.truncate(30 * 1024 * 1024)
+    with open(small, "wb") as f:
+        f.write(PDF)
+    label, subject = "compose-new", "Video de la obra"
+    open_compose(app, label, "index.html?compose=new&account=acc-imap")
+    type_into(app, [("[data-testid=compose-to]", "ana@destino.test"), ("[data-testid=compose-subject]", subject)], label)
+    pick_file(desktop, app, label, big)
+    told = settle(lambda: [t for t in toasts(app, label) if TOO_BIG_TOAST in t and "video-obra.mp4" in t])
+    check("a 30 MB file picked in the file chooser says at once that it cannot travel", told, toasts(app, label))
+    check("and stays in the letter, marked", chips(app, label) == [["video-obra.mp4", True]], chips(app, label))
+
+    press(app, "[data-testid=compose-send]", label=label)
+    refused = settle(lambda: [t for t in toasts(app, label) if "Este correo no puede salir" in t and "video-obra.mp4" in t])
+    check("\"Sellar y enviar\" refuses a letter that cannot go and says which file", refused, toasts(app, label))
+    check("the window stays open with the letter, ready to send again", label in app.windows()
+          and app.eval(label, "return !document.querySelector('[data-testid=compose-send]').disabled")
+          and chips(app, label) == [["video-obra.mp4", True]])
+    check("nothing went to the outbox", subject not in stored_messages(db_file), stored_messages(db_file).get(subject))
+
+    check("the big file can be taken out", remove_chip(app, label, "video-obra.mp4"))
+    pick_file(desktop, app, label, small)
+    check("a file picked again enters with its bytes", settle(lambda: chips(app, label) == [["plano.pdf", False]]),
+          chips(app, label))
+    press(app, "[data-testid=compose-send]", label=label)
+    sent = settle(lambda: sent_with(smtp, subject), 60)
+    check("the mended letter reaches the SMTP server once, with the picked file's bytes only",
+          len(sent) == 1 and files_of(sent[0]) == {"plano.pdf": PDF}, [files_of(m).keys() for m in sent])
+    check("and its window closes", settle(lambda: label not in app.windows()))
+
+
+def run_mend_outbox(desktop, app, smtp, db_file):
+    row = settle(lambda: (lambda m: m if m.get("folder") == "inbox" else None)(
+        stored_messages(db_file).get("Planos para revisar", {})), 90)
+    parts = row and query(db_file, "SELECT id, name, size, kind FROM attachments WHERE message_id = ?", (row["id"],))
+    check("the letter with a PDF arrives on the desk from the IMAP server", bool(parts), (row, parts))
+    if not parts:
+        return
+    part = dict(zip(("id", "name", "size", "kind"), parts[0]))
+    # A letter's attachment dropped on compose from another window comes through the shell's carrier;
+    # never opened, its bytes are not in the cache, so the letter cannot leave as it is.
+    label, subject = "compose-new", "Los planos, reenviados"
+    open_compose(app, label, "index.html?compose=new&account=acc-imap")
+    app.call("main", "window:drag_payload_set", {"type": "application/x-pelmora-attachment", "data": json.dumps(
+        {"id": part["id"], "name": part["name"], "size": part["size"], "kind": part["kind"]})})
+    app.eval(label, "document.querySelector('[data-testid=compose-panel]').dispatchEvent(new DragEvent('drop',"
+                    " { dataTransfer: new DataTransfer(), bubbles: true, cancelable: true })); return true;")
+    check("the dropped attachment is in the letter", settle(lambda: chips(app, label) == [["planta.pdf", False]]),
+          chips(app, label))
+    type_into(app, [("[data-testid=compose-to]", "luis@destino.test"), ("[data-testid=compose-subject]", subject)], label)
+    press(app, "[data-testid=compose-send]", label=label)
+    stuck = settle(lambda: (lambda m: m if m.get("folder") == "outbox" and m.get("sendError") == "attachments" else None)(
+        stored_messages(db_file).get(subject, {})), 60)
+    check("a letter whose file is missing waits in the outbox with \"attachments\"", bool(stuck),
+          stored_messages(db_file).get(subject))
+    settle(lambda: label not in app.windows())
+    if not stuck:
+        return
+
+    letter = open_letter(app, stuck["id"])
+    press(app, "[data-action=mend-outbox]", label=letter)
+    mend = "compose-" + stuck["id"]
+    opened = settle(lambda: mend in app.windows(), 60)
+    check("\"Abrir para corregir\" opens the letter in a compose window", opened, list(app.windows()))
+    if not opened:
+        return
+    app.wait_loaded(mend)
+    check("with its attachment", settle(lambda: chips(app, mend) == [["planta.pdf", False]]), chips(app, mend))
+    check("the letter went back to the drafts", stored_messages(db_file).get(subject, {}).get("folder") == "drafts",
+          stored_messages(db_file).get(subject))
+    check("the file can be taken out", remove_chip(app, mend, "planta.pdf"))
+    again = os.path.join(desktop.env["HOME"], "plano-corregido.pdf")
+    with open(again, "wb") as f:
+        f.write(PDF)
+    pick_file(desktop, app, mend, again)
+    check("and picked again from disk", settle(lambda: chips(app, mend) == [["plano-corregido.pdf", False]]),
+          chips(app, mend))
+    press(app, "[data-testid=compose-send]", label=mend)
+    sent = settle(lambda: sent_with(smtp, subject), 60)
+    check("the mended letter reaches the SMTP server with the file's bytes",
+          len(sent) == 1 and files_of(sent[0]) == {"plano-corregido.pdf": PDF}
+          and [a.addr_spec for a in sent[0]["To"].addresses] == ["luis@destino.test"],
+          [(m["To"], files_of(m).keys()) for m in sent])
+    check("it leaves the outbox for Sent", settle(lambda: stored_messages(db_file).get(subject, {}).get("folder") == "sent"),
+          stored_messages(db_file).get(subject))
 
 
 @contextlib.contextmanager
@@ -277,7 +436,8 @@ def signed_in(desktop, program_path, bridge_path, tag, letter, reject=(), more=(
 
 
 def scenarios(desktop, program_path, bridge_path):
-    with signed_in(desktop, program_path, bridge_path, "compose", PICTURE_LETTER, reject=[REJECTED]) as (
+    with signed_in(desktop, program_path, bridge_path, "compose", PICTURE_LETTER, reject=[REJECTED],
+                   more=[PLANS_LETTER]) as (
             app, smtp, dovecot, db_file):
         for step in selected({
             "close_veto": lambda: run_close_veto(desktop, app),
@@ -285,13 +445,15 @@ def scenarios(desktop, program_path, bridge_path):
             "send": lambda: run_send(desktop, app, smtp, dovecot, dovecot.ca_file, db_file),
             "rejected": lambda: run_rejected(app, smtp, db_file),
             "reply": lambda: run_reply(app, smtp, db_file),
+            "too_big": lambda: run_too_big(desktop, app, smtp, db_file),
+            "mend_outbox": lambda: run_mend_outbox(desktop, app, smtp, db_file),
         }):
             step()
 
 
 def main():
     program_path, out, bridge_path = sys.argv[1], sys.argv[2], sys.argv[3]
-    return run_rig(out, lambda desktop: scenarios(desktop, program_path, bridge_path))
+    return run_rig(out, lambda desktop: scenarios(desktop, program_path, bridge_path), failure_picture="compose-failure.png")
 
 
 if __name__ == "__main__":
