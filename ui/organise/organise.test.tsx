@@ -336,7 +336,8 @@ describe('BoxWindow', () => {
       // Tiles side by side; a band from the left of the first into the second takes both.
       const tiles = [...document.querySelectorAll<HTMLElement>('[data-message-drag]')];
       tiles.forEach((tile, i) => {
-        tile.getBoundingClientRect = () => ({ x: 100 + i * 200, y: 100, width: 180, height: 150, left: 100 + i * 200, top: 100, right: 280 + i * 200, bottom: 250, toJSON() {} }) as DOMRect;
+        tile.getBoundingClientRect = () =>
+          ({ x: 100 + i * 200, y: 100, width: 180, height: 150, left: 100 + i * 200, top: 100, right: 280 + i * 200, bottom: 250, toJSON() {} }) as DOMRect;
       });
       const grid = document.querySelector('[data-box-grid]') as HTMLElement;
       // jsdom has no pointer events of its own; the band reads only the mouse fields and the id.
