@@ -2,6 +2,7 @@
 // unsubscribe, stamps, pop out and delete.
 import { useState } from 'react';
 import { PopoverContent, PopoverRoot, PopoverTrigger } from '../components/controls';
+import { isOwnLetter } from '../model/ownLetters';
 import { stampDisplayName } from '../model/stampText';
 import type { Message, Motif, ReplyKind, Rule, RuleActionKind, Stamp } from '../model/types';
 import { Modal } from '../organise/Modal';
@@ -172,6 +173,9 @@ export function LetterActions({ message, variant, onClose, replyInWindow, onRepl
   const { t, language } = useTexts();
   const api = useLetterApi();
   const id = message.id;
+  // Nobody unsubscribes from what they wrote themselves.
+  const fromMe = useMail((st) => (st.mailbox?.accounts ?? []).some((a) => a.email.trim().toLowerCase() === message.from.email.trim().toLowerCase()));
+  const ownLetter = fromMe || isOwnLetter(message);
 
   const reply = async (kind: ReplyKind) => {
     if (replyInWindow) {
@@ -215,9 +219,11 @@ export function LetterActions({ message, variant, onClose, replyInWindow, onRepl
         {t(message.starred ? 'mail.unstar' : 'mail.star')}
       </button>
       <AlertsMenu message={message} />
-      <button type="button" data-action="unsubscribe" onClick={thenClose(() => s().unsubscribe?.(id))}>
-        {t('mail.unsubscribe')}
-      </button>
+      {!ownLetter && (
+        <button type="button" data-action="unsubscribe" onClick={thenClose(() => s().unsubscribe?.(id))}>
+          {t('mail.unsubscribe')}
+        </button>
+      )}
       <StampsMenu message={message} />
       {variant === 'sheet' && (
         <button type="button" data-action="pop-out" onClick={() => s().popOut?.(id)}>
