@@ -28,9 +28,21 @@ describe("the user's own letters", () => {
   it.each([
     ['a received letter names its sender', message('m', { from: ana, to: [me] }), 'Ana Pérez', 'Ana', 'Ana'],
     ['a sent letter names its recipient', message('m', { folder: 'sent', from: me, to: [ana] }), 'Ana Pérez', 'Para Ana', 'To Ana'],
-    ['and how many more went with it', message('m', { folder: 'sent', from: me, to: [ana], cc: [bea], bcc: [person('c@x.test')] }), 'Ana Pérez', 'Para Ana y 2 más', 'To Ana and 2 more'],
+    [
+      'and how many more went with it',
+      message('m', { folder: 'sent', from: me, to: [ana], cc: [bea], bcc: [person('c@x.test')] }),
+      'Ana Pérez',
+      'Para Ana y 2 más',
+      'To Ana and 2 more',
+    ],
     ['an outbox letter with only a Cc', message('m', { folder: 'outbox', from: me, to: [], cc: [bea] }), 'Bea', 'Para Bea', 'To Bea'],
-    ['a recipient without a name goes by address', message('m', { folder: 'sent', from: me, to: [person('zoe@x.test')] }), '', 'Para zoe@x.test', 'To zoe@x.test'],
+    [
+      'a recipient without a name goes by address',
+      message('m', { folder: 'sent', from: me, to: [person('zoe@x.test')] }),
+      '',
+      'Para zoe@x.test',
+      'To zoe@x.test',
+    ],
     ['a draft without recipients names the user', message('m', { folder: 'drafts', from: me, to: [] }), 'Yo', 'Yo', 'Yo'],
   ])('%s', (_case, m, name, es, english) => {
     expect(correspondent(m).person.name).toBe(name);
