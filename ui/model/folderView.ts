@@ -257,7 +257,7 @@ function unsorted(source: readonly Message[], keep: (m: Message) => boolean, rec
   for (const m of source) {
     if (!keep(m)) continue;
     messages.push(m);
-    if (m.unread) unread++;
+    if (readsUnread(m)) unread++;
     const date = m.date;
     if (!isUtcStamp(date)) {
       odd++;

@@ -1,7 +1,8 @@
 import { translatorFor } from '../../i18n';
 import { whomText } from './print';
 import { correspondent, readsUnread } from '../../model/ownLetters';
-import { message, person } from '../../model/testkit';
+import { folderTally, keptFolderView } from '../../model/operations';
+import { mailboxWith, message, person } from '../../model/testkit';
 import type { Folder } from '../../model/types';
 
 const ana = person('ana@x.test', 'Ana Pérez');
@@ -48,5 +49,15 @@ describe("the user's own letters", () => {
     expect(correspondent(m).person.name).toBe(name);
     expect(whomText(m, t, first)).toBe(es);
     expect(whomText(m, en, first)).toBe(english);
+  });
+
+  it('folder views count none of them unread', () => {
+    const mailbox = mailboxWith([
+      message('o1', { folder: 'outbox', unread: true }),
+      message('s1', { folder: 'sent', unread: true }),
+      message('i1', { folder: 'inbox', unread: true }),
+    ]);
+    expect((['outbox', 'sent', 'inbox'] as const).map((f) => keptFolderView(mailbox, f, '', '').unread)).toEqual([0, 0, 1]);
+    expect((['outbox', 'sent', 'inbox'] as const).map((f) => folderTally(mailbox, f, '', '').unread)).toEqual([0, 0, 1]);
   });
 });
