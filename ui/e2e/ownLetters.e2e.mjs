@@ -30,6 +30,7 @@ test('own letters: the outbox names whom its letters go to and reads as read', a
   const senders = await page.locator(`${TILE} .env__sender`).allInnerTexts();
   expect(senders.every((s) => s.startsWith('Para '))).toBe(true);
   expect(await page.locator(`${TILE} .env--unread, ${TILE} .env__seal, ${TILE} .env__dot`).count()).toBe(0);
+  expect(await page.locator('.rail__unread').count()).toBe(0);
   await bothThemes(page, 'outbox');
   await page.locator(`${TILE} button.env`).first().click();
   await page.locator('[data-testid="letter-actions"]').waitFor();
