@@ -13,7 +13,11 @@ import { startDragging } from './chrome/windowCalls';
 import { showToast } from '../store/port';
 import { ViewStoreContext, type ViewStoreApi } from '../views/port';
 
+import { OrganiseStoreContext, type OrganiseStoreApi } from '../organise/port';
+
 const viewStore: ViewStoreApi = mailStore;
+// The letter's stamp rule opens the stamp editor, which reads the mailbox's motifs.
+const organiseStore: OrganiseStoreApi = mailStore;
 import { ComposePanel } from '../compose/ComposePanel';
 import { ComposeStoreContext, type ComposeStoreApi } from '../compose/port';
 import { draftFromMessage } from '../model/outgoing';
@@ -94,34 +98,37 @@ export function LetterSurface({ messageId }: { messageId: string }) {
     <main className="window-surface flex h-screen flex-col" data-testid="letter-surface">
       {message ? (
         <ViewStoreContext.Provider value={viewStore}>
-          <LetterView
-            message={message}
-            variant="window"
-            flat
-            onClose={close}
-            onDock={dock}
-            onMinimize={isDesktop() ? () => void minimizeCurrentWindow() : undefined}
-            replyInWindow={
-              !isDesktop()
-                ? undefined
-                : (kind) => openComposeWindow({ kind: 'reply', draftId: null, accountId: message.accountId, reply: { messageId: message.id, dispatch: kind } })
-            }
-            onReplyWindowFailed={() => showToast({ tone: 'error', title: t('compose.windowFailed') })}
-            mendInWindow={
-              !isDesktop()
-                ? undefined
-                : async (id) => {
-                    // The draft is on disk before the compose window reads it.
-                    await mailStore.getState().settleForwards();
-                    return openComposeWindow({ kind: 'draft', draftId: id, accountId: message.accountId });
-                  }
-            }
-            onHeaderPointerDown={(e) => {
-              // The header's bare surface moves the window; its texts stay selectable.
-              if (e.button === 0 && e.target === e.currentTarget) void startDragging();
-            }}
-          />
-          {isDesktop() && <WindowGrips />}
+          <OrganiseStoreContext.Provider value={organiseStore}>
+            <LetterView
+              message={message}
+              variant="window"
+              flat
+              onClose={close}
+              onDock={dock}
+              onMinimize={isDesktop() ? () => void minimizeCurrentWindow() : undefined}
+              replyInWindow={
+                !isDesktop()
+                  ? undefined
+                  : (kind) =>
+                      openComposeWindow({ kind: 'reply', draftId: null, accountId: message.accountId, reply: { messageId: message.id, dispatch: kind } })
+              }
+              onReplyWindowFailed={() => showToast({ tone: 'error', title: t('compose.windowFailed') })}
+              mendInWindow={
+                !isDesktop()
+                  ? undefined
+                  : async (id) => {
+                      // The draft is on disk before the compose window reads it.
+                      await mailStore.getState().settleForwards();
+                      return openComposeWindow({ kind: 'draft', draftId: id, accountId: message.accountId });
+                    }
+              }
+              onHeaderPointerDown={(e) => {
+                // The header's bare surface moves the window; its texts stay selectable.
+                if (e.button === 0 && e.target === e.currentTarget) void startDragging();
+              }}
+            />
+            {isDesktop() && <WindowGrips />}
+          </OrganiseStoreContext.Provider>
         </ViewStoreContext.Provider>
       ) : (
         <div className="grid flex-1 place-items-center gap-3">

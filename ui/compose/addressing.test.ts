@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { prefixSubject } from '../i18n/text';
 import { message, person } from '../model/testkit';
-import { parseAddressList } from '../shared/addresses';
+import { addressText, parseAddressList } from '../shared/addresses';
 import { replyAddressing, replyDraft } from '../model/replyDraft';
 import { addressesIn } from './suggest';
 import { completeAddress, newContactSuggestion, suggestContacts } from '../shared/contactSuggest';
@@ -34,7 +34,7 @@ describe('reply addressing', () => {
   });
 
   it('puts everyone else in Cc once on a reply to all, never the reader', () => {
-    expect(replyAddressing(m, own, 'reply-all')).toEqual({ to: 'a@x.test', cc: 'b@x.test, c@x.test' });
+    expect(replyAddressing(m, own, 'reply-all')).toEqual({ to: 'A <a@x.test>', cc: 'b@x.test, c@x.test' });
     expect(replyAddressing(m, own, 'forward')).toEqual({ to: '', cc: '' });
   });
 
@@ -56,6 +56,22 @@ describe('typed recipients', () => {
     expect(people.map((p) => [p.name, p.email, p.id])).toEqual([
       ['Ana Pérez', 'ana@x.test', 'c-ana@x.test'],
       ['otro', 'otro@x.test', 'c-otro@x.test'],
+    ]);
+  });
+
+  // What a reply writes into To and Cc reads back as the same people, names included.
+  it.each([
+    ['Estudio Contable Ruiz', 'facturas@ruiz.test', 'Estudio Contable Ruiz <facturas@ruiz.test>'],
+    ['Ruiz, Estudio', 'f@ruiz.test', '"Ruiz, Estudio" <f@ruiz.test>'],
+    ['Caja; Pagos', 'p@x.test', '"Caja; Pagos" <p@x.test>'],
+    ['"Ana" <vieja>', 'ana@x.test', 'Ana vieja <ana@x.test>'],
+    ['  ', 'sin@x.test', 'sin@x.test'],
+  ])('%j <%s> is written %j and read back', (name, email, text) => {
+    expect(addressText({ name, email })).toBe(text);
+    const back = parseAddressList(`${text}, otro@x.test`);
+    expect(back.map((p) => [p.name, p.email])).toEqual([
+      [name.trim() ? name.replace(/["<>]/g, '').trim() : email.slice(0, email.indexOf('@')), email],
+      ['otro', 'otro@x.test'],
     ]);
   });
 

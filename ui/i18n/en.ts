@@ -222,6 +222,8 @@ export const en: Readonly<Record<string, string>> = {
   "mail.mutedThreadHint": "This thread gives no notices",
   "mail.mutedSenderHint": "This sender gives no notices",
   "mail.mutedBothHint": "This thread and this sender give no notices",
+  "mail.toWhom": "To {name}",
+  "mail.toWhomMore": "To {name} and {n} more",
   "mail.dispatch.reply": "RE",
   "mail.dispatch.replyAll": "RE·ALL",
   "mail.dispatch.forward": "FWD",

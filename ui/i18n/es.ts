@@ -222,6 +222,8 @@ export const es: Readonly<Record<string, string>> = {
   "mail.mutedThreadHint": "Este hilo no avisa",
   "mail.mutedSenderHint": "Este remitente no avisa",
   "mail.mutedBothHint": "Este hilo y este remitente no avisan",
+  "mail.toWhom": "Para {name}",
+  "mail.toWhomMore": "Para {name} y {n} más",
   "mail.dispatch.reply": "RE",
   "mail.dispatch.replyAll": "RE·T",
   "mail.dispatch.forward": "REENV",

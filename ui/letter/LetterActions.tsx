@@ -2,13 +2,21 @@
 // unsubscribe, stamps, pop out and delete.
 import { useState } from 'react';
 import { PopoverContent, PopoverRoot, PopoverTrigger } from '../components/controls';
-import type { Message, ReplyKind, Rule, RuleActionKind } from '../model/types';
+import { isOwnLetter } from '../model/ownLetters';
+import { stampDisplayName } from '../model/stampText';
+import type { Message, Motif, ReplyKind, Rule, RuleActionKind, Stamp } from '../model/types';
+import { Modal } from '../organise/Modal';
+import { StampEditor } from '../organise/stamps/StampEditor';
 import { findQuickRule, quickRule, type QuickTarget } from '../rules/quick';
 import { replyDraft } from '../model/replyDraft';
-import { useMail, useTexts } from '../views/port';
+import { StampMark } from '../views/envelope/StampMark';
+import { showToast, useMail, useTexts } from '../views/port';
 import type { LetterVariant } from './LetterHeader';
 import { useLetterApi } from './port';
 import { letterSnoozeTimes, type SnoozeTime } from './snoozeTimes';
+
+const NO_STAMPS: Stamp[] = [];
+const NO_MOTIFS: Motif[] = [];
 
 export interface ActionProps {
   message: Message;
@@ -104,30 +112,60 @@ function AlertsMenu({ message }: { message: Message }) {
 function StampsMenu({ message }: { message: Message }) {
   const { t } = useTexts();
   const api = useLetterApi();
-  const stamps = useMail((s) => s.mailbox?.stamps ?? []);
-  const enabled = stamps.filter((s) => s.enabled);
-  if (enabled.length === 0) return null;
+  const stamps = useMail((s) => s.mailbox?.stamps ?? NO_STAMPS);
+  const motifs = useMail((s) => s.mailbox?.motifs ?? NO_MOTIFS);
+  const [open, setOpen] = useState(false);
+  const [making, setMaking] = useState(false);
+  const carried = message.stamps ?? [];
+  const saveRule = (stamp: Stamp) => {
+    const s = api.getState();
+    s.saveStamp(stamp);
+    if (!carried.includes(stamp.id)) s.toggleMessageStamp(message.id, stamp.id);
+    setMaking(false);
+    showToast({ tone: 'success', title: t('mail.stampSaved'), description: stampDisplayName(stamp, t, motifs) });
+  };
   return (
-    <PopoverRoot>
-      <PopoverTrigger asChild>
-        <button type="button" data-action="stamps">
-          {t('mail.stamps')}
-        </button>
-      </PopoverTrigger>
-      <PopoverContent className="letter__menu">
-        {enabled.map((stamp) => (
-          <button
-            key={stamp.id}
-            type="button"
-            role="menuitemcheckbox"
-            aria-checked={(message.stamps ?? []).includes(stamp.id)}
-            onClick={() => api.getState().toggleMessageStamp(message.id, stamp.id)}
-          >
-            {stamp.name}
+    <>
+      <PopoverRoot open={open} onOpenChange={setOpen}>
+        <PopoverTrigger asChild>
+          <button type="button" data-action="stamps">
+            {t('mail.stamps')}
           </button>
-        ))}
-      </PopoverContent>
-    </PopoverRoot>
+        </PopoverTrigger>
+        <PopoverContent className="letter__menu">
+          {stamps.map((stamp) => (
+            <button
+              key={stamp.id}
+              type="button"
+              role="menuitemcheckbox"
+              className="letter__stamp-choice"
+              data-stamp-choice={stamp.id}
+              aria-checked={carried.includes(stamp.id)}
+              onClick={() => api.getState().toggleMessageStamp(message.id, stamp.id)}
+            >
+              <StampMark stamp={stamp} motifs={motifs} size="sm" showName={false} />
+              <span>{stampDisplayName(stamp, t, motifs)}</span>
+            </button>
+          ))}
+          <button
+            type="button"
+            data-action="stamp-rule"
+            className={stamps.length > 0 ? 'letter__menu-sep' : undefined}
+            onClick={() => {
+              setOpen(false);
+              setMaking(true);
+            }}
+          >
+            {t('mail.stampRule')}
+          </button>
+        </PopoverContent>
+      </PopoverRoot>
+      {making && (
+        <Modal open title={t('mail.stampRule')} description={t('mail.stampRuleHint')} onClose={() => setMaking(false)}>
+          <StampEditor prefill={message} onSave={saveRule} onCancel={() => setMaking(false)} />
+        </Modal>
+      )}
+    </>
   );
 }
 
@@ -135,6 +173,9 @@ export function LetterActions({ message, variant, onClose, replyInWindow, onRepl
   const { t, language } = useTexts();
   const api = useLetterApi();
   const id = message.id;
+  // Nobody unsubscribes from what they wrote themselves.
+  const fromMe = useMail((st) => (st.mailbox?.accounts ?? []).some((a) => a.email.trim().toLowerCase() === message.from.email.trim().toLowerCase()));
+  const ownLetter = fromMe || isOwnLetter(message);
 
   const reply = async (kind: ReplyKind) => {
     if (replyInWindow) {
@@ -178,9 +219,11 @@ export function LetterActions({ message, variant, onClose, replyInWindow, onRepl
         {t(message.starred ? 'mail.unstar' : 'mail.star')}
       </button>
       <AlertsMenu message={message} />
-      <button type="button" data-action="unsubscribe" onClick={thenClose(() => s().unsubscribe?.(id))}>
-        {t('mail.unsubscribe')}
-      </button>
+      {!ownLetter && (
+        <button type="button" data-action="unsubscribe" onClick={thenClose(() => s().unsubscribe?.(id))}>
+          {t('mail.unsubscribe')}
+        </button>
+      )}
       <StampsMenu message={message} />
       {variant === 'sheet' && (
         <button type="button" data-action="pop-out" onClick={() => s().popOut?.(id)}>

@@ -4,7 +4,7 @@ import { act, cleanup, fireEvent, screen, within } from '@testing-library/react'
 import { installScriptedShell, removeScriptedShell } from '../bridge/testing/scriptedShell';
 import { renderViews } from '../components/renderViews';
 import { putRule, removeRule } from '../model/operations';
-import { mailboxWith, message } from '../model/testkit';
+import { mailboxWith, message, person } from '../model/testkit';
 import type { Mailbox, Message, PgpStatus, Rule } from '../model/types';
 import { toastLog } from '../store/port';
 import type { ViewState } from '../views/port';
@@ -217,6 +217,16 @@ describe('the actions', () => {
     expect(screen.getByText('Silenciado')).toBeTruthy();
     fireEvent.click(screen.getByText('Volver a avisar de este hilo'));
     expect(deleteRule).toHaveBeenCalledWith(rule.id);
+  });
+
+  it.each([
+    ['a letter from someone else', message('m1'), true],
+    ['a sent letter', message('m1', { folder: 'sent' }), false],
+    ['a letter waiting in the outbox', message('m1', { folder: 'outbox' }), false],
+    ["a letter from the user's own address", message('m1', { from: person('ACC-1@example.test', 'Yo') }), false],
+  ])('%s offers to unsubscribe: %s', (_case, m, offered) => {
+    draw(m);
+    expect(!!document.querySelector('[data-action="unsubscribe"]')).toBe(offered);
   });
 
   it('a reply in a letter window of its own asks for a compose window and says when it failed', async () => {

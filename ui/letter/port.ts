@@ -17,7 +17,7 @@ export interface LetterActions {
   closeWindow?(id: string): void;
   moveWindow?(id: string, x: number, y: number): void;
   deleteRule?(id: string): void;
-  saveStamp?(stamp: Stamp): void;
+  saveStamp(stamp: Stamp): void;
   addEventFromMessage?(id: string, options?: { replace?: boolean }): Promise<'added' | 'replaced' | 'ask' | 'none'>;
   answerInvitation?(id: string, answer: 'accepted' | 'tentative' | 'declined', options?: { replace?: boolean }): Promise<'added' | 'replaced' | 'ask' | 'none'>;
 }

@@ -5,6 +5,7 @@
 // view by binary search on its date, one brought in is inserted the same way. The answers are
 // always those a fresh filter and stable sort would give: where a patch could not tell the
 // order (a new record dated the same as one shown) or too much changed, the view is made afresh.
+import { readsUnread } from './ownLetters';
 import { messageDiff } from './messageDiff';
 import { noteReplaced } from './messageChanges';
 import type { Folder, Message } from './types';
@@ -69,7 +70,7 @@ function filtered(ordered: readonly Message[], keep: (m: Message) => boolean): K
   for (const m of ordered) {
     if (!keep(m)) continue;
     messages.push(m);
-    if (m.unread) unread++;
+    if (readsUnread(m)) unread++;
     if (!isUtcStamp(m.date)) odd++;
   }
   return { messages, unread, odd };
@@ -112,13 +113,13 @@ function patched(before: Remembered, next: readonly Message[]): KeptView | null 
     const i = indexInView(shown, m);
     if (i < 0 || slots.has(i)) return false;
     slots.set(i, null);
-    if (m.unread) unread--;
+    if (readsUnread(m)) unread--;
     if (!isUtcStamp(m.date)) odd--;
     return true;
   };
   const enter = (m: Message) => {
     come.push(m);
-    if (m.unread) unread++;
+    if (readsUnread(m)) unread++;
     if (!isUtcStamp(m.date)) odd++;
   };
   const { removed, added, paired } = diff;
@@ -134,7 +135,7 @@ function patched(before: Remembered, next: readonly Message[]): KeptView | null 
         const i = indexInView(shown, old);
         if (i < 0 || slots.has(i)) return null;
         slots.set(i, now);
-        unread += Number(now.unread) - Number(old.unread);
+        unread += Number(readsUnread(now)) - Number(readsUnread(old));
         continue;
       }
       if (was && !leave(old)) return null;
@@ -256,7 +257,7 @@ function unsorted(source: readonly Message[], keep: (m: Message) => boolean, rec
   for (const m of source) {
     if (!keep(m)) continue;
     messages.push(m);
-    if (m.unread) unread++;
+    if (readsUnread(m)) unread++;
     const date = m.date;
     if (!isUtcStamp(date)) {
       odd++;

@@ -14,11 +14,13 @@ const m = message('m1', {
 
 describe('replyAddressing', () => {
   it.each([
-    ['reply', m, { to: 'ana@example.test', cc: '' }],
-    ['reply-all', m, { to: 'ana@example.test', cc: 'bea@example.test, cal@example.test' }],
+    ['reply', m, { to: 'Ana <ana@example.test>', cc: '' }],
+    ['reply-all', m, { to: 'Ana <ana@example.test>', cc: 'Bea <bea@example.test>, cal@example.test' }],
     ['forward', m, { to: '', cc: '' }],
     ['reply', { ...m, replyTo: [person('lista@example.test')] }, { to: 'lista@example.test', cc: '' }],
-    ['reply-all', { ...m, from: person('me@example.test') }, { to: '', cc: 'bea@example.test, ana@example.test, cal@example.test' }],
+    ['reply', { ...m, from: person('facturas@ruiz.test', 'Estudio Contable Ruiz') }, { to: 'Estudio Contable Ruiz <facturas@ruiz.test>', cc: '' }],
+    ['reply', { ...m, from: person('f@ruiz.test', 'Ruiz, Estudio "Contable"') }, { to: '"Ruiz, Estudio Contable" <f@ruiz.test>', cc: '' }],
+    ['reply-all', { ...m, from: person('me@example.test') }, { to: '', cc: 'Bea <bea@example.test>, ana@example.test, cal@example.test' }],
   ] as const)('%s', (kind, message, expected) => expect(replyAddressing(message, own, kind)).toEqual(expected));
 });
 
@@ -26,7 +28,7 @@ describe('replyDraft', () => {
   it('replies with Re, the quote and the reference, and an empty body', () => {
     const d = replyDraft({ message: m, kind: 'reply', own, language: 'es' });
     expect(d).toMatchObject({
-      to: 'ana@example.test',
+      to: 'Ana <ana@example.test>',
       cc: '',
       subject: 'Re: Presupuesto',
       body: '',

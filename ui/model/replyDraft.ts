@@ -1,6 +1,7 @@
 // The draft a reply, reply-all or forward starts from.
 import { htmlBody } from '../shared/body';
 import { prefixSubject } from '../i18n/text';
+import { addressText } from '../shared/addresses';
 import type { Draft, Message, Person, Quote, ReplyKind } from './types';
 
 const fold = (email: string) => email.trim().toLowerCase();
@@ -30,8 +31,10 @@ export function replyAddressing(
 ): { to: string; cc: string } {
   if (kind === 'forward') return { to: '', cc: '' };
   const mine = new Set(own.map(fold));
-  const target = (message.replyTo?.[0] ?? message.from).email;
-  const to = mine.has(fold(target)) ? '' : target;
+  // Names go with the addresses: the reply's headers name people as the letter did.
+  const base = message.replyTo?.[0] ?? message.from;
+  const target = base.email;
+  const to = mine.has(fold(target)) ? '' : addressText(base);
   if (kind === 'reply') return { to, cc: '' };
   const seen = new Set([fold(target), ...mine]);
   const cc: string[] = [];
@@ -39,7 +42,7 @@ export function replyAddressing(
     const key = fold(p.email);
     if (!key || seen.has(key)) continue;
     seen.add(key);
-    cc.push(p.email);
+    cc.push(addressText(p));
   }
   return { to, cc: cc.join(', ') };
 }

@@ -10,8 +10,22 @@ export function motifName(id: string, t: Translate, motifs: readonly Motif[] = [
   return motifs.find((m) => m.id === id)?.name ?? id;
 }
 
+/**
+ * Where a stamp's shown name comes from: a dictionary key (built-in motifs) or a text of its
+ * own. Lists that translate later (menus) take this; the rest take `stampDisplayName`.
+ */
+export function stampNameSource(
+  stamp: Pick<Stamp, 'name' | 'motif' | 'builtin'>,
+  motifs: readonly Pick<Motif, 'id' | 'name'>[] = [],
+): { key: string } | { text: string } {
+  if (!stamp.builtin && stamp.name) return { text: stamp.name };
+  if (builtinMotifs.some((m) => m.id === stamp.motif)) return { key: `stamp.motif.${stamp.motif}` };
+  return { text: motifs.find((m) => m.id === stamp.motif)?.name ?? stamp.motif };
+}
+
 export function stampDisplayName(stamp: Stamp, t: Translate, motifs: readonly Motif[] = []): string {
-  return stamp.builtin || !stamp.name ? motifName(stamp.motif, t, motifs) : stamp.name;
+  const source = stampNameSource(stamp, motifs);
+  return 'key' in source ? t(source.key) : source.text;
 }
 
 export function stampConditionText(condition: RuleCondition | undefined, t: Translate): string {

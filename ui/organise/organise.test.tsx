@@ -319,6 +319,50 @@ describe('BoxWindow', () => {
     expect(document.querySelector('[data-box-count]')!.textContent).toBe('1 En la caja');
   });
 
+  it('selects by Ctrl-click and by a band over the envelopes instead of opening them', async () => {
+    const reduced = window.matchMedia;
+    window.matchMedia = ((query: string) => ({ matches: query.includes('reduce'), media: query, addEventListener() {}, removeEventListener() {} })) as never;
+    try {
+      const mail = await draw(<BoxWindow />, boxed());
+      act(() => mail.getState().openBox('box-1'));
+      const envelope = (id: string) => document.querySelector(`[data-message-drag="${id}"] button.envelope, [data-message-drag="${id}"] button`) as HTMLElement;
+      fireEvent.click(envelope('m1'), { ctrlKey: true });
+      fireEvent.click(envelope('m2'), { metaKey: true });
+      expect(mail.getState().selection).toEqual(['m1', 'm2']);
+      fireEvent.click(envelope('m1'), { ctrlKey: true });
+      expect([mail.getState().selection, mail.getState().openId]).toEqual([['m2'], null]);
+      expect(screen.getByRole('toolbar').textContent).toContain('1 seleccionados');
+
+      // Tiles side by side; a band from the left of the first into the second takes both.
+      const tiles = [...document.querySelectorAll<HTMLElement>('[data-message-drag]')];
+      tiles.forEach((tile, i) => {
+        tile.getBoundingClientRect = () =>
+          ({ x: 100 + i * 200, y: 100, width: 180, height: 150, left: 100 + i * 200, top: 100, right: 280 + i * 200, bottom: 250, toJSON() {} }) as DOMRect;
+      });
+      const grid = document.querySelector('[data-box-grid]') as HTMLElement;
+      // jsdom has no pointer events of its own; the band reads only the mouse fields and the id.
+      window.PointerEvent ??= class extends MouseEvent {
+        pointerId: number;
+        constructor(type: string, init: PointerEventInit = {}) {
+          super(type, init);
+          this.pointerId = init.pointerId ?? 0;
+        }
+      } as typeof PointerEvent;
+      const press = (type: 'pointerDown' | 'pointerMove' | 'pointerUp', x: number, y: number, shiftKey = false) =>
+        fireEvent[type](grid, { button: 0, pointerId: 1, clientX: x, clientY: y, shiftKey });
+      press('pointerDown', 40, 60);
+      press('pointerMove', 350, 200);
+      press('pointerUp', 350, 200);
+      expect(mail.getState().selection).toEqual(tiles.map((t) => t.dataset.messageDrag));
+      // A press that does not move clears the selection.
+      press('pointerDown', 40, 60);
+      press('pointerUp', 41, 61);
+      expect(mail.getState().selection).toEqual([]);
+    } finally {
+      window.matchMedia = reduced;
+    }
+  });
+
   it('stays open on Escape while the compose panel is open', async () => {
     const mail = await draw(<BoxWindow />, boxed());
     act(() => {

@@ -14,11 +14,27 @@ function unquote(name: string): string {
   return out.trim();
 }
 
+/** The pieces of a list: split at "," and ";", except inside a quoted name. */
+function pieces(text: string): string[] {
+  const out: string[] = [];
+  let piece = '';
+  let quoted = false;
+  for (const ch of text) {
+    if (ch === '"') quoted = !quoted;
+    if (!quoted && (ch === ',' || ch === ';')) {
+      out.push(piece);
+      piece = '';
+    } else piece += ch;
+  }
+  out.push(piece);
+  return out;
+}
+
 /** The valid addresses of a typed list, first of each (ignoring case) kept. */
 export function parseAddressList(text: string): Person[] {
   const people: Person[] = [];
   const seen = new Set<string>();
-  for (const raw of text.split(/[,;]+/)) {
+  for (const raw of pieces(text)) {
     const piece = raw.trim();
     if (!piece) continue;
     const bracketed = /^(.*)<([^<>]*)>$/.exec(piece);
@@ -31,6 +47,16 @@ export function parseAddressList(text: string): Person[] {
     people.push({ id: `c-${email}`, name: given || email.slice(0, email.indexOf('@')), email, hue: hueOf(email) });
   }
   return people;
+}
+
+/**
+ * One person as an address field holds it: "Name <address>" when there is a name (quoted
+ * when it holds a separator), else the bare address. Read back by `parseAddressList`.
+ */
+export function addressText(person: Pick<Person, 'name' | 'email'>): string {
+  const name = person.name.replace(/["<>]/g, '').trim();
+  if (!name) return person.email;
+  return /[,;]/.test(name) ? `"${name}" <${person.email}>` : `${name} <${person.email}>`;
 }
 
 /** The addresses of a list joined by ", ". */

@@ -64,7 +64,16 @@ export interface BoxShape {
 export interface StampShape {
   id: string;
   name: string;
+  motif: string;
+  builtin: boolean;
   enabled: boolean;
+}
+
+export interface MotifShape {
+  id: string;
+  name: string;
+  icon: string;
+  tone: string;
 }
 
 export interface RuleShape {
@@ -97,6 +106,7 @@ export interface MailboxShape {
   labels: LabelShape[];
   boxes?: BoxShape[];
   stamps: StampShape[];
+  motifs?: MotifShape[];
   rules: RuleShape[];
   contacts: ContactShape[];
   events: EventShape[];

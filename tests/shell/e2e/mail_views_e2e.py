@@ -2,7 +2,9 @@
 """The mail views end to end in the real program on a private desktop, against a loopback
 Dovecot whose inbox holds more letters than a first sync keeps: the desk's button brings the
 older ones part by part until it says the folder has no more, an old letter is then found by a
-search typed without its accent, and a plain-text letter shows its paragraphs.
+search typed without its accent, and a plain-text letter shows its paragraphs. A stamp made from
+a letter ("Pegarla a los que coincidan") marks the sender's other letters; the Sent view names
+whom the user wrote to and shows none of it unread; a reply's To keeps the sender's name.
 Run me inside tests/servers/with-keyring (it gives the session bus and the keyring).
 
 usage: mail_views_e2e.py PROGRAM OUTDIR SQL-BRIDGE
@@ -16,6 +18,8 @@ import sys
 import time
 
 import mail_servers
+from page_actions import TYPE, press
+from pelmora_db import query
 from program_rig import APP, check, launch, run_rig, seed_profile, selected, settle, wait_for
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -26,6 +30,18 @@ LETTERS = 330
 OLD = "Feliz cumpleaños, Lucía"
 PLAIN = "La factura de noviembre"
 PLAIN_BODY = "Hola Lucía,\r\n\r\nTe adjuntamos la factura de noviembre.\r\nVence el día 20.\r\n\r\nSaludos,\r\nEstudio Contable Ruiz\r\n"
+
+
+SENT = "Presupuesto para la oficina"
+
+
+def sent_letter():
+    """Written by the user elsewhere and left on the server's Sent without the seen flag."""
+    when = datetime.datetime.now(datetime.timezone.utc).replace(microsecond=0) - datetime.timedelta(hours=2)
+    return ("From: Yo Pruebas <%s>\r\nTo: \"Ana P\u00e9rez\" <ana@destino.test>\r\nCc: Bea <bea@destino.test>\r\n"
+            "Subject: %s\r\nDate: %s\r\nMessage-ID: <sent-1@pelmora.test>\r\nMIME-Version: 1.0\r\n"
+            "Content-Type: text/plain; charset=utf-8\r\nContent-Transfer-Encoding: 8bit\r\n\r\nVa el presupuesto.\r\n"
+            % (ADDRESS, SENT, email.utils.format_datetime(when))).encode()
 
 
 def letter(key, subject, when, body="Hola.\r\n"):
@@ -143,11 +159,97 @@ def run_plain(desktop, app):
     desktop.screenshot("plain-letter.png")
 
 
+def escape(app):
+    app.eval("main", "window.dispatchEvent(new KeyboardEvent('keydown', {key: 'Escape', bubbles: true})); return true;")
+
+
+def open_letter(app, subject):
+    """Opens the desk's envelope whose text holds the subject; answers whether the letter is shown."""
+    opened = settle(lambda: app.eval("main", "const t = [...document.querySelectorAll('[data-message-drag]')]"
+                                             ".find((e) => e.innerText.includes(%s)); if (!t) return false;"
+                                             "const b = t.querySelector('button.env'); if (!b) return false; b.click(); return true;"
+                                             % json.dumps(subject)), 60)
+    return bool(opened) and bool(settle(lambda: exists(app, '[data-testid="letter-actions"]'), 30))
+
+
+def both_themes(desktop, app, name):
+    time.sleep(0.8)
+    desktop.screenshot("%s-night.png" % name)
+    click(app, "button", "Tema")
+    time.sleep(0.8)
+    desktop.screenshot("%s-daylight.png" % name)
+    click(app, "button", "Tema")
+
+
+def run_stamp(desktop, app, db_file):
+    escape(app)
+    settle(lambda: not exists(app, '[data-testid="letter-actions"]'), 10)
+    check("the plain-text letter opens", open_letter(app, PLAIN))
+    press(app, '[data-action="stamps"]')
+    press(app, '[data-action="stamp-rule"]')
+    shown = settle(lambda: exists(app, "[data-stamp-editor]"), 20)
+    check("\"Pegarla a los que coincidan\" opens the stamp editor", shown)
+    press(app, "[data-stamp-editor] button", "Por correo")
+    app.eval("main", TYPE + "type('[data-stamp-editor] label input', 'Estudio'); return true;")
+    pressed = app.eval("main", "const b = [...document.querySelectorAll('[data-stamp-editor] button')]"
+                               ".find((e) => e.textContent.trim() === 'Por correo'); return b ? b.getAttribute('aria-pressed') : null;")
+    check("the sender's address is the chosen condition", pressed == "true", pressed)
+    both_themes(desktop, app, "stamp-rule")
+    press(app, "[data-stamp-editor] button", "Guardar")
+    toast = settle(lambda: "Estampilla pegada" in app.eval("main", "return document.body.innerText;"), 20)
+    check("saving says \"Estampilla pegada\"", toast)
+
+    def saved():
+        meta = (query(db_file, "SELECT payload FROM mailbox_meta") or [None])[0]
+        stamps = json.loads(meta[0]).get("stamps", []) if meta else []
+        return next((st for st in stamps if st.get("name") == "Estudio"), None)
+    stamp = settle(saved, 30)
+    check("pelmora.db keeps the stamp with the sender's address as its condition",
+          bool(stamp) and stamp.get("match") == {"field": "from", "op": "contains", "value": "facturas@estudio.test"}
+          and stamp.get("enabled") is True, stamp)
+    escape(app)
+    settle(lambda: not exists(app, '[data-testid="letter-actions"]'), 10)
+    # Every letter on the desk is the same sender's: each now wears the stamp, not only the one it was made from.
+    marked = settle(lambda: (lambda n: n if n >= 5 else None)(app.eval(
+        "main", "return document.querySelectorAll('[data-message-drag] .env__stamps .stamp[data-stamp-motif=\"oficial\"]').length;")), 30)
+    check("the sender's other letters on the desk carry the new stamp (%s)" % marked, bool(marked), marked)
+    both_themes(desktop, app, "stamped-desk")
+
+
+def run_sent(desktop, app):
+    escape(app)
+    press(app, '[data-spine="folder-sent"]')
+    card = settle(lambda: app.eval("main", "const t = [...document.querySelectorAll('[data-message-drag]')]"
+                                           ".find((e) => e.innerText.includes(%s)); if (!t) return null;"
+                                           "const s = t.querySelector('.env__sender');"
+                                           "return {who: s ? s.textContent : null, unread: !!t.querySelector('.env--unread, .env__seal, .env__dot')};"
+                                           % json.dumps(SENT)), 90)
+    check("the Sent view's envelope names whom it went to", bool(card) and card["who"] == "Para Ana y 1 más", card)
+    check("a sent letter the server holds unseen does not show as unread", bool(card) and not card["unread"], card)
+    both_themes(desktop, app, "sent-desk")
+    check("the sent letter opens", open_letter(app, SENT))
+    check("a sent letter offers no \"Unsubscribe\"", not exists(app, '[data-action="unsubscribe"]'))
+    escape(app)
+    settle(lambda: not exists(app, '[data-testid="letter-actions"]'), 10)
+    press(app, '[data-spine="folder-inbox"]')
+
+
+def run_reply(desktop, app):
+    escape(app)
+    settle(lambda: not exists(app, '[data-testid="letter-actions"]'), 10)
+    check("the plain-text letter opens", open_letter(app, PLAIN))
+    press(app, '[data-action="reply"]')
+    to = settle(lambda: app.eval("main", "const i = document.querySelector('[data-testid=\"compose-to\"]'); return i ? i.value : null;"), 30)
+    check("a reply's To keeps the sender's name from the header", to == "Estudio Contable Ruiz <facturas@estudio.test>", to)
+    both_themes(desktop, app, "reply-to")
+
+
 def scenarios(desktop, program_path, bridge_path):
     dovecot = mail_servers.dovecot()
     try:
         desktop.env["SSL_CERT_FILE"] = dovecot.ca_file
         dovecot.seed(mail_servers.USER, "INBOX", inbox_letters())
+        dovecot.seed(mail_servers.USER, "Sent", [sent_letter()])
         seed_profile(desktop, SEED, bridge_path, dovecot.imaps_port)
         db_file = os.path.join(desktop.env["XDG_CONFIG_HOME"], APP, "pelmora.db")
         desktop.start_services(host=True)
@@ -156,6 +258,9 @@ def scenarios(desktop, program_path, bridge_path):
         for step in selected({
             "older": lambda: run_older(desktop, app, db_file),
             "plain": lambda: run_plain(desktop, app),
+            "stamp": lambda: run_stamp(desktop, app, db_file),
+            "sent": lambda: run_sent(desktop, app),
+            "reply": lambda: run_reply(desktop, app),
         }):
             step()
     finally:

@@ -95,6 +95,7 @@ def run_box(desktop, app, dovecot, db_file, docs):
           shown)
     still(app)  # the opening has ended
     shrink_into(desktop, "box-window.png", os.path.join(docs, "box-window.png"))
+    select_in_box(desktop, app)
     click(app, "[data-box-window] button", "Volver a la mesa", later=True)
     check("the way back closes the box window",
           settle(lambda: app.eval("main", "return !document.querySelector('[data-box-window]');")))
@@ -211,6 +212,50 @@ def run_welcome(desktop, app, docs):
                                ".find((s) => s.getAttribute('aria-label') === 'Créditos');"
                                "return g ? [...g.querySelectorAll('a')].map((a) => a.textContent) : null;")
     check("the credits list the five drawings with their links", credits == ["pelmora.app"] * 5, credits)
+
+
+def main_window(desktop):
+    return next(iter(xdo(desktop.env, "search", "--onlyvisible", "--name", "^Pelmora$").stdout.split()), None)
+
+
+def spot(app, script):
+    """A point of the page (CSS pixels from the window's top left) that the script answers, or None."""
+    answer = app.eval("main", script)
+    return (int(answer[0]), int(answer[1])) if answer else None
+
+
+def selection_bar(app):
+    return app.eval("main", "const b = document.querySelector('[data-box-window] [role=toolbar]'); return b ? b.innerText : null;")
+
+
+def select_in_box(desktop, app):
+    """With the real pointer: Ctrl-click takes the letter into the selection without opening it, a
+    second one lets it go, and a band drawn over the box's table takes it again."""
+    xid = main_window(desktop)
+    tile = spot(app, "const t = document.querySelector('[data-box-window] [data-message-drag] button.env');"
+                     "if (!t) return null; const r = t.getBoundingClientRect(); return [r.left + r.width / 2, r.top + r.height / 2];")
+    check("the filed letter stands in the box window", xid is not None and tile is not None, tile)
+    ctrl_click = ["mousemove", "--window", xid, tile[0], tile[1], "keydown", "ctrl", "click", "1", "keyup", "ctrl"]
+    xdo(desktop.env, *ctrl_click)
+    chosen = settle(lambda: selection_bar(app), 20)
+    opened = app.eval("main", "return !!document.querySelector('.letter-sheet, [data-testid=\"letter-actions\"]');")
+    check("Ctrl-click in the box window selects the letter instead of opening it",
+          bool(chosen) and chosen.startswith("1 ") and not opened, (chosen, opened))
+    desktop.screenshot("box-selected-night.png")
+    xdo(desktop.env, *ctrl_click)
+    check("a second Ctrl-click lets it go", settle(lambda: selection_bar(app) is None, 20))
+    # A band from the table's empty corner across the letter.
+    grid = spot(app, "const g = document.querySelector('[data-box-grid]'); if (!g) return null;"
+                     "const r = g.getBoundingClientRect(); return [r.left + 30, r.top + 4];")
+    xdo(desktop.env, "mousemove", "--window", xid, grid[0], grid[1], "mousedown", "1")
+    for k in range(1, 7):
+        xdo(desktop.env, "mousemove", "--window", xid, grid[0] + (tile[0] - grid[0] + 20) * k // 6,
+            grid[1] + (tile[1] - grid[1] + 20) * k // 6)
+    xdo(desktop.env, "mouseup", "1")
+    banded = settle(lambda: selection_bar(app), 20)
+    check("a band drawn over the box's table selects the letter under it", bool(banded) and banded.startswith("1 "), banded)
+    click(app, "[data-box-window] [role=toolbar] button", "Cerrar", later=True)
+    check("the selection bar's close lets the selection go", settle(lambda: selection_bar(app) is None, 20))
 
 
 def scenarios(desktop, program_path, bridge_path, docs):

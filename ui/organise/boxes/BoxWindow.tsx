@@ -9,6 +9,8 @@ import type { EnvelopeSize, Message } from '../../model/types';
 import { senderShares } from '../../model/search';
 import { resolvePalette } from '../../theme/colors';
 import { EnvelopeTile } from '../../views/envelope/EnvelopeTile';
+import { SelectionBand } from '../../views/envelope/SelectionBand';
+import { ctrlClickSelect, useSelectionBand } from '../../views/envelope/useSelectionBand';
 import { envelopeWeight } from '../../views/envelope/weight';
 import { useOrganise, useOrganiseApi, useTexts } from '../port';
 import { PLACEHOLDER_TILES, useBoxWindowMotion } from './boxWindowMotion';
@@ -39,6 +41,8 @@ export function BoxWindow() {
   const frame = useRef<HTMLElement>(null);
   const origin = useOrganise((s) => s.boxOrigin);
   const motion = useBoxWindowMotion(openBoxId, origin, frame);
+  // The whole grid is envelopes: a press on one waits to see whether it becomes a band.
+  const band = useSelectionBand({ overEnvelopes: true });
   const { fly, closing } = motion;
   const box = motion.boxId ? mailbox?.boxes?.find((b) => b.id === motion.boxId) : undefined;
   const pile = useOrganise((s) => s.mailbox?.settings.pileThreads !== false);
@@ -164,7 +168,15 @@ export function BoxWindow() {
           ))}
         </div>
       ) : (
-        <div className="box-window__grid">
+        <div
+          className="box-window__grid"
+          data-box-grid
+          onPointerDown={band.startBand}
+          onPointerMove={band.moveBand}
+          onPointerUp={band.endBand}
+          onPointerCancel={band.endBand}
+          onClickCapture={ctrlClickSelect((id) => s().toggleSelect(id))}
+        >
           {messages.map((m, i) => (
             <EnvelopeTile
               key={m.id}
@@ -178,6 +190,7 @@ export function BoxWindow() {
               canDrag={false}
             />
           ))}
+          <SelectionBand bandRef={band.bandRef} />
         </div>
       )}
     </section>

@@ -14,6 +14,7 @@ import {
 import { Archive, Inbox, Reply } from 'lucide-react';
 import { memo, useMemo, useState } from 'react';
 import { Avatar } from '../../components/controls';
+import { readsUnread } from '../../model/ownLetters';
 import type { Message } from '../../model/types';
 import { cx } from '../../theme/colors';
 import { rectOf } from '../envelope/geometry';
@@ -40,7 +41,7 @@ const BoardCard = memo(function BoardCard({ message, overlay = false, now }: { m
       <div className="bcard__head">
         <Avatar name={message.from.name || message.from.email} hue={message.from.hue} size="xs" />
         <span className="bcard__from">{message.from.name || message.from.email}</span>
-        {message.unread && <span className="bcard__dot" />}
+        {readsUnread(message) && <span className="bcard__dot" />}
       </div>
       <div className="bcard__subject">{message.subject || '—'}</div>
       <div className="bcard__meta">

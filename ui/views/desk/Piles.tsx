@@ -1,3 +1,4 @@
+import { readsUnread } from '../../model/ownLetters';
 import { BellOff } from 'lucide-react';
 import { memo, useCallback, useRef, useState } from 'react';
 import { Tooltip } from '../../components/controls';
@@ -22,7 +23,7 @@ export const ThreadPile = memo(function ThreadPile({
   const { t } = useTexts();
   const rules = useMail((s) => s.mailbox?.rules);
   const all = [thread.latest, ...thread.previous];
-  const unread = all.filter((m) => m.unread).length;
+  const unread = all.filter(readsUnread).length;
   const mute = muteState(thread.latest, rules ?? []);
   const muted = mute.mutedThread || mute.mutedSender;
   const label = `${all.length} ${t('mail.inThread')} · ${thread.latest.subject}${muted ? ` · ${t('mail.mutedShort')}` : ''}`;
@@ -56,7 +57,7 @@ export const ThreadPile = memo(function ThreadPile({
 
 export const BundlePile = memo(function BundlePile({ bundleId, messages, onSpread }: { bundleId: string; messages: Message[]; onSpread(id: string): void }) {
   const { language } = useTexts();
-  const unread = messages.filter((m) => m.unread).length;
+  const unread = messages.filter(readsUnread).length;
   const who = messages[0]?.from.name || bundleId;
   return (
     <button type="button" data-pile="bundle" className="pile pile--bundle" onClick={() => onSpread(bundleId)}>

@@ -1,3 +1,4 @@
+import { readsUnread } from '../../model/ownLetters';
 import { enUS, es } from 'date-fns/locale';
 import { currentDateFormat, formatScaleTitle } from '../../i18n/dates';
 import { formatPattern } from '../../i18n/patternFormat';
@@ -101,7 +102,7 @@ function periodGroup<M extends MessageShape>(start: number, scale: Scale, langua
 
 function countUnread(messages: readonly MessageShape[]): number {
   let n = 0;
-  for (const m of messages) if (m.unread) n++;
+  for (const m of messages) if (readsUnread(m)) n++;
   return n;
 }
 
@@ -152,7 +153,7 @@ function groupRuns<M extends MessageShape>(messages: readonly M[], scale: Scale,
       from = i;
       unread = 0;
     }
-    if (m.unread) unread++;
+    if (readsUnread(m)) unread++;
   }
   if (messages.length > 0) close(messages.length);
   return out;
@@ -203,7 +204,7 @@ export function patchGroups<M extends MessageShape>(
     if (!touched.has(g.key)) return g;
     const messages = g.messages.map((m) => replaced.get(m) ?? m);
     let unread = 0;
-    for (const m of messages) if (m.unread) unread++;
+    for (const m of messages) if (readsUnread(m)) unread++;
     return { ...g, messages, unread };
   });
 }

@@ -10,7 +10,8 @@ import { cx } from '../../theme/colors';
 import { muteState } from '../menus/mute';
 import { useMail, useTexts } from '../port';
 import { rectOf, sealClip, sealHalfClip, type Rect } from './geometry';
-import { emberText, envelopeLabel, paperOf, trashDaysLeft } from './print';
+import { correspondent, readsUnread } from '../../model/ownLetters';
+import { emberText, envelopeLabel, paperOf, trashDaysLeft, whomText } from './print';
 import { formatFullDateTime, formatStamp } from '../../i18n/dates';
 import { StampMark } from './StampMark';
 import { prefersReducedMotion } from './motion';
@@ -46,23 +47,25 @@ export const Envelope = memo(function Envelope({ message, open, inWindow = false
     s.accountId === '' && (s.mailbox?.accounts.length ?? 0) > 1 ? s.mailbox?.accounts.find((a) => a.id === message.accountId)?.color : undefined,
   );
   const [firstDrawn] = useState(() => new Date());
-  const [sealState, setSeal] = useState<Seal>(message.unread ? 'intact' : 'none');
+  // The user's own letters carry no seal to break: they never wait to be read.
+  const unread = readsUnread(message);
+  const [sealState, setSeal] = useState<Seal>(unread ? 'intact' : 'none');
   const timer = useRef<number | undefined>(undefined);
   const ref = useRef<HTMLButtonElement>(null);
 
   // Marked read elsewhere, the seal goes at once, in the same render: no second pass per read mark.
-  const seal: Seal = message.unread || sealState === 'breaking' ? sealState : 'none';
+  const seal: Seal = unread || sealState === 'breaking' ? sealState : 'none';
   // Sealed again only when marked unread after being read. Not on mounting: that no-op update
   // stayed queued at a lower priority, so the envelope's next change drew it a second time.
-  const wasUnread = useRef(message.unread);
+  const wasUnread = useRef(unread);
   useEffect(() => {
-    const sealAgain = message.unread && !wasUnread.current;
-    wasUnread.current = message.unread;
+    const sealAgain = unread && !wasUnread.current;
+    wasUnread.current = unread;
     if (!sealAgain) return;
     window.clearTimeout(timer.current);
     timer.current = undefined;
     setSeal('intact');
-  }, [message.unread]);
+  }, [unread]);
   useEffect(() => () => window.clearTimeout(timer.current), []);
 
   const paper = paperOf(message, settings ?? {}, firstDrawn);
@@ -79,6 +82,7 @@ export const Envelope = memo(function Envelope({ message, open, inWindow = false
     return message.labels.map((id) => known.get(id)).filter((l) => l != null);
   }, [message.labels, labels]);
   const date = new Date(message.date);
+  const who = correspondent(message).person;
   const isOpen = open || inWindow;
   // The letter inside is unseen until the envelope first opens: setting its text in every
   // closed envelope was a good part of the desk's first layout. Kept once shown, so it fades out.
@@ -101,7 +105,7 @@ export const Envelope = memo(function Envelope({ message, open, inWindow = false
     <button
       ref={ref}
       type="button"
-      className={cx('env', `env--${paper}`, isOpen && 'env--open', tight && 'env--tight', roomy && 'env--roomy', message.unread && 'env--unread')}
+      className={cx('env', `env--${paper}`, isOpen && 'env--open', tight && 'env--tight', roomy && 'env--roomy', unread && 'env--unread')}
       aria-label={envelopeLabel(message, t, language, daysLeft, muted, firstDrawn)}
       aria-pressed={isOpen}
       onClick={click}
@@ -124,7 +128,7 @@ export const Envelope = memo(function Envelope({ message, open, inWindow = false
           ))}
         </span>
       )}
-      {message.unread && shownStamps.length === 0 && <span className="env__dot" />}
+      {unread && shownStamps.length === 0 && <span className="env__dot" />}
       {seal !== 'none' && (
         <span className={cx('env__seal', seal === 'breaking' && 'env__seal--breaking')} aria-hidden="true">
           {seal === 'intact' ? (
@@ -141,8 +145,8 @@ export const Envelope = memo(function Envelope({ message, open, inWindow = false
       )}
       <span className="env__print" style={{ paddingRight: shownStamps.length ? 49 * shownStamps.length + 6 : undefined }}>
         <span className="env__from">
-          <Avatar name={message.from.name || message.from.email} hue={message.from.hue} size="xs" />
-          <span className="env__sender">{firstWord(message.from.name || message.from.email)}</span>
+          <Avatar name={who.name || who.email} hue={who.hue} size="xs" />
+          <span className="env__sender">{whomText(message, t, firstWord)}</span>
           <span className="env__date" title={formatFullDateTime(date, language)}>
             {formatStamp(date, language, firstDrawn)}
           </span>

@@ -1,5 +1,6 @@
 import { formatDay, formatTime } from '../../i18n/dates';
 import { fnv1a32 } from '../../theme/colors';
+import { correspondent, readsUnread } from '../../model/ownLetters';
 import type { MessageShape } from '../shapes';
 
 const DAY = 86_400_000;
@@ -43,15 +44,26 @@ export function envelopeLabel(message: MessageShape, t: T, language: string, day
   if (daysLeft != null) states.push(emberText(daysLeft, t));
   if (muted) states.push(t('mail.mutedShort'));
   if (message.folder === 'sent') states.push(t('folders.sent'));
-  if (message.unread) states.push(t('common.unread'));
+  if (readsUnread(message)) states.push(t('common.unread'));
   if (message.starred) states.push(t('mail.starred'));
   if (message.priority === 'high') states.push(t('mail.priorityHigh'));
   const n = message.attachments.length;
   // The text for one already carries its count ("1 adjunto").
   if (n > 0) states.push(n === 1 ? t('mail.attachmentOne').toLowerCase() : `${n} ${t('mail.attachments').toLowerCase()}`);
-  const parts = [`${message.from.name}: ${message.subject}`, `${formatDay(date, language, now)} ${formatTime(date)}`];
+  const parts = [`${whomText(message, t, (name) => name)}: ${message.subject}`, `${formatDay(date, language, now)} ${formatTime(date)}`];
   if (states.length) parts.push(states.join(', '));
   return parts.join(' · ');
+}
+
+/**
+ * Whom an envelope or card names: the sender, or "Para Ana" (and how many more) on the user's own
+ * letters. `short` cuts a name to what the card has room for.
+ */
+export function whomText(message: Pick<MessageShape, 'folder' | 'from' | 'to' | 'cc'>, t: T, short: (name: string) => string): string {
+  const who = correspondent(message);
+  const name = short(who.person.name || who.person.email);
+  if (!who.outgoing) return name;
+  return who.more > 0 ? t('mail.toWhomMore', { name, n: who.more }) : t('mail.toWhom', { name });
 }
 
 export function selectLabel(message: Pick<MessageShape, 'from' | 'subject'>, t: T): string {

@@ -37,6 +37,7 @@ import { cloneElement, useLayoutEffect, useRef, useState, type KeyboardEvent, ty
 import { createPortal } from 'react-dom';
 import { Tooltip } from '../../components/controls';
 import { cx } from '../../theme/colors';
+import { MotifIcon } from '../envelope/MotifIcon';
 import { useTexts } from '../port';
 import { menuItemText, type MenuCommand, type MenuIcon, type MenuItem } from './types';
 import './menus.css';
@@ -120,7 +121,15 @@ function Entries({ items, onCommand }: { items: MenuItem[]; onCommand(c: MenuCom
         const text = menuItemText(item, t);
         const body = (
           <>
-            {Icon ? <Icon size={14} className="menu__icon" /> : <span className="menu__icon" />}
+            {item.mark ? (
+              <span className="stamp menu__mark" style={{ color: item.mark.tint }} data-stamp-icon={item.mark.icon} aria-hidden="true">
+                <MotifIcon name={item.mark.icon} size={10} />
+              </span>
+            ) : Icon ? (
+              <Icon size={14} className="menu__icon" />
+            ) : (
+              <span className="menu__icon" />
+            )}
             <span className="menu__text">{text}</span>
           </>
         );

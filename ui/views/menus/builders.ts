@@ -1,3 +1,5 @@
+import { resolveMotif } from '../../model/boxes';
+import { stampNameSource } from '../../model/stampText';
 import type { BoxShape, MailboxShape, MessageShape } from '../shapes';
 import { defaultLabelKey } from '../../model/labelText';
 import { muteState } from './mute';
@@ -53,7 +55,16 @@ function stampSubmenu(ids: string[], mailbox: MailboxShape): MenuItem | null {
     count: many ? ids.length : undefined,
     icon: 'stamp',
     command: { kind: 'none' },
-    submenu: stamps.map((s) => ({ id: `stamp-${s.id}`, text: s.name, icon: 'stamp', command: { kind: 'stamp', ids, stampId: s.id } })),
+    submenu: stamps.map((s) => {
+      const source = stampNameSource(s, mailbox.motifs);
+      const { icon, tint } = resolveMotif(s.motif, mailbox.motifs);
+      return {
+        id: `stamp-${s.id}`,
+        ...('key' in source ? { labelKey: source.key } : { text: source.text }),
+        mark: { icon, tint },
+        command: { kind: 'stamp', ids, stampId: s.id },
+      };
+    }),
   };
 }
 

@@ -1,6 +1,8 @@
 import { mailbox, msg } from '../testing';
 import { boxMenuItems, canReplyAll, folderMenuItems, menuTargets, messageMenuItems, selectionMenuItems } from './builders';
 import { snoozePresets } from './snooze';
+import { translatorFor } from '../../i18n';
+import { resolveMotif } from '../../model/boxes';
 import { menuItemText, type MenuItem } from './types';
 
 const ids = (items: MenuItem[]) => items.map((i) => i.id);
@@ -28,8 +30,8 @@ describe('messageMenuItems', () => {
       boxes: [{ id: 'box-1', name: 'Viajes' }],
       labels: [{ id: 'l1', name: 'Trabajo', color: '#000' }],
       stamps: [
-        { id: 's1', name: 'Ok', enabled: true },
-        { id: 's2', name: 'Off', enabled: false },
+        { id: 's1', name: 'Ok', motif: 'oficial', builtin: false, enabled: true },
+        { id: 's2', name: 'Off', motif: 'oficial', builtin: false, enabled: false },
       ],
     });
     const m = msg({ cc: [{ name: 'Bea', email: 'bea@example.com', hue: 1 }], invite: { title: 'x' }, unread: true });
@@ -96,6 +98,40 @@ describe('messageMenuItems', () => {
     expect(canReplyAll(msg({ replyTo: [{ name: 'L', email: 'list@x.test', hue: 0 }] }), ['me@example.com'])).toBe(false);
     const linked = mailbox({ events: [{ linkedMessageId: 'm1' }] });
     expect(ids(messageMenuItems({ message: msg({ invite: {} }), own, mailbox: linked, now, desktop: true }))).not.toContain('add-calendar');
+  });
+});
+
+describe('the stamp entry', () => {
+  const t = translatorFor('es');
+  const own = [{ id: 'motif-casa', name: 'Casa', icon: 'house', tone: 'airmail' }];
+  const stamps = [
+    { id: 'stamp-spam', name: 'spam', motif: 'spam', builtin: true, enabled: true },
+    { id: 'stamp-a', name: 'Pagos', motif: 'oficial', builtin: false, enabled: true },
+    { id: 'stamp-b', name: '', motif: 'motif-casa', builtin: false, enabled: true },
+    { id: 'stamp-c', name: '', motif: 'urgente', builtin: false, enabled: true },
+    { id: 'stamp-d', name: '', motif: 'motif-gone', builtin: false, enabled: true },
+    { id: 'stamp-e', name: 'Apagada', motif: 'oficial', builtin: false, enabled: false },
+  ];
+  const entries = messageMenuItems({ message: msg(), own: [], mailbox: mailbox({ stamps, motifs: own }), desktop: true }).find(
+    (i) => i.id === 'stamp',
+  )!.submenu!;
+
+  // A built-in stamp, and one without a name, go by their motif's name: never an empty entry.
+  it.each([
+    ['stamp-stamp-spam', 'Spam', resolveMotif('spam')],
+    ['stamp-stamp-a', 'Pagos', resolveMotif('oficial')],
+    ['stamp-stamp-b', 'Casa', resolveMotif('motif-casa', own)],
+    ['stamp-stamp-c', 'Urgente', resolveMotif('urgente')],
+    ['stamp-stamp-d', 'motif-gone', resolveMotif('motif-gone')],
+  ])('%s reads %j and shows its mark', (id, text, motif) => {
+    const entry = entries.find((e) => e.id === id)!;
+    expect(menuItemText(entry, t)).toBe(text);
+    expect(entry.mark).toEqual({ icon: motif.icon, tint: motif.tint });
+    expect(entry.icon).toBeUndefined();
+  });
+  it('lists only enabled stamps, in the mailbox order', () => {
+    expect(ids(entries)).toEqual(['stamp-stamp-spam', 'stamp-stamp-a', 'stamp-stamp-b', 'stamp-stamp-c', 'stamp-stamp-d']);
+    expect(entries.find((e) => e.id === 'stamp-stamp-b')!.mark!.icon).toBe('house');
   });
 });
 

@@ -151,7 +151,11 @@ describe('every menu text', () => {
   it('exists in both dictionaries', () => {
     const everyKey = (items: MenuItem[]): string[] =>
       items.flatMap((i) => [i.labelKey, i.reasonKey, ...(i.submenu ? everyKey(i.submenu) : [])].filter((k): k is string => Boolean(k)));
-    const mb = mailbox({ boxes: [{ id: 'b', name: 'B' }], labels: [{ id: 'l', name: 'L', color: '#000' }], stamps: [{ id: 's', name: 'S', enabled: true }] });
+    const mb = mailbox({
+      boxes: [{ id: 'b', name: 'B' }],
+      labels: [{ id: 'l', name: 'L', color: '#000' }],
+      stamps: [{ id: 's', name: 'S', motif: 'oficial', builtin: false, enabled: true }],
+    });
     const keys = new Set([
       ...everyKey(messageMenuItems({ message: msg({ invite: {} }), own: [], mailbox: mb, desktop: false })),
       ...everyKey(messageMenuItems({ message: msg({ folder: 'trash', unread: true, starred: true }), own: [], mailbox: mb, desktop: true })),

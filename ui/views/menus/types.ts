@@ -82,6 +82,8 @@ export interface MenuItem {
   reasonKey?: string;
   danger?: boolean;
   submenu?: MenuItem[];
+  /** A stamp's entry shows its printed mark (icon in the motif's tint) in place of an icon. */
+  mark?: { icon: string; tint: string };
 }
 
 export const NO_COMMAND: MenuCommand = { kind: 'none' };

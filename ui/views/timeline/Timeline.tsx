@@ -5,6 +5,8 @@ import { folderMessages, type FolderView } from '../../model/operations';
 import { labelDisplayName } from '../../model/labelText';
 import type { Message } from '../../model/types';
 import { relativeTime } from '../../i18n/text';
+import { correspondent, readsUnread } from '../../model/ownLetters';
+import { whomText } from '../envelope/print';
 import { cx } from '../../theme/colors';
 import type { ThreadGroupShape } from '../desk/grouping';
 import { rectOf } from '../envelope/geometry';
@@ -24,21 +26,22 @@ const ThreadCard = memo(function ThreadCard({ thread, index, now }: { thread: Th
   const labels = useMail((s) => s.mailbox?.labels);
   const [unfolded, setUnfolded] = useState(false);
   const m = thread.latest;
-  const anyUnread = m.unread || thread.previous.some((p) => p.unread);
+  const anyUnread = readsUnread(m) || thread.previous.some(readsUnread);
+  const who = correspondent(m).person;
   const known = new Map((labels ?? []).map((l) => [l.id, l]));
   const style = prefersReducedMotion() ? undefined : { animationDelay: `${Math.min(index, 6) * 35}ms` };
   return (
     <article className="tcard" style={style} data-thread={thread.key}>
       <MessageMenu message={m} surface="row">
         <button type="button" className="tcard__main" onClick={(e) => api.getState().open(m.id, rectOf(e.currentTarget))}>
-          <Avatar name={m.from.name || m.from.email} hue={m.from.hue} size="md" />
+          <Avatar name={who.name || who.email} hue={who.hue} size="md" />
           <span className="tcard__body">
             <span className="tcard__head">
-              <span className="tcard__from">{m.from.name || m.from.email}</span>
+              <span className="tcard__from">{whomText(m, t, (name) => name)}</span>
               <span className="tcard__time">{formatTime(m.date)}</span>
               {anyUnread && <span className="tcard__dot" aria-label={t('common.unread')} />}
             </span>
-            <span className={cx('tcard__subject', m.unread && 'tcard__subject--unread')}>
+            <span className={cx('tcard__subject', readsUnread(m) && 'tcard__subject--unread')}>
               {m.subject || '—'}
               {thread.previous.length > 0 && <MessagesSquare size={13} className="tcard__thread" />}
             </span>
@@ -93,7 +96,7 @@ const ThreadCard = memo(function ThreadCard({ thread, index, now }: { thread: Th
                       <span className="tcard__from">{p.from.name || p.from.email}</span>
                       <span className="tcard__time">{formatTime(p.date)}</span>
                       <span className="tcard__line">{p.preview}</span>
-                      {p.unread && <span className="tcard__dot" />}
+                      {readsUnread(p) && <span className="tcard__dot" />}
                     </button>
                   </MessageMenu>
                 </li>
