@@ -150,6 +150,10 @@ PstFile::~PstFile() {
   if (map_) ::munmap(const_cast<unsigned char*>(map_), size_);
 }
 
+void PstFile::release_pages() const {
+  if (map_) ::madvise(const_cast<unsigned char*>(map_), size_, MADV_DONTNEED);
+}
+
 void PstFile::read_header() {
   const unsigned char* h = map_;
   if (std::memcmp(h, "!BDN", 4) != 0 || std::memcmp(h + 8, "SM", 2) != 0) fail("magic");

@@ -65,6 +65,10 @@ class PstFile {
   const std::vector<uint32_t>& children(uint32_t parent) const;
 
   NodeData data(uint64_t bid) const;
+  // Gives back the pages of the file read so far: a mapped page counts towards the
+  // reader's memory once read, and a walk through the whole file would hold it all.
+  // Later reads bring them back from the page cache.
+  void release_pages() const;
   // The subnodes under a subnode block, by node id; empty for bid 0.
   std::vector<std::pair<uint32_t, NodeRef>> subnodes(uint64_t bid) const;
 
