@@ -92,6 +92,8 @@ class PstFile {
 
   const unsigned char* map_ = nullptr;
   std::size_t size_ = 0;
+  static constexpr std::size_t kTreePagesHeld = 128;  // tree pages read between two releases
+  mutable std::size_t tree_pages_read_ = 0;
   uint8_t encryption_ = 0;
   std::vector<NodeEntry> nodes_;
   std::vector<BlockEntry> blocks_;
