@@ -2,13 +2,17 @@
 // mode's peak memory on its own:
 //   bench_import gen FILE MIB     writes a generated mbox of about MIB MiB
 //   bench_import import FILE      our import of an mbox or PST file (read, parse, JSON text), as the
-//                                 command runs it; a PST is read in a child process, whose peak
-//                                 memory is printed apart
+//                                 command runs it in the program: the answer handed on in pieces,
+//                                 each dropped once counted (the page takes them); a PST is read in
+//                                 a child process, whose peak memory is printed apart
+//   bench_import whole FILE       the same answer joined into one text, as a caller without the
+//                                 shell gets it (and as every import answered before the pieces)
 //   bench_import gmime FILE       GMime's bare mbox parse of the same file (the peer)
 //   bench_import export N FILE    mbox export of N generated messages
 #include <gmime/gmime.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -81,33 +85,54 @@ int generate(const char* path, long mib) {
   return 0;
 }
 
-int run_import(const char* path) {
+// The process's resident memory now, from /proc (the peak comes from /usr/bin/time).
+long resident_kib() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
+  return -1;
+}
+
+int run_import(const char* path, bool whole) {
+  const long start_kib = resident_kib();
   auto start = Steady::now();
   double first_progress = -1;
   std::size_t messages = 0;
-  // The reply text the page receives, written as the command writes it.
-  JsonText reply;
-  mail::JsonTextWriter out(reply.text);
-  out.raw("[");
-  mail::write_file_import(
-      path,
-      [&](std::size_t read, std::optional<std::size_t>) {
-        if (first_progress < 0) first_progress = seconds_since(start);
-        messages = read;
-      },
-      out);
-  out.raw("]");
+  auto progress = [&](const Json& payload) {
+    if (first_progress < 0) first_progress = seconds_since(start);
+    messages = payload["read"].get<std::size_t>();
+  };
+  std::size_t reply_bytes = 0, pieces = 0, largest = 0;
+  std::string head;  // the answer's first bytes, to tell a problem
+  if (whole) {
+    JsonText reply = mail::import_paths({path}, progress);
+    reply_bytes = reply.text.size();
+    pieces = 1;
+    largest = reply_bytes;
+    head = reply.text.substr(0, 300);
+  } else {
+    mail::import_paths_in_pieces({path}, progress, {}, [&](std::string&& piece) {
+      if (head.empty()) head = piece.substr(0, 300);
+      reply_bytes += piece.size();
+      largest = std::max(largest, piece.size());
+      ++pieces;
+    });
+  }
   double total = seconds_since(start);
-  if (messages == 0) std::printf("nothing imported: %s\n", reply.text.c_str());
+  if (messages == 0) std::printf("nothing imported: %s\n", head.c_str());
   rusage children{};
   getrusage(RUSAGE_CHILDREN, &children);
   std::printf(
-      "import messages=%zu seconds=%.3f msgs_per_s=%.0f first_progress_s=%.3f reply_bytes=%zu child_peak_kib=%ld\n",
-      messages, total, messages / total, first_progress, reply.text.size(), children.ru_maxrss);
+      "%s messages=%zu seconds=%.3f msgs_per_s=%.0f first_progress_s=%.3f reply_bytes=%zu pieces=%zu "
+      "largest_piece=%zu start_kib=%ld child_peak_kib=%ld\n",
+      whole ? "whole" : "import", messages, total, messages / total, first_progress, reply_bytes, pieces, largest,
+      start_kib, children.ru_maxrss);
   return 0;
 }
 
 int run_gmime(const char* path) {
+  const long start_kib = resident_kib();
   mail::init_mime();
   auto start = Steady::now();
   GMimeStream* stream = g_mime_stream_file_open(path, "rb", nullptr);
@@ -124,7 +149,7 @@ int run_gmime(const char* path) {
   g_object_unref(parser);
   g_object_unref(stream);
   double total = seconds_since(start);
-  std::printf("gmime messages=%zu seconds=%.3f msgs_per_s=%.0f\n", n, total, n / total);
+  std::printf("gmime messages=%zu seconds=%.3f msgs_per_s=%.0f start_kib=%ld\n", n, total, n / total, start_kib);
   return 0;
 }
 
@@ -154,9 +179,10 @@ int run_export(long count, const char* path) {
 int main(int argc, char** argv) {
   std::string mode = argc > 1 ? argv[1] : "";
   if (mode == "gen" && argc == 4) return generate(argv[2], std::atol(argv[3]));
-  if (mode == "import" && argc == 3) return run_import(argv[2]);
+  if (mode == "import" && argc == 3) return run_import(argv[2], false);
+  if (mode == "whole" && argc == 3) return run_import(argv[2], true);
   if (mode == "gmime" && argc == 3) return run_gmime(argv[2]);
   if (mode == "export" && argc == 4) return run_export(std::atol(argv[2]), argv[3]);
-  std::fputs("usage: bench_import gen FILE MIB | import FILE | gmime FILE | export N FILE\n", stderr);
+  std::fputs("usage: bench_import gen FILE MIB | import FILE | whole FILE | gmime FILE | export N FILE\n", stderr);
   return 2;
 }

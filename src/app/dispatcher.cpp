@@ -158,7 +158,8 @@ constexpr std::array<CommandSpec, 77> kCommands{{
        return mail_export_emls_to(app, list, title, job);
      }},
     {"mail_export_dir_path", K::Sync, false, [](App& app, const Args&) { return mail_export_dir_path(app); }},
-    {"mail_import_pick", K::Async, false, [](App& app, const Args&) { return mail::mail_import_pick(app); }},
+    {"mail_import_pick", K::Async, false,
+     [](App& app, const Args&, const TextPieces& hand_on) { mail::mail_import_pick_pieces(app, hand_on); }},
     {"mail_import_cancel", K::Sync, false, [](App&, const Args&) { return mail::mail_import_cancel(); }},
 
     // Scanning and PGP

@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "app/command_error.h"
 #include "import/import.h"
 
 namespace pelmora::mail {
@@ -11,18 +12,24 @@ namespace {
 std::atomic<bool> stop_requested{false};
 }  // namespace
 
-JsonText mail_import_pick(App& app) {
+void mail_import_pick_pieces(App& app, const TextPieces& hand_on) {
   std::vector<std::filesystem::path> paths =
       app.dialogs.pick_files("Importar correo", {{"Correo", {"mbox", "eml", "pst"}}}, true);
   stop_requested = false;
   try {
-    return import_paths(
+    import_paths_in_pieces(
         paths, [&app](const Json& payload) { app.shell.emit_event(kImportProgressEvent, payload); },
-        [] { return stop_requested.load(); });
+        [] { return stop_requested.load(); }, hand_on);
   } catch (const ImportStopped&) {
-    // Nothing was handed over yet: the mailbox stays as it was.
-    return JsonText{"[]"};
+    // Pieces went already: the failure voids them, and the mailbox stays as it was.
+    throw CommandError(kImportStoppedText);
   }
+}
+
+JsonText mail_import_pick(App& app) {
+  JsonText joined;
+  mail_import_pick_pieces(app, [&joined](std::string&& piece) { joined.text += piece; });
+  return joined;
 }
 
 Json mail_import_cancel() {

@@ -82,6 +82,7 @@ class PieceWriter {
       if (const ParsedMessage* m = std::get_if<ParsedMessage>(&parsed); m && message_has_content(*m)) {
         if (count_.kept > 0) out_.raw(",");
         write_imported_message(out_, *m);
+        out_.may_hand_on();
         if (++count_.kept % kProgressEvery == 0) progress_(count_.kept, count_.total);
       }
     }
@@ -285,7 +286,9 @@ void write_file_import(const fs::path& path, const ProgressFn& progress, JsonTex
   out.raw("[");
   const std::size_t messages_start = out.mark();
   ImportCount count = write_messages(path, file, progress, out);
-  if (count.problem) out.truncate(messages_start);  // a file with a problem brings no messages
+  // A file with a problem brings no messages: those already handed on stay in the text,
+  // and the problem after them voids them for the reader.
+  if (count.problem) out.truncate(messages_start);
   else if (count.kept % kProgressEvery != 0) progress(count.kept, count.total);
   out.raw("]");
   out.field("problem");
@@ -295,11 +298,32 @@ void write_file_import(const fs::path& path, const ProgressFn& progress, JsonTex
 
 JsonText import_paths(const std::vector<fs::path>& paths, const std::function<void(const Json&)>& tell,
                       const std::function<bool()>& stop) {
+  JsonText reply;
+  JsonTextWriter out(reply.text);
+  write_import_paths(paths, tell, stop, out);
+  return reply;
+}
+
+void import_paths_in_pieces(const std::vector<fs::path>& paths, const std::function<void(const Json&)>& tell,
+                            const std::function<bool()>& stop, const TextPieces& hand_on, std::size_t piece_bytes) {
+  std::string text;
+  JsonTextWriter out(text);
+  out.hand_on_to(hand_on, piece_bytes);
+  try {
+    write_import_paths(paths, tell, stop, out);
+  } catch (const ImportStopped&) {
+    // Stopped before anything went: the answer is still the empty list.
+    if (!out.truncate(0)) throw;
+    out.raw("[]");
+  }
+  out.hand_on_rest();
+}
+
+void write_import_paths(const std::vector<fs::path>& paths, const std::function<void(const Json&)>& tell,
+                        const std::function<bool()>& stop, JsonTextWriter& out) {
   const auto check_stop = [&] {
     if (stop && stop()) throw ImportStopped{};
   };
-  JsonText reply;
-  JsonTextWriter out(reply.text);
   out.raw("[");
   const std::size_t files = paths.size();
   for (std::size_t i = 0; i < files; ++i) {
@@ -324,7 +348,6 @@ JsonText import_paths(const std::vector<fs::path>& paths, const std::function<vo
   }
   check_stop();  // a cancel after the last progress event still comes before the answer
   out.raw("]");
-  return reply;
 }
 
 }  // namespace pelmora::mail

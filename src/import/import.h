@@ -65,5 +65,16 @@ void write_file_import(const std::filesystem::path& path, const ProgressFn& prog
 struct ImportStopped {};
 JsonText import_paths(const std::vector<std::filesystem::path>& paths, const std::function<void(const Json&)>& tell,
                       const std::function<bool()>& stop = {});
+// The same answer written to `out`.
+void write_import_paths(const std::vector<std::filesystem::path>& paths, const std::function<void(const Json&)>& tell,
+                        const std::function<bool()>& stop, JsonTextWriter& out);
+// The same answer handed on in pieces of about `piece_bytes` as the messages are read, so
+// the import holds one piece and one message at a time. A file with a problem found after
+// some of its messages went keeps them in the text, its problem after them. A stop before
+// the first piece went answers the empty list; a later one throws ImportStopped, and the
+// pieces given are void.
+void import_paths_in_pieces(const std::vector<std::filesystem::path>& paths,
+                            const std::function<void(const Json&)>& tell, const std::function<bool()>& stop,
+                            const TextPieces& hand_on, std::size_t piece_bytes = kTextPieceBytes);
 
 }  // namespace pelmora::mail

@@ -122,6 +122,25 @@ void JsonTextWriter::escaped(std::string_view s) {
   out_.push_back('"');
 }
 
+void JsonTextWriter::may_hand_on() {
+  if (hand_on_ && out_.size() >= piece_bytes_) hand_on_rest();
+}
+
+void JsonTextWriter::hand_on_rest() {
+  if (!hand_on_ || out_.empty()) return;
+  std::string piece;
+  piece.reserve(piece_bytes_ + piece_bytes_ / 4);
+  piece.swap(out_);
+  handed_ += piece.size();
+  (*hand_on_)(std::move(piece));
+}
+
+bool JsonTextWriter::truncate(std::size_t mark) {
+  if (mark < handed_) return false;
+  out_.resize(mark - handed_);
+  return true;
+}
+
 void JsonTextWriter::text(std::string_view value) {
   if (is_valid_utf8(value)) escaped(value);
   else escaped(lossy_utf8(value));

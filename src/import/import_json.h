@@ -29,13 +29,33 @@ class JsonTextWriter {
   // `,"name":`, for every key after an object's first.
   void field(std::string_view name);
 
-  std::size_t mark() const { return out_.size(); }
-  void truncate(std::size_t mark) { out_.resize(mark); }
-  void reserve_more(std::size_t bytes) { out_.reserve(out_.size() + bytes); }
+  // Hands the text written so far on to `hand_on` once it reaches a piece's size, at the
+  // points the writer's caller marks with may_hand_on (between messages). The string then
+  // holds at most a piece and one message, whatever the answer's size.
+  void hand_on_to(const TextPieces& hand_on, std::size_t piece_bytes = kTextPieceBytes) {
+    hand_on_ = &hand_on;
+    piece_bytes_ = piece_bytes;
+  }
+  void may_hand_on();
+  // Hands on whatever is held, at the end of the answer.
+  void hand_on_rest();
+
+  // A place in the whole text, counting what was handed on.
+  std::size_t mark() const { return handed_ + out_.size(); }
+  // Takes the text back to `mark`; false, and nothing taken back, when part of it was
+  // handed on already (the reader of the pieces then voids it by what follows).
+  bool truncate(std::size_t mark);
+  // Room ahead for a text kept whole; none is taken when it goes in pieces.
+  void reserve_more(std::size_t bytes) {
+    if (!hand_on_) out_.reserve(out_.size() + bytes);
+  }
 
  private:
   void escaped(std::string_view valid_utf8);
   std::string& out_;
+  const TextPieces* hand_on_ = nullptr;
+  std::size_t piece_bytes_ = kTextPieceBytes;
+  std::size_t handed_ = 0;
 };
 
 // One imported message as the page receives it; `folder` only for PST messages.

@@ -25,6 +25,8 @@ constexpr uint32_t kHierarchyTable = 0x0D, kContentsTable = 0x0E, kAssociatedTab
 // an embedded message).
 constexpr uint32_t kAttachByValue = 1;
 constexpr uint32_t kAttachWithoutData[] = {2, 3, 4, 5, 7};
+// Messages read between two releases of the file's pages (a few MiB of a usual file).
+constexpr std::size_t kReleaseEvery = 256;
 
 PstNode open_node(const PstFile& file, uint32_t nid) {
   const pst::NodeEntry* n = file.node(nid);
@@ -137,8 +139,13 @@ std::optional<PstReadOutcome> read_pst_messages_direct(const std::string& path,
   try {
     file.emplace(path);
     plan = plan_walk(*file);
+    std::size_t read = 0;
     for (const PlannedFolder& folder : plan)
-      for (uint32_t nid : folder.messages) (void)read_message(*file, nid);
+      for (uint32_t nid : folder.messages) {
+        (void)read_message(*file, nid);
+        if (++read % kReleaseEvery == 0) file->release_pages();
+      }
+    file->release_pages();
   } catch (const PstFormatError&) {
     return std::nullopt;
   } catch (const std::bad_alloc&) {
@@ -149,11 +156,13 @@ std::optional<PstReadOutcome> read_pst_messages_direct(const std::string& path,
   std::string line;
   JsonTextWriter writer(line);
   try {
+    std::size_t sent = 0;
     for (const PlannedFolder& folder : plan)
       for (uint32_t nid : folder.messages) {
         line.clear();
         write_imported_message(writer, read_message(*file, nid), folder.path);
         message(line);
+        if (++sent % kReleaseEvery == 0) file->release_pages();
       }
   } catch (const std::exception& e) {
     return PstReadOutcome{std::string("no se pudo leer el archivo como .pst: ") + e.what(), {}};

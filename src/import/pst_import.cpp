@@ -25,7 +25,7 @@ namespace {
 // The child's limits: libpff on a damaged file may loop or allocate without end.
 constexpr rlim_t kChildMemoryBytes = rlim_t(2) << 30;
 std::atomic<long long> child_time_limit_ms{300'000};
-std::atomic<int> child_fault{0};  // tests: 1 crashes the child, 2 makes it hang, 3 writes junk
+std::atomic<int> child_fault{0};  // tests: 1 crashes the child, 2 makes it hang, 3 writes junk, 4 crashes after the messages
 // How much of the child's lines gathers before one write, and what the parent takes per read.
 constexpr std::size_t kChildChunkBytes = 1 << 16;
 constexpr std::size_t kParentReadBytes = 1 << 20;
@@ -64,6 +64,10 @@ void write_all(int fd, std::string_view bytes) {
       if (c == '\n' || c == '\r') c = ' ';
     return text;
   };
+  if (child_fault == 4) {
+    write_all(out, chunk);
+    ::abort();
+  }
   if (outcome.failure) {
     chunk.append("E").append(one_line(*outcome.failure)).push_back('\n');
   } else {
@@ -137,6 +141,7 @@ void read_in_child(const std::filesystem::path& path, const std::string& file,
         if (!is_message_object(message)) continue;
         if (count > 0) writer.raw(",");
         writer.raw(message);
+        writer.may_hand_on();
         progress(++count);
       } else if (line[0] == 'E') {
         failure = std::string(line.substr(1));
@@ -204,7 +209,7 @@ ImportCount write_pst(const std::filesystem::path& path, const std::string& file
   if (out.problem) return out;
   const std::size_t start = writer.mark();
   read_in_child(path, file, progress, writer, out);
-  if (out.problem) writer.truncate(start);
+  if (out.problem) writer.truncate(start);  // when nothing was handed on yet
   return out;
 }
 

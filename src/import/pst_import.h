@@ -31,7 +31,8 @@ PstImport import_pst(const std::filesystem::path& path, const std::string& file,
 
 #ifdef PELMORA_TESTING
 // Test seam: fault 1 crashes the reader's child process, 2 makes it hang, 3 makes it
-// write lines that are not one JSON object before the messages; the time
+// write lines that are not one JSON object before the messages, 4 crashes it after
+// sending every message (before its end line); the time
 // limit (default 300 s) is how long the child may take.
 void set_pst_child_for_tests(int fault, std::chrono::milliseconds time_limit);
 #endif

@@ -150,6 +150,10 @@ PstFile::~PstFile() {
   if (map_) ::munmap(const_cast<unsigned char*>(map_), size_);
 }
 
+void PstFile::release_pages() const {
+  if (map_) ::madvise(const_cast<unsigned char*>(map_), size_, MADV_DONTNEED);
+}
+
 void PstFile::read_header() {
   const unsigned char* h = map_;
   if (std::memcmp(h, "!BDN", 4) != 0 || std::memcmp(h + 8, "SM", 2) != 0) fail("magic");
@@ -184,6 +188,9 @@ std::string_view PstFile::page(uint64_t bid, uint64_t offset, uint8_t type) cons
 PstFile::TreePage PstFile::tree_page(uint64_t bid, uint64_t offset, uint8_t type, int level, int depth,
                                      unsigned leaf_width) const {
   if (depth > kMaxTreeDepth) fail("tree depth");
+  // The trees' pages lie all over the file, and each read maps the pages around it too:
+  // read whole, the trees alone would hold the file.
+  if (++tree_pages_read_ % kTreePagesHeld == 0) release_pages();
   const unsigned char* p = bytes(page(bid, offset, type));
   const unsigned count = p[kPageEntries], max = p[kPageEntries + 1], width = p[kPageEntries + 2],
                  here = p[kPageEntries + 3];

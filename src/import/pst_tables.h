@@ -65,6 +65,10 @@ class PstFile {
   const std::vector<uint32_t>& children(uint32_t parent) const;
 
   NodeData data(uint64_t bid) const;
+  // Gives back the pages of the file read so far: a mapped page counts towards the
+  // reader's memory once read, and a walk through the whole file would hold it all.
+  // Later reads bring them back from the page cache.
+  void release_pages() const;
   // The subnodes under a subnode block, by node id; empty for bid 0.
   std::vector<std::pair<uint32_t, NodeRef>> subnodes(uint64_t bid) const;
 
@@ -88,6 +92,8 @@ class PstFile {
 
   const unsigned char* map_ = nullptr;
   std::size_t size_ = 0;
+  static constexpr std::size_t kTreePagesHeld = 128;  // tree pages read between two releases
+  mutable std::size_t tree_pages_read_ = 0;
   uint8_t encryption_ = 0;
   std::vector<NodeEntry> nodes_;
   std::vector<BlockEntry> blocks_;

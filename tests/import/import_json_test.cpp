@@ -49,6 +49,36 @@ TEST(JsonTextWriter, AMarkTakesBackWhatFollowedIt) {
   EXPECT_EQ(out, "[]");
 }
 
+TEST(JsonTextWriter, PiecesGoAtMarkedPointsAndAreNotTakenBack) {
+  std::vector<std::string> pieces;
+  TextPieces hand_on = [&](std::string&& piece) { pieces.push_back(std::move(piece)); };
+  std::string out;
+  JsonTextWriter writer(out);
+  writer.hand_on_to(hand_on, 8);
+  writer.raw("[");
+  const std::size_t start = writer.mark();
+  writer.text("uno");
+  writer.may_hand_on();  // 6 bytes: under a piece, kept
+  EXPECT_TRUE(pieces.empty());
+  writer.raw(",");
+  writer.text("ñandú");
+  EXPECT_TRUE(pieces.empty());  // only at a marked point
+  writer.may_hand_on();
+  ASSERT_EQ(pieces, std::vector<std::string>{R"(["uno","ñandú")"});
+  EXPECT_TRUE(out.empty());
+  EXPECT_EQ(writer.mark(), pieces[0].size());
+  const std::size_t later = writer.mark();
+  writer.raw(",1");
+  EXPECT_FALSE(writer.truncate(start));  // handed on: stays, and nothing is cut
+  EXPECT_EQ(out, ",1");
+  EXPECT_TRUE(writer.truncate(later));
+  EXPECT_EQ(out, "");
+  writer.raw("]");
+  writer.hand_on_rest();
+  writer.hand_on_rest();  // nothing held: no empty piece
+  EXPECT_EQ(pieces, (std::vector<std::string>{R"(["uno","ñandú")", "]"}));
+}
+
 ParsedPart part(std::string name, std::string mime, std::string data, std::optional<std::string> cid) {
   ParsedPart p{std::move(name), std::move(mime), std::move(data), std::move(cid), 0};
   p.size = p.data.size();

@@ -169,6 +169,78 @@ TEST(ImportPaths, StopsAtAProgressPointWhenAsked) {
   EXPECT_EQ(told.size(), 3u);
 }
 
+// The answer in pieces, as the program hands it to the page.
+struct Pieces {
+  std::vector<std::string> list;
+  TextPieces fn() {
+    return [this](std::string&& piece) { list.push_back(std::move(piece)); };
+  }
+  std::string joined() const {
+    std::string all;
+    for (const auto& p : list) all += p;
+    return all;
+  }
+};
+
+TEST(ImportPaths, PiecesJoinToTheWholeAnswer) {
+  testing::TempDir tmp;
+  std::string mbox;
+  for (int i = 0; i < 450; ++i) mbox += "From x\n" + simple("m" + std::to_string(i) + " ñandú", "cuerpo 😀\n");
+  write(tmp.path() / "big.mbox", mbox);
+  write(tmp.path() / "carta.eml", simple("Carta", "hola\n"));
+  write(tmp.path() / "nada.mbox", "From x\n\n");
+  const std::vector<fs::path> paths = {tmp.path() / "big.mbox", tmp.path() / "nada.mbox", tmp.path() / "carta.eml"};
+  const std::string whole = import_paths(paths, [](const Json&) {}).text;
+  for (std::size_t piece_bytes : {std::size_t{1}, std::size_t{1000}, std::size_t{64} << 10, kTextPieceBytes}) {
+    Pieces pieces;
+    std::vector<Json> told;
+    import_paths_in_pieces(paths, [&](const Json& p) { told.push_back(p); }, {}, pieces.fn(), piece_bytes);
+    EXPECT_EQ(pieces.joined(), whole) << piece_bytes;
+    EXPECT_EQ(told.size(), 4u) << piece_bytes;  // 200, 400, 450 and the letter
+    // Every piece but the last reaches the size, and passes it by at most one message.
+    const std::size_t longest_message = 400;
+    for (std::size_t i = 0; i + 1 < pieces.list.size(); ++i) {
+      EXPECT_GE(pieces.list[i].size(), piece_bytes) << piece_bytes << " piece " << i;
+      EXPECT_LT(pieces.list[i].size(), piece_bytes + longest_message) << piece_bytes << " piece " << i;
+    }
+    if (piece_bytes == 1000) {
+      EXPECT_GT(pieces.list.size(), 50u);
+    }
+    if (piece_bytes == kTextPieceBytes) {
+      EXPECT_EQ(pieces.list.size(), 1u);
+    }
+  }
+  EXPECT_EQ(Json::parse(whole)[0]["messages"].size(), 450u);
+}
+
+TEST(ImportPaths, AStopAnswersTheEmptyListUntilAPieceWentThenVoidsThem) {
+  testing::TempDir tmp;
+  std::string mbox;
+  for (int i = 0; i < 450; ++i) mbox += "From x\n" + simple("m" + std::to_string(i), "cuerpo\n");
+  write(tmp.path() / "big.mbox", mbox);
+  struct Case {
+    std::size_t piece_bytes;
+    bool stopped;  // thrown out after pieces went
+  };
+  for (const Case c : {Case{kTextPieceBytes, false}, Case{1000, true}}) {
+    Pieces pieces;
+    bool stop = false;
+    auto run = [&] {
+      import_paths_in_pieces(
+          {tmp.path() / "big.mbox"}, [&](const Json&) { stop = true; }, [&] { return stop; }, pieces.fn(),
+          c.piece_bytes);
+    };
+    if (c.stopped) {
+      EXPECT_THROW(run(), ImportStopped) << c.piece_bytes;
+      ASSERT_FALSE(pieces.list.empty());
+      EXPECT_FALSE(Json::accept(pieces.joined()));  // a cut answer, never read as one
+    } else {
+      run();
+      EXPECT_EQ(pieces.list, std::vector<std::string>{"[]"});
+    }
+  }
+}
+
 TEST(ImportEml, Problems) {
   EXPECT_EQ(import_eml(simple("Hola", "cuerpo\n")).messages.size(), 1u);
   FileMessages nothing = import_eml("\n\n\n");

@@ -9,6 +9,7 @@
 #include "app/dispatcher.h"
 #include "commands/mail_import.h"
 #include "fakes/fake_app.h"
+#include "import/import.h"
 #include "import/pst_import.h"
 
 namespace pelmora::mail {
@@ -70,6 +71,24 @@ TEST_F(PstFixtureTest, LinesThatAreNotAMessageObjectAreSkipped) {
   Json messages = Json::parse("[" + elements + "]");
   ASSERT_EQ(messages.size(), 3u);
   EXPECT_EQ(messages[0]["subject"], "Reunión del año 😀");
+}
+
+// A reader that dies after sending its messages: the whole answer takes them back; in
+// pieces they went already, and the file's problem after them voids them for the page.
+TEST_F(PstFixtureTest, AReaderLostAfterItsMessagesVoidsThem) {
+  set_pst_child_for_tests(4, std::chrono::milliseconds(300'000));
+  const std::string crashed = "correo.pst: el lector de .pst se cayó (señal 6)";
+  Json whole = Json::parse(import_paths({pst}, [](const Json&) {}).text);
+  std::string joined;
+  import_paths_in_pieces(
+      {pst}, [](const Json&) {}, {}, [&](std::string&& piece) { joined += piece; }, 16);
+  set_pst_child_for_tests(0, std::chrono::milliseconds(300'000));
+  EXPECT_EQ(whole[0]["messages"], Json::array());
+  EXPECT_EQ(whole[0]["problem"]["detail"], crashed);
+  Json pieces = Json::parse(joined);
+  EXPECT_EQ(pieces[0]["messages"].size(), 3u);
+  EXPECT_EQ(pieces[0]["problem"]["code"], "unreadable");
+  EXPECT_EQ(pieces[0]["problem"]["detail"], crashed);
 }
 
 // The command's value travels as text through the dispatcher, never as a tree.

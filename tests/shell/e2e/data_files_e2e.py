@@ -11,6 +11,7 @@ import glob
 import json
 import os
 import re
+import signal
 import sys
 import time
 
@@ -72,6 +73,14 @@ def wait_toast(app, text, since, timeout=STATE_WAIT):
     return wait_for("toast " + text, lambda: [t for t in toasts(app, since) if text in t], timeout=timeout, step=0.3)
 
 
+def watch_progress(app):
+    """Records every progress line the import group draws."""
+    app.eval("main", """window.__progress = [];
+      new MutationObserver(() => { const p = document.querySelector('[data-import-progress]');
+        if (p && window.__progress.at(-1) !== p.textContent) window.__progress.push(p.textContent); })
+        .observe(document.body, {subtree: true, childList: true, characterData: true}); return true;""")
+
+
 def stored_count(db_file):
     return query(db_file, "SELECT COUNT(*) FROM messages")[0][0]
 
@@ -102,10 +111,7 @@ def scenario(desktop, program_path, bridge_path):
     # Import: the accounts section's group, the dialog answered with the big file.
     open_section(app, "Cuentas")
     wait_for("import button", lambda: app.eval("main", "return !!document.querySelector('[data-import-run]:not([disabled])');"))
-    app.eval("main", """window.__progress = [];
-      new MutationObserver(() => { const p = document.querySelector('[data-import-progress]');
-        if (p && window.__progress.at(-1) !== p.textContent) window.__progress.push(p.textContent); })
-        .observe(document.body, {subtree: true, childList: true, characterData: true}); return true;""")
+    watch_progress(app)
     # First the user changes their mind while the file is being read: nothing comes in.
     answer_dialog(dialogs, mbox)
     click(app, "[data-import-run]", later=True)
@@ -116,7 +122,28 @@ def scenario(desktop, program_path, bridge_path):
     check("a cancelled import brings nothing in and says nothing", stored_count(db_file) == 3
           and not [t for t in toasts(app) if "Importación" in t or "No había" in t], (stored_count(db_file), toasts(app)))
 
+    # The program killed while the import's answer is on its way (its first pieces went before
+    # the first progress line): on the next start nothing of it is stored, and the import run
+    # again below brings every letter exactly once.
     app.eval("main", "window.__progress = []; return true;")
+    answer_dialog(dialogs, mbox)
+    click(app, "[data-import-run]", later=True)
+    wait_for("the import's first progress", lambda: app.eval("main", "return window.__progress.length;") >= 1,
+             timeout=IMPORT_WAIT, step=0.05)
+    proc.send_signal(signal.SIGKILL)
+    proc.wait(30)
+    check("an import killed part way left nothing stored", stored_count(db_file) == 3, stored_count(db_file))
+    proc = desktop.start_program(program_path, "data-files-again", env=env)
+    app = PatientProgram(desktop)
+    app.wait_loaded("main")
+    watch_toasts(app)
+    settle(lambda: app.eval("main", "return document.querySelectorAll('[data-message-drag]').length;") >= 3)
+    check("after the kill the desk shows the mailbox as it was, without imported letters",
+          not [s for s in app.eval("main", "return document.body.innerText;").split("\n") if s.startswith("Carta grande ")])
+    open_section(app, "Cuentas")
+    wait_for("import button", lambda: app.eval("main", "return !!document.querySelector('[data-import-run]:not([disabled])');"))
+    watch_progress(app)
+
     answer_dialog(dialogs, mbox)
     started = time.time()
     shown = len(toasts(app))

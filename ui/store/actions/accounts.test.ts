@@ -234,6 +234,44 @@ describe('importMail', () => {
     expect(await mail.getState().importMail('acc-1', () => false)).toMatchObject({ added: 2, files: 1 });
   });
 
+  it('takes a file whose problem came after some of its messages went as a file without messages', async () => {
+    const pick = async () => [
+      file('a.mbox', ['uno']),
+      file('roto.pst', ['dos', 'tres'], { code: 'unreadable', detail: 'roto.pst: el lector de .pst se cayó (señal 6)' }),
+    ];
+    const { mail } = await started(baseMailbox(), { pickMailFiles: pick });
+    expect(await mail.getState().importMail('acc-1')).toEqual({
+      added: 1,
+      skipped: 0,
+      files: 2,
+      boxes: 0,
+      problems: [{ file: 'roto.pst', code: 'unreadable', detail: 'roto.pst: el lector de .pst se cayó (señal 6)' }],
+    });
+    expect(mail.getState().mailbox!.messages.filter((m) => ['dos', 'tres'].includes(m.subject))).toEqual([]);
+  });
+
+  it.each([
+    ['the answer failed part way', false, null],
+    ['the user cancelled and the answer was cut', true, { added: 0, skipped: 0, files: 0, boxes: 0, problems: [] }],
+  ])('merges and saves nothing when %s; the same import again brings each message once', async (_name, cancelled, expected) => {
+    const answers = [null, [file('a.mbox', ['uno', 'dos'])], [file('a.mbox', ['uno', 'dos'])]];
+    const { mail, transport } = await started(baseMailbox(), { pickMailFiles: async () => answers.shift() ?? null });
+    const before = mail.getState().mailbox;
+    expect(await mail.getState().importMail('acc-1', () => cancelled)).toEqual(expected);
+    await vi.advanceTimersByTimeAsync(1000);
+    expect(mail.getState().mailbox).toBe(before);
+    expect(transport.pushed).toEqual([]);
+    expect(await mail.getState().importMail('acc-1', () => false)).toMatchObject({ added: 2, skipped: 0 });
+    expect(await mail.getState().importMail('acc-1', () => false)).toMatchObject({ added: 0, skipped: 2 });
+    await vi.advanceTimersByTimeAsync(1000);
+    expect(
+      transport.pushed
+        .flat()
+        .map((op) => op.kind === 'put' && op.message.subject)
+        .sort(),
+    ).toEqual(['dos', 'uno']);
+  });
+
   it('saves the imported messages with the next push', async () => {
     const { mail, transport } = await started(baseMailbox(), { pickMailFiles: async () => [file('a.eml', ['hola'])] });
     await mail.getState().importMail('acc-1');

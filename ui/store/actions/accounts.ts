@@ -309,18 +309,24 @@ export function accountActions(ctx: StoreContext) {
 
     async importMail(accountId: string, cancelled?: () => boolean): Promise<ImportResult | null> {
       const files = await env.pickMailFiles();
+      // A cancel can overtake the answer (the shell had read everything when it came): it still wins.
+      // An answer cut part way (a cancel after some of it went) arrives as no answer at all.
+      if (cancelled?.()) return { added: 0, skipped: 0, files: 0, boxes: 0, problems: [] };
       if (!files) return null;
       const mailbox = get().mailbox;
       if (!mailbox) return null;
-      // A cancel can overtake the answer (the shell had read everything when it came): it still wins.
-      if (!files.length || cancelled?.()) return { added: 0, skipped: 0, files: 0, boxes: 0, problems: [] };
+      if (!files.length) return { added: 0, skipped: 0, files: 0, boxes: 0, problems: [] };
       const now = new Date();
       const problems: ImportResult['problems'] = [];
       const items: ImportItem[] = [];
       // Ids already taken, by this mailbox or earlier in this import: a clash gets the long id.
       const taken = new Map<string, Message>(mailbox.messages.map((m) => [m.id, m]));
       for (const file of files) {
-        if (file.problem) problems.push({ file: file.file, code: file.problem.code, detail: file.problem.detail });
+        // A problem found after some of the file's messages went voids them: a file is taken whole or not at all.
+        if (file.problem) {
+          problems.push({ file: file.file, code: file.problem.code, detail: file.problem.detail });
+          continue;
+        }
         file.messages.forEach((imported, index) => {
           const message = messageFromImport(imported, { accountId, source: { file: file.file, index }, now, stored: (id) => taken.get(id) });
           // Held with its Message-ID, so a later message of another identity is told apart.
