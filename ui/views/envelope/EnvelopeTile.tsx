@@ -1,7 +1,9 @@
-import { Paperclip, Link2 } from 'lucide-react';
 import { memo, useCallback, useMemo, type CSSProperties } from 'react';
 import type { Message } from '../../model/types';
 import { cx } from '../../theme/colors';
+import { FileChip } from '../chips/FileChip';
+import { LinkChip } from '../chips/LinkChip';
+import { AttachmentMenu } from '../menus/AttachmentMenu';
 import { MessageMenu } from '../menus/MessageMenu';
 import { useMail, useMailApi } from '../port';
 import type { EnvelopeSize } from '../shapes';
@@ -48,6 +50,9 @@ export const EnvelopeTile = memo(function EnvelopeTile({
   const linkCount = useMemo(() => messageLinks(message).length, [message]);
   // kept across selection changes so the envelope itself is not drawn again
   const toggle = useCallback((rect: Rect | null) => onOpen(message.id, rect), [onOpen, message.id]);
+  // a file chip opens the letter, as a click on the envelope does, with no rectangle to fly from
+  const openPlain = useCallback(() => onOpen(message.id, null), [onOpen, message.id]);
+  const chipSize = strip.height <= 30 ? 'xs' : 'sm';
   const showStrip = strip.height > 0 && stripMode !== 'hidden';
   const roomy = size === 'tall' || size === 'lg';
   const reduced = prefersReducedMotion();
@@ -82,23 +87,12 @@ export const EnvelopeTile = memo(function EnvelopeTile({
               <img key={a.id} className="tile__thumb" src={a.preview} alt={a.name} style={strip.height > 40 ? { flex: 1 } : { width: 62 }} />
             ))}
             {strip.files.map((a) => (
-              <button key={a.id} type="button" className="tile__chip" onClick={() => onOpen(message.id, null)}>
-                <Paperclip size={10} />
-                {a.name}
-              </button>
+              <AttachmentMenu key={a.id} attachment={a} messageId={message.id}>
+                <FileChip attachment={a} size={chipSize} onOpen={openPlain} />
+              </AttachmentMenu>
             ))}
             {strip.links.map((l) => (
-              <a
-                key={l.url}
-                className="tile__chip"
-                href={l.url}
-                target="_blank"
-                rel="noreferrer noopener"
-                style={{ borderLeft: `3px solid hsl(${l.hue} 60% 50%)` }}
-              >
-                <Link2 size={10} />
-                {l.host}
-              </a>
+              <LinkChip key={l.url} link={l} size={chipSize} />
             ))}
           </div>
         )}
