@@ -5,6 +5,7 @@ import { Avatar, Button, TextArea, TextInput } from '../components/controls';
 import { useI18n } from '../i18n';
 import type { Contact } from '../model/types';
 import { draftOf, editorProblem, isDuplicate, type EditorDraft, type TextField } from './editorDraft';
+import './contactEditor.css';
 
 const FIELDS: { key: TextField; label: string; type?: string }[] = [
   { key: 'firstName', label: 'contacts.firstName' },

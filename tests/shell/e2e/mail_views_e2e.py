@@ -210,14 +210,18 @@ def choose(app, entry):
     return click(app, "[role=menu] [data-menu-id=%s]" % json.dumps(entry))
 
 
+def dark(app):
+    return app.eval("main", "return document.documentElement.classList.contains('dark');")
+
+
 def theme_pictures(desktop, app, name):
     """The screen in Night, then in Daylight, then back."""
     time.sleep(0.8)
     desktop.screenshot(name + "-night.png")
-    click(app, "button", "Tema")
+    settle(lambda: click(app, "button", "Tema") and settle(lambda: not dark(app), 10), 30)
     time.sleep(0.8)
     desktop.screenshot(name + "-daylight.png")
-    click(app, "button", "Tema")
+    settle(lambda: click(app, "button", "Tema") and settle(lambda: dark(app), 10), 30)
 
 
 def close_letter(app):
@@ -231,7 +235,7 @@ def run_chips(desktop, app):
     app.eval("main", "const s = document.querySelector('[data-desk-scroll]'); if (s) s.scrollTop = 0; return true;")
     watch_toasts(app)
     chip = settle(lambda: app.eval("main", "const t = %s; const c = t && t.querySelector('[data-link-chip]');"
-                                           "return c ? [c.dataset.linkChip, c.innerText.trim()] : null;" % envelope_of(LINKED)), 60)
+                                           "return c ? [c.dataset.linkChip, c.querySelector('.chip__name').textContent] : null;" % envelope_of(LINKED)), 60)
     check("the envelope of a letter with a link carries a link chip naming its host",
           chip == [LINK, "planos.example.test"], chip)
     theme_pictures(desktop, app, "chips-desk")
@@ -246,7 +250,7 @@ def run_chips(desktop, app):
     card = "[...document.querySelectorAll('.tcard')].find((c) => c.innerText.includes(%s))" % json.dumps(FILES)
     gate = ("[...(%s)?.querySelectorAll('[data-attachment]') ?? []].find((a) => a.textContent.includes(%%s))" % card)
     shown = settle(lambda: app.eval("main", "const p = %s; const x = %s; return p && x ? [p.dataset.openable, x.dataset.openable,"
-                                            " x.innerText.includes('Peligro')] : null;"
+                                            " x.textContent.includes('Peligro')] : null;"
                                     % (gate % json.dumps("plano.pdf"), gate % json.dumps("factura.pdf.exe"))), 60)
     check("the timeline card shows both attachments; the disguised program is held behind its risk badge",
           shown == ["true", "false", True], shown)

@@ -54,6 +54,7 @@ export const EnvelopeTile = memo(function EnvelopeTile({
   const openPlain = useCallback(() => onOpen(message.id, null), [onOpen, message.id]);
   const chipSize = strip.height <= 30 ? 'xs' : 'sm';
   const showStrip = strip.height > 0 && stripMode !== 'hidden';
+  const behind = stripMode === 'behind';
   const roomy = size === 'tall' || size === 'lg';
   const reduced = prefersReducedMotion();
   const burning = burnIndex >= 0;
@@ -82,7 +83,11 @@ export const EnvelopeTile = memo(function EnvelopeTile({
           <Envelope message={message} open={open} inWindow={inWindow} roomy={roomy} tight={showStrip && !roomy} linkCount={linkCount} onToggle={toggle} />
         </div>
         {showStrip && (
-          <div className={cx('tile__strip', stripMode === 'behind' && 'tile__strip--behind')} style={{ height: strip.height }}>
+          <div
+            className={cx('tile__strip', behind && 'tile__strip--behind')}
+            // tucked behind, the lip goes under the envelope and the strip's own height stays in sight
+            style={{ height: strip.height + (behind ? stripLip(strip.height) : 0) }}
+          >
             {strip.thumbs.map((a) => (
               <img key={a.id} className="tile__thumb" src={a.preview} alt={a.name} style={strip.height > 40 ? { flex: 1 } : { width: 62 }} />
             ))}
