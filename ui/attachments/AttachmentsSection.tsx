@@ -1,10 +1,10 @@
 // The letter's attachments: a heading with the count, one card each, and their total size.
 import { formatBytes } from '../i18n';
-import type { Account, Message } from '../model/types';
+import type { Message } from '../model/types';
 import { useTexts } from '../views/port';
-import { AttachmentCard } from './AttachmentCard';
+import { AttachmentOpenGate } from './AttachmentOpenGate';
 
-export function AttachmentsSection({ message, account }: { message: Message; account: Account | null }) {
+export function AttachmentsSection({ message }: { message: Message }) {
   const { t } = useTexts();
   if (message.attachments.length === 0) return null;
   const total = message.attachments.reduce((n, a) => n + (Number.isFinite(a.size) ? a.size : 0), 0);
@@ -15,7 +15,7 @@ export function AttachmentsSection({ message, account }: { message: Message; acc
       </h3>
       <div className="letter__attachments">
         {message.attachments.map((a) => (
-          <AttachmentCard key={a.id} attachment={a} message={message} account={account} />
+          <AttachmentOpenGate key={a.id} attachment={a} message={message} size="lg" />
         ))}
       </div>
       <p className="letter__total">{formatBytes(total)}</p>

@@ -3,7 +3,7 @@ import { useMemo, useState } from 'react';
 import { Segmented } from '../components/controls';
 import { formatBytes, formatDay } from '../i18n';
 import { useMail, useMailApi, useTexts } from '../views/port';
-import { AttachmentCard } from './AttachmentCard';
+import { AttachmentOpenGate } from './AttachmentOpenGate';
 import { shelfEntries, type ShelfFilter } from './shelf';
 import './attachments.css';
 
@@ -42,7 +42,7 @@ export function AttachmentsShelf() {
         <ul className="shelf">
           {entries.map(({ message, attachment }) => (
             <li key={`${message.id}/${attachment.id}`} className="shelf__entry" data-shelf={attachment.id}>
-              <AttachmentCard attachment={attachment} message={message} account={mailbox?.accounts.find((a) => a.id === message.accountId) ?? null} />
+              <AttachmentOpenGate attachment={attachment} message={message} size="md" />
               <button type="button" className="shelf__about" onClick={() => open(message.id)}>
                 <span className="threats__subject">{message.subject}</span>
                 <span className="threats__meta">

@@ -393,7 +393,7 @@ export function ComposePanel(props: ComposePanelProps) {
         </button>
         <span className="compose-foot-fill">
           {sendAt
-            ? t('compose.scheduledAt', { date: sendAt.toLocaleString(language === 'es' ? 'es-AR' : 'en-US', { dateStyle: 'medium', timeStyle: 'short' }) })
+            ? t('compose.scheduledAt', { when: sendAt.toLocaleString(language === 'es' ? 'es-AR' : 'en-US', { dateStyle: 'medium', timeStyle: 'short' }) })
             : ''}
         </span>
         <SchedulePopover sendAt={draft.sendAt} onChange={(at) => api.getState().updateDraft({ sendAt: at })} />

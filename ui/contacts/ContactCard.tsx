@@ -1,5 +1,5 @@
 import { Mail, Pencil, Send, Trash2, Download } from 'lucide-react';
-import type { MouseEvent } from 'react';
+import type { KeyboardEvent, MouseEvent } from 'react';
 import { Avatar } from '../components/controls';
 import type { Contact } from '../model/types';
 import { useI18n as useTexts } from '../i18n';
@@ -21,6 +21,10 @@ export function ContactCard(props: {
   flash: boolean;
   actions: CardActions;
   onPick(event: MouseEvent): void;
+  /** Set by the contact menu that wraps the card. */
+  onContextMenu?(event: MouseEvent<HTMLElement>): void;
+  onKeyDown?(event: KeyboardEvent<HTMLElement>): void;
+  'data-menu-surface'?: string;
 }) {
   const { t } = useTexts();
   const { contact, actions } = props;
@@ -31,6 +35,9 @@ export function ContactCard(props: {
       data-contact={contact.id}
       aria-selected={props.selected}
       onClick={props.onPick}
+      onContextMenu={props.onContextMenu}
+      onKeyDown={props.onKeyDown}
+      data-menu-surface={props['data-menu-surface']}
     >
       <Avatar name={contact.name || contact.email || '?'} hue={contact.hue} photo={contact.photo} size={props.view === 'id' ? 'lg' : 'md'} />
       <div className="contact-card__text">

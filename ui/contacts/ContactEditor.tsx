@@ -6,6 +6,7 @@ import { DateField } from '../components/DateField';
 import { useI18n } from '../i18n';
 import type { Contact } from '../model/types';
 import { draftOf, editorProblem, isDuplicate, type EditorDraft, type TextField } from './editorDraft';
+import './contactEditor.css';
 
 const FIELDS: { key: TextField; label: string; type?: string }[] = [
   { key: 'firstName', label: 'contacts.firstName' },

@@ -1,10 +1,12 @@
 // @vitest-environment jsdom
 import '../app/testStoreEnv';
-import { act, fireEvent, render, screen } from '@testing-library/react';
+import { act, fireEvent, render, screen, within } from '@testing-library/react';
+import { polyfillDom } from '../components/renderViews';
 import { I18nProvider } from '../i18n';
 import { mailboxWith } from '../model/testkit';
 import type { Contact } from '../model/types';
 import { mailStore, onToast, type Toast } from '../store/port';
+import { ViewStoreContext } from '../views/port';
 import { ContactsPage } from './ContactsPage';
 
 const contact = (name: string, email: string, over: Partial<Contact> = {}): Contact => ({ id: `c-${email}`, name, email, hue: 10, ...over });
@@ -25,9 +27,12 @@ beforeEach(() => {
   mailStore.setState({ mailbox: mailboxWith([], { contacts: book }), ready: true });
   toasts = [];
   stopListening = onToast((t) => toasts.push(t));
+  polyfillDom();
   render(
     <I18nProvider language="es">
-      <ContactsPage />
+      <ViewStoreContext.Provider value={mailStore}>
+        <ContactsPage />
+      </ViewStoreContext.Provider>
     </I18nProvider>,
   );
 });
@@ -88,4 +93,45 @@ it('keeps everything when the question is cancelled, and Delete inside the searc
   expect(storedEmails()).toHaveLength(4);
   fireEvent.keyDown(screen.getByLabelText('Buscar contacto'), { key: 'Backspace' });
   expect(screen.queryByRole('alertdialog')).toBeNull();
+});
+
+describe('the menu of a contact card', () => {
+  const menuOf = (email: string) => {
+    fireEvent.contextMenu(card(email));
+    return screen.getByRole('menu');
+  };
+  const choose = (menu: HTMLElement, text: string) => fireEvent.click(within(menu).getByText(text));
+
+  it('lists the contact entries in order', () => {
+    const entries = within(menuOf('ana@x.test'))
+      .getAllByRole('menuitem')
+      .map((e) => e.textContent?.replace('›', '').trim());
+    expect(entries).toEqual(['Escribir', 'Ver sus correos', 'Editar el contacto', 'Copiar la dirección', 'Exportar el contacto', 'Eliminar el contacto']);
+  });
+
+  it('"Editar el contacto" opens the editor on that contact, and a save renames it', () => {
+    choose(menuOf('bea@x.test'), 'Editar el contacto');
+    const editor = document.querySelector<HTMLElement>('[data-contact-editor]')!;
+    expect(within(editor).getByText('Editar contacto')).toBeTruthy();
+    const name = editor.querySelector<HTMLInputElement>('[data-contact-name]')!;
+    expect(name.value).toBe('Bea Soto');
+    fireEvent.change(name, { target: { value: 'Beatriz Soto' } });
+    fireEvent.click(editor.querySelector('[data-contact-save]')!);
+    expect(mailStore.getState().mailbox!.contacts.find((c) => c.email === 'bea@x.test')!.name).toBe('Beatriz Soto');
+    expect(toasts.at(-1)).toMatchObject({ title: 'Nombre actualizado', description: 'Beatriz Soto' });
+  });
+
+  it('"Ver sus correos" shows the mail of that address; "Escribir" starts a letter to it', () => {
+    choose(menuOf('zoe@y.test'), 'Ver sus correos');
+    expect(mailStore.getState()).toMatchObject({ query: 'zoe@y.test', page: 'mail', view: 'timeline' });
+    choose(menuOf('jose@x.test'), 'Escribir');
+    expect(mailStore.getState().composeOpen).toBe(true);
+  });
+
+  it('"Eliminar el contacto" asks first, as the delete button of the card does', () => {
+    const confirm = vi.spyOn(window, 'confirm').mockReturnValue(true);
+    choose(menuOf('ana@x.test'), 'Eliminar el contacto');
+    expect(confirm).toHaveBeenCalledWith('¿Eliminar el contacto?\nAna Ruiz · ana@x.test');
+    expect(storedEmails()).toEqual(['jose@x.test', 'bea@x.test', 'zoe@y.test']);
+  });
 });

@@ -7,6 +7,7 @@ import type { Contact } from '../model/types';
 import { filterContacts } from '../shared/contacts';
 import { addressCounts, frequentSenders } from '../shared/frequentSenders';
 import { mailStore, showToast, useMailStore } from '../store/port';
+import { ContactMenu } from '../views/menus/ContactMenu';
 import { ContactCard, type CardActions } from './ContactCard';
 import { ContactEditor } from './ContactEditor';
 import { DeleteContactsDialog } from './DeleteContactsDialog';
@@ -234,16 +235,23 @@ export function ContactsPage() {
               <h2 className="contacts-group__letter">{group.letter}</h2>
               <div className={`contacts-group__cards contacts-group__cards--${view}`}>
                 {group.contacts.map((contact) => (
-                  <ContactCard
+                  <ContactMenu
                     key={contact.id}
                     contact={contact}
-                    view={view}
-                    weight={weights.get(contact.id)?.weight ?? 0}
-                    selected={selection.includes(contact.id)}
-                    flash={flash === contact.id}
-                    actions={actions}
-                    onPick={pick(contact)}
-                  />
+                    onEdit={actions.edit}
+                    onDelete={actions.remove}
+                    onExport={(format, c) => void exportList(format, [c])}
+                  >
+                    <ContactCard
+                      contact={contact}
+                      view={view}
+                      weight={weights.get(contact.id)?.weight ?? 0}
+                      selected={selection.includes(contact.id)}
+                      flash={flash === contact.id}
+                      actions={actions}
+                      onPick={pick(contact)}
+                    />
+                  </ContactMenu>
                 ))}
               </div>
             </section>

@@ -121,7 +121,7 @@ export const en: Readonly<Record<string, string>> = {
   "compose.scheduleHint": "Choose when it goes out",
   "compose.scheduleAt": "Send on",
   "compose.scheduleNow": "Send now",
-  "compose.scheduledAt": "Goes out on {date}",
+  "compose.scheduledAt": "Goes out on {when}",
   "compose.schedulePast": "It has to be at least a minute in the future.",
   "compose.scheduleAfterHours": "Careful: that time is outside working hours.",
   "compose.scheduledConfirm": "Message scheduled",

@@ -121,7 +121,7 @@ export const es: Readonly<Record<string, string>> = {
   "compose.scheduleHint": "Elegí cuándo sale",
   "compose.scheduleAt": "Enviar el",
   "compose.scheduleNow": "Enviar ahora",
-  "compose.scheduledAt": "Sale el {date}",
+  "compose.scheduledAt": "Sale el {when}",
   "compose.schedulePast": "Tiene que ser al menos un minuto en el futuro.",
   "compose.scheduleAfterHours": "Ojo: esa hora está fuera del horario de trabajo.",
   "compose.scheduledConfirm": "Correo programado",

@@ -77,7 +77,7 @@ export function LetterView(props: LetterViewProps) {
         <ThreadStrip message={message} thread={thread} variant={variant} />
         <InvitationCard message={message} account={account} />
         <LetterBody key={message.id} message={message} account={account ?? undefined} encrypted={encrypted} />
-        <AttachmentsSection message={message} account={account} />
+        <AttachmentsSection message={message} />
         <LinkCards links={links} />
         <OutboxPanel message={message} onClose={props.onClose} mendInWindow={props.mendInWindow} />
       </div>

@@ -1,6 +1,6 @@
 // The links found in the letter's text, opened in the system's browser.
-import { openExternalUrl } from '../bridge/bridge';
 import { hueOf } from '../shared/fnv';
+import { LinkChip } from '../views/chips/LinkChip';
 import { useTexts } from '../views/port';
 import type { LinkCard } from './links';
 
@@ -14,13 +14,7 @@ export function LinkCards({ links }: { links: readonly LinkCard[] }) {
       </h3>
       <div className="letter__links">
         {links.map((link) => (
-          <button key={link.url} type="button" className="letter__link" title={link.url} onClick={() => void openExternalUrl(link.url)}>
-            <span className="letter__link-initial" style={{ background: `hsl(${hueOf(link.host)} 45% 42%)` }}>
-              {link.host.charAt(0).toUpperCase()}
-            </span>
-            <span className="letter__link-host">{link.host}</span>
-            <span className="letter__link-path">{link.path}</span>
-          </button>
+          <LinkChip key={link.url} link={{ ...link, hue: hueOf(link.host) }} size="md" />
         ))}
       </div>
     </section>

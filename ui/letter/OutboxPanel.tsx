@@ -66,7 +66,7 @@ export function OutboxPanel({
       )}
       {message.sendAt && (
         <section className="letter__outbox" data-testid="letter-scheduled">
-          <p>{t('compose.scheduledAt', { date: formatFullDateTime(message.sendAt, language) })}</p>
+          <p>{t('compose.scheduledAt', { when: formatFullDateTime(message.sendAt, language) })}</p>
           <button type="button" onClick={cancel}>
             {t('compose.cancelSend')}
           </button>

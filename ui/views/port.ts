@@ -3,11 +3,18 @@
 import { createContext, useContext } from 'react';
 import { useStore, type StoreApi } from 'zustand';
 import type { BoardLane, BoxToneId, Draft, EnvelopeSize, Mailbox, Message } from '../model/types';
+import type { ContactInput } from '../shared/contacts';
 import type { Rect } from './envelope/geometry';
 
 export type Page = 'mail' | 'calendar' | 'attachments' | 'contacts' | 'rules' | 'threats' | 'boxes' | 'settings';
 export type MailView = 'desk' | 'timeline' | 'board';
 export type Scale = 'day' | 'week' | 'month';
+
+export interface SavedContactShape {
+  contact: { id: string; name: string };
+  created: boolean;
+  renamed: boolean;
+}
 
 export interface SearchResultShape {
   messages: Message[];
@@ -86,7 +93,8 @@ export interface ViewState {
   refreshInbox(): void;
   retrySync(): void;
   saveRule(rule: unknown): void;
-  saveContact?(contact: { name: string; email: string }): unknown;
+  /** Creates or updates a contact; null when nothing was saved. */
+  saveContact?(contact: ContactInput): SavedContactShape | null;
   setSettings(patch: Record<string, unknown>): void;
   createBox?(name: string, tone: BoxToneId, area: { width: number; left: number; right: number }, labelStyle: string, owner?: string): string;
   reconnectAccount?(accountId: string): Promise<{ ok: boolean; code: string; detail?: string }>;

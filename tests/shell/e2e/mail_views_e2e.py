@@ -2,14 +2,19 @@
 """The mail views end to end in the real program on a private desktop, against a loopback
 Dovecot whose inbox holds more letters than a first sync keeps: the desk's button brings the
 older ones part by part until it says the folder has no more, an old letter is then found by a
-search typed without its accent, and a plain-text letter shows its paragraphs. A stamp made from
-a letter ("Pegarla a los que coincidan") marks the sender's other letters; the Sent view names
-whom the user wrote to and shows none of it unread; a reply's To keeps the sender's name.
+search typed without its accent, a plain-text letter shows its paragraphs, an envelope's link chip
+reaches the system's browser, a timeline attachment opens through the risk gate (a disguised
+program does not), the message menu saves and edits the sender's contact, and the contacts page
+carries its menu. A stamp made from a letter ("Pegarla a los que coincidan") marks the sender's
+other letters; the Sent view names whom the user wrote to and shows none of it unread; a reply's
+To keeps the sender's name.
 Run me inside tests/servers/with-keyring (it gives the session bus and the keyring).
 
 usage: mail_views_e2e.py PROGRAM OUTDIR SQL-BRIDGE
 """
 import datetime
+import email.message
+import email.policy
 import email.utils
 import json
 import os
@@ -30,6 +35,11 @@ LETTERS = 330
 OLD = "Feliz cumpleaños, Lucía"
 PLAIN = "La factura de noviembre"
 PLAIN_BODY = "Hola Lucía,\r\n\r\nTe adjuntamos la factura de noviembre.\r\nVence el día 20.\r\n\r\nSaludos,\r\nEstudio Contable Ruiz\r\n"
+LINKED = "El enlace de la obra"
+LINK = "https://planos.example.test/obra/42"
+FILES = "Planos de la obra"
+PDF = b"%PDF-1.4\n1 0 obj << /Type /Catalog >> endobj\ntrailer << /Root 1 0 R >>\n%%EOF\n"
+SENDER = "Estudio Contable Ruiz"
 
 
 SENT = "Presupuesto para la oficina"
@@ -51,6 +61,20 @@ def letter(key, subject, when, body="Hola.\r\n"):
             % (ADDRESS, subject, email.utils.format_datetime(when), key, body)).encode()
 
 
+def with_files(key, subject, when):
+    """A letter with a PDF and a program disguised as one."""
+    msg = email.message.EmailMessage()
+    msg["From"] = "%s <facturas@estudio.test>" % SENDER
+    msg["To"] = "Yo <%s>" % ADDRESS
+    msg["Subject"] = subject
+    msg["Date"] = email.utils.format_datetime(when)
+    msg["Message-ID"] = "<%s@origen.test>" % key
+    msg.set_content("Hola,\n\nVan los planos adjuntos.\n")
+    msg.add_attachment(PDF, maintype="application", subtype="pdf", filename="plano.pdf")
+    msg.add_attachment(b"MZ\x90\x00", maintype="application", subtype="octet-stream", filename="factura.pdf.exe")
+    return msg.as_bytes(policy=email.policy.SMTP)
+
+
 def inbox_letters():
     """Oldest first, one a day back from now: the birthday letter is the oldest of all."""
     now = datetime.datetime.now(datetime.timezone.utc).replace(microsecond=0)
@@ -61,6 +85,10 @@ def inbox_letters():
             out.append(letter("old-0", OLD, when))
         elif n == LETTERS - 1:
             out.append(letter("plain-1", PLAIN, now - datetime.timedelta(minutes=5), PLAIN_BODY))
+        elif n == LETTERS - 2:
+            out.append(letter("link-1", LINKED, now - datetime.timedelta(minutes=8), "Hola,\r\n\r\nEstá todo en %s\r\n" % LINK))
+        elif n == LETTERS - 3:
+            out.append(with_files("files-1", FILES, now - datetime.timedelta(minutes=11)))
         else:
             out.append(letter("n-%d" % n, "Aviso número %d" % n, when))
     return out
@@ -159,6 +187,148 @@ def run_plain(desktop, app):
     desktop.screenshot("plain-letter.png")
 
 
+def watch_toasts(app):
+    """Records every toast the page shows from now on (one may time out before a poll)."""
+    app.eval("main", """window.__toasts = []; const seen = new WeakSet();
+      new MutationObserver(() => { for (const t of document.querySelectorAll('[data-sonner-toast]')) {
+        if (!seen.has(t) && t.innerText.trim()) { seen.add(t); window.__toasts.push(t.innerText); } } })
+        .observe(document.body, {subtree: true, childList: true, characterData: true}); return true;""")
+
+
+def toast_seen(app, text):
+    return settle(lambda: any(text in t for t in app.eval("main", "return window.__toasts;")), 30)
+
+
+def found(finder):
+    """A page script that right-clicks the element `finder` (a script expression) gives."""
+    return ("const el = %s; if (!el) return false; const r = el.getBoundingClientRect();"
+            "el.dispatchEvent(new MouseEvent('contextmenu', {bubbles: true, cancelable: true, button: 2,"
+            " clientX: r.left + Math.min(r.width / 2, 40), clientY: r.top + Math.min(r.height / 2, 30)})); return true;" % finder)
+
+
+def envelope_of(subject):
+    return ("[...document.querySelectorAll('[data-message-drag]')].find((e) => e.innerText.includes(%s))"
+            % json.dumps(subject))
+
+
+def menu_entries(app):
+    """The open menu's entries: [id, disabled, text]."""
+    return app.eval("main", "return [...document.querySelectorAll('[role=menu] [data-menu-id]')].map((e) =>"
+                            " [e.dataset.menuId, e.getAttribute('aria-disabled') === 'true', e.textContent.replace('›', '').trim()]);")
+
+
+def open_menu(app, finder):
+    app.eval("main", "document.dispatchEvent(new KeyboardEvent('keydown', {key: 'Escape', bubbles: true})); return true;")
+    return settle(lambda: app.eval("main", found(finder)) and menu_entries(app), 30)
+
+
+def choose(app, entry):
+    return click(app, "[role=menu] [data-menu-id=%s]" % json.dumps(entry))
+
+
+def dark(app):
+    return app.eval("main", "return document.documentElement.classList.contains('dark');")
+
+
+def theme_pictures(desktop, app, name):
+    """The screen in Night, then in Daylight, then back."""
+    time.sleep(0.8)
+    desktop.screenshot(name + "-night.png")
+    settle(lambda: click(app, "button", "Tema") and settle(lambda: not dark(app), 10), 30)
+    time.sleep(0.8)
+    desktop.screenshot(name + "-daylight.png")
+    settle(lambda: click(app, "button", "Tema") and settle(lambda: dark(app), 10), 30)
+
+
+def close_letter(app):
+    app.eval("main", "document.dispatchEvent(new KeyboardEvent('keydown', {key: 'Escape', bubbles: true})); return true;")
+    return settle(lambda: not exists(app, '[data-testid="letter-sheet"]'), 20)
+
+
+def run_chips(desktop, app):
+    click(app, '[data-spine="view-desk"]')
+    close_letter(app)
+    app.eval("main", "const s = document.querySelector('[data-desk-scroll]'); if (s) s.scrollTop = 0; return true;")
+    watch_toasts(app)
+    chip = settle(lambda: app.eval("main", "const t = %s; const c = t && t.querySelector('[data-link-chip]');"
+                                           "return c ? [c.dataset.linkChip, c.querySelector('.chip__name').textContent] : null;" % envelope_of(LINKED)), 60)
+    check("the envelope of a letter with a link carries a link chip naming its host",
+          chip == [LINK, "planos.example.test"], chip)
+    theme_pictures(desktop, app, "chips-desk")
+    before = len(desktop.opened_urls())
+    app.eval("main", "const t = %s; t.querySelector('[data-link-chip]').click(); return true;" % envelope_of(LINKED))
+    opened = settle(lambda: desktop.opened_urls()[before:])
+    check("a click on the link chip hands the address to the system's browser", opened == [LINK], opened)
+    letter_open = app.eval("main", "return !!document.querySelector('[data-testid=\"letter-sheet\"]');")
+    check("the link chip does not open the letter it sits on", not letter_open)
+
+    click(app, '[data-spine="view-timeline"]')
+    card = "[...document.querySelectorAll('.tcard')].find((c) => c.innerText.includes(%s))" % json.dumps(FILES)
+    gate = ("[...(%s)?.querySelectorAll('[data-attachment]') ?? []].find((a) => a.textContent.includes(%%s))" % card)
+    shown = settle(lambda: app.eval("main", "const p = %s; const x = %s; return p && x ? [p.dataset.openable, x.dataset.openable,"
+                                            " x.textContent.includes('Peligro')] : null;"
+                                    % (gate % json.dumps("plano.pdf"), gate % json.dumps("factura.pdf.exe"))), 60)
+    check("the timeline card shows both attachments; the disguised program is held behind its risk badge",
+          shown == ["true", "false", True], shown)
+    theme_pictures(desktop, app, "chips-timeline")
+    before = len(desktop.opened_urls())
+    app.eval("main", "%s.click(); return true;" % (gate % json.dumps("factura.pdf.exe")))
+    app.eval("main", "%s.click(); return true;" % (gate % json.dumps("plano.pdf")))
+    opened = settle(lambda: desktop.opened_urls()[before:], 60)
+    path = opened[0].replace("file://", "") if opened else ""
+    check("the PDF opens through the gate from the attachment cache, fetched from the server; the program never opens",
+          len(opened) == 1 and path.endswith("plano.pdf") and os.path.isfile(path) and open(path, "rb").read() == PDF,
+          opened)
+    check("opening it says \"Adjunto abierto\"", toast_seen(app, "Adjunto abierto"))
+
+
+def run_menus(desktop, app):
+    click(app, '[data-spine="view-desk"]')
+    watch_toasts(app)
+    envelope = "%s?.querySelector('button.env')" % envelope_of(FILES)
+    entries = open_menu(app, envelope)
+    ids = [e[0] for e in entries or []]
+    check("the envelope of an unknown sender offers to save the sender, not to edit a contact",
+          "save-sender" in ids and "edit-sender" not in ids, entries)
+    choose(app, "save-sender")
+    check("saving the sender says \"Contacto guardado\"", toast_seen(app, "Contacto guardado"))
+    entries = settle(lambda: (lambda e: e if "edit-sender" in [x[0] for x in e or []] else None)(open_menu(app, envelope)), 30)
+    edit = [e for e in entries or [] if e[0] == "edit-sender"]
+    check("now the menu reads \"Editar el contacto\", enabled", edit == [["edit-sender", False, "Editar el contacto"]], entries)
+    choose(app, "edit-sender")
+    name = settle(lambda: app.eval("main", "const e = document.querySelector('[data-contact-editor] [data-contact-name]');"
+                                           "return e ? e.value : null;"), 30)
+    check("\"Editar el contacto\" opens the contact editor on the sender", name == SENDER, name)
+    theme_pictures(desktop, app, "contact-editor")
+    app.eval("main", "const i = document.querySelector('[data-contact-editor] [data-contact-name]');"
+                     "Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set.call(i, 'Estudio Ruiz');"
+                     "i.dispatchEvent(new Event('input', {bubbles: true})); return true;")
+    click(app, "[data-contact-editor] [data-contact-save]")
+    check("saving the editor renames the contact (\"Nombre actualizado\")", toast_seen(app, "Nombre actualizado"))
+
+    click(app, '[data-spine="page-contacts"]')
+    contact_card = "[...document.querySelectorAll('[data-contact]')].find((c) => c.innerText.includes('Estudio Ruiz'))"
+    entries = open_menu(app, contact_card)
+    check("a contact card on the contacts page opens the contact menu",
+          [e[2] for e in entries or []] == ["Escribir", "Ver sus correos", "Editar el contacto", "Copiar la dirección",
+                                            "Exportar el contacto", "Eliminar el contacto"], entries)
+    theme_pictures(desktop, app, "contact-menu")
+    choose(app, "edit-contact")
+    name = settle(lambda: app.eval("main", "const e = document.querySelector('[data-contact-editor] [data-contact-name]');"
+                                           "return e ? e.value : null;"), 30)
+    check("its \"Editar el contacto\" opens the editor on that contact", name == "Estudio Ruiz", name)
+    app.eval("main", "document.querySelector('[data-contact-editor]').dispatchEvent("
+                     "new KeyboardEvent('keydown', {key: 'Escape', bubbles: true})); return true;")
+    settle(lambda: not exists(app, "[data-contact-editor]"), 20)
+    open_menu(app, contact_card)
+    choose(app, "find-mails")
+    shown = settle(lambda: app.eval("main", "const t = document.querySelector('.timeline'); return t && t.innerText.includes(%s);"
+                                    % json.dumps(FILES)), 30)
+    check("its \"Ver sus correos\" shows the sender's letters in the timeline", shown)
+    app.eval("main", "document.querySelector('.topsearch__clear')?.click(); return true;")
+    click(app, '[data-spine="view-desk"]')
+
+
 def escape(app):
     app.eval("main", "window.dispatchEvent(new KeyboardEvent('keydown', {key: 'Escape', bubbles: true})); return true;")
 
@@ -170,15 +340,6 @@ def open_letter(app, subject):
                                              "const b = t.querySelector('button.env'); if (!b) return false; b.click(); return true;"
                                              % json.dumps(subject)), 60)
     return bool(opened) and bool(settle(lambda: exists(app, '[data-testid="letter-actions"]'), 30))
-
-
-def both_themes(desktop, app, name):
-    time.sleep(0.8)
-    desktop.screenshot("%s-night.png" % name)
-    click(app, "button", "Tema")
-    time.sleep(0.8)
-    desktop.screenshot("%s-daylight.png" % name)
-    click(app, "button", "Tema")
 
 
 def run_stamp(desktop, app, db_file):
@@ -194,7 +355,7 @@ def run_stamp(desktop, app, db_file):
     pressed = app.eval("main", "const b = [...document.querySelectorAll('[data-stamp-editor] button')]"
                                ".find((e) => e.textContent.trim() === 'Por correo'); return b ? b.getAttribute('aria-pressed') : null;")
     check("the sender's address is the chosen condition", pressed == "true", pressed)
-    both_themes(desktop, app, "stamp-rule")
+    theme_pictures(desktop, app, "stamp-rule")
     press(app, "[data-stamp-editor] button", "Guardar")
     toast = settle(lambda: "Estampilla pegada" in app.eval("main", "return document.body.innerText;"), 20)
     check("saving says \"Estampilla pegada\"", toast)
@@ -213,7 +374,7 @@ def run_stamp(desktop, app, db_file):
     marked = settle(lambda: (lambda n: n if n >= 5 else None)(app.eval(
         "main", "return document.querySelectorAll('[data-message-drag] .env__stamps .stamp[data-stamp-motif=\"oficial\"]').length;")), 30)
     check("the sender's other letters on the desk carry the new stamp (%s)" % marked, bool(marked), marked)
-    both_themes(desktop, app, "stamped-desk")
+    theme_pictures(desktop, app, "stamped-desk")
 
 
 def run_sent(desktop, app):
@@ -226,7 +387,7 @@ def run_sent(desktop, app):
                                            % json.dumps(SENT)), 90)
     check("the Sent view's envelope names whom it went to", bool(card) and card["who"] == "Para Ana y 1 más", card)
     check("a sent letter the server holds unseen does not show as unread", bool(card) and not card["unread"], card)
-    both_themes(desktop, app, "sent-desk")
+    theme_pictures(desktop, app, "sent-desk")
     check("the sent letter opens", open_letter(app, SENT))
     check("a sent letter offers no \"Unsubscribe\"", not exists(app, '[data-action="unsubscribe"]'))
     escape(app)
@@ -241,7 +402,7 @@ def run_reply(desktop, app):
     press(app, '[data-action="reply"]')
     to = settle(lambda: app.eval("main", "const i = document.querySelector('[data-testid=\"compose-to\"]'); return i ? i.value : null;"), 30)
     check("a reply's To keeps the sender's name from the header", to == "Estudio Contable Ruiz <facturas@estudio.test>", to)
-    both_themes(desktop, app, "reply-to")
+    theme_pictures(desktop, app, "reply-to")
 
 
 def scenarios(desktop, program_path, bridge_path):
@@ -251,6 +412,9 @@ def scenarios(desktop, program_path, bridge_path):
         dovecot.seed(mail_servers.USER, "INBOX", inbox_letters())
         dovecot.seed(mail_servers.USER, "Sent", [sent_letter()])
         seed_profile(desktop, SEED, bridge_path, dovecot.imaps_port)
+        # the stand-in browser opens PDF files as well, so an opened attachment is written down
+        with open(os.path.join(desktop.env["XDG_CONFIG_HOME"], "mimeapps.list"), "a") as f:
+            f.write("application/pdf=e2e-browser.desktop\n")
         db_file = os.path.join(desktop.env["XDG_CONFIG_HOME"], APP, "pelmora.db")
         desktop.start_services(host=True)
         _, app = launch(desktop, program_path, "mailviews")
@@ -258,6 +422,8 @@ def scenarios(desktop, program_path, bridge_path):
         for step in selected({
             "older": lambda: run_older(desktop, app, db_file),
             "plain": lambda: run_plain(desktop, app),
+            "chips": lambda: run_chips(desktop, app),
+            "menus": lambda: run_menus(desktop, app),
             "stamp": lambda: run_stamp(desktop, app, db_file),
             "sent": lambda: run_sent(desktop, app),
             "reply": lambda: run_reply(desktop, app),

@@ -82,7 +82,10 @@ export function benchStore(mailbox: Mailbox, over: Partial<ViewState> = {}): Sto
     refreshInbox: record('refreshInbox'),
     retrySync: record('retrySync'),
     saveRule: record('saveRule'),
-    saveContact: record('saveContact'),
+    saveContact: () => {
+      calls.push('saveContact');
+      return null;
+    },
     setSettings: record('setSettings'),
     ...over,
   }));

@@ -1,7 +1,9 @@
-import { Paperclip, Link2 } from 'lucide-react';
 import { memo, useCallback, useMemo, type CSSProperties } from 'react';
 import type { Message } from '../../model/types';
 import { cx } from '../../theme/colors';
+import { FileChip } from '../chips/FileChip';
+import { LinkChip } from '../chips/LinkChip';
+import { AttachmentMenu } from '../menus/AttachmentMenu';
 import { MessageMenu } from '../menus/MessageMenu';
 import { useMail, useMailApi } from '../port';
 import type { EnvelopeSize } from '../shapes';
@@ -48,7 +50,11 @@ export const EnvelopeTile = memo(function EnvelopeTile({
   const linkCount = useMemo(() => messageLinks(message).length, [message]);
   // kept across selection changes so the envelope itself is not drawn again
   const toggle = useCallback((rect: Rect | null) => onOpen(message.id, rect), [onOpen, message.id]);
+  // a file chip opens the letter, as a click on the envelope does, with no rectangle to fly from
+  const openPlain = useCallback(() => onOpen(message.id, null), [onOpen, message.id]);
+  const chipSize = strip.height <= 30 ? 'xs' : 'sm';
   const showStrip = strip.height > 0 && stripMode !== 'hidden';
+  const behind = stripMode === 'behind';
   const roomy = size === 'tall' || size === 'lg';
   const reduced = prefersReducedMotion();
   const burning = burnIndex >= 0;
@@ -77,28 +83,21 @@ export const EnvelopeTile = memo(function EnvelopeTile({
           <Envelope message={message} open={open} inWindow={inWindow} roomy={roomy} tight={showStrip && !roomy} linkCount={linkCount} onToggle={toggle} />
         </div>
         {showStrip && (
-          <div className={cx('tile__strip', stripMode === 'behind' && 'tile__strip--behind')} style={{ height: strip.height }}>
+          <div
+            className={cx('tile__strip', behind && 'tile__strip--behind')}
+            // tucked behind, the lip goes under the envelope and the strip's own height stays in sight
+            style={{ height: strip.height + (behind ? stripLip(strip.height) : 0) }}
+          >
             {strip.thumbs.map((a) => (
               <img key={a.id} className="tile__thumb" src={a.preview} alt={a.name} style={strip.height > 40 ? { flex: 1 } : { width: 62 }} />
             ))}
             {strip.files.map((a) => (
-              <button key={a.id} type="button" className="tile__chip" onClick={() => onOpen(message.id, null)}>
-                <Paperclip size={10} />
-                {a.name}
-              </button>
+              <AttachmentMenu key={a.id} attachment={a} messageId={message.id}>
+                <FileChip attachment={a} size={chipSize} onOpen={openPlain} />
+              </AttachmentMenu>
             ))}
             {strip.links.map((l) => (
-              <a
-                key={l.url}
-                className="tile__chip"
-                href={l.url}
-                target="_blank"
-                rel="noreferrer noopener"
-                style={{ borderLeft: `3px solid hsl(${l.hue} 60% 50%)` }}
-              >
-                <Link2 size={10} />
-                {l.host}
-              </a>
+              <LinkChip key={l.url} link={l} size={chipSize} />
             ))}
           </div>
         )}

@@ -6,9 +6,9 @@ export interface MessageLink extends WebLink {
   hue: number;
 }
 
-export interface Strip {
-  thumbs: AttachmentShape[];
-  files: AttachmentShape[];
+export interface Strip<A extends AttachmentShape = AttachmentShape> {
+  thumbs: A[];
+  files: A[];
   links: MessageLink[];
   height: number;
 }
@@ -22,9 +22,12 @@ export function messageLinks(message: Pick<MessageShape, 'body' | 'preview'>): M
 }
 
 /** What an envelope tile shows under the envelope: pictures, files and links. */
-export function stripLayout(message: Pick<MessageShape, 'body' | 'preview' | 'attachments'>, size: EnvelopeSize): Strip {
+export function stripLayout<A extends AttachmentShape>(
+  message: Pick<MessageShape, 'body' | 'preview'> & { attachments: readonly A[] },
+  size: EnvelopeSize,
+): Strip<A> {
   const links = messageLinks(message);
-  const attachments = message.attachments ?? [];
+  const attachments = message.attachments;
   if (attachments.length === 0 && links.length === 0) return { thumbs: [], files: [], links: [], height: 0 };
 
   if (size === 'tall' || size === 'lg') {
@@ -40,7 +43,7 @@ export function stripLayout(message: Pick<MessageShape, 'body' | 'preview' | 'at
   return twoItems(attachments, links, thumbs, size === 'wide' ? 40 : 30);
 }
 
-function twoItems(attachments: AttachmentShape[], links: MessageLink[], thumbs: AttachmentShape[], height: number): Strip {
+function twoItems<A extends AttachmentShape>(attachments: readonly A[], links: MessageLink[], thumbs: A[], height: number): Strip<A> {
   const files = attachments.filter((a) => !thumbs.includes(a)).slice(0, Math.max(0, 2 - thumbs.length));
   const shownLinks = links.slice(0, Math.max(0, 2 - thumbs.length - files.length));
   const empty = thumbs.length + files.length + shownLinks.length === 0;

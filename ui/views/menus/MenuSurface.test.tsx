@@ -2,6 +2,7 @@
 import { createEvent, fireEvent, screen, within } from '@testing-library/react';
 import { renderViews } from '../../components/renderViews';
 import { account, mailboxWith, message } from '../../model/testkit';
+import { toastLog } from '../port';
 import { FolderMenu } from './FolderMenu';
 import { MenuSurface } from './MenuSurface';
 import { GridMessageMenu, MessageMenu } from './MessageMenu';
@@ -200,5 +201,57 @@ describe('one menu for a grid of envelopes', () => {
     fireEvent(screen.getByText('hueco'), event);
     expect(event.defaultPrevented).toBe(true);
     expect(screen.queryByRole('menu')).toBeNull();
+  });
+});
+
+describe('"Editar el contacto" in the message menu', () => {
+  const ana = { id: 'c-ana', name: 'Ana', email: 'ana@example.test', hue: 20 };
+  const known = mailboxWith([message('m1', { subject: 'Uno' })], { accounts: [account('acc-1')], contacts: [ana] });
+
+  function editFromMenu(over = {}) {
+    const saveContact = vi.fn((input: { name?: string; email: string }) => ({
+      contact: { id: ana.id, name: input.name ?? '' },
+      created: false,
+      renamed: true,
+    }));
+    const view = renderViews(
+      <MessageMenu message={known.messages[0]}>
+        <button type="button">sobre</button>
+      </MessageMenu>,
+      known,
+      { saveContact, ...over },
+    );
+    fireEvent.contextMenu(screen.getByRole('button', { name: 'sobre' }));
+    return { ...view, saveContact, entry: document.querySelector('[role=menu] [data-menu-id="edit-sender"]')! };
+  }
+
+  it("opens the editor on the sender's contact; a save stores it and says so", () => {
+    const before = toastLog.length;
+    const { entry, saveContact } = editFromMenu();
+    expect(entry.getAttribute('aria-disabled')).toBeNull();
+    fireEvent.click(entry);
+    const editor = document.querySelector<HTMLElement>('[data-contact-editor]')!;
+    expect(within(editor).getByText('Editar contacto')).toBeTruthy();
+    const name = editor.querySelector<HTMLInputElement>('[data-contact-name]')!;
+    expect(name.value).toBe('Ana');
+    fireEvent.change(name, { target: { value: 'Ana Paz' } });
+    fireEvent.click(editor.querySelector('[data-contact-save]')!);
+    expect(saveContact).toHaveBeenCalledWith(expect.objectContaining({ name: 'Ana Paz', email: 'ana@example.test' }));
+    expect(document.querySelector('[data-contact-editor]')).toBeNull();
+    expect(toastLog.slice(before).map((t) => [t.title, t.description])).toEqual([['Nombre actualizado', 'Ana Paz']]);
+  });
+
+  it('a contact removed while the menu was open: the editor starts a new one from the sender', () => {
+    const { entry, store } = editFromMenu();
+    store.setState({ mailbox: { ...known, contacts: [] } });
+    fireEvent.click(entry);
+    const editor = document.querySelector<HTMLElement>('[data-contact-editor]')!;
+    expect(within(editor).getByText('Nuevo contacto')).toBeTruthy();
+    expect(editor.querySelector<HTMLInputElement>('[data-contact-email]')!.value).toBe('ana@example.test');
+  });
+
+  it('stands disabled in a window without contacts', () => {
+    const { entry } = editFromMenu({ saveContact: undefined });
+    expect(entry.getAttribute('aria-disabled')).toBe('true');
   });
 });

@@ -1,7 +1,9 @@
 import { cloneElement, useMemo, useRef, useState, type KeyboardEvent, type MouseEvent, type ReactElement } from 'react';
+import { ContactEditor } from '../../contacts/ContactEditor';
+import { inputOf, type EditorDraft } from '../../contacts/editorDraft';
 import { isDesktopShell } from '../desktop';
-import type { Message } from '../../model/types';
-import { useMail, useMailApi, useTexts } from '../port';
+import type { Contact, Message } from '../../model/types';
+import { showToast, useMail, useMailApi, useTexts } from '../port';
 import { menuTargets, messageMenuItems, selectionMenuItems } from './builders';
 import { MenuSurface, openMenuFromKeyboard } from './MenuSurface';
 import { disableCommands, type MenuCommand } from './types';
@@ -13,6 +15,12 @@ interface Opened {
   at: Date;
 }
 
+/** The contact being edited from the menu: a saved one, or a new one filled from the sender. */
+interface Editing {
+  contact: Contact | null;
+  prefill?: { name: string; email: string };
+}
+
 /**
  * The message or selection menu over `children`, for the message `pick` names when it opens
  * (null: no menu). Its targets are fixed when it opens.
@@ -21,6 +29,7 @@ function MessageMenuOn({ pick, surface, children }: { pick(): Message | null; su
   const api = useMailApi();
   const { t, language } = useTexts();
   const [opened, setOpened] = useState<Opened | null>(null);
+  const [editing, setEditing] = useState<Editing | null>(null);
   // Watched only once the menu has opened, so a change to the mailbox does not redraw every envelope's menu.
   const mailbox = useMail((s) => (opened ? s.mailbox : null));
   // Built only once the menu opens: thousands of envelopes each carry a menu.
@@ -30,8 +39,10 @@ function MessageMenuOn({ pick, surface, children }: { pick(): Message | null; su
     // Contacts and the calendar bring these actions; until then their entries stand disabled.
     const s = api.getState();
     const unavailable = new Set<MenuCommand['kind']>();
-    unavailable.add('edit-contact'); // the contact editor comes with the contacts page
-    if (!s.saveContact) unavailable.add('save-sender');
+    if (!s.saveContact) {
+      unavailable.add('save-sender');
+      unavailable.add('edit-contact');
+    }
     if (!s.addEventFromMessage) unavailable.add('add-calendar');
     const own = mailbox.accounts.map((a) => a.email);
     const byId = new Map(mailbox.messages.map((m) => [m.id, m]));
@@ -41,18 +52,44 @@ function MessageMenuOn({ pick, surface, children }: { pick(): Message | null; su
     }
     return selectionMenuItems({ messages: existing, mailbox, now: at, desktop: isDesktopShell() });
   }, [api, mailbox, opened]);
+  const onCommand = (c: MenuCommand) => {
+    if (c.kind !== 'edit-contact') return runMailCommand(api, c, t, language);
+    const contact = api.getState().mailbox?.contacts.find((x) => x.id === c.id) ?? null;
+    const from = opened?.message.from;
+    // A contact removed since the menu opened: the editor starts a new one from the sender.
+    if (contact) setEditing({ contact });
+    else if (from) setEditing({ contact: null, prefill: { name: from.name, email: from.email } });
+  };
+  const save = (draft: EditorDraft) => {
+    const saved = api.getState().saveContact?.(inputOf(draft));
+    // unchanged, the editor closes all the same, with nothing to say
+    setEditing(null);
+    if (!saved) return;
+    showToast({ tone: 'success', title: t(saved.renamed ? 'contacts.renamed' : 'contacts.created'), description: saved.contact.name });
+  };
   return (
-    <MenuSurface
-      surface={surface}
-      items={items}
-      onOpen={() => {
-        const message = pick();
-        setOpened(message ? { message, targets: menuTargets(message.id, api.getState().selection), at: new Date() } : null);
-      }}
-      onCommand={(c) => runMailCommand(api, c, t, language)}
-    >
-      {children}
-    </MenuSurface>
+    <>
+      <MenuSurface
+        surface={surface}
+        items={items}
+        onOpen={() => {
+          const message = pick();
+          setOpened(message ? { message, targets: menuTargets(message.id, api.getState().selection), at: new Date() } : null);
+        }}
+        onCommand={onCommand}
+      >
+        {children}
+      </MenuSurface>
+      {editing && (
+        <ContactEditor
+          contact={editing.contact}
+          prefill={editing.prefill}
+          contacts={api.getState().mailbox?.contacts ?? []}
+          onSave={save}
+          onClose={() => setEditing(null)}
+        />
+      )}
+    </>
   );
 }
 

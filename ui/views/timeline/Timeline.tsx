@@ -1,4 +1,4 @@
-import { ChevronDown, ChevronUp, MessagesSquare, Paperclip } from 'lucide-react';
+import { ChevronDown, ChevronUp, MessagesSquare } from 'lucide-react';
 import { memo, useMemo, useState } from 'react';
 import { Avatar } from '../../components/controls';
 import { folderMessages, type FolderView } from '../../model/operations';
@@ -12,7 +12,7 @@ import type { ThreadGroupShape } from '../desk/grouping';
 import { rectOf } from '../envelope/geometry';
 import { prefersReducedMotion } from '../envelope/motion';
 import { formatDay, formatTime } from '../../i18n/dates';
-import { AttachmentMenu } from '../menus/AttachmentMenu';
+import { AttachmentOpenGate } from '../../attachments/AttachmentOpenGate';
 import { MessageMenu } from '../menus/MessageMenu';
 import { useMail, useMailApi, useTexts } from '../port';
 import { timelineDays } from './days';
@@ -52,12 +52,7 @@ const ThreadCard = memo(function ThreadCard({ thread, index, now }: { thread: Th
       {m.attachments.length > 0 && (
         <div className="tcard__files">
           {m.attachments.slice(0, 3).map((a) => (
-            <AttachmentMenu key={a.id} attachment={a} messageId={m.id}>
-              <span className="tcard__file" tabIndex={0} data-attachment={a.id}>
-                <Paperclip size={11} />
-                {a.name}
-              </span>
-            </AttachmentMenu>
+            <AttachmentOpenGate key={a.id} attachment={a} size="sm" />
           ))}
         </div>
       )}

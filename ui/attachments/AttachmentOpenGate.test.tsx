@@ -5,7 +5,7 @@ import { installScriptedShell, removeScriptedShell } from '../bridge/testing/scr
 import { renderViews } from '../components/renderViews';
 import { mailboxWith, message } from '../model/testkit';
 import type { Attachment } from '../model/types';
-import { AttachmentCard, ATTACHMENT_DRAG_TYPE } from './AttachmentCard';
+import { AttachmentOpenGate, ATTACHMENT_DRAG_TYPE } from './AttachmentOpenGate';
 
 afterEach(() => {
   cleanup();
@@ -16,7 +16,7 @@ const plan: Attachment = { id: 'a1', name: 'plano.pdf', mime: 'application/pdf',
 
 function dragCard() {
   const letter = message('m1', { attachments: [plan] });
-  const { container } = renderViews(<AttachmentCard attachment={plan} message={letter} account={null} />, mailboxWith([letter]));
+  const { container } = renderViews(<AttachmentOpenGate attachment={plan} message={letter} size="md" />, mailboxWith([letter]));
   const data = new Map<string, string>();
   const dataTransfer = { setData: (type: string, value: string) => data.set(type, value), effectAllowed: '' };
   fireEvent.dragStart(container.querySelector('[data-attachment="a1"]')!, { dataTransfer });
