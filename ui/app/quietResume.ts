@@ -10,10 +10,8 @@ export function resumeQuietNotices(): void {
     settings: () => mailStore.getState().mailbox?.settings ?? null,
     readPresence: () => refreshPresence(),
     take: () => quietQueue.take(),
-    heldCount: () => quietQueue.size,
     services: shellNoticeServices,
   });
-  quietQueue.onHeld(() => resume.update());
   mailStore.subscribe((state, previous) => {
     if (state.mailbox?.settings !== previous.mailbox?.settings) resume.update();
   });
