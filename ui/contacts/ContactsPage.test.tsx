@@ -129,9 +129,12 @@ describe('the menu of a contact card', () => {
   });
 
   it('"Eliminar el contacto" asks first, as the delete button of the card does', () => {
-    const confirm = vi.spyOn(window, 'confirm').mockReturnValue(true);
     choose(menuOf('ana@x.test'), 'Eliminar el contacto');
-    expect(confirm).toHaveBeenCalledWith('¿Eliminar el contacto?\nAna Ruiz · ana@x.test');
+    const question = screen.getByRole('alertdialog');
+    expect(question.textContent).toContain('¿Eliminar el contacto?');
+    expect(question.textContent).toContain('Ana Ruiz · ana@x.test');
+    expect(storedEmails()).toHaveLength(4);
+    fireEvent.click(screen.getByRole('button', { name: 'Eliminar' }));
     expect(storedEmails()).toEqual(['jose@x.test', 'bea@x.test', 'zoe@y.test']);
   });
 });

@@ -244,13 +244,19 @@ def select_in_box(desktop, app):
     desktop.screenshot("box-selected-night.png")
     xdo(desktop.env, *ctrl_click)
     check("a second Ctrl-click lets it go", settle(lambda: selection_bar(app) is None, 20))
-    # A band from the table's empty corner across the letter.
-    grid = spot(app, "const g = document.querySelector('[data-box-grid]'); if (!g) return null;"
-                     "const r = g.getBoundingClientRect(); return [r.left + 30, r.top + 4];")
-    xdo(desktop.env, "mousemove", "--window", xid, grid[0], grid[1], "mousedown", "1")
+    # A band from the table's empty space beside the letter, across it.
+    start = spot(app, "const g = document.querySelector('[data-box-grid]'), t = g && g.querySelector('[data-message-drag]');"
+                      "if (!g || !t) return null; const a = g.getBoundingClientRect(), b = t.getBoundingClientRect();"
+                      "const x = Math.min(a.right - 8, b.right + 40), y = b.top + b.height / 2;"
+                      "const hit = document.elementFromPoint(x, y);"
+                      "return hit && g.contains(hit) && !hit.closest('[data-message-drag]') ? [x, y] : null;")
+    check("the box's table has empty space beside the letter to start a band", start is not None, start)
+    if start is None:
+        return
+    xdo(desktop.env, "mousemove", "--window", xid, start[0], start[1], "mousedown", "1")
     for k in range(1, 7):
-        xdo(desktop.env, "mousemove", "--window", xid, grid[0] + (tile[0] - grid[0] + 20) * k // 6,
-            grid[1] + (tile[1] - grid[1] + 20) * k // 6)
+        xdo(desktop.env, "mousemove", "--window", xid, start[0] + (tile[0] - start[0]) * k // 6,
+            start[1] + (tile[1] - start[1] + 20) * k // 6)
     xdo(desktop.env, "mouseup", "1")
     banded = settle(lambda: selection_bar(app), 20)
     check("a band drawn over the box's table selects the letter under it", bool(banded) and banded.startswith("1 "), banded)

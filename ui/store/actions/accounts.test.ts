@@ -122,7 +122,9 @@ describe('starting over and older mail', () => {
     const left = new Map([['acc-1', [message('a0', { accountId: 'acc-1' })]]]);
     const asked: string[] = [];
     Object.assign(t.transport, {
-      older: async (m: Mailbox, accountId: string) => {
+      // a method, as the real transport's is: it must be called on its transport
+      async older(this: unknown, m: Mailbox, accountId: string) {
+        expect(this).toBe(t.transport);
         asked.push(accountId);
         const more = left.get(accountId) ?? [];
         left.delete(accountId);

@@ -97,8 +97,8 @@ export function accountActions(ctx: StoreContext) {
     async loadOlder() {
       const s = get();
       const mailbox = s.mailbox;
-      const older = env.transport.older;
-      if (s.loadingOlder || !older || !mailbox) return;
+      const { transport } = env;
+      if (s.loadingOlder || !transport.older || !mailbox) return;
       const { folder } = s;
       const shownKey = olderKey(s.accountId, folder);
       if (s.olderDone.includes(shownKey)) return;
@@ -108,7 +108,7 @@ export function accountActions(ctx: StoreContext) {
       set({ loadingOlder: true });
       try {
         for (const accountId of asked) {
-          const answer = await older(get().mailbox ?? mailbox, accountId, folder);
+          const answer = await transport.older(get().mailbox ?? mailbox, accountId, folder);
           if (!answer) continue;
           const current = get().mailbox ?? mailbox;
           const held = new Set(current.messages.map((m) => m.id));
