@@ -87,6 +87,25 @@ it('follows a moving anchor every frame and gives up on a missing one after the 
   now.mockReturnValue(601);
   frames(3);
   expect(missing).toEqual(['missing']);
+
+  // a page that takes long to draw does not eat the wait: it runs from the first frame
+  missing.length = 0;
+  now.mockReturnValue(1_000);
+  stops.push(
+    followAnchor(
+      () => null,
+      () => missing.push('rect'),
+      () => missing.push('missing'),
+      { wait: 600, stillFrames: 3 },
+    ),
+  );
+  queue = queue.slice(-1);
+  now.mockReturnValue(2_500);
+  frames(2);
+  expect(missing).toEqual([]);
+  now.mockReturnValue(3_101);
+  frames(1);
+  expect(missing).toEqual(['missing']);
   now.mockRestore();
 });
 

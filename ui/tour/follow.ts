@@ -29,7 +29,8 @@ export function followAnchor(
   onMissing: () => void,
   { wait, stillFrames }: FollowOptions,
 ): () => void {
-  const started = performance.now();
+  // Counted from the first frame: the page the step moved to has drawn by then, however long that took.
+  let started: number | null = null;
   let last: Box | null = null;
   let found = false;
   let still = 0;
@@ -38,9 +39,11 @@ export function followAnchor(
 
   const look = () => {
     frame = 0;
+    const at = performance.now();
+    started ??= at;
     const element = find();
     if (!element) {
-      if (performance.now() - started > wait) {
+      if (at - started > wait) {
         onMissing();
         return;
       }
