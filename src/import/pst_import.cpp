@@ -25,7 +25,8 @@ namespace {
 // The child's limits: libpff on a damaged file may loop or allocate without end.
 constexpr rlim_t kChildMemoryBytes = rlim_t(2) << 30;
 std::atomic<long long> child_time_limit_ms{300'000};
-std::atomic<int> child_fault{0};  // tests: 1 crashes the child, 2 makes it hang, 3 writes junk, 4 crashes after the messages
+std::atomic<int> child_fault{
+    0};  // tests: 1 crashes the child, 2 makes it hang, 3 writes junk, 4 crashes after the messages
 // How much of the child's lines gathers before one write, and what the parent takes per read.
 constexpr std::size_t kChildChunkBytes = 1 << 16;
 constexpr std::size_t kParentReadBytes = 1 << 20;

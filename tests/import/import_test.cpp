@@ -194,7 +194,8 @@ TEST(ImportPaths, PiecesJoinToTheWholeAnswer) {
   for (std::size_t piece_bytes : {std::size_t{1}, std::size_t{1000}, std::size_t{64} << 10, kTextPieceBytes}) {
     Pieces pieces;
     std::vector<Json> told;
-    import_paths_in_pieces(paths, [&](const Json& p) { told.push_back(p); }, {}, pieces.fn(), piece_bytes);
+    import_paths_in_pieces(
+        paths, [&](const Json& p) { told.push_back(p); }, {}, pieces.fn(), piece_bytes);
     EXPECT_EQ(pieces.joined(), whole) << piece_bytes;
     EXPECT_EQ(told.size(), 4u) << piece_bytes;  // 200, 400, 450 and the letter
     // Every piece but the last reaches the size, and passes it by at most one message.
