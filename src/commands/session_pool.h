@@ -41,15 +41,14 @@ class SessionPool {
 
   class Lease;
 
-  explicit SessionPool(Goodbye goodbye, SessionTiming timing = {})
-      : goodbye_(std::move(goodbye)), timing_(timing), reaper_([this] { reap(); }) {}
+  explicit SessionPool(Goodbye goodbye, SessionTiming timing = {}) : goodbye_(std::move(goodbye)), timing_(timing) {}
   ~SessionPool() {
     {
       std::lock_guard lock(mutex_);
       stopping_ = true;
     }
     changed_.notify_all();
-    reaper_.join();
+    if (reaper_.joinable()) reaper_.join();
     for (Session& s : take_all_kept()) say_goodbye(s, true);
   }
   SessionPool(const SessionPool&) = delete;
@@ -227,6 +226,9 @@ class SessionPool {
     }
     slot.kept.emplace(Kept{std::move(session), identity, born, Clock::now()});
     slot.busy = false;
+    // The reaper starts with the first kept session: a pool never used keeps no thread, and a
+    // process that forks (the PST reader's child) does so with no thread of the pool's mid-start.
+    if (!reaper_.joinable()) reaper_ = std::thread([this] { reap(); });
     lock.unlock();
     changed_.notify_all();
   }
@@ -280,7 +282,7 @@ class SessionPool {
   SessionTiming timing_;
   bool stopping_ = false;
   std::map<std::string, Slot> slots_;  // a slot per place ever used: a handful of mailboxes
-  std::thread reaper_;                 // last: starts once the rest is built
+  std::thread reaper_;                 // started by the first put_back, under mutex_
 };
 
 }  // namespace pelmora
