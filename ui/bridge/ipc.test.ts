@@ -1,27 +1,6 @@
 // @vitest-environment jsdom
 import { invoke } from './ipc';
-import type { ShellWindow } from './globals';
-
-const win = window as unknown as ShellWindow;
-type Posted = { cmd: string; args: Record<string, unknown>; key: string };
-
-/** A scripted shell for the main window: every message posted is recorded, then answered by `answer`. */
-function installShell(answer: (m: Posted) => string): Posted[] {
-  const posted: Posted[] = [];
-  win.__PELMORA__ = { key: 'k-9', label: 'main' };
-  win.webkit = {
-    messageHandlers: {
-      pelmora: {
-        postMessage: async (message: unknown) => {
-          const m = message as Posted;
-          posted.push(m);
-          return answer(m);
-        },
-      },
-    },
-  };
-  return posted;
-}
+import { installShell, win, type Posted } from './testShell';
 
 /** A shell that, like the real one, keeps envelopes above `bound` and hands them out in parts. */
 function installPartingShell(envelopes: Record<string, string>, bound: number) {

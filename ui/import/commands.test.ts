@@ -1,34 +1,20 @@
 // @vitest-environment jsdom
 // The import's answer reaches the page in parts made while the files are read.
 import { mailImportPick } from './commands';
-import type { ShellWindow } from '../bridge/globals';
+import { installShell, win, type Posted } from '../bridge/testShell';
 import type { FileImport } from './types';
-
-const win = window as unknown as ShellWindow;
-type Posted = { cmd: string; args: Record<string, unknown>; key: string };
 
 /** A shell that streams `envelope` cut at `cuts`, then ends it, or fails with `failure` after the last part. */
 function installStreamingShell(envelope: string, cuts: number[], failure?: string): Posted[] {
   const bounds = [0, ...cuts, envelope.length];
   const parts = bounds.slice(1).map((end, i) => envelope.slice(bounds[i], end));
-  const posted: Posted[] = [];
-  win.__PELMORA__ = { key: 'k-1', label: 'main' };
-  win.webkit = {
-    messageHandlers: {
-      pelmora: {
-        postMessage: async (message: unknown) => {
-          const m = message as Posted;
-          posted.push(m);
-          if (m.cmd !== '@reply_part') return JSON.stringify({ ok: true, stream: { id: 's7' } });
-          const index = Number(m.args.index);
-          if (index < parts.length) return parts[index];
-          if (failure !== undefined) throw new Error(failure);
-          return '';
-        },
-      },
-    },
-  };
-  return posted;
+  return installShell(async (m) => {
+    if (m.cmd !== '@reply_part') return JSON.stringify({ ok: true, stream: { id: 's7' } });
+    const index = Number(m.args.index);
+    if (index < parts.length) return parts[index];
+    if (failure !== undefined) throw new Error(failure);
+    return '';
+  }, 'k-1');
 }
 
 const message = (subject: string) => ({

@@ -3,34 +3,12 @@
 // supplier's letters into it.
 //
 // usage (from ui/): npx vite-node ../tests/shell/e2e/seed_organise.ts -- BRIDGE CONFIG-DIR IMAPS-PORT
-import { emptyMailbox } from "../../../ui/model/mailbox";
 import type { Mailbox } from "../../../ui/model/types";
-import { saveSeeded } from "./seed_save";
-
-const ADDRESS = "pelmora@pelmora.test";
+import { loopbackImapMailbox, saveSeeded } from "./seed_save";
 
 function seeded(imapsPort: number): Mailbox {
-  const empty = emptyMailbox();
-  const server = {
-    host: "127.0.0.1",
-    port: imapsPort,
-    security: "tls" as const,
-    username: "pelmora",
-  };
   return {
-    ...empty,
-    accounts: [
-      {
-        id: "acc-imap",
-        name: "Pruebas",
-        email: ADDRESS,
-        provider: "imap",
-        color: "var(--wax)",
-        fromName: "Yo Pruebas",
-        servers: { imap: server, smtp: server },
-        credentialRef: `account:${ADDRESS}`,
-      },
-    ],
+    ...loopbackImapMailbox(imapsPort),
     boxes: [
       {
         id: "box-1",
@@ -56,12 +34,6 @@ function seeded(imapsPort: number): Mailbox {
         ],
       },
     ],
-    settings: {
-      ...empty.settings,
-      activeAccountId: "acc-imap",
-      welcomeSeen: true,
-      tourEnabled: false,
-    },
   };
 }
 
