@@ -34,9 +34,28 @@ def click(app, selector, text=None, label="main", later=False, pause=False):
 
 def press(app, selector, text=None, label="main", later=False, timeout=60):
     """Clicks once the element is there and enabled, as a user does (the page draws before the
-    next step); a TimeoutError when it never is."""
-    return wait_for("%s %s" % (selector, text or ""), lambda: click(app, selector, text, label, later, pause=True),
-                    timeout=timeout, step=0.2)
+    next step); a TimeoutError when it never is. A click that closes its own window (send,
+    mend, close) may take the window before the script answers: once a try was cut short that
+    way, the window's being gone means the click went through."""
+    cut_short = []
+
+    def attempt():
+        try:
+            return click(app, selector, text, label, later, pause=True)
+        except Exception as e:
+            if not no_window(e):
+                cut_short.append(e)
+            elif cut_short:
+                return True
+            raise
+
+    return wait_for("%s %s" % (selector, text or ""), attempt, timeout=timeout, step=0.2)
+
+
+def no_window(error):
+    """Whether a page call failed because its window is not there (the shell's NoWindow)."""
+    name = getattr(error, "get_dbus_name", lambda: None)()
+    return bool(name) and name.endswith(".NoWindow")
 
 
 def type_into(app, fields, label="main"):
