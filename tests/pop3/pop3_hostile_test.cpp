@@ -26,6 +26,19 @@ std::string failure_of(const std::function<void()>& call) {
 
 const mail::Credential kPassword{mail::Credential::Kind::password, "clave"};
 
+// Answers every command until RETR, whose message then never ends.
+void drips_the_message(ServerPeer& peer) {
+  peer.send("+OK ready\r\n");
+  while (auto line = peer.read_line()) {
+    if (line->starts_with("RETR")) {
+      peer.send("+OK message follows\r\n");
+      drip_forever(peer, "Subject: slow\r\n", 20ms);
+      return;
+    }
+    peer.send("+OK\r\n");
+  }
+}
+
 TEST(Pop3Hostile, DrippedAnswersEndInTimeoutScaledToTheMessage) {
   ShortClocks clocks;
   LoopbackServer greeting([](ServerPeer& peer) { drip_forever(peer, "+OK hello, this never ends", 20ms); });
@@ -34,17 +47,7 @@ TEST(Pop3Hostile, DrippedAnswersEndInTimeoutScaledToTheMessage) {
             }),
             "timeout: el servidor no terminó de contestar en 60 s");
 
-  LoopbackServer message([](ServerPeer& peer) {
-    peer.send("+OK ready\r\n");
-    while (auto line = peer.read_line()) {
-      if (line->starts_with("RETR")) {
-        peer.send("+OK message follows\r\n");
-        drip_forever(peer, "Subject: slow\r\n", 20ms);
-        return;
-      }
-      peer.send("+OK\r\n");
-    }
-  });
+  LoopbackServer message(drips_the_message);
   mail::Connection c = mail::pop3_open({"127.0.0.1", message.port(), "none"}, "ana", kPassword);
   // A message of 3 MiB gets three more shares than the base.
   EXPECT_EQ(failure_of([&] { mail::pop3_read_multiline(c, "RETR 1", 3u << 20); }),
@@ -66,17 +69,7 @@ TEST(Pop3Hostile, AClaimedSizeStretchesTheDeadlineNoFurtherThanTheLargestMessage
   // bytes ends at the largest message's deadline.
   ShortClocks clocks;
   mail::set_exchange_second_for_tests(1ms);
-  LoopbackServer message([](ServerPeer& peer) {
-    peer.send("+OK ready\r\n");
-    while (auto line = peer.read_line()) {
-      if (line->starts_with("RETR")) {
-        peer.send("+OK message follows\r\n");
-        drip_forever(peer, "Subject: slow\r\n", 20ms);
-        return;
-      }
-      peer.send("+OK\r\n");
-    }
-  });
+  LoopbackServer message(drips_the_message);
   mail::Connection c = mail::pop3_open({"127.0.0.1", message.port(), "none"}, "ana", kPassword);
   EXPECT_EQ(failure_of([&] { mail::pop3_read_multiline(c, "RETR 1", UINT64_MAX); }),
             "timeout: el servidor no terminó de contestar en 5190 s");
