@@ -87,7 +87,10 @@ try {
       timeout: 600000,
     });
     await page.evaluate(() =>
-      window.__pelmora.settings({ notifyArrivals: true, notifyQuietFullscreen: true }),
+      window.__pelmora.settings({
+        notifyArrivals: true,
+        notifyQuietFullscreen: true,
+      }),
     );
   }
   if (tour) {

@@ -21,7 +21,11 @@ const server = (port: number): AccountServer => ({
   username: "pelmora",
 });
 
-export function seedAccount(imapsPort: number, smtpsPort: number, notices = false): Mailbox {
+export function seedAccount(
+  imapsPort: number,
+  smtpsPort: number,
+  notices = false,
+): Mailbox {
   const empty = emptyMailbox();
   return {
     ...empty,
