@@ -4,11 +4,12 @@ page has loaded (so that a busy machine's slow start is not counted), then watch
 BENCH_WINDOW seconds thread by thread: CPU time and wakeups (context switches, each
 one a thread woken to run) of the program and WebKit's web and network processes, and the PSS
 of each process at the end. `--account` starts with one IMAP account on the loopback Dovecot
-(signed in, its mail fetched) instead of an empty profile. Like the test rigs it runs WebKit
+(signed in, its mail fetched) instead of an empty profile; `--notices` is that account with arrival
+notices and quiet-in-full-screen on. Like the test rigs it runs WebKit
 without accelerated compositing (BENCH_COMPOSITING=1 leaves it on: the page then never shows
 under Xvfb, but its threads and memory can be read).
 
-bench/startup/idle [--account] [program] (default: the release build in build/bench, which like
+bench/startup/idle [--account | --notices] [program] (default: the release build in build/bench, which like
 every build of bench/ has the test seams: the rig reads the page's state through them)."""
 import os
 import sys
@@ -86,7 +87,7 @@ def watch(root):
     return spent
 
 
-def one_start(desktop, program, account, run):
+def one_start(desktop, program, account, notices, run):
     env = dict(desktop.env)
     if os.environ.get("BENCH_COMPOSITING") == "1":
         env.pop("WEBKIT_DISABLE_COMPOSITING_MODE", None)
@@ -100,7 +101,8 @@ def one_start(desktop, program, account, run):
             keyring = start_keyring(desktop)
             config = os.path.join(desktop.root, f"config-{run}")
             seed_profile(desktop, SEED, os.path.join(os.path.dirname(program), "pelmora-sql-bridge"),
-                         dovecot.imaps_port, dovecot.imaps_port, config_home=config)
+                         dovecot.imaps_port, dovecot.imaps_port, *(["--notices"] if notices else []),
+                         config_home=config)
             env["XDG_CONFIG_HOME"] = config
         else:
             env["XDG_CONFIG_HOME"] = os.path.join(desktop.root, f"config-{run}")
@@ -123,18 +125,19 @@ def one_start(desktop, program, account, run):
 
 def main():
     args = sys.argv[1:]
-    account = "--account" in args
-    args = [a for a in args if a != "--account"]
+    notices = "--notices" in args
+    account = notices or "--account" in args
+    args = [a for a in args if a not in ("--account", "--notices")]
     program = os.path.abspath(args[0])
     out = os.environ.get("BENCH_OUT") or os.path.join(os.path.dirname(program), "bench-idle")
     os.makedirs(out, exist_ok=True)
     desktop = Desktop(out)
     try:
         desktop.start_services(host=True)
-        starts = [one_start(desktop, program, account, run) for run in range(RUNS)]
+        starts = [one_start(desktop, program, account, notices, run) for run in range(RUNS)]
     finally:
         desktop.close()
-    profile = "one IMAP account" if account else "empty profile"
+    profile = ("one IMAP account, arrival notices on" if notices else "one IMAP account") if account else "empty profile"
     print(f"{program}, {profile}: {RUNS} starts, each left alone {SETTLE:.0f} s after its page loaded, then watched {WINDOW:.0f} s")
     print("| start | CPU ms | wakeups | PSS MiB (ui + network + web) |")
     print("|---|---:|---:|---|")

@@ -2,8 +2,8 @@
 // animation frame and idle callback that fires, by where it was made, after the page has settled,
 // and the main thread's task and script seconds over that window (Chromium's own counters). Served by
 // ui/'s Vite dev server (readable stacks) with the desktop's mail source over web storage.
-// node bench/startup/page_timers.mjs [--tour] [--demo]   (SETTLE and SPAN in ms: 15000 and 30000; 15000 and
-// 60000 read the idle window, 15-75 s)
+// node bench/startup/page_timers.mjs [--tour] [--demo] [--notices]   (SETTLE and SPAN in ms: 15000 and 30000;
+// 15000 and 60000 read the idle window, 15-75 s)
 import { createRequire } from "node:module";
 import { dirname, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
@@ -17,6 +17,9 @@ const span = Number(process.env.SPAN ?? 30000);
 const tour = process.argv.includes("--tour");
 // --demo: the browser's demo mailbox (letters and calendar events) instead of the empty profile
 const demo = process.argv.includes("--demo");
+// --notices: the demonstration server's mailbox with arrival notices and quiet in full screen on
+// (set through its test hook, which only a simulated source has)
+const notices = process.argv.includes("--notices");
 
 const server = await createServer({
   root: ui,
@@ -75,9 +78,21 @@ try {
   });
   const port = server.httpServer.address().port;
   // the dev server turns each module on first ask: on a busy machine the load takes minutes
-  await page.goto(`http://127.0.0.1:${port}/${demo ? "" : "?transport=imap"}`, {
+  const query = notices ? "?transport=fake" : demo ? "" : "?transport=imap";
+  await page.goto(`http://127.0.0.1:${port}/${query}`, {
     timeout: 600000,
   });
+  if (notices) {
+    await page.waitForFunction(() => !!window.__pelmora?.settings, null, {
+      timeout: 600000,
+    });
+    await page.evaluate(() =>
+      window.__pelmora.settings({
+        notifyArrivals: true,
+        notifyQuietFullscreen: true,
+      }),
+    );
+  }
   if (tour) {
     await page.locator("[data-first-run-tour]").click();
     await page.locator("[data-tour]").waitFor();
@@ -112,7 +127,7 @@ try {
   }, from);
   const total = Object.values(counts).reduce((a, b) => a + b, 0);
   console.log(
-    `page ${tour ? "with the tour card" : "as it starts"}, ${demo ? "demo mailbox" : "empty profile"}: ${total} callbacks fired in ${span / 1000} s after ${settle / 1000} s`,
+    `page ${tour ? "with the tour card" : "as it starts"}, ${notices ? "demonstration server, arrival notices on" : demo ? "demo mailbox" : "empty profile"}: ${total} callbacks fired in ${span / 1000} s after ${settle / 1000} s`,
   );
   const spent = (name) => (after[name] - before[name]).toFixed(3);
   const ahead = await page.evaluate(

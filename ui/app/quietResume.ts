@@ -1,5 +1,4 @@
 // The main window shows what full screen held back once the user is back.
-import { refreshPresence } from '../notices/presence';
 import { quietQueue } from '../notices/quietQueue';
 import { createQuietResume } from '../notices/resume';
 import { shellNoticeServices } from '../notices/route';
@@ -8,10 +7,11 @@ import { mailStore } from '../store/port';
 export function resumeQuietNotices(): void {
   const resume = createQuietResume({
     settings: () => mailStore.getState().mailbox?.settings ?? null,
-    readPresence: () => refreshPresence(),
     take: () => quietQueue.take(),
+    heldCount: () => quietQueue.size,
     services: shellNoticeServices,
   });
+  quietQueue.onHeld(() => resume.update());
   mailStore.subscribe((state, previous) => {
     if (state.mailbox?.settings !== previous.mailbox?.settings) resume.update();
   });

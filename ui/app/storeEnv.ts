@@ -32,7 +32,7 @@ export function browserEnv(): StoreEnv {
       (window as unknown as Record<string, unknown>)[name] = value;
     },
     announced: announcedList,
-    announce: (messages, settings, rules, returning) => (returning ? announceReturning : announceArrivals)(messages, settings, rules),
+    announce: (messages, settings, rules, returning) => void (returning ? announceReturning : announceArrivals)(messages, settings, rules),
     remind: reminderDelivery(),
     // A click on a system notification brings the main window forward, as the notice windows' answers do.
     onNotificationClick: (handler) =>

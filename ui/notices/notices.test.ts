@@ -142,7 +142,7 @@ describe('routing', () => {
       sessionLocked: async () => false,
       showSystem: async (n) => (shown.push(`system:${n.id}`), 'sent'),
       presence: () => null,
-      refreshPresence: vi.fn(),
+      readPresence: vi.fn(async () => unknownPresence),
       windowFocused: () => false,
       stack: { push: (n) => void pushed.push(n.content.key) },
       queue: { add: (m) => (queued.push(m.id), true) },
@@ -162,23 +162,56 @@ describe('routing', () => {
   ])('%s', async (_, s, over, answer, shown, pushed) => {
     const t = services(over);
     expect(await routeNotice(messageNotice(message('a'), s), s, t.s)).toBe(answer);
-    announceArrivals([message('a')], s, [], t.s);
+    await announceArrivals([message('a')], s, [], t.s);
     await settle();
     expect(t.shown.filter((x) => x.endsWith('a'))).toEqual([...shown, ...shown]);
     expect(t.pushed).toEqual(pushed);
-    expect(t.s.refreshPresence).toHaveBeenCalledTimes(1);
   });
 
   it('queues arrivals in full screen, drops them with the focus, but delivers returning ones', async () => {
     const quiet = services({ presence: () => ({ state: 'fullscreen', app: null, source: 'shell' }) });
-    announceArrivals([message('a'), message('b', { unread: false })], settings(), [], quiet.s);
+    await announceArrivals([message('a'), message('b', { unread: false })], settings(), [], quiet.s);
     expect(quiet.queued).toEqual(['a']);
     const focused = services({ windowFocused: () => true });
-    announceArrivals([message('a')], settings(), [], focused.s);
-    announceReturning([message('r')], settings(), [], focused.s);
+    await announceArrivals([message('a')], settings(), [], focused.s);
+    await announceReturning([message('r')], settings(), [], focused.s);
     await settle();
     expect(focused.shown).toEqual(['system:r']);
-    announceArrivals([], settings(), [], focused.s);
-    expect(focused.s.refreshPresence).toHaveBeenCalledTimes(2);
+  });
+
+  const present = (state: string): Presence => ({ state, app: null, source: 'shell' });
+  it.each([
+    ['a fresh quiet reading holds without asking again', present('fullscreen'), present('accepts'), {}, ['a'], [], 0],
+    ['a fresh reading that accepts delivers without asking again', present('accepts'), present('fullscreen'), {}, [], ['system:a'], 0],
+    ['a stale reading is replaced by a fresh one that holds', null, present('fullscreen'), {}, ['a'], [], 1],
+    ['a stale reading is replaced by a fresh one that delivers', null, present('accepts'), {}, [], ['system:a'], 1],
+    ['a presentation read fresh holds too', null, present('presentation'), {}, ['a'], [], 1],
+    ['a reading that fails counts as unknown and delivers', null, new Error('shell gone'), {}, [], ['system:a'], 1],
+    ['with quiet in full screen off the presence is not read', null, present('fullscreen'), { notifyQuietFullscreen: false }, [], ['system:a'], 0],
+    ['with arrivals off nothing is read nor shown', null, present('fullscreen'), { notifyArrivals: false }, [], [], 0],
+  ])('%s', async (_, cached, fresh, over, queued, shown, reads) => {
+    const readPresence = vi.fn(() => (fresh instanceof Error ? Promise.reject(fresh) : Promise.resolve(fresh)));
+    const t = services({ presence: () => cached, readPresence });
+    await announceArrivals([message('a')], settings(over), [], t.s);
+    await settle();
+    expect(t.queued).toEqual(queued);
+    expect(t.shown).toEqual(shown);
+    expect(readPresence).toHaveBeenCalledTimes(reads);
+  });
+
+  it('decides only once the fresh reading is in, one reading for the whole batch', async () => {
+    let answer: (presence: Presence) => void = () => undefined;
+    const readPresence = vi.fn(() => new Promise<Presence>((resolve) => (answer = resolve)));
+    const t = services({ readPresence });
+    const routed = announceArrivals([message('a'), message('b')], settings(), [], t.s);
+    await settle();
+    expect(t.queued).toEqual([]);
+    expect(t.shown).toEqual([]);
+    answer(present('busy'));
+    await routed;
+    expect(t.queued).toEqual(['a', 'b']);
+    expect(readPresence).toHaveBeenCalledTimes(1);
+    await announceArrivals([], settings(), [], t.s);
+    expect(readPresence).toHaveBeenCalledTimes(1);
   });
 });

@@ -1,4 +1,4 @@
-// What the computer is doing (full screen, presenting...), polled and kept for 4 s.
+// What the computer is doing (full screen, presenting...), read when asked and kept for 4 s.
 import { invokeOrNull, isDesktop } from '../bridge/bridge';
 import { unknownPresence, type Presence } from './policy';
 

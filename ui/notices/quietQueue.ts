@@ -15,13 +15,21 @@ export const senderText = (m: Pick<Message, 'from'>) => m.from.name.trim() || m.
 
 export class QuietQueue {
   private held: QueuedArrival[] = [];
+  private listeners = new Set<() => void>();
 
   add(message: Message, now = Date.now()): boolean {
     if (this.held.some((entry) => entry.id === message.id)) return false;
     this.held.push({ id: message.id, sender: senderText(message), subject: message.subject.trim(), at: now });
     this.prune(now);
     this.held = this.held.slice(-QUIET_LIMIT);
+    this.listeners.forEach((listener) => listener());
     return true;
+  }
+
+  /** Called after each arrival it holds; answers the way to stop. */
+  onHeld(listener: () => void): () => void {
+    this.listeners.add(listener);
+    return () => this.listeners.delete(listener);
   }
 
   prune(now = Date.now()): void {

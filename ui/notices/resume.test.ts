@@ -32,6 +32,7 @@ describe('resuming after full screen', () => {
       queue.add(message(`m${i}`, { from: person(`${name.toLowerCase()}@x.test`, name), subject: i === 1 ? '' : `Asunto ${i}` }), Date.now()),
     );
     const asked: number[] = [];
+    const reads: number[] = [];
     const shown: { at: number; key: string; sender: string; subject: string; count?: number }[] = [];
     const services: NoticeServices = {
       desktop: () => true,
@@ -39,7 +40,7 @@ describe('resuming after full screen', () => {
       eventNotifyShow: async () => false,
       sessionLocked: async () => false,
       presence: () => null,
-      refreshPresence: () => undefined,
+      readPresence: async () => (reads.push(Date.now()), presence),
       showSystem: async () => (asked.push(Date.now()), 'denied'),
       windowFocused: () => false,
       now: () => Date.now(),
@@ -50,15 +51,17 @@ describe('resuming after full screen', () => {
     };
     const resume = createQuietResume({
       settings: () => settings,
-      readPresence: async () => presence,
       take: () => queue.take(Date.now()),
+      heldCount: () => queue.size,
       services,
       random: () => 0,
     });
+    queue.onHeld(() => resume.update());
     resume.update();
     return {
       shown,
       asked,
+      reads,
       queue,
       resume,
       set: (state: string) => {
@@ -120,5 +123,37 @@ describe('resuming after full screen', () => {
     await vi.advanceTimersByTimeAsync(30_000);
     expect(t.shown).toEqual([]);
     expect(t.queue.size).toBe(4);
+  });
+
+  it('reads the presence only while something is held, and again for the next arrival held', async () => {
+    const t = rig({}, []);
+    await vi.advanceTimersByTimeAsync(60_000);
+    expect(t.reads).toEqual([]);
+
+    t.queue.add(message('late', { from: person('dora@x.test', 'Dora'), subject: 'Tarde' }), Date.now());
+    await vi.advanceTimersByTimeAsync(3_000);
+    expect(t.reads.length).toBeGreaterThan(0);
+    t.set('accepts');
+    await vi.advanceTimersByTimeAsync(3_000 + 8_000);
+    expect(t.shown).toEqual([expect.objectContaining({ sender: 'Dora', count: 1 })]);
+    const readsWhileHeld = t.reads.length;
+    await vi.advanceTimersByTimeAsync(60_000);
+    expect(t.reads.length).toBe(readsWhileHeld);
+
+    t.set('fullscreen');
+    t.queue.add(message('later', { from: person('eva@x.test', 'Eva'), subject: 'Más tarde' }), Date.now());
+    await vi.advanceTimersByTimeAsync(3_000);
+    expect(t.reads.length).toBeGreaterThan(readsWhileHeld);
+    t.set('accepts');
+    await vi.advanceTimersByTimeAsync(3_000 + 8_000);
+    expect(t.shown.map((s) => s.sender)).toEqual(['Dora', 'Eva']);
+  });
+
+  it('shows what was held once the user is back even when the first reading is not quiet', async () => {
+    const t = rig({}, ['Ana']);
+    t.set('accepts');
+    await vi.advanceTimersByTimeAsync(8_000 + 100);
+    expect(t.shown).toEqual([expect.objectContaining({ sender: 'Ana', count: 1 })]);
+    expect(t.queue.size).toBe(0);
   });
 });

@@ -2,7 +2,6 @@
 import { translate } from '../i18n/lookup';
 import type { Settings } from '../model/types';
 import { languageOfSettings, noticeStyleOf, type Notice } from './notice';
-import type { Presence } from './policy';
 import type { QueuedArrival } from './quietQueue';
 import { routeNotice, type NoticeServices } from './route';
 
@@ -56,21 +55,28 @@ const quiet = new Set(['fullscreen', 'busy', 'presentation']);
 
 export interface QuietResumeDeps {
   settings(): Settings | null;
-  readPresence(): Promise<Presence>;
   take(): QueuedArrival[];
+  /** How many arrivals are held now. */
+  heldCount(): number;
   services: NoticeServices;
   random?: () => number;
 }
 
 /**
- * Polls the presence while arrivals are held for full screen; 8 s after the user is back,
- * shows what was held. `update` starts or stops it as the settings change.
+ * Polls the presence only while arrivals are held for full screen (with nothing held there is
+ * nothing to show, so an idle program reads nothing); 8 s after the user is back, shows what was
+ * held. `update` starts or stops it as the settings or the held arrivals change.
  */
 export function createQuietResume(deps: QuietResumeDeps) {
   let poll: ReturnType<typeof setTimeout> | null = null;
   let resume: ReturnType<typeof setTimeout> | null = null;
   let wasQuiet = false;
   let running = false;
+
+  const wanted = () => {
+    const settings = deps.settings();
+    return !!settings?.notifyArrivals && !!settings.notifyQuietFullscreen;
+  };
 
   const cancelResume = () => {
     if (resume) clearTimeout(resume);
@@ -88,6 +94,7 @@ export function createQuietResume(deps: QuietResumeDeps) {
     const settings = deps.settings();
     if (!settings) return;
     const held = deps.take();
+    stopWhenNothingHeld();
     const plan = resumePlanFor(settings.notifyResume, held.length);
     const language = languageOfSettings(settings);
     if (plan.mode === 'summary') {
@@ -117,10 +124,19 @@ export function createQuietResume(deps: QuietResumeDeps) {
     }
   }
 
+  function stopWhenNothingHeld() {
+    if (deps.heldCount() > 0 || resume) return;
+    running = false;
+    wasQuiet = false;
+    if (poll) clearTimeout(poll);
+    poll = null;
+  }
+
   async function tick() {
     poll = null;
+    stopWhenNothingHeld();
     if (!running) return;
-    const presence = await deps.readPresence().catch(() => null);
+    const presence = await deps.services.readPresence().catch(() => null);
     if (!running) return;
     if (presence && quiet.has(presence.state)) {
       wasQuiet = true;
@@ -134,20 +150,24 @@ export function createQuietResume(deps: QuietResumeDeps) {
   }
 
   return {
-    /** Runs while arrivals are on and quiet in full screen; otherwise stops (held ones stay held). */
+    /**
+     * Runs while arrivals are on, quiet in full screen and something is held; stops when quiet mode
+     * is turned off (held ones stay held) or when what was held has been shown.
+     */
     update() {
-      const settings = deps.settings();
-      const wanted = !!settings?.notifyArrivals && !!settings.notifyQuietFullscreen;
-      if (wanted === running) return;
-      running = wanted;
-      if (running) {
-        poll = setTimeout(() => void tick(), 0);
+      if (!wanted()) {
+        running = false;
+        if (poll) clearTimeout(poll);
+        poll = null;
+        cancelResume();
+        wasQuiet = false;
         return;
       }
-      if (poll) clearTimeout(poll);
-      poll = null;
-      cancelResume();
-      wasQuiet = false;
+      if (running || deps.heldCount() === 0) return;
+      running = true;
+      // Arrivals are held only while the user is away in full screen.
+      wasQuiet = true;
+      poll = setTimeout(() => void tick(), 0);
     },
   };
 }

@@ -18,8 +18,10 @@ export interface NoticeServices {
   /** Whether the desktop session is locked (or the desktop asks for quiet) right now. */
   sessionLocked(): Promise<boolean>;
   showSystem(notice: { id: string; title: string; body: string }): Promise<NotificationOutcome>;
+  /** The last reading while it is fresh, else null. */
   presence(): Presence | null;
-  refreshPresence(): void;
+  /** Reads the presence now (one shell call) and keeps it as the last reading. */
+  readPresence(): Promise<Presence>;
   windowFocused(): boolean;
   stack: { push: NoticeStack['push'] };
   queue: Pick<QuietQueue, 'add'>;
@@ -37,7 +39,7 @@ export const shellNoticeServices: NoticeServices = {
   sessionLocked: () => refreshPresence().then((presence) => presence.state === 'quiet'),
   showSystem: showSystemNotification,
   presence: () => cachedPresence(),
-  refreshPresence: () => void refreshPresence(),
+  readPresence: () => refreshPresence(),
   windowFocused: isWindowFocused,
   stack: { push: (notice, limit) => defaultStack.getState().push(notice, limit) },
   queue: defaultQueue,
@@ -81,29 +83,36 @@ export function deliverArrivalNotice(message: Message, settings: Settings, retur
 
 type Decide = (input: DecisionInput) => DeliveryDecision;
 
-export function routeArrivals(
+/** Only the quiet-in-full-screen rule looks at the presence, and only for announced arrivals. */
+const presenceDecides = (settings: Settings) => settings.notifyArrivals && settings.notifyQuietFullscreen;
+
+/**
+ * Decides each arrival and delivers or holds it. Nothing keeps the presence fresh in the
+ * background: when the rule needs it and the last reading is stale, it is read before deciding.
+ */
+export async function routeArrivals(
   messages: readonly Message[],
   settings: Settings,
   rules: readonly Rule[],
   decide: Decide,
   returning: boolean,
   services: NoticeServices = shellNoticeServices,
-): void {
+): Promise<void> {
   if (!messages.length) return;
-  const presence = services.presence() ?? unknownPresence;
+  const cached = services.presence();
+  const presence = cached ?? (presenceDecides(settings) ? await services.readPresence().catch(() => unknownPresence) : unknownPresence);
   const windowFocused = services.windowFocused();
   for (const message of messages) {
     const decision = decide({ message, settings, rules, presence, windowFocused });
     if (decision.deliver === 'queue') services.queue.add(message, services.now());
     else if (decision.deliver === 'deliver') deliverArrivalNotice(message, settings, returning, services);
   }
-  services.refreshPresence();
 }
 
-export function announceArrivals(messages: readonly Message[], settings: Settings, rules: readonly Rule[], services?: NoticeServices): void {
-  routeArrivals(arrivalsToAnnounce(messages, settings, rules), settings, rules, arrivalDecision, false, services);
+export function announceArrivals(messages: readonly Message[], settings: Settings, rules: readonly Rule[], services?: NoticeServices): Promise<void> {
+  return routeArrivals(arrivalsToAnnounce(messages, settings, rules), settings, rules, arrivalDecision, false, services);
 }
 
-export function announceReturning(messages: readonly Message[], settings: Settings, rules: readonly Rule[], services?: NoticeServices): void {
-  routeArrivals(arrivalsToAnnounce(messages, settings, rules), settings, rules, returningDecision, true, services);
+export function announceReturning(messages: readonly Message[], settings: Settings, rules: readonly Rule[], services?: NoticeServices): Promise<void> {
+  return routeArrivals(arrivalsToAnnounce(messages, settings, rules), settings, rules, returningDecision, true, services);
 }

@@ -3,6 +3,7 @@ import { defaultSettings } from '../model/settings';
 import { message } from '../model/testkit';
 import type { Settings } from '../model/types';
 import { createAnnouncedList } from './announced';
+import { unknownPresence } from './policy';
 import { buildEventNoticePayload, messageNotice, type Notice } from './notice';
 import { routeNotice, type NoticeServices } from './route';
 import { sampleEventNotice } from './settings/samples';
@@ -18,7 +19,7 @@ function services(over: Partial<NoticeServices> = {}) {
     showSystem: async (n) => (shown.push(`system:${n.id}:${n.title}`), 'sent'),
     sessionLocked: async () => false,
     presence: () => null,
-    refreshPresence: () => undefined,
+    readPresence: async () => unknownPresence,
     windowFocused: () => false,
     stack: { push: () => undefined },
     queue: { add: () => true },

@@ -3,7 +3,8 @@
 // password goes to the keyring separately), letters opening and compose windows in
 // their own windows.
 //
-// usage (from ui/): npx vite-node ../tests/shell/e2e/seed_account.ts -- BRIDGE CONFIG-DIR IMAPS-PORT SMTPS-PORT
+// usage (from ui/): npx vite-node ../tests/shell/e2e/seed_account.ts -- BRIDGE CONFIG-DIR IMAPS-PORT SMTPS-PORT [--notices]
+// (--notices: arrival notices on, quiet in full screen on)
 import { emptyMailbox } from "../../../ui/model/mailbox";
 import type { AccountServer, Mailbox } from "../../../ui/model/types";
 import { SqlDatabase } from "../../../ui/storage/sql";
@@ -20,7 +21,11 @@ const server = (port: number): AccountServer => ({
   username: "pelmora",
 });
 
-export function seedAccount(imapsPort: number, smtpsPort: number): Mailbox {
+export function seedAccount(
+  imapsPort: number,
+  smtpsPort: number,
+  notices = false,
+): Mailbox {
   const empty = emptyMailbox();
   return {
     ...empty,
@@ -42,22 +47,24 @@ export function seedAccount(imapsPort: number, smtpsPort: number): Mailbox {
       activeAccountId: ACCOUNT_ID,
       welcomeSeen: true,
       tourEnabled: false,
+      ...(notices ? { notifyArrivals: true, notifyQuietFullscreen: true } : {}),
     },
   };
 }
 
 async function main() {
-  const args = process.argv.slice(2).filter((a) => a !== "--");
-  const [bridge, folder, imaps, smtps] = args;
+  const given = process.argv.slice(2).filter((a) => a !== "--");
+  const notices = given.includes("--notices");
+  const [bridge, folder, imaps, smtps] = given.filter((a) => a !== "--notices");
   if (!bridge || !folder || !imaps || !smtps)
     throw new Error(
-      "usage: seed_account.ts BRIDGE CONFIG-DIR IMAPS-PORT SMTPS-PORT",
+      "usage: seed_account.ts BRIDGE CONFIG-DIR IMAPS-PORT SMTPS-PORT [--notices]",
     );
   const service = stdioBridgeService(bridge, folder);
   try {
     await new SqliteMailboxStore(
       new SqlDatabase("sqlite:pelmora.db", service),
-    ).save(seedAccount(Number(imaps), Number(smtps)));
+    ).save(seedAccount(Number(imaps), Number(smtps), notices));
     process.stdout.write("seeded\n");
   } finally {
     await service.close();

@@ -8,6 +8,7 @@ import { account, message, person } from '../../model/testkit';
 import type { Event, Mailbox, Message } from '../../model/types';
 import type { NoticeServices } from '../../notices/route';
 import type { Notice } from '../../notices/notice';
+import { unknownPresence } from '../../notices/policy';
 import { baseMailbox, fakeClockPerTest, flush, RecordingSeed, started } from '../testEnv';
 import { MemoryMailboxStore } from '../../replica/stores';
 
@@ -204,7 +205,7 @@ describe('reminders in the store', () => {
       sessionLocked: async () => false,
       showSystem: async () => 'unsupported' as never,
       presence: () => null,
-      refreshPresence: () => undefined,
+      readPresence: async () => unknownPresence,
       windowFocused: () => true,
       stack: { push: (n) => void stack.push(n) },
       queue: { add: () => true },
