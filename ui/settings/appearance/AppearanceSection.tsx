@@ -134,7 +134,7 @@ export function AppearanceSection() {
           <Segmented
             label={t('settings.density')}
             value={settings?.density ?? 'comoda'}
-            onChange={(density) => set({ density })}
+            onChange={(density) => api.getState().setDensity(density)}
             choices={[
               { value: 'comoda', label: t('settings.density.comoda') },
               { value: 'compacta', label: t('settings.density.compacta') },
