@@ -19,7 +19,6 @@ export type CalendarMode = 'year' | 'month' | 'week' | 'day' | 'agenda';
 
 export const HOUR_HEIGHT = 56;
 export const MIN_BLOCK_HEIGHT = 22;
-const DAY_MS = 86_400_000;
 const pad = (n: number) => String(n).padStart(2, '0');
 
 export function dayKey(date: Date): string {
@@ -256,5 +255,3 @@ export function moveEventToDay(event: Event, day: Date, now: Date): Event {
     updatedAt: now.toISOString(),
   };
 }
-
-export const daySpanMs = DAY_MS;

@@ -18,7 +18,7 @@ import { emptyDraft } from '../../shared/draft';
 import { applySignature, signatureInBody, signatureInline, stripSignature } from '../../shared/signature';
 import { fillTemplate } from '../../shared/templates';
 import type { StoreContext } from '../context';
-import { clearSendBackoff, isDueForSending, markSendFailed, markSent, scheduleSendAt, unscheduleSend, type CommandResult } from '../../model/outbox';
+import { clearSendBackoff, dueOutbox, isDueForSending, markSendFailed, markSent, scheduleSendAt, unscheduleSend, type CommandResult } from '../../model/outbox';
 import { buildSentMessage, placeSent } from '../../model/sent';
 
 export { draftCloseAction };
@@ -88,7 +88,7 @@ export function sendingActions(ctx: StoreContext) {
       const mailbox = get().mailbox;
       if (!mailbox) return;
       await ctx.heldOutbox.sweep(Date.now(), (label: string) => env.windows.windowExists(label));
-      const due = mailbox.messages.filter((m) => isDueForSending(m, new Date())).map((m) => m.id);
+      const due = dueOutbox(mailbox, new Date()).map((m) => m.id);
       const sent: string[] = [];
       for (const id of due) {
         if (ctx.heldOutbox.has(id) || ctx.busy.has(id)) continue;
