@@ -26,7 +26,7 @@ describe('the toast area', () => {
     expect(screen.getAllByText('Antes de cargar')).toHaveLength(1);
   });
 
-  it('puts trashed mail back where it was when the toast\'s Deshacer is pressed', async () => {
+  it("puts trashed mail back where it was when the toast's Deshacer is pressed", async () => {
     const { mail } = testEnv(baseMailbox([message('a', { folder: 'box', boxId: 'box-1' }), message('b')]));
     await mail.getState().init();
     render(<Toasts />);
