@@ -36,10 +36,6 @@ export const addDays = (d: Date, n: number) =>
   new Date(d.getFullYear(), d.getMonth(), d.getDate() + n, d.getHours(), d.getMinutes(), d.getSeconds(), d.getMilliseconds());
 
 /** Events a view shows: never declined ones, and only the chosen account's when one is chosen. */
-export function visibleEvents(events: readonly Event[], accountId: string): Event[] {
-  return events.filter((e) => isVisibleEvent(e, accountId));
-}
-
 export const isVisibleEvent = (e: Event, accountId: string) => e.status !== 'declined' && (!accountId || e.accountId === accountId);
 
 /** Local midnight of the first day of the week holding `date` (weekStart 0 = Sunday, 1 = Monday …). */
