@@ -3,7 +3,7 @@ import { selfPerson } from './mailbox';
 import { putDraft } from './operations';
 import type { Attachment, Draft, DraftAttachment, InlinePart, Mailbox, Message, Person } from './types';
 import { applyRules } from '../rules/match';
-import { parseAddressList } from '../shared/addresses';
+import { addressList, parseAddressList } from '../shared/addresses';
 import { firstTextParagraph, htmlBody, htmlPart, joinParagraphs, quoteText } from '../shared/body';
 import { attachmentsFromDraft } from '../shared/draft';
 import { localMessageId, sentMessageId } from './messageId';
@@ -103,7 +103,7 @@ export function draftAttachmentOf(attachment: Attachment): DraftAttachment {
 }
 
 export function draftFromMessage(message: Message): Draft {
-  const list = (people: readonly Person[] | undefined) => (people ?? []).map((p) => p.email).join(', ');
+  const list = (people: readonly Person[] | undefined) => addressList(people ?? []);
   return {
     id: message.id,
     accountId: message.accountId,
