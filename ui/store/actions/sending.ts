@@ -11,6 +11,8 @@ import {
   removeMessage,
   removeSignature,
   removeTemplate,
+  scheduleSend,
+  unscheduleSend,
   withDefaultSignature,
 } from '../../model/operations';
 import type { Draft, DraftAttachment, InlinePart, Mailbox, Message, Signature, Template } from '../../model/types';
@@ -18,7 +20,7 @@ import { emptyDraft } from '../../shared/draft';
 import { applySignature, signatureInBody, signatureInline, stripSignature } from '../../shared/signature';
 import { fillTemplate } from '../../shared/templates';
 import type { StoreContext } from '../context';
-import { clearSendBackoff, dueOutbox, isDueForSending, markSendFailed, markSent, scheduleSendAt, unscheduleSend, type CommandResult } from '../../model/outbox';
+import { clearSendBackoff, dueOutbox, isDueForSending, markSendFailed, markSent, type CommandResult } from '../../model/outbox';
 import { buildSentMessage, placeSent } from '../../model/sent';
 
 export { draftCloseAction };
@@ -231,7 +233,7 @@ export function sendingActions(ctx: StoreContext) {
       const message = await built(draft);
       if (isResult(message)) return message;
       const when = new Date(at).toISOString();
-      mutate((m) => scheduleSendAt(placeSent(m, message, draft), [message.id], when));
+      mutate((m) => scheduleSend(placeSent(m, message, draft), [message.id], when));
       set({ composeOpen: false, draftBase: null });
       return null;
     },
