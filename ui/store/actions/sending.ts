@@ -2,10 +2,9 @@
 import { unsafeAddresses, unsafeAddressResult } from '../../shared/addressCheck';
 import { usedInline } from '../../shared/bodyEdit';
 import { draftCloseAction } from '../../shared/draftChange';
-import { attachmentsWithoutBytes, missingQuotedCids, type SentOptions } from '../../model/outgoing';
+import { attachmentsWithoutBytes, missingQuotedCids, saveDraftMessage, type SentOptions } from '../../model/outgoing';
 import {
   bodyWithSignature,
-  putDraft,
   putSignature,
   putTemplate,
   removeMessage,
@@ -191,7 +190,7 @@ export function sendingActions(ctx: StoreContext) {
       set({ composeOpen: false, draftBase: null });
       if (!get().mailbox) return;
       const action = draftCloseAction(draftBase, draft);
-      if (action === 'save') mutate((m) => putDraft(m, draft, new Date()));
+      if (action === 'save') mutate((m) => saveDraftMessage(m, draft, new Date()));
       else if (action === 'delete' && draft.id) mutate((m) => removeMessage(m, draft.id!));
     },
     autosaveDraft() {
@@ -208,7 +207,7 @@ export function sendingActions(ctx: StoreContext) {
       const now = new Date();
       const saved = draft.id ? draft : { ...draft, id: `draft-${now.getTime()}` };
       // Only the one drafts message is replaced; every other message is handed on as it was.
-      mutate((m) => putDraft(m, saved, now));
+      mutate((m) => saveDraftMessage(m, saved, now));
       set({ draft: saved, draftBase: saved });
     },
     discardDraft() {
