@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 // Sonner comes with the first toast: the toasts raised before it is in must still show, once.
 import './testStoreEnv';
-import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
+import { act, cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import { message } from '../model/testkit';
 import { showToast } from '../store/port';
 import { baseMailbox, testEnv } from '../store/testEnv';
@@ -39,5 +39,7 @@ describe('the toast area', () => {
       ['inbox', undefined],
     ]);
     expect(mail.getState().lastTrash).toBeNull();
+    // The pressed toast leaves on a timer of its own: gone before the page is.
+    await waitFor(() => expect(screen.queryByText('2 correos a la papelera')).toBeNull(), { timeout: 10_000 });
   });
 });

@@ -89,6 +89,7 @@ describe('RulesPage', () => {
     expect(labelled('m1')).toEqual([]);
     expect(labelled('m2')).toEqual([]);
     expect(mail.getState().lastRuleApply).toBeNull();
+    await waitFor(() => expect(screen.queryByText('«Nueva regla» tocó 2 correos')).toBeNull(), { timeout: 10_000 });
     expect(screen.getByText('Remitente contiene “pago.example”')).toBeTruthy();
     expect(screen.getByText('Etiquetar · Urgente')).toBeTruthy();
   });
