@@ -1,6 +1,7 @@
 // Secrets on their way to the system's credential store. Outside the desktop shell they
 // live in this page's memory only, never in web storage.
-import { invokeOk, invokeOrNull, invokeStrict, isDesktop } from '../bridge/bridge';
+import { isDesktop } from '../bridge/bridge';
+import { mailCredentialDelete, mailCredentialSave, mailOauthRevoke } from './mailCommands';
 
 const memory = new Map<string, string>();
 
@@ -20,14 +21,9 @@ export async function storeSecret(reference: string, secret: string): Promise<St
     memory.set(reference, secret);
     return { ok: true, persisted: false };
   }
-  try {
-    await invokeStrict('mail_credential_save', { reference, secret });
-    return { ok: true, persisted: true };
-  } catch (error) {
-    const text = typeof error === 'string' ? error : error instanceof Error ? error.message : '';
-    if (text === 'no-native') return { ok: false, persisted: false, error: 'no-native' };
-    return { ok: false, persisted: false, error: text || 'keychain' };
-  }
+  const saved = await mailCredentialSave(reference, secret);
+  if (saved.ok) return { ok: true, persisted: true };
+  return { ok: false, persisted: false, error: saved.error || 'keychain' };
 }
 
 export function memorySecret(reference: string): string | undefined {
@@ -38,8 +34,8 @@ export async function forgetSecret(reference: string): Promise<boolean> {
   memory.delete(reference);
   if (!isDesktop()) return true;
   if (isOAuthReference(reference)) {
-    const revoked = await invokeOrNull<{ ok?: boolean }>('mail_oauth_revoke', { reference });
+    const revoked = await mailOauthRevoke(reference);
     if (revoked && typeof revoked.ok === 'boolean') return revoked.ok;
   }
-  return invokeOk('mail_credential_delete', { reference });
+  return mailCredentialDelete(reference);
 }

@@ -2,7 +2,7 @@
 import { useMemo } from 'react';
 import { formatFullDateTime } from '../i18n';
 import { useMail, useMailApi, useTexts } from '../views/port';
-import { engineLabels } from './feedback';
+import { scanEngineLabels } from '../model/boxes';
 import { threatGroups } from './threats';
 import './attachments.css';
 
@@ -43,7 +43,7 @@ export function ThreatsPage() {
                   <span key={attachment.id} className="threats__entry">
                     <strong className="threats__danger">{t('threats.danger')}</strong>
                     <span className="threats__name">{attachment.name}</span>
-                    <span>{engineLabels[verdict.engine] ?? '—'}</span>
+                    <span>{scanEngineLabels[verdict.engine] ?? '—'}</span>
                     <span>{verdict.threat ?? '—'}</span>
                     <span>
                       {t('threats.marked')} {formatFullDateTime(at, language)}

@@ -1,11 +1,10 @@
 // What the user is told after an attachment was opened, saved, revealed or scanned.
 import { revealInFolder } from '../bridge/bridge';
+import { scanEngineLabels } from '../model/boxes';
 import { showToast } from '../store/port';
 import type { OpenStatus, RevealAnswer, SaveAnswer, ScanOutcome } from './files';
 
 type T = (key: string, vars?: Record<string, string | number>) => string;
-
-export const engineLabels: Record<string, string> = { amsi: 'AMSI', clamav: 'ClamAV', api: 'API', none: '—' };
 
 function revealAction(path: string, t: T, desktop: boolean) {
   return desktop ? { label: t('security.revealItem'), run: () => void revealInFolder(path) } : undefined;
@@ -65,6 +64,6 @@ export function toastScanned(outcome: ScanOutcome, t: T): void {
   } else if (verdict.level === 'unknown') {
     showToast({ tone: 'error', title: t('security.scan.failed'), description: t('security.scan.unchecked', { detail: verdict.detail || '—' }) });
   } else {
-    showToast({ tone: 'success', title: t('security.scan.clean'), description: engineLabels[verdict.engine] ?? '—' });
+    showToast({ tone: 'success', title: t('security.scan.clean'), description: scanEngineLabels[verdict.engine] ?? '—' });
   }
 }

@@ -12,7 +12,6 @@ import {
   setNotificationClickHandler,
   showSystemNotification,
   onShellEvent,
-  lockRead,
   pickJsonFile,
   downloadBase64,
 } from './bridge';
@@ -81,11 +80,10 @@ describe('the three call kinds', () => {
     await expect(invokeStrict('lock_read')).rejects.toBe('IPC refusado');
   });
 
-  it('reads the lock record and sends close behaviour before the tray labels', async () => {
-    const posted = installShell({ lock_read: { ok: true, value: '{"v":1}' }, app_close_behavior_set: { ok: false, error: 'x' } });
-    expect(await lockRead()).toBe('{"v":1}');
+  it('sends the tray labels only after the close behaviour was taken', async () => {
+    const posted = installShell({ app_close_behavior_set: { ok: false, error: 'x' } });
     await setCloseBehavior('tray', { show: 's', compose: 'c', quit: 'q' });
-    expect(posted.map((p) => p.cmd)).toEqual(['lock_read', 'app_close_behavior_set']);
+    expect(posted.map((p) => p.cmd)).toEqual(['app_close_behavior_set']);
   });
 });
 

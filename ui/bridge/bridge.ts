@@ -63,10 +63,6 @@ export async function onShellEvent<T = unknown>(event: string, handler: (payload
 }
 
 /** Sends an event to every window, or to the one labelled `target`. */
-export async function emitShellEvent(event: string, payload: unknown, target?: string): Promise<boolean> {
-  return invokeOk('event:emit', { event, payload, ...(target ? { target } : {}) });
-}
-
 // Opener.
 export async function openExternalUrl(url: string): Promise<boolean> {
   if (!url.startsWith('http://') && !url.startsWith('https://')) return false;
@@ -252,18 +248,7 @@ export function pickJsonFile(): Promise<{ name: string; data: string } | null> {
   });
 }
 
-// Lock and tray.
-
-/** The stored lock record text, or null (no record, outside the shell, or any failure). */
-export async function lockRead(): Promise<string | null> {
-  const record = await invokeOrNull<string | null>('lock_read');
-  return typeof record === 'string' ? record : null;
-}
-
-/** Writes the lock record (null removes it); failures are ignored. */
-export async function lockWrite(record: string | null): Promise<void> {
-  await invokeOk('lock_write', { record });
-}
+// Tray.
 
 export async function setCloseBehavior(behavior: string, labels: { show: string; compose: string; quit: string }): Promise<void> {
   if (!(await invokeOk('app_close_behavior_set', { behavior }))) return;

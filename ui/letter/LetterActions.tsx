@@ -1,6 +1,6 @@
 // The row of actions under a letter: answer, file, snooze, read state, star, notices,
 // unsubscribe, stamps, pop out and delete.
-import { useState } from 'react';
+import { useState, type ReactNode } from 'react';
 import { PopoverContent, PopoverRoot, PopoverTrigger } from '../components/controls';
 import { isOwnLetter } from '../model/ownLetters';
 import { stampDisplayName } from '../model/stampText';
@@ -27,24 +27,31 @@ export interface ActionProps {
   onReplyWindowFailed?: () => void;
 }
 
+/** A button of the row that opens a small menu under it. */
+function LetterMenu(props: { action: string; label: string; state?: string; open?: boolean; onOpenChange?(open: boolean): void; children: ReactNode }) {
+  return (
+    <PopoverRoot open={props.open} onOpenChange={props.onOpenChange}>
+      <PopoverTrigger asChild>
+        <button type="button" data-action={props.action} data-state={props.state}>
+          {props.label}
+        </button>
+      </PopoverTrigger>
+      <PopoverContent className="letter__menu">{props.children}</PopoverContent>
+    </PopoverRoot>
+  );
+}
+
 function SnoozeMenu({ onPick }: { onPick(time: SnoozeTime): void }) {
   const { t } = useTexts();
   const [times, setTimes] = useState<SnoozeTime[]>([]);
   return (
-    <PopoverRoot onOpenChange={(open) => open && setTimes(letterSnoozeTimes(new Date()))}>
-      <PopoverTrigger asChild>
-        <button type="button" data-action="snooze">
-          {t('mail.snooze')}
+    <LetterMenu action="snooze" label={t('mail.snooze')} onOpenChange={(open) => open && setTimes(letterSnoozeTimes(new Date()))}>
+      {times.map((time) => (
+        <button key={time.id} type="button" data-snooze={time.id} onClick={() => onPick(time)}>
+          {t(time.labelKey)}
         </button>
-      </PopoverTrigger>
-      <PopoverContent className="letter__menu">
-        {times.map((time) => (
-          <button key={time.id} type="button" data-snooze={time.id} onClick={() => onPick(time)}>
-            {t(time.labelKey)}
-          </button>
-        ))}
-      </PopoverContent>
-    </PopoverRoot>
+      ))}
+    </LetterMenu>
   );
 }
 
@@ -91,21 +98,14 @@ function AlertsMenu({ message }: { message: Message }) {
   const { toggles, hint } = useAlertToggles(message);
   const state = toggles[0].on || toggles[1].on ? 'muted' : toggles[2].on ? 'vip' : 'plain';
   return (
-    <PopoverRoot>
-      <PopoverTrigger asChild>
-        <button type="button" data-action="alerts" data-state={state}>
-          {t('mail.alerts')}
+    <LetterMenu action="alerts" label={t('mail.alerts')} state={state}>
+      <p className="letter__menu-hint">{hint}</p>
+      {toggles.map((toggle) => (
+        <button key={toggle.key} type="button" role="menuitemcheckbox" aria-checked={toggle.on} data-alert={toggle.key} onClick={toggle.toggle}>
+          {toggle.label}
         </button>
-      </PopoverTrigger>
-      <PopoverContent className="letter__menu">
-        <p className="letter__menu-hint">{hint}</p>
-        {toggles.map((toggle) => (
-          <button key={toggle.key} type="button" role="menuitemcheckbox" aria-checked={toggle.on} data-alert={toggle.key} onClick={toggle.toggle}>
-            {toggle.label}
-          </button>
-        ))}
-      </PopoverContent>
-    </PopoverRoot>
+      ))}
+    </LetterMenu>
   );
 }
 
@@ -126,40 +126,33 @@ function StampsMenu({ message }: { message: Message }) {
   };
   return (
     <>
-      <PopoverRoot open={open} onOpenChange={setOpen}>
-        <PopoverTrigger asChild>
-          <button type="button" data-action="stamps">
-            {t('mail.stamps')}
-          </button>
-        </PopoverTrigger>
-        <PopoverContent className="letter__menu">
-          {stamps.map((stamp) => (
-            <button
-              key={stamp.id}
-              type="button"
-              role="menuitemcheckbox"
-              className="letter__stamp-choice"
-              data-stamp-choice={stamp.id}
-              aria-checked={carried.includes(stamp.id)}
-              onClick={() => api.getState().toggleMessageStamp(message.id, stamp.id)}
-            >
-              <StampMark stamp={stamp} motifs={motifs} size="sm" showName={false} />
-              <span>{stampDisplayName(stamp, t, motifs)}</span>
-            </button>
-          ))}
+      <LetterMenu action="stamps" label={t('mail.stamps')} open={open} onOpenChange={setOpen}>
+        {stamps.map((stamp) => (
           <button
+            key={stamp.id}
             type="button"
-            data-action="stamp-rule"
-            className={stamps.length > 0 ? 'letter__menu-sep' : undefined}
-            onClick={() => {
-              setOpen(false);
-              setMaking(true);
-            }}
+            role="menuitemcheckbox"
+            className="letter__stamp-choice"
+            data-stamp-choice={stamp.id}
+            aria-checked={carried.includes(stamp.id)}
+            onClick={() => api.getState().toggleMessageStamp(message.id, stamp.id)}
           >
-            {t('mail.stampRule')}
+            <StampMark stamp={stamp} motifs={motifs} size="sm" showName={false} />
+            <span>{stampDisplayName(stamp, t, motifs)}</span>
           </button>
-        </PopoverContent>
-      </PopoverRoot>
+        ))}
+        <button
+          type="button"
+          data-action="stamp-rule"
+          className={stamps.length > 0 ? 'letter__menu-sep' : undefined}
+          onClick={() => {
+            setOpen(false);
+            setMaking(true);
+          }}
+        >
+          {t('mail.stampRule')}
+        </button>
+      </LetterMenu>
       {making && (
         <Modal open title={t('mail.stampRule')} description={t('mail.stampRuleHint')} onClose={() => setMaking(false)}>
           <StampEditor prefill={message} onSave={saveRule} onCancel={() => setMaking(false)} />

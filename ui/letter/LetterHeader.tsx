@@ -4,8 +4,9 @@ import type { PointerEvent as ReactPointerEvent } from 'react';
 import { Avatar } from '../components/controls';
 import { formatFullDateTime } from '../i18n';
 import { hasThreat, stampsFor } from '../model/boxes';
-import type { Message, PgpStatus, Person } from '../model/types';
+import type { Message, PgpStatus } from '../model/types';
 import { matchingRuleWith } from '../rules/match';
+import { addressList } from '../shared/addresses';
 import { StampMark } from '../views/envelope/StampMark';
 import { MessageMenu } from '../views/menus/MessageMenu';
 import { useMail, useTexts } from '../views/port';
@@ -18,8 +19,6 @@ export interface HeaderButtons {
   onDock?(): void;
   onMinimize?(): void;
 }
-
-const addresses = (people: readonly Person[]) => people.map((p) => p.email).join(', ');
 
 export function LetterHeader({
   message,
@@ -56,12 +55,12 @@ export function LetterHeader({
           <SignatureBadge status={signature} />
           {message.cc.length > 0 && (
             <p className="letter__copies">
-              {t('compose.cc')}: {addresses(message.cc)}
+              {t('compose.cc')}: {addressList(message.cc)}
             </p>
           )}
           {(message.bcc ?? []).length > 0 && (
             <p className="letter__copies">
-              {t('compose.bcc')}: {addresses(message.bcc)}
+              {t('compose.bcc')}: {addressList(message.bcc)}
             </p>
           )}
         </div>

@@ -7,12 +7,12 @@ import {
   groupByDay,
   itemsTouchingDay,
   layoutColumns,
+  isVisibleEvent,
   monthGridDays,
   moveEventToDay,
   parseDropTarget,
   stepCalendar,
   viewWindow,
-  visibleEvents,
   weekDays,
   type OccurrenceItem,
 } from './calendarLayout';
@@ -166,8 +166,9 @@ describe('what the views show and what drops do', () => {
       ev('no', at(2026, 3, 1, 9), at(2026, 3, 1, 10), { status: 'declined' }),
       ev('b', at(2026, 3, 1), at(2026, 3, 1, 1), { accountId: 'b2' }),
     ];
-    expect(visibleEvents(list, '').map((e) => e.id)).toEqual(['ok', 'b']);
-    expect(visibleEvents(list, 'a1').map((e) => e.id)).toEqual(['ok']);
+    const shown = (accountId: string) => list.filter((e) => isVisibleEvent(e, accountId)).map((e) => e.id);
+    expect(shown('')).toEqual(['ok', 'b']);
+    expect(shown('a1')).toEqual(['ok']);
   });
 
   it.each([

@@ -19,7 +19,6 @@ export type CalendarMode = 'year' | 'month' | 'week' | 'day' | 'agenda';
 
 export const HOUR_HEIGHT = 56;
 export const MIN_BLOCK_HEIGHT = 22;
-const DAY_MS = 86_400_000;
 const pad = (n: number) => String(n).padStart(2, '0');
 
 export function dayKey(date: Date): string {
@@ -37,10 +36,6 @@ export const addDays = (d: Date, n: number) =>
   new Date(d.getFullYear(), d.getMonth(), d.getDate() + n, d.getHours(), d.getMinutes(), d.getSeconds(), d.getMilliseconds());
 
 /** Events a view shows: never declined ones, and only the chosen account's when one is chosen. */
-export function visibleEvents(events: readonly Event[], accountId: string): Event[] {
-  return events.filter((e) => isVisibleEvent(e, accountId));
-}
-
 export const isVisibleEvent = (e: Event, accountId: string) => e.status !== 'declined' && (!accountId || e.accountId === accountId);
 
 /** Local midnight of the first day of the week holding `date` (weekStart 0 = Sunday, 1 = Monday …). */
@@ -256,5 +251,3 @@ export function moveEventToDay(event: Event, day: Date, now: Date): Event {
     updatedAt: now.toISOString(),
   };
 }
-
-export const daySpanMs = DAY_MS;

@@ -68,14 +68,6 @@ export function clearSendBackoff<M extends Mailbox>(mailbox: M, id: string): M {
   return mapById(mailbox, new Set([id]), (m) => (m.folder === 'outbox' && m.sendAfter ? without(m, ['sendAfter']) : null));
 }
 
-export function scheduleSendAt<M extends Mailbox>(mailbox: M, ids: Iterable<string>, at: string): M {
-  return mapById(mailbox, new Set(ids), (m) => ({ ...m, folder: 'outbox', sendAt: at, unread: true }));
-}
-
-export function unscheduleSend<M extends Mailbox>(mailbox: M, ids: Iterable<string>): M {
-  return mapById(mailbox, new Set(ids), (m) => (m.folder === 'outbox' ? { ...without(m, ['sendAt']), folder: 'drafts', unread: false } : null));
-}
-
 const knownSendCodes = new Set(['unreachable', 'timeout', 'auth', 'tls', 'protocol', 'config', 'credential', 'rejected', 'attachments', 'busy', 'address']);
 
 export function sendFailedKey(code: string | undefined): string {

@@ -1,9 +1,9 @@
 // The forms a message takes to leave: the sent message, the draft, and the record the back end writes MIME from.
 import { selfPerson } from './mailbox';
-import { putDraft } from './operations';
+import { markDispatched, putDraft } from './operations';
 import type { Attachment, Draft, DraftAttachment, InlinePart, Mailbox, Message, Person } from './types';
 import { applyRules } from '../rules/match';
-import { parseAddressList } from '../shared/addresses';
+import { addressList, parseAddressList } from '../shared/addresses';
 import { firstTextParagraph, htmlBody, htmlPart, joinParagraphs, quoteText } from '../shared/body';
 import { attachmentsFromDraft } from '../shared/draft';
 import { localMessageId, sentMessageId } from './messageId';
@@ -103,7 +103,7 @@ export function draftAttachmentOf(attachment: Attachment): DraftAttachment {
 }
 
 export function draftFromMessage(message: Message): Draft {
-  const list = (people: readonly Person[] | undefined) => (people ?? []).map((p) => p.email).join(', ');
+  const list = (people: readonly Person[] | undefined) => addressList(people ?? []);
   return {
     id: message.id,
     accountId: message.accountId,
@@ -201,8 +201,6 @@ export function buildSentMessage(mailbox: Mailbox, draft: Draft, now: Date, opti
 
 export function placeSent<M extends Mailbox>(mailbox: M, message: Message, draft: Pick<Draft, 'id' | 'inReplyTo'>): M {
   const reply = draft.inReplyTo;
-  const messages = [message, ...mailbox.messages.filter((m) => !(draft.id && m.id === draft.id))].map((m) =>
-    reply?.id && reply.kind && m !== message && m.id === reply.id ? { ...m, dispatch: reply.kind } : m,
-  );
-  return { ...mailbox, messages };
+  const placed = { ...mailbox, messages: [message, ...mailbox.messages.filter((m) => !(draft.id && m.id === draft.id))] };
+  return reply?.id && reply.kind && reply.id !== message.id ? markDispatched(placed, reply.id, reply.kind) : placed;
 }

@@ -1,4 +1,6 @@
-import { defaultSettings, importanceColor, keepOwnSettings, mergeSettings, settingsKeys } from './settings';
+import { defaultSettings, importanceColor, mergeSettings } from './settings';
+
+const settingsKeys = Object.keys(defaultSettings);
 
 describe('settings defaults and merge', () => {
   it('holds 83 keys in table order', () => {
@@ -44,16 +46,5 @@ describe('settings defaults and merge', () => {
     expect(importanceColor(s, 'urgent')).toBe('#c7362f');
     expect(importanceColor(s, 'low')).toBe('#abc');
     expect(importanceColor(s, 'high')).toBe('#b8862b');
-  });
-});
-
-describe('reloading in a window that shows a mailbox', () => {
-  it('keeps its own settings but takes the stored letter window size', () => {
-    const own = mergeSettings({ theme: 'light', letterWindowSize: { width: 1, height: 1 } });
-    const loaded = mergeSettings({ theme: 'dark', letterWindowSize: { width: 800, height: 600 }, later: true });
-    const kept = keepOwnSettings(own, loaded);
-    expect(kept.theme).toBe('light');
-    expect(kept.letterWindowSize).toEqual({ width: 800, height: 600 });
-    expect((kept as unknown as Record<string, unknown>).later).toBe(true);
   });
 });

@@ -199,9 +199,6 @@ export const defaultSettings: Readonly<Settings> = Object.freeze({
   updateBackupFirst: true,
 });
 
-/** The keys that always have a value after loading, in table order. */
-export const settingsKeys = Object.keys(defaultSettings) as (keyof Settings)[];
-
 /**
  * Stored settings over the defaults, key by key and shallowly: a stored value
  * wins whatever it is (null too), object values are taken whole, and keys that
@@ -221,12 +218,4 @@ const importanceFallback = { low: '#7c8798', normal: '#1f9e8f', high: '#b8862b',
 export function importanceColor(settings: Settings, importance: keyof typeof importanceFallback): string {
   const chosen = settings.calendarImportanceColors?.[importance];
   return typeof chosen === 'string' && /^#[0-9a-fA-F]{3,8}$/.test(chosen) ? chosen : importanceFallback[importance];
-}
-
-/**
- * A window that loads its mailbox again keeps its own settings over the
- * loaded ones, except the letter window size, where the stored value wins.
- */
-export function keepOwnSettings(own: Settings, loaded: Settings): Settings {
-  return { ...loaded, ...own, letterWindowSize: loaded.letterWindowSize };
 }

@@ -5,11 +5,6 @@ import type { Message, Motif, RuleCondition, Stamp } from './types';
 
 type Translate = (key: string) => string;
 
-export function motifName(id: string, t: Translate, motifs: readonly Motif[] = []): string {
-  if (builtinMotifs.some((m) => m.id === id)) return t(`stamp.motif.${id}`);
-  return motifs.find((m) => m.id === id)?.name ?? id;
-}
-
 /**
  * Where a stamp's shown name comes from: a dictionary key (built-in motifs) or a text of its
  * own. Lists that translate later (menus) take this; the rest take `stampDisplayName`.

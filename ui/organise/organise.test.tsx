@@ -213,6 +213,26 @@ describe('BoxesAdmin', () => {
   });
 });
 
+describe('a box tint of its own', () => {
+  // desk setting, the box's tint before, the switch as shown, the box's tint after one click
+  it.each<[boolean, boolean | undefined, boolean, boolean | undefined]>([
+    [true, undefined, true, false],
+    [true, false, false, undefined],
+    [false, undefined, false, true],
+    [false, true, true, undefined],
+  ])('desk tint %s, box tint %s: the switch shows %s and a click leaves %s', async (desk, own, shown, after) => {
+    const stored = mailboxWith([], { boxes: [{ ...box('box-1', 'Papeles'), ...(own === undefined ? {} : { tint: own }) }] });
+    stored.settings = { ...stored.settings, boxTint: desk };
+    const mail = await draw(<BoxesAdmin />, stored);
+    const card = document.querySelector('[data-box-card="box-1"]') as HTMLElement;
+    const tint = within(card).getByRole('switch', { name: 'Tinte' });
+    expect(tint.getAttribute('aria-checked')).toBe(String(shown));
+    fireEvent.click(tint);
+    expect(mail.getState().mailbox!.boxes![0].tint).toBe(after);
+    expect(tint.getAttribute('aria-checked')).toBe(String(!shown));
+  });
+});
+
 describe('BoxWindow', () => {
   const boxed = () =>
     mailboxWith(

@@ -4,9 +4,6 @@ import type { Mailbox, Message, PendingOp } from '../model/types';
 
 export type { PendingOp };
 
-/** A drop that removes the message from this computer only (its account was removed). */
-export const isLocalDrop = (op: PendingOp): boolean => op.kind === 'drop' && op.local === true;
-
 /** A put of fields no server keeps (draft text, scan verdicts, send back-off): saved here, never sent. */
 export const isLocalPut = (op: PendingOp): boolean => op.kind === 'put' && op.local === true;
 

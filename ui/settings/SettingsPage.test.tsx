@@ -1,4 +1,5 @@
 // @vitest-environment jsdom
+import { vi } from 'vitest';
 import '../app/testStoreEnv';
 import { act, cleanup, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
 import { polyfillDom } from '../components/renderViews';
@@ -206,6 +207,19 @@ describe('colours', () => {
     expect(button('Volver al de fábrica', frame).disabled).toBe(true);
     fireEvent.click(button('Restablecer todos'));
     expect(mail.getState().mailbox!.settings.palette).toBeUndefined();
+  });
+});
+
+describe('appearance', () => {
+  it('sets the density through its own action, and the desk setting follows', async () => {
+    const { mail } = await draw(mailboxWith([]), { section: 'appearance' });
+    const setDensity = vi.spyOn(mail.getState(), 'setDensity');
+    const density = screen.getByRole('tablist', { name: 'Densidad' });
+    fireEvent.click(within(density).getByRole('tab', { name: 'Compacta' }));
+    expect(setDensity).toHaveBeenCalledWith('compacta');
+    expect(mail.getState().mailbox!.settings.density).toBe('compacta');
+    fireEvent.click(within(density).getByRole('tab', { name: 'Cómoda' }));
+    expect(mail.getState().mailbox!.settings.density).toBe('comoda');
   });
 });
 

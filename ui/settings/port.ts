@@ -26,6 +26,7 @@ export interface SettingsState {
 
   setSettingsSection(section: string): void;
   setSettings(patch: Partial<Settings>): void;
+  setDensity(density: Settings['density']): void;
   setPage(page: 'mail' | 'rules' | 'boxes'): void;
   setAccount(id: string): void;
   addAccount(account: Account, secret?: string): Promise<SaveAccountResult>;

@@ -235,7 +235,7 @@ export function createMailStore(env: StoreEnv): StoreApi<MailState> {
         const mailbox = get().mailbox;
         const target = mailbox && reminderTarget(key, mailbox.events, get().reminderByKey(key));
         if (!target) return false;
-        set({ page: 'calendar', calendarFocus: { ...target, nonce: Date.now() } });
+        get().focusCalendarEvent(target.eventId, target.occurrenceStart);
         return true;
       };
       env.onNotificationClick((key) => {

@@ -95,7 +95,4 @@ export function waxColor(setting: string | null | undefined, overrides: PaletteO
 
 export const waxDeep = (colour: string): string => mixOklab(colour, 86, 'black');
 
-/** The wax choices the notice settings offer (the empty one is the theme's). */
-export const waxChoices = ['', 'wax', 'brass', 'airmail', 'calendar'] as const;
-
 export { houseDefaults };

@@ -24,7 +24,7 @@ import time
 
 import mail_servers
 from page_actions import TYPE, press
-from pelmora_db import query
+from pelmora_db import query, stored_messages
 from program_rig import APP, check, launch, run_rig, seed_profile, selected, settle, wait_for
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -329,6 +329,20 @@ def run_menus(desktop, app):
     click(app, '[data-spine="view-desk"]')
 
 
+def run_undo_trash(app, db_file):
+    """The menu's delete sends a letter to the trash; the toast's "Deshacer" brings it back."""
+    click(app, '[data-spine="view-desk"]')
+    watch_toasts(app)
+    folder = lambda: (stored_messages(db_file).get(FILES) or {}).get("folder")  # noqa: E731
+    open_menu(app, "%s?.querySelector('button.env')" % envelope_of(FILES))
+    choose(app, "delete")
+    check("the menu's delete says \"Enviado a la papelera\"", toast_seen(app, "Enviado a la papelera"))
+    check("the letter is in the trash in pelmora.db", settle(lambda: folder() == "trash", 30), folder())
+    press(app, "[data-sonner-toast] button", "Deshacer")
+    check("the toast's \"Deshacer\" puts it back in the inbox", settle(lambda: folder() == "inbox", 30), folder())
+    check("and on the desk", settle(lambda: app.eval("main", "return !!%s;" % envelope_of(FILES)), 30))
+
+
 def escape(app):
     app.eval("main", "window.dispatchEvent(new KeyboardEvent('keydown', {key: 'Escape', bubbles: true})); return true;")
 
@@ -424,6 +438,7 @@ def scenarios(desktop, program_path, bridge_path):
             "plain": lambda: run_plain(desktop, app),
             "chips": lambda: run_chips(desktop, app),
             "menus": lambda: run_menus(desktop, app),
+            "undo_trash": lambda: run_undo_trash(app, db_file),
             "stamp": lambda: run_stamp(desktop, app, db_file),
             "sent": lambda: run_sent(desktop, app),
             "reply": lambda: run_reply(desktop, app),

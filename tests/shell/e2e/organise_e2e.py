@@ -16,7 +16,7 @@ import sys
 
 import mail_servers
 from page_actions import click, press, still, text_of
-from pelmora_db import db_path, query
+from pelmora_db import db_path, query, stored_settings
 from program_rig import (check, launch, run_rig, seed_profile, selected, settle, wait_for, window_pixels, window_still,
                          xdo)
 
@@ -170,6 +170,34 @@ def run_rules_file(desktop, app, db_file):
     check("the rules page shows the rule with its box by name", "Mover a · Facturas" in chips, chips)
 
 
+def stored_box(db_file, box_id):
+    meta = (query(db_file, "SELECT payload FROM mailbox_meta WHERE id = 1") or [None])[0]
+    boxes = json.loads(meta[0]).get("boxes", []) if meta else []
+    return next((b for b in boxes if b.get("id") == box_id), None)
+
+
+def run_choices(desktop, app, db_file):
+    """The density of Appearance and a box's own tint on the boxes page reach pelmora.db."""
+    press(app, ".spine__btn", "Ajustes", later=True)
+    wait_for("settings page", lambda: app.eval("main", "return !!document.querySelector('[data-settings-nav]');"))
+    click(app, '[data-settings-section="appearance"]', later=True)
+    for choice, value in (("Compacta", "compacta"), ("Cómoda", "comoda")):
+        press(app, '[role="tab"]', choice, later=True)
+        density = settle(lambda: (lambda d: d if d == value else None)(stored_settings(db_file).get("density")), 20)
+        check("choosing the density \"%s\" stores %s" % (choice, value), density == value, stored_settings(db_file).get("density"))
+    click(app, '[data-settings-section="organization"]', later=True)
+    press(app, "button", "Ordenar las cajas", later=True)
+    switch = '[data-box-card="box-1"] [role="switch"]'
+    wait_for("the box's card", lambda: app.eval("main", "return !!document.querySelector(%s);" % json.dumps(switch)))
+    press(app, switch, later=True)
+    own = settle(lambda: (lambda b: b if b and b.get("tint") is False else None)(stored_box(db_file, "box-1")), 20)
+    check("the card's tint switch gives the box a tint of its own, off", own is not None, stored_box(db_file, "box-1"))
+    desktop.screenshot("boxes-tint.png")
+    press(app, switch, later=True)
+    back = settle(lambda: (lambda b: b if b and "tint" not in b else None)(stored_box(db_file, "box-1")), 20)
+    check("switching it back to the desk's tint clears the box's own", back is not None, stored_box(db_file, "box-1"))
+
+
 def run_settings(desktop, app, docs):
     press(app, ".spine__btn", "Ajustes", later=True)
     wait_for("settings page", lambda: app.eval("main", "return !!document.querySelector('[data-settings-nav]');"))
@@ -275,6 +303,7 @@ def scenarios(desktop, program_path, bridge_path, docs):
         for step in selected({
             "box": lambda: run_box(desktop, app, dovecot, db_file, docs),
             "rules_file": lambda: run_rules_file(desktop, app, db_file),
+            "choices": lambda: run_choices(desktop, app, db_file),
             "settings": lambda: run_settings(desktop, app, docs),
             "welcome": lambda: run_welcome(desktop, app, docs),
         }):

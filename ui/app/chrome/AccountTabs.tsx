@@ -5,6 +5,7 @@ import { accountColorNameKeys, cx, resolvePalette, type PaletteOverrides } from 
 import { useMail, useMailApi, useTexts } from '../../views/port';
 import { failedChecks, testResultKey } from './accountHealth';
 import { badgeText } from './texts';
+import { accountChoices } from '../../theme/palette';
 
 // One colour popover open at a time in a window.
 let openPopover: string | null = null;
@@ -25,7 +26,7 @@ function AccountColorButton({ account }: { account: { id: string; name: string; 
   const { t } = useTexts();
   const api = useMailApi();
   const palette = useMail((s) => s.mailbox?.settings.palette) as PaletteOverrides | undefined;
-  const colors = useMemo(() => resolvePalette(palette).accounts, [palette]);
+  const colors = useMemo(() => accountChoices(resolvePalette(palette)), [palette]);
   const open = useSyncExternalStore(subscribePopover, currentPopover) === account.id;
   return (
     <PopoverRoot open={open} onOpenChange={(o) => setOpenPopover(o ? account.id : null)}>

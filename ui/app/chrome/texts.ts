@@ -1,3 +1,5 @@
+import { alertCopy } from '../../accounts/mailCommands';
+
 type T = (key: string, vars?: Record<string, string | number>) => string;
 
 /** Badges show up to 99. */
@@ -41,11 +43,10 @@ export function alertLine(
     if (alerts.length > 1) parts.push(t('alert.more', { count: alerts.length - 1 }));
     return { line: parts.join(' · '), actionKey: first.code === 'tls' ? 'alert.fix' : 'alert.retry' };
   }
-  const codeKey = first.code === 'oauth' ? 'alert.oauth' : first.code === 'scope' ? 'alert.scope' : 'alert.credentials';
-  const actionKey = first.code === 'oauth' || first.code === 'scope' ? 'account.oauth.reconnect' : 'alert.fix';
-  const parts = [t('alert.title', { account: who }), t(codeKey), t(first.when === 'fetch' ? 'alert.seenFetch' : 'alert.seenSend')];
+  const copy = alertCopy(first.code);
+  const parts = [t('alert.title', { account: who }), t(copy.text), t(first.when === 'fetch' ? 'alert.seenFetch' : 'alert.seenSend')];
   if (alerts.length > 1) parts.push(t('alert.more', { count: alerts.length - 1 }));
-  return { line: parts.join(' · '), actionKey };
+  return { line: parts.join(' · '), actionKey: copy.action };
 }
 
 export function syncText(

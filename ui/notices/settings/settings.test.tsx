@@ -22,6 +22,7 @@ function settingsStore(over: Partial<Settings> = {}) {
     addAccountRequest: 0,
     setSettingsSection: (settingsSection) => set({ settingsSection }),
     setSettings: (patch) => set({ mailbox: { ...get().mailbox!, settings: { ...get().mailbox!.settings, ...patch } } }),
+    setDensity: (density) => get().setSettings({ density }),
     setAccount: () => undefined,
     addAccount: async () => ({ ok: true, persisted: true }),
     updateAccount: async () => ({ ok: true, persisted: true }),

@@ -1,6 +1,6 @@
-// One box on the boxes page: its name, label, style, tone, envelope size, owner and dismantling.
+// One box on the boxes page: its name, label, style, tone, tint, envelope size, owner and dismantling.
 import { useRef, useState } from 'react';
-import { Button } from '../../components/controls';
+import { Button, Switch } from '../../components/controls';
 import { boxLabelStyles, boxTones } from '../../model/catalog';
 import type { Box, BoxLabelStyleId, EnvelopeSize } from '../../model/types';
 import { resolvePalette } from '../../theme/colors';
@@ -14,6 +14,8 @@ export function BoxCard({ box, count }: { box: Box; count: number }) {
   const api = useOrganiseApi();
   const accounts = useOrganise((s) => s.mailbox?.accounts ?? []);
   const palette = useOrganise((s) => s.mailbox?.settings.palette);
+  const deskTint = useOrganise((s) => s.mailbox?.settings.boxTint ?? true);
+  const tinted = box.tint ?? deskTint;
   const cardboard = resolvePalette(palette).boxes;
   const toneIndex = Math.max(
     0,
@@ -97,6 +99,11 @@ export function BoxCard({ box, count }: { box: Box; count: number }) {
           ))}
         </div>
         <div className="settings-inline">
+          <span className="org-box__tint" title={t('box.tintHint')}>
+            <span aria-hidden="true">{t('box.tint')}</span>
+            {/* A box keeps a tint of its own only while it differs from the desk's. */}
+            <Switch checked={tinted} label={t('box.tint')} onCheckedChange={(v) => api.getState().setBoxTint(box.id, v === deskTint ? null : v)} />
+          </span>
           <select
             aria-label={t('box.envelopeSize')}
             value={box.envelopeSize ?? ''}

@@ -9,6 +9,7 @@ import { account, mailboxWith, message, person } from '../../model/testkit';
 import type { Mailbox, Rule } from '../../model/types';
 import { testEnv } from '../../store/testEnv';
 import { toastLog } from '../../store/port';
+import { Toasts } from '../../app/Toasts';
 import { OrganiseStoreContext } from '../port';
 import { RulesPage } from './RulesPage';
 
@@ -70,6 +71,7 @@ afterEach(() => {
 describe('RulesPage', () => {
   it('saves a new rule, applies it to the mail already there and undoes that', async () => {
     const mail = await draw();
+    render(<Toasts />);
     fireEvent.click(screen.getByRole('button', { name: 'Nueva regla' }));
     const editor = screen.getByRole('dialog', { name: 'Nueva regla' });
     fireEvent.change(within(editor).getByPlaceholderText('valor'), { target: { value: 'pago.example' } });
@@ -81,10 +83,13 @@ describe('RulesPage', () => {
     const labelled = (id: string) => mail.getState().mailbox!.messages.find((m) => m.id === id)!.labels;
     // The draft is never touched.
     expect(['m1', 'm2', 'm3', 'm4'].map((id) => labelled(id).includes('lab-urgent'))).toEqual([true, true, false, false]);
-    const toast = toastLog.at(-1)!;
-    expect(toast.title).toBe('«Nueva regla» tocó 2 correos');
-    act(() => toast.action!.run());
+    // The toast area shows it with its Deshacer, which takes the labels off again.
+    expect(await screen.findByText('«Nueva regla» tocó 2 correos', {}, { timeout: 10_000 })).toBeTruthy();
+    fireEvent.click(screen.getByRole('button', { name: 'Deshacer' }));
     expect(labelled('m1')).toEqual([]);
+    expect(labelled('m2')).toEqual([]);
+    expect(mail.getState().lastRuleApply).toBeNull();
+    await waitFor(() => expect(screen.queryByText('«Nueva regla» tocó 2 correos')).toBeNull(), { timeout: 10_000 });
     expect(screen.getByText('Remitente contiene “pago.example”')).toBeTruthy();
     expect(screen.getByText('Etiquetar · Urgente')).toBeTruthy();
   });

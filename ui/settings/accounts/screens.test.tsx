@@ -42,6 +42,20 @@ function draw(ui: ReactElement, store: SettingsStoreApi, language = 'es') {
   );
 }
 
+/** The wizard for ana@estudio.example past its first step, the store's account tests answered by `probe` when given. */
+async function wizardPastFirstStep(probe?: (form: { password: string }, protocol: 'imap' | 'smtp') => Promise<unknown>) {
+  const mail = await started(mailboxWith([], { accounts: [] }));
+  if (probe) mail.setState({ probeAccount: probe } as never);
+  const done = vi.fn();
+  draw(<AddAccountWizard accounts={[]} done={done} cancel={() => {}} />, mail);
+  type('Correo', 'ana@estudio.example');
+  type('Nombre del buzón', 'Estudio');
+  type('Nombre del remitente', 'Ana Paz');
+  click('Detectar el proveedor');
+  await screen.findByText('Es de Personalizado');
+  return { mail, done };
+}
+
 const field = (label: string) => screen.getByLabelText(label) as HTMLInputElement;
 const type = (label: string, value: string) => fireEvent.change(field(label), { target: { value } });
 const click = (name: string | RegExp) => fireEvent.click(screen.getByRole('button', { name }));
@@ -103,13 +117,7 @@ describe('AddAccountWizard', () => {
   });
 
   it('an emptied port reads 0 and is refused when testing', async () => {
-    const mail = await started(mailboxWith([], { accounts: [] }));
-    draw(<AddAccountWizard accounts={[]} done={() => {}} cancel={() => {}} />, mail);
-    type('Correo', 'ana@estudio.example');
-    type('Nombre del buzón', 'Estudio');
-    type('Nombre del remitente', 'Ana Paz');
-    click('Detectar el proveedor');
-    await screen.findByText('Es de Personalizado');
+    const { mail } = await wizardPastFirstStep();
     const port = document.querySelector('[data-field="imap.port"] input') as HTMLInputElement;
     fireEvent.change(port, { target: { value: 'abc' } });
     expect(port.value).toBe('');
@@ -265,26 +273,16 @@ describe('OAuthConnectPanel', () => {
 
 describe('the wizard after failed tests', () => {
   it('ends on a step that says what failed, tests a new password again, and saves only on a second press', async () => {
-    const mail = await started(mailboxWith([], { accounts: [] }));
-    const done = vi.fn();
     const answers = new Map<string, boolean>([
       ['mala', false],
       ['buena', true],
     ]);
-    mail.setState({
-      probeAccount: async (form: { password: string }, protocol: 'imap' | 'smtp') => {
-        const ok = answers.get(form.password) ?? false;
-        return ok
-          ? { protocol, ok, key: 'account.test.ok', code: 'ok', detail: '* OK [CAPABILITY IMAP4rev1] Dovecot ready.' }
-          : { protocol, ok, key: 'account.test.auth', code: 'auth', detail: 'NO [AUTHENTICATIONFAILED] Authentication failed.' };
-      },
-    } as never);
-    draw(<AddAccountWizard accounts={[]} done={done} cancel={() => {}} />, mail);
-    type('Correo', 'ana@estudio.example');
-    type('Nombre del buzón', 'Estudio');
-    type('Nombre del remitente', 'Ana Paz');
-    click('Detectar el proveedor');
-    await screen.findByText('Es de Personalizado');
+    const { mail, done } = await wizardPastFirstStep(async (form, protocol) => {
+      const ok = answers.get(form.password) ?? false;
+      return ok
+        ? { protocol, ok, key: 'account.test.ok', code: 'ok', detail: '* OK [CAPABILITY IMAP4rev1] Dovecot ready.' }
+        : { protocol, ok, key: 'account.test.auth', code: 'auth', detail: 'NO [AUTHENTICATIONFAILED] Authentication failed.' };
+    });
     click('Seguir');
     type('Clave', 'mala');
     click('Terminar');
@@ -304,23 +302,13 @@ describe('the wizard after failed tests', () => {
   });
 
   it('saves a failed account when asked a second time', async () => {
-    const mail = await started(mailboxWith([], { accounts: [] }));
-    const done = vi.fn();
-    mail.setState({
-      probeAccount: async (_: unknown, protocol: 'imap' | 'smtp') => ({
-        protocol,
-        ok: false,
-        key: 'account.test.unreachable',
-        code: 'unreachable',
-        detail: 'imap.estudio.example: Name or service not known',
-      }),
-    } as never);
-    draw(<AddAccountWizard accounts={[]} done={done} cancel={() => {}} />, mail);
-    type('Correo', 'ana@estudio.example');
-    type('Nombre del buzón', 'Estudio');
-    type('Nombre del remitente', 'Ana Paz');
-    click('Detectar el proveedor');
-    await screen.findByText('Es de Personalizado');
+    const { mail, done } = await wizardPastFirstStep(async (_, protocol) => ({
+      protocol,
+      ok: false,
+      key: 'account.test.unreachable',
+      code: 'unreachable',
+      detail: 'imap.estudio.example: Name or service not known',
+    }));
     click('Seguir');
     type('Clave', 'cualquiera');
     click('Terminar');

@@ -1,7 +1,8 @@
 // Appearance: light, reading and the window's frame.
 import { Button, Segmented, Switch } from '../../components/controls';
 import type { Settings } from '../../model/types';
-import { chromeColors, normalizeHex, resolvePalette } from '../../theme/colors';
+import { normalizeHex, resolvePalette } from '../../theme/colors';
+import { chromeChoices } from '../../theme/palette';
 import { useTheme } from '../../theme/ThemeProvider';
 import { isDesktop } from '../../bridge/bridge';
 import { SettingsGroup, SettingsRow } from '../frame/layout';
@@ -14,22 +15,22 @@ function ChromeRow() {
   const api = useSettingsApi();
   const chosen = normalizeHex(useSettings((s) => s.mailbox?.settings.chromeColor ?? ''));
   const palette = useSettings((s) => s.mailbox?.settings.palette);
-  const colours = resolvePalette(palette).chrome;
-  const custom = chosen !== '' && !colours.includes(chosen);
+  const choices = chromeChoices(resolvePalette(palette));
+  const custom = chosen !== '' && !choices.some((c) => c.color === chosen);
   const set = (chromeColor: string) => api.getState().setSettings({ chromeColor });
   return (
     <SettingsRow label={t('settings.chrome')} hint={t('settings.chromeHint')}>
       <div className="settings-inline">
-        {colours.map((colour, i) => (
+        {choices.map((choice) => (
           <button
-            key={chromeColors[i].id}
+            key={choice.id}
             type="button"
             className="org-swatch"
-            title={t(chromeColors[i].nameKey)}
-            aria-label={t(chromeColors[i].nameKey)}
-            aria-pressed={chosen === colour}
-            style={{ backgroundColor: colour }}
-            onClick={() => set(colour)}
+            title={t(choice.nameKey)}
+            aria-label={t(choice.nameKey)}
+            aria-pressed={chosen === choice.color}
+            style={{ backgroundColor: choice.color }}
+            onClick={() => set(choice.color)}
           />
         ))}
         <label
@@ -134,7 +135,7 @@ export function AppearanceSection() {
           <Segmented
             label={t('settings.density')}
             value={settings?.density ?? 'comoda'}
-            onChange={(density) => set({ density })}
+            onChange={(density) => api.getState().setDensity(density)}
             choices={[
               { value: 'comoda', label: t('settings.density.comoda') },
               { value: 'compacta', label: t('settings.density.compacta') },

@@ -312,9 +312,12 @@ describe('reminders in the store', () => {
     const focus = () => [t.state().page, t.state().calendarFocus?.eventId, t.state().calendarFocus?.occurrenceStart];
     t.fire('notice:open', { key: `${key}:snooze-1` }, 'event-notify');
     expect(focus()).toEqual(['calendar', 'a@x.example', local(2026, 1, 5, 9, 1)]);
+    const opened = t.state().calendarFocus!.nonce;
     t.state().setPage('mail');
     clicked(key);
     expect(focus()).toEqual(['calendar', 'a@x.example', local(2026, 1, 5, 9, 1)]);
+    // The same event asked for again in the same instant is still revealed again.
+    expect(t.state().calendarFocus!.nonce).not.toBe(opened);
     // A message's key still opens the message.
     clicked('m1');
     expect([t.state().page, t.state().openId]).toEqual(['mail', 'm1']);

@@ -2,15 +2,16 @@
 import { unsafeAddresses, unsafeAddressResult } from '../../shared/addressCheck';
 import { usedInline } from '../../shared/bodyEdit';
 import { draftCloseAction } from '../../shared/draftChange';
-import { attachmentsWithoutBytes, missingQuotedCids, type SentOptions } from '../../model/outgoing';
+import { attachmentsWithoutBytes, missingQuotedCids, saveDraftMessage, type SentOptions } from '../../model/outgoing';
 import {
   bodyWithSignature,
-  putDraft,
   putSignature,
   putTemplate,
   removeMessage,
   removeSignature,
   removeTemplate,
+  scheduleSend,
+  unscheduleSend,
   withDefaultSignature,
 } from '../../model/operations';
 import type { Draft, DraftAttachment, InlinePart, Mailbox, Message, Signature, Template } from '../../model/types';
@@ -18,7 +19,7 @@ import { emptyDraft } from '../../shared/draft';
 import { applySignature, signatureInBody, signatureInline, stripSignature } from '../../shared/signature';
 import { fillTemplate } from '../../shared/templates';
 import type { StoreContext } from '../context';
-import { clearSendBackoff, isDueForSending, markSendFailed, markSent, scheduleSendAt, unscheduleSend, type CommandResult } from '../../model/outbox';
+import { clearSendBackoff, dueOutbox, isDueForSending, markSendFailed, markSent, type CommandResult } from '../../model/outbox';
 import { buildSentMessage, placeSent } from '../../model/sent';
 
 export { draftCloseAction };
@@ -88,7 +89,7 @@ export function sendingActions(ctx: StoreContext) {
       const mailbox = get().mailbox;
       if (!mailbox) return;
       await ctx.heldOutbox.sweep(Date.now(), (label: string) => env.windows.windowExists(label));
-      const due = mailbox.messages.filter((m) => isDueForSending(m, new Date())).map((m) => m.id);
+      const due = dueOutbox(mailbox, new Date()).map((m) => m.id);
       const sent: string[] = [];
       for (const id of due) {
         if (ctx.heldOutbox.has(id) || ctx.busy.has(id)) continue;
@@ -189,7 +190,7 @@ export function sendingActions(ctx: StoreContext) {
       set({ composeOpen: false, draftBase: null });
       if (!get().mailbox) return;
       const action = draftCloseAction(draftBase, draft);
-      if (action === 'save') mutate((m) => putDraft(m, draft, new Date()));
+      if (action === 'save') mutate((m) => saveDraftMessage(m, draft, new Date()));
       else if (action === 'delete' && draft.id) mutate((m) => removeMessage(m, draft.id!));
     },
     autosaveDraft() {
@@ -206,7 +207,7 @@ export function sendingActions(ctx: StoreContext) {
       const now = new Date();
       const saved = draft.id ? draft : { ...draft, id: `draft-${now.getTime()}` };
       // Only the one drafts message is replaced; every other message is handed on as it was.
-      mutate((m) => putDraft(m, saved, now));
+      mutate((m) => saveDraftMessage(m, saved, now));
       set({ draft: saved, draftBase: saved });
     },
     discardDraft() {
@@ -231,7 +232,7 @@ export function sendingActions(ctx: StoreContext) {
       const message = await built(draft);
       if (isResult(message)) return message;
       const when = new Date(at).toISOString();
-      mutate((m) => scheduleSendAt(placeSent(m, message, draft), [message.id], when));
+      mutate((m) => scheduleSend(placeSent(m, message, draft), [message.id], when));
       set({ composeOpen: false, draftBase: null });
       return null;
     },

@@ -20,7 +20,7 @@ import { useDeskWindow } from './useDeskWindow';
 import { useIdleReady } from './useIdleReady';
 import { useObservedSize } from './useObservedSize';
 import { useUntie } from './Piles';
-import { keptFolderHead, keptMailStats, type FolderView, type HeadView } from '../../model/operations';
+import { forAccount, keptFolderHead, keptMailStats, type FolderView, type HeadView } from '../../model/operations';
 import { olderKey } from '../../model/folderView';
 import { labelChips, labelCounts, type LabelCounts } from './visible';
 import './desk.css';
@@ -171,7 +171,7 @@ export function Desk() {
   const labels = mailbox?.labels ?? NO_LABELS;
   const counts = useLabelCounts(unfilteredView.records, labels.length > 0);
   const chips = useMemo(() => labelChips(labels, counts, labelFilter), [labels, counts, labelFilter]);
-  const boxes = useMemo(() => (mailbox?.boxes ?? []).filter((b) => !accountId || !b.accountId || b.accountId === accountId), [mailbox?.boxes, accountId]);
+  const boxes = useMemo(() => forAccount(mailbox?.boxes ?? [], accountId), [mailbox?.boxes, accountId]);
   const strips = sideStrips(layerSize.width, boxes);
   // read again whenever the desk is resized
   const columns = gridColumns(window.innerWidth);

@@ -72,10 +72,3 @@ export function envelopeWeight(message: WeightMessage, inputs: WeightInputs): En
 
   return { size, score: Math.round(score * 100) / 100, reasons };
 }
-
-export const sizeFootprint: Record<EnvelopeSize, { cols: number; rows: number }> = {
-  sm: { cols: 1, rows: 1 },
-  wide: { cols: 2, rows: 1 },
-  tall: { cols: 1, rows: 2 },
-  lg: { cols: 2, rows: 2 },
-};

@@ -86,8 +86,6 @@ export interface MenuItem {
   mark?: { icon: string; tint: string };
 }
 
-export const NO_COMMAND: MenuCommand = { kind: 'none' };
-
 /** The text an entry shows: its own text, else its key's text with {n} filled. */
 export function menuItemText(item: MenuItem, t: (key: string) => string): string {
   if (item.text != null) return item.text;
