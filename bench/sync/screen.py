@@ -54,6 +54,9 @@ WIZARD = "[data-add-account-wizard]"
 RUNS = int(os.environ.get("BENCH_RUNS", "3"))
 # BENCH_TRACE=1: every shell call of a round and the page's busy stretches, in OUT/trace-N.json.
 TRACE = os.environ.get("BENCH_TRACE") == "1"
+# BENCH_ALSO=PROGRAM: another build (before a change, say) run in every round beside the first,
+# the two taking turns to go first; its rows read "other build".
+ALSO = os.environ.get("BENCH_ALSO", "")
 
 
 # The mailbox ------------------------------------------------------------------------------
@@ -253,14 +256,15 @@ def marks(app):
                             " search: b.search ?? null};")
 
 
-def program_run(desktop, program_path, out, dovecot, smtp, letters, round_no):
+def program_run(desktop, program_path, out, dovecot, smtp, letters, round_no, tag=""):
     """One new account in an empty profile; answers its figures (seconds) and the presses."""
-    config_home = os.path.join(desktop.root, "sync-config-%d" % round_no)
+    round_no = "%d%s" % (round_no, tag)
+    config_home = os.path.join(desktop.root, "sync-config-%s" % round_no)
     os.makedirs(config_home, mode=0o700)
     env = dict(desktop.env, XDG_CONFIG_HOME=config_home, SSL_CERT_FILE=dovecot.ca_file)
     env.pop("SSL_CERT_DIR", None)
     db_file = db_path(config_home)
-    proc, app = launch(desktop, program_path, "sync-screen-%d" % round_no, env=env)
+    proc, app = launch(desktop, program_path, "sync-screen-%s" % round_no, env=env)
     figures = {}
     try:
         wait_for("the first-run page", lambda: exists(app, "[data-getting-started]"), timeout=120)
@@ -273,7 +277,7 @@ def program_run(desktop, program_path, out, dovecot, smtp, letters, round_no):
         state = marks(app)
         if state["failed"]:
             print("the wizard's test at finishing failed: %s" % state["failed"], file=sys.stderr)
-        check("round %d: the newest %d reach the desk" % (round_no, FIRST_KEPT), got, state)
+        check("round %s: the newest %d reach the desk" % (round_no, FIRST_KEPT), got, state)
         for name in ("wizard", "newest", "first"):
             figures[name] = state["marks"].get(name)
         if not got:
@@ -297,18 +301,18 @@ def program_run(desktop, program_path, out, dovecot, smtp, letters, round_no):
                              " const t2 = performance.now(); JSON.parse(r); out.push([cmd, Math.round(t2 - t), Math.round(performance.now() - t2), r.length]); }"
                              "return out;", timeout=300)
             print("calls alone [command, ms, ms to parse, bytes]: %s" % alone, flush=True)
-            with open(os.path.join(out, "trace-%d.json" % round_no), "w") as f:
+            with open(os.path.join(out, "trace-%s.json" % round_no), "w") as f:
                 json.dump(app.eval("main", "const b = window.__bench; clearInterval(b.pulse);"
                                            "return {marks: b.marks, calls: b.trace, busy: b.busy, t0: b.t0};"), f, indent=0)
-        check("round %d: every letter on the desk and the folder done" % round_no, every, state)
+        check("round %s: every letter on the desk and the folder done" % round_no, every, state)
         kept = stored(db_file)
-        check("round %d: every letter of the inbox stored in pelmora.db" % round_no,
+        check("round %s: every letter of the inbox stored in pelmora.db" % round_no,
               settle(lambda: stored(db_file) == letters, 120), kept)
         if every:
             app.eval("main", SEARCH % {"oldest": json.dumps(OLDEST), "word": json.dumps(SEARCHED)})
             answered = settle(lambda: (marks(app)["search"] or -1) >= 0, 120)
             figures["search"] = marks(app)["search"] if answered else None
-            check("round %d: a search for \"%s\" finds the oldest letter" % (round_no, SEARCHED), answered)
+            check("round %s: a search for \"%s\" finds the oldest letter" % (round_no, SEARCHED), answered)
         return figures, state["presses"]
     finally:
         app.quit(proc, timeout=60)
@@ -348,12 +352,14 @@ def scenario(desktop, program_path, out, letters, rounds):
             check("round %d: the raw fetch brings every letter" % round_no, fetched == letters, fetched)
             figures["mbsync"], pulled = mbsync(dovecot, os.path.join(out, "mbsync"))
             check("round %d: mbsync pulls every letter" % round_no, pulled == letters, pulled)
-            program, presses = program_run(desktop, program_path, out, dovecot, smtp, letters, round_no)
-            figures.update({k: (v / 1000 if v is not None else None) for k, v in program.items()})
+            builds = [("", program_path)] + ([("also ", ALSO)] if ALSO else [])
+            for prefix, path in builds if round_no % 2 else builds[::-1]:
+                program, presses = program_run(desktop, path, out, dovecot, smtp, letters, round_no, prefix.strip())
+                figures.update({prefix + k: (v / 1000 if v is not None else None) for k, v in program.items()})
+                figures[prefix + "presses"] = presses
             figures["load"] = (load, os.getloadavg()[0])
-            figures["presses"] = presses
             rounds.append(figures)
-            print("round %d: %s" % (round_no, json.dumps(figures)), flush=True)
+            print("round %s: %s" % (round_no, json.dumps(figures)), flush=True)
     finally:
         mail_servers.stop_all(smtp, dovecot)
 
@@ -372,18 +378,24 @@ def report(rounds, letters):
     print("| measure | %s | median |" % " | ".join("round %d" % (i + 1) for i in range(len(rounds))))
     print("|---|%s---:|" % ("---:|" * len(rounds)))
     cell = lambda v: "-" if v is None else "%.2f" % v
-    for key, name in ROWS:
+    rows = ROWS + ([("also " + key, name.replace("program:", "other build:")) for key, name in ROWS if name.startswith("program")]
+                   if any("also first" in r for r in rounds) else [])
+    for key, name in rows:
         print("| %s | %s | %s |" % (name, " | ".join(cell(r.get(key)) for r in rounds), cell(median(rounds, key))))
-    print("| presses of \"Traer más antiguos\" | %s | |" % " | ".join(str(r.get("presses", "-")) for r in rounds))
+    print("| presses of \"Traer más antiguos\" | %s | |" % " | ".join(
+        " / ".join(str(r[k]) for k in ("presses", "also presses") if k in r) for r in rounds))
     print("| load average (1 min) at start → end | %s | |"
           % " | ".join("%.1f → %.1f" % r["load"] for r in rounds if "load" in r))
-    first, every, peer, raw = (median(rounds, k) for k in ("first", "every", "mbsync", "raw"))
-    if first is not None:
-        print("aim: the newest 200 on the desk within 1.5 s of the click: %.2f s (%s)" % (first, "met" if first <= 1.5 else "missed"))
-    if every is not None and peer:
-        ratio = every / peer
-        print("aim: every letter within 1.5x mbsync's time: %.2fx mbsync (%s), %.2fx the raw fetch"
-              % (ratio, "met" if ratio <= 1.5 else "missed", every / raw if raw else float("nan")))
+    peer, raw = median(rounds, "mbsync"), median(rounds, "raw")
+    for prefix, who in (("", "this build"), ("also ", "other build")):
+        first, every = median(rounds, prefix + "first"), median(rounds, prefix + "every")
+        if first is not None:
+            print("aim (%s): the newest 200 on the desk within 1.5 s of the click: %.2f s (%s)"
+                  % (who, first, "met" if first <= 1.5 else "missed"))
+        if every is not None and peer:
+            ratio = every / peer
+            print("aim (%s): every letter within 1.5x mbsync's time: %.2fx mbsync (%s), %.2fx the raw fetch"
+                  % (who, ratio, "met" if ratio <= 1.5 else "missed", every / raw if raw else float("nan")))
 
 
 def main():
