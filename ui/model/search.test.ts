@@ -71,6 +71,17 @@ describe('search', () => {
     expect(localSearch(box, 'uno dos').messages.map((m) => m.id)).toEqual(['b']);
     expect(localSearch(box, 'plano.pdf').messages.map((m) => m.id)).toEqual(['a']);
   });
+
+  it('searches a changed record by its new text, the same record by the text it had', () => {
+    const before = message('m', { subject: 'Presupuesto de marzo' });
+    const box = mailboxWith([before]);
+    expect(localSearch(box, 'marzo').messages).toEqual([before]);
+    const after = { ...before, subject: 'Presupuesto de abril' };
+    const changed = { ...box, messages: [after] };
+    expect(localSearch(changed, 'marzo').messages).toEqual([]);
+    expect(localSearch(changed, 'abril').messages).toEqual([after]);
+    expect(localSearch(box, 'marzo').messages).toEqual([before]);
+  });
 });
 
 describe('threads and senders', () => {

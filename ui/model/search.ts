@@ -26,9 +26,18 @@ export function searchText(message: Message): string {
     .toLowerCase();
 }
 
+// Records never change in place, so a record's folded text is worked out once: folding every
+// letter's body is what a search over thousands of letters costs, keystroke after keystroke.
+const folded = new WeakMap<Message, string>();
+
 /** The search text with accents folded, as the index and the query are: "cumpleanos" finds "cumpleaños". */
 function foldedText(message: Message): string {
-  return foldText(searchText(message));
+  let text = folded.get(message);
+  if (text === undefined) {
+    text = foldText(searchText(message));
+    folded.set(message, text);
+  }
+  return text;
 }
 
 export function searchContacts(mailbox: Mailbox, q: string): Contact[] {

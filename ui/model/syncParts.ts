@@ -6,8 +6,8 @@
 // cursors below them and a program stopped between two parts asks for them again.
 import type { FolderSync } from './serverRecords';
 
-/** About this much letter text per part. */
-export const PART_BYTES = 256 * 1024;
+/** About this much letter text per part: a first 200 of ordinary mail (some 3 MB) in a few parts, not a dozen. */
+export const PART_BYTES = 1024 * 1024;
 /** Bigger answers get bigger parts: every part costs a merge of the whole mailbox. */
 export const MAX_PARTS = 64;
 

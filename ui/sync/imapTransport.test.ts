@@ -210,6 +210,39 @@ describe('watch', () => {
     }
   });
 
+  it("hands a new account's inbox to the window, saved, while its other folders are still fetched; nothing early after", async () => {
+    seedInbox('n.test', ['Uno', 'Dos'], ['Sent']);
+    backEnd.server('n.test').folders[1].mails = [{ uid: 1, flags: ['\\Seen'], parsed: parsedMail({ subject: 'Ida', messageId: '<ida@x>' }) }];
+    const { transport, store } = setUp(mailboxOf([imapAccount('acc-n', 'n.test')]));
+    const received: Mailbox[] = [];
+    let release: (() => void) | null = null;
+    const stop = transport.watch((m) => {
+      received.push(m);
+      // the next folder's sync waits until the test has looked
+      if (received.length === 1) release = backEnd.hold('mail_imap_sync');
+    });
+    await tick();
+    let ended = false;
+    const fetching = transport.fetch().then((m) => ((ended = true), m));
+    await vi.waitFor(() => expect(received).toHaveLength(1));
+    await tick(10);
+    expect(received[0].messages.map((m) => m.subject).sort()).toEqual(['Dos', 'Uno']);
+    expect(store.stored?.messages.map((m) => m.subject).sort()).toEqual(['Dos', 'Uno']);
+    expect(commands('mail_imap_sync').map((c) => c.args.only)).toEqual([['INBOX'], ['Sent']]);
+    expect(ended).toBe(false);
+    release!();
+    expect((await fetching).messages.map((m) => m.subject).sort()).toEqual(['Dos', 'Ida', 'Uno']);
+
+    // By cursors, or with nobody watching, a fetch hands on nothing before it ends.
+    await transport.fetch();
+    expect(received).toHaveLength(1);
+    stop();
+    seedInbox('m.test', ['Tres'], ['Sent']);
+    await store.save(mailboxOf([imapAccount('acc-m', 'm.test')]));
+    expect((await transport.fetch()).messages.map((m) => m.subject)).toEqual(['Tres']);
+    expect(received).toHaveLength(1);
+  });
+
   it('waits for the window guard held by another fetch, then syncs once more', async () => {
     seedInbox('w.test', ['Primero']);
     const { transport } = setUp(mailboxOf([imapAccount('acc-w', 'w.test')]));

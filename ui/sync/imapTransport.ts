@@ -102,6 +102,8 @@ export class ImapTransport implements MailTransport {
   private fillWanted: string[] = [];
   private readonly filling = new Map<string, SyncProgress>();
   private fillNext: ((accountIds: string[]) => void) | null = null;
+  // Hands a watching window what a fetch holds so far: a new account's inbox, before its other folders.
+  private early: ((mailbox: Mailbox) => void) | null = null;
   private windowMailbox: () => Mailbox | null = () => null;
   private refreshRun: Promise<void> | null = null;
   private ownGuardBusy = false;
@@ -295,6 +297,8 @@ export class ImapTransport implements MailTransport {
       done++;
       count += result.folders.reduce((n, f) => n + f.messages.length, 0);
       this.report({ accountId: account.id, account: label, folder, folderId: localFolder(folder), done, total: list.length, messages: count });
+      // The inbox is what the user waits for: it shows, saved, while the other folders come.
+      if (done === 1 && done < list.length && localFolder(folder) === 'inbox') this.early?.(run.mailbox);
     }
     this.forgetAlert(account.id);
   }
@@ -544,6 +548,9 @@ export class ImapTransport implements MailTransport {
       void this.drain(callback, guard ?? ((run) => this.ownGuard(run)), () => !stopped);
     };
     this.arrived = refresh;
+    this.early = (mailbox) => {
+      if (!stopped) callback(mailbox);
+    };
     void this.stored()
       .then((mailbox) => {
         if (!stopped) this.followAccounts(mailbox, []);
@@ -556,6 +563,7 @@ export class ImapTransport implements MailTransport {
       this.fillWanted = [];
       this.windowMailbox = () => null;
       this.arrived = null;
+      this.early = null;
       clearInterval(timer);
       if (this.recoveryTimer) clearTimeout(this.recoveryTimer);
       this.recoveryTimer = null;
