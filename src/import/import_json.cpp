@@ -129,10 +129,17 @@ void JsonTextWriter::may_hand_on() {
 void JsonTextWriter::hand_on_rest() {
   if (!hand_on_ || out_.empty()) return;
   std::string piece;
-  piece.reserve(piece_bytes_ + piece_bytes_ / 4);
   piece.swap(out_);
+  if (spare_.capacity() >= piece_bytes_) out_.swap(spare_);
+  else out_.reserve(piece_bytes_ + piece_bytes_ / 4);
   handed_ += piece.size();
   (*hand_on_)(std::move(piece));
+  // A reader that copied the piece left its room here: the next piece is written into it,
+  // as pages fresh from the system cost more to fill than the text written on them.
+  if (piece.capacity() >= piece_bytes_) {
+    piece.clear();
+    spare_.swap(piece);
+  }
 }
 
 bool JsonTextWriter::truncate(std::size_t mark) {

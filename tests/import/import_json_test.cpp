@@ -79,6 +79,34 @@ TEST(JsonTextWriter, PiecesGoAtMarkedPointsAndAreNotTakenBack) {
   EXPECT_EQ(pieces, (std::vector<std::string>{R"(["uno","ñandú")", "]"}));
 }
 
+TEST(JsonTextWriter, APieceItsReaderCopiedLendsItsRoomToTheNext) {
+  // Each case: whether the reader copies the piece (its room comes back) or keeps it.
+  for (const bool copies : {true, false}) {
+    SCOPED_TRACE(copies ? "copies" : "keeps");
+    std::vector<std::string> pieces;
+    std::vector<const char*> rooms;
+    TextPieces hand_on = [&](std::string&& piece) {
+      rooms.push_back(piece.data());
+      if (copies) pieces.push_back(piece);
+      else pieces.push_back(std::move(piece));
+    };
+    std::string out;
+    JsonTextWriter writer(out);
+    writer.hand_on_to(hand_on, 64);
+    const std::string first(70, 'a'), second(40, 'b'), third(60, 'c');
+    writer.text(first);
+    writer.may_hand_on();
+    writer.text(second);
+    writer.hand_on_rest();
+    writer.text(third);
+    writer.hand_on_rest();
+    ASSERT_EQ(pieces, (std::vector<std::string>{'"' + first + '"', '"' + second + '"', '"' + third + '"'}));
+    // The third piece is written where the first was: that room came back with the first.
+    EXPECT_EQ(rooms[2] == rooms[0], copies);
+    EXPECT_NE(rooms[1], rooms[0]);
+  }
+}
+
 ParsedPart part(std::string name, std::string mime, std::string data, std::optional<std::string> cid) {
   ParsedPart p{std::move(name), std::move(mime), std::move(data), std::move(cid), 0};
   p.size = p.data.size();
