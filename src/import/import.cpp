@@ -78,7 +78,7 @@ class PieceWriter {
         return false;
       }
       drop_quotes(bytes_, piece);
-      auto parsed = parse_mime_message(bytes_);
+      auto parsed = parse_mime_message(bytes_, PartData::Base64);
       if (const ParsedMessage* m = std::get_if<ParsedMessage>(&parsed); m && message_has_content(*m)) {
         if (count_.kept > 0) out_.raw(",");
         write_imported_message(out_, *m);
@@ -234,7 +234,7 @@ ImportCount write_eml(std::string bytes, JsonTextWriter& out) {
     return count;
   }
   count.total = 1;
-  auto parsed = parse_mime_message(bytes);
+  auto parsed = parse_mime_message(bytes, PartData::Base64);
   bytes = std::string();  // the parsed form is all that is needed from here on
   if (const ParseFailure* failure = std::get_if<ParseFailure>(&parsed)) {
     if (*failure == ParseFailure::Empty) count.problem = ImportProblem{"empty", ""};

@@ -91,7 +91,8 @@ void part_list(JsonTextWriter& out, const std::vector<ParsedPart>& parts) {
     part_head(out, p);
     out.field("dataBase64");
     out.raw("\"");
-    out.raw(base64::encode(p.data));
+    if (p.base64) out.raw(*p.base64);
+    else out.raw(base64::encode(p.data));
     out.raw("\"");
     out.field("cid");
     out.optional_text(p.cid);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "import/import_json.h"
+#include "support/base64.h"
 
 namespace pelmora::mail {
 namespace {
@@ -111,6 +112,22 @@ ParsedPart part(std::string name, std::string mime, std::string data, std::optio
   ParsedPart p{std::move(name), std::move(mime), std::move(data), std::move(cid), 0};
   p.size = p.data.size();
   return p;
+}
+
+// A part the parser kept as its base64 text is written as the decoded part would be.
+TEST(ImportedMessage, APartKeptAsBase64IsWrittenAsTheDecodedOne) {
+  ParsedMessage decoded;
+  decoded.subject = "adjunto";
+  decoded.attachments = {part("a.bin", "application/octet-stream", std::string("\x00\xff\x10" "ab", 5), std::nullopt)};
+  ParsedMessage kept = decoded;
+  kept.attachments[0].base64 = base64::encode(kept.attachments[0].data);
+  kept.attachments[0].data.clear();
+  std::string want, got;
+  JsonTextWriter want_out(want), got_out(got);
+  write_imported_message(want_out, decoded);
+  write_imported_message(got_out, kept);
+  EXPECT_EQ(got, want);
+  EXPECT_NE(got.find(R"("size":5,"dataBase64":"AP8QYWI=")"), std::string::npos) << got;
 }
 
 TEST(ImportedMessage, MatchesTheTreeFormFieldByField) {
