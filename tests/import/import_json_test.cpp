@@ -35,6 +35,15 @@ TEST(JsonTextWriter, TextsAreEscapedAndRepairedAsTheTreeDoes) {
       EXPECT_EQ(out, c.exact);
     }
   }
+  // Every byte, at every place in an eight-byte word, among plain ASCII and UTF-8 letters.
+  for (int byte = 0; byte < 0x80; ++byte) {
+    for (std::size_t at = 0; at < 9; ++at) {
+      std::string text = "abcdefgh ñandú ijklmnop";
+      text.insert(at * 2, 1, static_cast<char>(byte));
+      std::string out = written([&](JsonTextWriter& w) { w.text(text); });
+      ASSERT_EQ(out, json_text(text).dump()) << byte << " at " << at * 2;
+    }
+  }
   EXPECT_EQ(written([](JsonTextWriter& w) { w.optional_text(std::nullopt); }), "null");
   EXPECT_EQ(written([](JsonTextWriter& w) { w.number(18446744073709551615ULL); }), "18446744073709551615");
 }
@@ -118,7 +127,11 @@ ParsedPart part(std::string name, std::string mime, std::string data, std::optio
 TEST(ImportedMessage, APartKeptAsBase64IsWrittenAsTheDecodedOne) {
   ParsedMessage decoded;
   decoded.subject = "adjunto";
-  decoded.attachments = {part("a.bin", "application/octet-stream", std::string("\x00\xff\x10" "ab", 5), std::nullopt)};
+  decoded.attachments = {part("a.bin", "application/octet-stream",
+                              std::string("\x00\xff\x10"
+                                          "ab",
+                                          5),
+                              std::nullopt)};
   ParsedMessage kept = decoded;
   kept.attachments[0].base64 = base64::encode(kept.attachments[0].data);
   kept.attachments[0].data.clear();
