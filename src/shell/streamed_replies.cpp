@@ -17,6 +17,10 @@ StreamedReplies::StreamedReplies(size_t part_bytes, Clock::duration keep_for)
   if (part_bytes_ < 4) throw std::invalid_argument("reply parts need room for a UTF-8 sequence");
 }
 
+StreamedReplies::~StreamedReplies() {
+  for (auto& [id, stream] : streams_) stream.gate->close();
+}
+
 std::string StreamedReplies::open(const std::string& owner, Clock::time_point now, size_t pieces) {
   drop_stale(now);
   std::string id = "s" + std::to_string(next_id_++);

@@ -35,6 +35,10 @@ class StreamedReplies {
   using Waiter = std::function<void(Answer)>;
 
   explicit StreamedReplies(size_t part_bytes = kReplyPartBytes, Clock::duration keep_for = std::chrono::minutes(2));
+  // Makers still waiting for room go on: nobody takes their pieces any more.
+  ~StreamedReplies();
+  StreamedReplies(const StreamedReplies&) = delete;
+  StreamedReplies& operator=(const StreamedReplies&) = delete;
 
   // A new answer for `owner`; its id is what the page asks with. At most `pieces` of it
   // are held at a time (see gate).

@@ -160,16 +160,19 @@ TEST(StreamedReplies, APieceIsCountedOutOnceThePageHasItsBytes) {
 
 // Whichever way the answer goes, a maker waiting for room goes on, told nobody takes it.
 TEST(StreamedReplies, AnAnswerThatGoesReleasesItsMaker) {
-  const std::pair<const char*, void (*)(StreamedReplies&, const std::string&)> cases[] = {
-      {"window closed", [](StreamedReplies& r, const std::string&) { r.drop_owner("main#1"); }},
-      {"failed", [](StreamedReplies& r, const std::string& id) { r.fail(id, "sin disco"); }},
-      {"left untaken", [](StreamedReplies& r, const std::string&) { r.drop_stale(kStart + 3min); }},
+  using Replies = std::optional<StreamedReplies>;
+  const std::pair<const char*, void (*)(Replies&, const std::string&)> cases[] = {
+      {"window closed", [](Replies& r, const std::string&) { r->drop_owner("main#1"); }},
+      {"failed", [](Replies& r, const std::string& id) { r->fail(id, "sin disco"); }},
+      {"left untaken", [](Replies& r, const std::string&) { r->drop_stale(kStart + 3min); }},
+      {"shell gone", [](Replies& r, const std::string&) { r.reset(); }},
   };
   for (const auto& [name, go] : cases) {
     SCOPED_TRACE(name);
-    StreamedReplies replies(8, 2min);
-    std::string id = replies.open("main#1", kStart, 1);
-    auto gate = replies.gate(id);
+    Replies replies;
+    replies.emplace(8, 2min);
+    std::string id = replies->open("main#1", kStart, 1);
+    auto gate = replies->gate(id);
     ASSERT_TRUE(gate->wait_for_room());  // full now
     std::atomic<int> answered{-1};
     std::thread maker([&] { answered = gate->wait_for_room() ? 1 : 0; });
