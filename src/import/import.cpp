@@ -78,7 +78,7 @@ class PieceWriter {
         return false;
       }
       drop_quotes(bytes_, piece);
-      auto parsed = parse_mime_message(bytes_);
+      auto parsed = parse_mime_message(bytes_, PartData::Base64);
       if (const ParsedMessage* m = std::get_if<ParsedMessage>(&parsed); m && message_has_content(*m)) {
         if (count_.kept > 0) out_.raw(",");
         write_imported_message(out_, *m);
@@ -195,6 +195,8 @@ ImportCount write_mbox_file(const fs::path& path, const std::string& file, const
   ReadOnlyFile source(path);
   if (!source.is_open()) return {0, ImportProblem{"unreadable", std::strerror(errno)}, std::nullopt};
   std::string chunk(kReadChunk, '\0');
+  uint64_t chunk_start = 0;
+  std::size_t chunk_size = 0;  // the bytes of the file at chunk_start held in `chunk`
   auto scan = [&](const std::function<bool(std::vector<MboxPiece> &&)>& take) -> std::optional<uint64_t> {
     MboxScanner scanner;
     uint64_t length = 0;
@@ -202,6 +204,8 @@ ImportCount write_mbox_file(const fs::path& path, const std::string& file, const
       ssize_t n = source.read_next(chunk.data(), chunk.size());
       if (n < 0) return std::nullopt;
       if (n == 0) break;
+      chunk_start = length;
+      chunk_size = static_cast<std::size_t>(n);
       scanner.feed(std::string_view(chunk.data(), static_cast<std::size_t>(n)));
       length += static_cast<uint64_t>(n);
       if (!take(scanner.take_closed())) return length;
@@ -216,7 +220,12 @@ ImportCount write_mbox_file(const fs::path& path, const std::string& file, const
   });
   if (!length || !source.rewind()) return {0, ImportProblem{"unreadable", std::strerror(errno)}, std::nullopt};
   if (*length == 0) return {0, ImportProblem{"empty", ""}, std::nullopt};
-  auto read = [&source](const MboxPiece& piece, std::string& into) {
+  auto read = [&](const MboxPiece& piece, std::string& into) {
+    // Most messages lie whole in the chunk just scanned; only those across chunks are read again.
+    if (piece.begin >= chunk_start && piece.end <= chunk_start + chunk_size) {
+      into.assign(chunk.data() + (piece.begin - chunk_start), piece.end - piece.begin);
+      return true;
+    }
     into.resize(piece.end - piece.begin);
     errno = 0;
     return source.read_at(piece.begin, into);
@@ -234,7 +243,7 @@ ImportCount write_eml(std::string bytes, JsonTextWriter& out) {
     return count;
   }
   count.total = 1;
-  auto parsed = parse_mime_message(bytes);
+  auto parsed = parse_mime_message(bytes, PartData::Base64);
   bytes = std::string();  // the parsed form is all that is needed from here on
   if (const ParseFailure* failure = std::get_if<ParseFailure>(&parsed)) {
     if (*failure == ParseFailure::Empty) count.problem = ImportProblem{"empty", ""};

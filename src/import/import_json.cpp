@@ -1,7 +1,10 @@
 #include "import/import_json.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
+#include <cstdint>
+#include <cstring>
 
 #include "mime/mime_codec.h"
 #include "support/base64.h"
@@ -91,7 +94,8 @@ void part_list(JsonTextWriter& out, const std::vector<ParsedPart>& parts) {
     part_head(out, p);
     out.field("dataBase64");
     out.raw("\"");
-    out.raw(base64::encode(p.data));
+    if (p.base64) out.raw(*p.base64);
+    else out.raw(base64::encode(p.data));
     out.raw("\"");
     out.field("cid");
     out.optional_text(p.cid);
@@ -108,17 +112,43 @@ void part_summary_list(JsonTextWriter& out, const std::vector<PartSummary>& part
 
 }  // namespace
 
+namespace {
+
+// Whether any of eight bytes needs an escape: a control (below 0x20), '"' or '\\'. Bytes
+// of 0x80 and up never do.
+bool any_needs_escape(uint64_t word) {
+  constexpr uint64_t kOnes = 0x0101010101010101ULL, kHigh = 0x8080808080808080ULL;
+  const auto has_zero = [](uint64_t v) { return (v - kOnes) & ~v & kHigh; };
+  const uint64_t below_space = (word - kOnes * 0x20) & ~word & kHigh;
+  return (below_space | has_zero(word ^ (kOnes * '"')) | has_zero(word ^ (kOnes * '\\'))) != 0;
+}
+
+}  // namespace
+
 void JsonTextWriter::escaped(std::string_view s) {
   out_.push_back('"');
-  std::size_t run = 0;
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    if (!kNeedsEscape[c]) continue;
-    out_.append(s.data() + run, i - run);
-    append_escape(out_, c);
-    run = i + 1;
+  const char* data = s.data();
+  const std::size_t size = s.size();
+  std::size_t run = 0, i = 0;
+  while (i < size) {
+    // Mail text is long runs between line ends: eight bytes at a time while none needs an escape.
+    if (i + 8 <= size) {
+      uint64_t word;
+      std::memcpy(&word, data + i, sizeof word);
+      if (!any_needs_escape(word)) {
+        i += 8;
+        continue;
+      }
+    }
+    for (const std::size_t stop = std::min(i + 8, size); i < stop; ++i) {
+      const auto c = static_cast<unsigned char>(data[i]);
+      if (!kNeedsEscape[c]) continue;
+      out_.append(data + run, i - run);
+      append_escape(out_, c);
+      run = i + 1;
+    }
   }
-  out_.append(s.data() + run, s.size() - run);
+  out_.append(data + run, size - run);
   out_.push_back('"');
 }
 
@@ -129,10 +159,17 @@ void JsonTextWriter::may_hand_on() {
 void JsonTextWriter::hand_on_rest() {
   if (!hand_on_ || out_.empty()) return;
   std::string piece;
-  piece.reserve(piece_bytes_ + piece_bytes_ / 4);
   piece.swap(out_);
+  if (spare_.capacity() >= piece_bytes_) out_.swap(spare_);
+  else out_.reserve(piece_bytes_ + piece_bytes_ / 4);
   handed_ += piece.size();
   (*hand_on_)(std::move(piece));
+  // A reader that copied the piece left its room here: the next piece is written into it,
+  // as pages fresh from the system cost more to fill than the text written on them.
+  if (piece.capacity() >= piece_bytes_) {
+    piece.clear();
+    spare_.swap(piece);
+  }
 }
 
 bool JsonTextWriter::truncate(std::size_t mark) {

@@ -56,6 +56,7 @@ class JsonTextWriter {
   const TextPieces* hand_on_ = nullptr;
   std::size_t piece_bytes_ = kTextPieceBytes;
   std::size_t handed_ = 0;
+  std::string spare_;  // a handed-on piece's room, when its reader left it
 };
 
 // One imported message as the page receives it; `folder` only for PST messages.

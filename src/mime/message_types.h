@@ -22,6 +22,9 @@ struct ParsedPart {
   std::string data;
   std::optional<std::string> cid;
   uint64_t size = 0;
+  // Instead of `data`, the bytes as base64 without line breaks, exactly as encoding `data`
+  // would write them; only when asked for and the part came so encoded.
+  std::optional<std::string> base64 = std::nullopt;
 };
 
 // A part as the sync form shows it: no bytes, no content id.

@@ -281,6 +281,35 @@ std::optional<size_t> walk_plain_base64(std::string_view in, char* out) {
   return o;
 }
 
+// The part's base64 joined without its line breaks, with the decoded length, when encoding
+// the decoded bytes gives that text back: plain base64 whose padding bits are zero.
+std::optional<std::pair<std::string, size_t>> joined_plain_base64(GMimePart* part) {
+  GMimeDataWrapper* content = g_mime_part_get_content(part);
+  if (!content || g_mime_data_wrapper_get_encoding(content) != GMIME_CONTENT_ENCODING_BASE64) return std::nullopt;
+  auto encoded = bytes_in_memory(g_mime_data_wrapper_get_stream(content));
+  if (!encoded) return std::nullopt;
+  auto length = walk_plain_base64(*encoded, nullptr);
+  if (!length) return std::nullopt;
+  std::string joined;
+  joined.reserve((*length + 2) / 3 * 4);
+  for (size_t pos = 0; pos < encoded->size();) {
+    size_t lf = encoded->find('\n', pos);
+    size_t stop = lf == std::string_view::npos ? encoded->size() : lf;
+    if (stop > pos && (*encoded)[stop - 1] == '\r') --stop;
+    joined.append(encoded->substr(pos, stop - pos));
+    pos = lf == std::string_view::npos ? encoded->size() : lf + 1;
+  }
+  if (joined.size() != (*length + 2) / 3 * 4) return std::nullopt;
+  // "QR==" reads as "A" but "A" is written "QQ==": bits under the padding must be zero.
+  static constexpr std::string_view kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  if (joined.ends_with("==")) {
+    if (kAlphabet.find(joined[joined.size() - 3]) & 0x0F) return std::nullopt;
+  } else if (joined.ends_with("=")) {
+    if (kAlphabet.find(joined[joined.size() - 2]) & 0x03) return std::nullopt;
+  }
+  return std::pair{std::move(joined), *length};
+}
+
 std::optional<std::string> plain_base64(std::string_view in) {
   std::string out(in.size() / 4 * 3 + 3, '\0');
   auto written = walk_plain_base64(in, out.data());
@@ -734,7 +763,7 @@ void detect_pgp(ParsedMessage& m, const std::optional<std::string>& detached, co
 }
 
 // Whether the parts keep their bytes, or only their length (the sync form shows no bytes).
-enum class PartBytes { Keep, Count };
+enum class PartBytes { Keep, Count, Base64 };
 
 void build_parts(ParsedMessage& m, TreeWalker& tree, std::optional<std::string>& detached, std::string& signed_entity,
                  PartBytes bytes) {
@@ -758,7 +787,13 @@ void build_parts(ParsedMessage& m, TreeWalker& tree, std::optional<std::string>&
     part.cid = content_id(leaf.object);
     part.mime = leaf.type;
     part.name = leaf.name ? *leaf.name : "adjunto." + default_extension(leaf.type);
-    if (bytes == PartBytes::Count && leaf.kind == BodyKind::Bytes) {
+    std::optional<std::pair<std::string, size_t>> joined;
+    if (bytes == PartBytes::Base64 && leaf.kind == BodyKind::Bytes)
+      joined = joined_plain_base64(GMIME_PART(leaf.object));
+    if (joined) {
+      part.base64 = std::move(joined->first);
+      part.size = joined->second;
+    } else if (bytes == PartBytes::Count && leaf.kind == BodyKind::Bytes) {
       part.size = transfer_decoded_size(GMIME_PART(leaf.object));
     } else {
       part.data = part_contents(leaf);
@@ -863,8 +898,8 @@ std::variant<ParsedMessage, ParseFailure> parse_record(std::string_view bytes, P
 
 }  // namespace
 
-std::variant<ParsedMessage, ParseFailure> parse_mime_message(std::string_view bytes) {
-  return parse_record(bytes, PartBytes::Keep);
+std::variant<ParsedMessage, ParseFailure> parse_mime_message(std::string_view bytes, PartData part_data) {
+  return parse_record(bytes, part_data == PartData::Base64 ? PartBytes::Base64 : PartBytes::Keep);
 }
 
 ParsedMessageSync parse_message(std::string_view bytes) {

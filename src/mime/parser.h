@@ -18,8 +18,13 @@ void init_mime();
 enum class ParseFailure { Empty, NotMime };
 std::string parse_error_text(ParseFailure failure);
 
+// How a part's bytes are kept: decoded in `data`, or, where the message holds them as
+// base64 that encoding the decoded bytes would give back, as that text (`base64`).
+enum class PartData { Decoded, Base64 };
+
 // The full record, or why the bytes are no message.
-std::variant<ParsedMessage, ParseFailure> parse_mime_message(std::string_view bytes);
+std::variant<ParsedMessage, ParseFailure> parse_mime_message(std::string_view bytes,
+                                                             PartData part_data = PartData::Decoded);
 // The sync form; bytes that are no message give the empty record.
 ParsedMessageSync parse_message(std::string_view bytes);
 

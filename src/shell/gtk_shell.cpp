@@ -130,6 +130,7 @@ GtkShell::~GtkShell() {
   if (context_) g_object_unref(context_);
   if (app_) g_object_unref(app_);
   if (stale_replies_timer_) g_source_remove(stale_replies_timer_);
+  if (stale_streams_timer_) g_source_remove(stale_streams_timer_);
   if (stale_requests_timer_) g_source_remove(stale_requests_timer_);
 }
 

@@ -180,6 +180,7 @@ class GtkShell final : public Shell {
   ReplyParts replies_;
   StreamedReplies streamed_;
   unsigned stale_replies_timer_ = 0;
+  unsigned stale_streams_timer_ = 0;  // drops streamed answers nobody asks for, freeing their makers
   RequestParts requests_;
   unsigned stale_requests_timer_ = 0;
   bool started_ = false;

@@ -64,11 +64,34 @@ void GtkShell::stream_reply(const std::string& label, const CommandSpec& spec, J
   std::string id = streamed_.open(reply_owner(*window), StreamedReplies::Clock::now());
   streamed_.add(id, R"({"ok":true,"value":)");
   reply(Json{{"ok", true}, {"stream", {{"id", id}}}}.dump());
+  if (!stale_streams_timer_) {
+    // A page that stops asking (reloaded mid-answer) leaves its answer to this timer, which
+    // also lets the maker waiting for room go on.
+    auto seconds = std::chrono::duration_cast<std::chrono::seconds>(streamed_.keep_for()).count() + 1;
+    stale_streams_timer_ = g_timeout_add_seconds(
+        static_cast<guint>(seconds),
+        [](gpointer data) -> gboolean {
+          auto* shell = static_cast<GtkShell*>(data);
+          shell->streamed_.drop_stale(StreamedReplies::Clock::now());
+          if (shell->streamed_.held() > 0) return G_SOURCE_CONTINUE;
+          shell->stale_streams_timer_ = 0;
+          return G_SOURCE_REMOVE;
+        },
+        this);
+  }
   App* app = app_handle_;
   const CommandSpec* command = &spec;
-  auto work = [this, app, command, id, args = std::move(args)]() {
-    auto failure = run_command_pieces(*app, *command, args, [this, &id](std::string&& piece) {
-      post_to_main([this, id, piece = std::move(piece)] { streamed_.add(id, piece); });
+  auto work = [this, app, command, id, gate = streamed_.gate(id), args = std::move(args)]() {
+    auto failure = run_command_pieces(*app, *command, args, [this, &id, &gate](std::string&& piece) {
+      // Waits while the page has not taken the pieces before: the answer's memory stays
+      // bounded whatever the page's pace. Closed: nobody takes it, the piece is dropped.
+      if (!gate->wait_for_room()) return;
+      std::string text = std::move(piece);
+      piece = gate->spare();  // the room of a piece copied into the parts, for the next
+      post_to_main([this, id, gate, text = std::move(text)]() mutable {
+        streamed_.add_piece(id, text);
+        gate->give_back(std::move(text));
+      });
     });
     post_to_main([this, id, failure = std::move(failure)]() mutable {
       if (failure) {

@@ -17,20 +17,46 @@ StreamedReplies::StreamedReplies(size_t part_bytes, Clock::duration keep_for)
   if (part_bytes_ < 4) throw std::invalid_argument("reply parts need room for a UTF-8 sequence");
 }
 
-std::string StreamedReplies::open(const std::string& owner, Clock::time_point now) {
+StreamedReplies::~StreamedReplies() {
+  for (auto& [id, stream] : streams_) stream.gate->close();
+}
+
+std::string StreamedReplies::open(const std::string& owner, Clock::time_point now, size_t pieces) {
   drop_stale(now);
   std::string id = "s" + std::to_string(next_id_++);
   Stream stream;
   stream.owner = owner;
   stream.touched = now;
+  stream.gate = std::make_shared<PieceGate>(pieces);
   streams_.emplace(id, std::move(stream));
   return id;
+}
+
+std::shared_ptr<PieceGate> StreamedReplies::gate(std::string_view id) const {
+  auto it = streams_.find(id);
+  return it == streams_.end() ? nullptr : it->second.gate;
 }
 
 void StreamedReplies::add(std::string_view id, std::string_view text) {
   auto it = streams_.find(id);
   if (it == streams_.end() || it->second.failure || it->second.finished) return;
+  append(it->second, text);
+  serve(it);
+}
+
+void StreamedReplies::add_piece(std::string_view id, std::string_view text) {
+  auto it = streams_.find(id);
+  if (it == streams_.end() || it->second.failure || it->second.finished) return;
   Stream& stream = it->second;
+  const uint64_t start = stream.added;
+  append(stream, text);
+  stream.pieces.push_back({start, stream.added});
+  count_out(stream);
+  serve(it);
+}
+
+void StreamedReplies::append(Stream& stream, std::string_view text) {
+  stream.added += text.size();
   while (!text.empty()) {
     if (stream.parts.empty() || stream.parts.back().size() >= part_bytes_) {
       // A sequence cut by the full part moves whole into the next one (the last part has
@@ -52,7 +78,16 @@ void StreamedReplies::add(std::string_view id, std::string_view text) {
     part.append(text.substr(0, take));
     text.remove_prefix(take);
   }
-  serve(it);
+}
+
+void StreamedReplies::count_out(Stream& stream) {
+  // The last part waits for what follows it; a piece whose untaken bytes all sit there
+  // is counted out, or a maker waiting for room would wait for itself.
+  const uint64_t last_start = stream.parts.empty() ? stream.added : stream.added - stream.parts.back().size();
+  const size_t out = std::erase_if(stream.pieces, [&](const HeldPiece& piece) {
+    return piece.end <= stream.taken || std::max(piece.start, stream.taken) >= last_start;
+  });
+  if (out > 0) stream.gate->taken(out);
 }
 
 void StreamedReplies::finish(std::string_view id) {
@@ -67,6 +102,7 @@ void StreamedReplies::fail(std::string_view id, std::string error) {
   if (it == streams_.end()) return;
   it->second.failure = std::move(error);
   it->second.parts.clear();
+  it->second.gate->close();  // its pieces are void: the maker hands on no more
   serve(it);
 }
 
@@ -82,15 +118,17 @@ void StreamedReplies::take(const std::string& owner, std::string_view id, size_t
   Stream& stream = it->second;
   stream.touched = now;
   while (stream.first < index) {
+    stream.taken += stream.parts.front().size();
     stream.parts.pop_front();
     ++stream.first;
   }
+  count_out(stream);
   if (stream.waiter) std::exchange(stream.waiter, nullptr)(Answer{});  // an earlier request, given up for this one
   stream.waiter = std::move(waiter);
   serve(it);
 }
 
-void StreamedReplies::serve(std::map<std::string, Stream, std::less<>>::iterator it) {
+void StreamedReplies::serve(Streams::iterator it) {
   Stream& stream = it->second;
   if (!stream.waiter) return;
   Answer answer;
@@ -102,14 +140,21 @@ void StreamedReplies::serve(std::map<std::string, Stream, std::less<>>::iterator
     answer = {Answer::Kind::part, std::move(stream.parts.front())};
     stream.parts.pop_front();
     ++stream.first;
+    stream.taken += answer.text.size();
+    count_out(stream);
   } else if (stream.parts.empty() && stream.finished) {
     answer = {Answer::Kind::end, {}};
   } else {
     return;
   }
   Waiter waiter = std::exchange(stream.waiter, nullptr);
-  if (answer.kind != Answer::Kind::part) streams_.erase(it);
+  if (answer.kind != Answer::Kind::part) erase(it);
   waiter(std::move(answer));
+}
+
+StreamedReplies::Streams::iterator StreamedReplies::erase(Streams::iterator it) {
+  it->second.gate->close();  // a maker waiting for room goes on: nobody takes its pieces
+  return streams_.erase(it);
 }
 
 void StreamedReplies::drop_owner(const std::string& owner) {
@@ -119,7 +164,7 @@ void StreamedReplies::drop_owner(const std::string& owner) {
       continue;
     }
     Waiter waiter = std::move(it->second.waiter);
-    it = streams_.erase(it);
+    it = erase(it);
     if (waiter) waiter(Answer{});
   }
 }
@@ -130,7 +175,7 @@ void StreamedReplies::drop_stale(Clock::time_point now) {
       ++it;
       continue;
     }
-    it = streams_.erase(it);
+    it = erase(it);
   }
 }
 

@@ -10,10 +10,13 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "shell/piece_gate.h"
 #include "shell/reply_parts.h"
 
 namespace pelmora::shell {
@@ -32,11 +35,22 @@ class StreamedReplies {
   using Waiter = std::function<void(Answer)>;
 
   explicit StreamedReplies(size_t part_bytes = kReplyPartBytes, Clock::duration keep_for = std::chrono::minutes(2));
+  // Makers still waiting for room go on: nobody takes their pieces any more.
+  ~StreamedReplies();
+  StreamedReplies(const StreamedReplies&) = delete;
+  StreamedReplies& operator=(const StreamedReplies&) = delete;
 
-  // A new answer for `owner`; its id is what the page asks with.
-  std::string open(const std::string& owner, Clock::time_point now);
+  // A new answer for `owner`; its id is what the page asks with. At most `pieces` of it
+  // are held at a time (see gate).
+  std::string open(const std::string& owner, Clock::time_point now, size_t pieces = kPiecesInFlight);
+  // The gate its maker waits at before each piece; none when there is no such answer.
+  // It closes when the answer goes, for whatever reason.
+  std::shared_ptr<PieceGate> gate(std::string_view id) const;
   // More of the answer, cut into parts of at most part_bytes (never inside a UTF-8 sequence).
   void add(std::string_view id, std::string_view text);
+  // A piece its maker counted in at the gate: counted out once the page has taken its
+  // bytes, or all but those in the last part, which goes with the next text or the end.
+  void add_piece(std::string_view id, std::string_view text);
   // Every part has been added.
   void finish(std::string_view id);
   // The answer is void: whoever asks next gets the failure, and nothing more.
@@ -54,6 +68,7 @@ class StreamedReplies {
   void drop_stale(Clock::time_point now);
 
   size_t held() const { return streams_.size(); }
+  Clock::duration keep_for() const { return keep_for_; }
   // Bytes made and not taken yet, over every answer.
   size_t held_bytes() const;
 
@@ -62,18 +77,30 @@ class StreamedReplies {
     std::string owner;
     std::deque<std::string> parts;
     size_t first = 0;  // index of parts.front()
+    std::shared_ptr<PieceGate> gate;
+    uint64_t added = 0, taken = 0;  // bytes added, and given to the page
+    struct HeldPiece {
+      uint64_t start, end;
+    };
+    std::vector<HeldPiece> pieces;  // not counted out yet
     bool finished = false;
     std::optional<std::string> failure;
     Waiter waiter;  // a request for part `first + parts.size()`, made before that part was
     Clock::time_point touched;
   };
+  using Streams = std::map<std::string, Stream, std::less<>>;
   // Answers the waiting request when it can be answered now.
-  void serve(std::map<std::string, Stream, std::less<>>::iterator it);
+  void serve(Streams::iterator it);
+  void append(Stream& stream, std::string_view text);
+  // Counts out the pieces whose bytes the page has, but for the last part's.
+  static void count_out(Stream& stream);
+  using HeldPiece = Stream::HeldPiece;
+  Streams::iterator erase(Streams::iterator it);
 
   size_t part_bytes_;
   Clock::duration keep_for_;
   uint64_t next_id_ = 1;
-  std::map<std::string, Stream, std::less<>> streams_;
+  Streams streams_;
 };
 
 }  // namespace pelmora::shell

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "import/import_json.h"
+#include "support/base64.h"
 
 namespace pelmora::mail {
 namespace {
@@ -32,6 +33,15 @@ TEST(JsonTextWriter, TextsAreEscapedAndRepairedAsTheTreeDoes) {
     EXPECT_EQ(Json::parse(out), json_text(c.text)) << out;
     if (c.exact) {
       EXPECT_EQ(out, c.exact);
+    }
+  }
+  // Every byte, at every place in an eight-byte word, among plain ASCII and UTF-8 letters.
+  for (int byte = 0; byte < 0x80; ++byte) {
+    for (std::size_t at = 0; at < 9; ++at) {
+      std::string text = "abcdefgh ñandú ijklmnop";
+      text.insert(at * 2, 1, static_cast<char>(byte));
+      std::string out = written([&](JsonTextWriter& w) { w.text(text); });
+      ASSERT_EQ(out, json_text(text).dump()) << byte << " at " << at * 2;
     }
   }
   EXPECT_EQ(written([](JsonTextWriter& w) { w.optional_text(std::nullopt); }), "null");
@@ -79,10 +89,58 @@ TEST(JsonTextWriter, PiecesGoAtMarkedPointsAndAreNotTakenBack) {
   EXPECT_EQ(pieces, (std::vector<std::string>{R"(["uno","ñandú")", "]"}));
 }
 
+TEST(JsonTextWriter, APieceItsReaderCopiedLendsItsRoomToTheNext) {
+  // Each case: whether the reader copies the piece (its room comes back) or keeps it.
+  for (const bool copies : {true, false}) {
+    SCOPED_TRACE(copies ? "copies" : "keeps");
+    std::vector<std::string> pieces;
+    std::vector<const char*> rooms;
+    TextPieces hand_on = [&](std::string&& piece) {
+      rooms.push_back(piece.data());
+      if (copies) pieces.push_back(piece);
+      else pieces.push_back(std::move(piece));
+    };
+    std::string out;
+    JsonTextWriter writer(out);
+    writer.hand_on_to(hand_on, 64);
+    const std::string first(70, 'a'), second(40, 'b'), third(60, 'c');
+    writer.text(first);
+    writer.may_hand_on();
+    writer.text(second);
+    writer.hand_on_rest();
+    writer.text(third);
+    writer.hand_on_rest();
+    ASSERT_EQ(pieces, (std::vector<std::string>{'"' + first + '"', '"' + second + '"', '"' + third + '"'}));
+    // The third piece is written where the first was: that room came back with the first.
+    EXPECT_EQ(rooms[2] == rooms[0], copies);
+    EXPECT_NE(rooms[1], rooms[0]);
+  }
+}
+
 ParsedPart part(std::string name, std::string mime, std::string data, std::optional<std::string> cid) {
   ParsedPart p{std::move(name), std::move(mime), std::move(data), std::move(cid), 0};
   p.size = p.data.size();
   return p;
+}
+
+// A part the parser kept as its base64 text is written as the decoded part would be.
+TEST(ImportedMessage, APartKeptAsBase64IsWrittenAsTheDecodedOne) {
+  ParsedMessage decoded;
+  decoded.subject = "adjunto";
+  decoded.attachments = {part("a.bin", "application/octet-stream",
+                              std::string("\x00\xff\x10"
+                                          "ab",
+                                          5),
+                              std::nullopt)};
+  ParsedMessage kept = decoded;
+  kept.attachments[0].base64 = base64::encode(kept.attachments[0].data);
+  kept.attachments[0].data.clear();
+  std::string want, got;
+  JsonTextWriter want_out(want), got_out(got);
+  write_imported_message(want_out, decoded);
+  write_imported_message(got_out, kept);
+  EXPECT_EQ(got, want);
+  EXPECT_NE(got.find(R"("size":5,"dataBase64":"AP8QYWI=")"), std::string::npos) << got;
 }
 
 TEST(ImportedMessage, MatchesTheTreeFormFieldByField) {

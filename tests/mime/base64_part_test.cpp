@@ -56,6 +56,44 @@ TEST_P(Base64Part, AttachmentBytesComeBackExactly) {
   ParsedMessageSync sync = parse_message(message);
   ASSERT_EQ(sync.attachments.size(), 1u) << c.what;
   EXPECT_EQ(sync.attachments[0].size, blob.size()) << c.what;
+  // Kept as base64 where the message's own text is what encoding the bytes writes (whole
+  // quads on every line, nothing stray); decoded otherwise.
+  auto as_base64 = parse_mime_message(message, PartData::Base64);
+  ASSERT_TRUE(std::holds_alternative<ParsedMessage>(as_base64)) << c.what;
+  const ParsedPart& part = std::get<ParsedMessage>(as_base64).attachments.at(0);
+  const bool plain = c.line_width % 4 == 0 && !c.stray;
+  ASSERT_EQ(part.base64.has_value(), plain) << c.what;
+  if (plain) EXPECT_EQ(*part.base64, base64_encode(blob)) << c.what;
+  else EXPECT_EQ(part.data, blob) << c.what;
+  EXPECT_EQ(part.size, blob.size()) << c.what;
+}
+
+// Bits under the padding that decoding drops: encoding the bytes would not give the
+// message's text back, so the part is kept decoded.
+TEST(Base64PartText, PaddingBitsThatEncodingWouldNotWriteKeepThePartDecoded) {
+  const struct {
+    const char* body;
+    const char* bytes;
+    bool kept_as_text;
+  } cases[] = {
+      {"QQ==", "A", true}, {"QR==", "A", false}, {"QUI=", "AB", true}, {"QUJ=", "AB", false}, {"", "", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.body);
+    const std::string message = std::string(
+                                    "From: a@example.test\r\nMIME-Version: 1.0\r\nContent-Type: multipart/mixed; "
+                                    "boundary=\"b\"\r\n\r\n--b\r\nContent-Type: text/plain\r\n\r\nhola\r\n--b\r\n"
+                                    "Content-Type: application/octet-stream\r\nContent-Disposition: attachment; "
+                                    "filename=x\r\nContent-Transfer-Encoding: base64\r\n\r\n") +
+                                c.body + "\r\n--b--\r\n";
+    auto result = parse_mime_message(message, PartData::Base64);
+    ASSERT_TRUE(std::holds_alternative<ParsedMessage>(result));
+    const ParsedPart& part = std::get<ParsedMessage>(result).attachments.at(0);
+    ASSERT_EQ(part.base64.has_value(), c.kept_as_text);
+    if (c.kept_as_text) EXPECT_EQ(*part.base64, base64_encode(c.bytes));
+    else EXPECT_EQ(part.data, c.bytes);
+    EXPECT_EQ(part.size, std::string(c.bytes).size());
+  }
 }
 
 TEST(PartSizes, SyncFormSizesEqualTheFullRecordsForEveryEncoding) {
