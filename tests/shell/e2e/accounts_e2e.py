@@ -584,8 +584,7 @@ def trust_steps(desktop, program_path, dovecot, smtp):
     run = Run(desktop, program_path, env)
     app = run.start("accounts-trust")
     # The welcome card of a first start is put away, so the pictures show the screens under it.
-    if settle(lambda: app.eval("main", "return !!document.querySelector('[data-first-run-start]');"), timeout=10):
-        press(app, "[data-first-run-start]")
+    press(app, "[data-first-run-start]")
     press(app, "[data-getting-started] [data-guide-add]")
 
     # A wrong password: finishing tests it, and step 3 says what failed instead of "ready".
@@ -608,7 +607,7 @@ def trust_steps(desktop, program_path, dovecot, smtp):
     to_desk(app)
     shown = settle(lambda: {"Plano del patio", "Turno del taller"} <= set(desk_subjects(app)))
     check("the new account's mail is drawn without a click", shown, desk_subjects(app))
-    time.sleep(2.0)  # the watcher's session reaches IDLE
+    wait_for("Eva's watcher in IDLE", lambda: dovecot.idling(EVA), timeout=60)
     dovecot.deliver(EVA, "INBOX", raw_message("eva-live", 30, "Llegó al minuto", to=EVA))
     live = settle(lambda: "Llegó al minuto" in desk_subjects(app), timeout=60)
     check("after the wizard a letter delivered to Dovecot shows without a click, well before the 120 s poll", live,
@@ -632,7 +631,7 @@ def trust_steps(desktop, program_path, dovecot, smtp):
     to_desk(app)
     synced = settle(lambda: "Carta para Fio" in desk_subjects(app), timeout=60)
     check("fixing the password in the editor starts the sync", synced, desk_subjects(app))
-    time.sleep(2.0)
+    wait_for("Fio's watcher in IDLE", lambda: dovecot.idling(FIO), timeout=60)
     dovecot.deliver(FIO, "INBOX", raw_message("fio-live", 31, "Para Fio, en vivo", to=FIO))
     check("and its watcher: a letter delivered then shows without a click",
           settle(lambda: "Para Fio, en vivo" in desk_subjects(app), timeout=60), desk_subjects(app))
