@@ -303,8 +303,9 @@ def run_with_tray(desktop, program_path):
 def run_without_tray(desktop, program_path):
     desktop.start_services(host=False)
     proc, app = launch(desktop, program_path, "trayless")
-    err = open(os.path.join(desktop.out, "trayless.err")).read()
     line = "Pelmora: no se pudo poner el icono en la barra del sistema: "
+    err = settle(lambda: (lambda e: e if line in e else None)(open(os.path.join(desktop.out, "trayless.err")).read())) \
+        or open(os.path.join(desktop.out, "trayless.err")).read()
     check("without a StatusNotifier host the one line goes to stderr", line in err, err[-500:])
     pid = proc.pid
     try:
@@ -787,7 +788,8 @@ def run_quit_saves(desktop, program_path, bridge_path):
     proc, app = launch(desktop, program_path, "quit", env=env)
     shown = settle(lambda: app.eval("main", "return document.querySelectorAll('[data-message-drag]').length;") == 3)
     check("the main window shows the seeded letters", shown)
-    # One script, so the close follows the change at once: select, mark read, close.
+    # One script, so the close follows the change at once: select, mark read, close. The close
+    # goes on the next turn of the page's loop, after the script's answer, which a quit would cut.
     try:
         marked = app.eval("main", """
             document.querySelector('[data-message-drag="e2e-1"] .tile__select').click();
@@ -795,8 +797,8 @@ def run_quit_saves(desktop, program_path, bridge_path):
             const b = [...document.querySelectorAll('button')].find((e) => e.textContent.trim() === 'Marcar como leído');
             if (!b) return false;
             b.click();
-            window.webkit.messageHandlers.pelmora.postMessage({cmd: 'window:close', args: {}, key: window.__PELMORA__.key})
-              .catch(() => {});
+            setTimeout(() => window.webkit.messageHandlers.pelmora.postMessage(
+              {cmd: 'window:close', args: {}, key: window.__PELMORA__.key}).catch(() => {}), 0);
             return true;""")
     except dbus.exceptions.DBusException:
         marked = "the program went before the script's answer"
@@ -966,7 +968,7 @@ def run_letter_html(desktop, program_path, bridge_path):
                 app.eval("main", "%s.shadowRoot.querySelector('a').focus(); return true;" % letter_host("reading"))
             xdo(env, *command)
             count = len(followed) + before + 1
-            settle(lambda: len(desktop.opened_urls()) >= count, timeout=10)
+            settle(lambda: len(desktop.opened_urls()) >= count)
             followed.append((name, desktop.opened_urls()[count - 1:]))
         time.sleep(0.5)  # room for a wrong extra one
         followed.append(("after", desktop.opened_urls()[before + 3:]))
