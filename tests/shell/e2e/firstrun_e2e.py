@@ -20,6 +20,17 @@ from program_rig import HERE, check, launch, run_rig, seed_profile, settle, wait
 SEED = os.path.join(HERE, "seed_firstrun.ts")
 CHAPTERS = ["accounts", "mail", "contacts", "calendar", "writing", "notifications", "import", "settings"]
 
+# Every step that can exist with one account (the account tabs come with a second), in chapter order.
+ONE_ACCOUNT_WALK = ["accounts.bar", "accounts.rail", "accounts.add", "accounts.form",
+                    "mail.desk", "mail.grid", "mail.select", "mail.folders",
+                    "contacts.area", "contacts.rail", "contacts.views",
+                    "calendar.view", "calendar.new", "calendar.country", "calendar.holidays", "calendar.weather",
+                    "calendar.icons",
+                    "writing.new", "writing.fields", "writing.signature", "writing.send",
+                    "notifications.style", "notifications.sound", "notifications.calendar",
+                    "import.target", "import.run",
+                    "settings.nav", "settings.welcome", "settings.appearance", "settings.data"]
+
 PIN = "2580"
 
 # The record the page stores for a PIN, made here with the page's own web cryptography.
@@ -105,6 +116,8 @@ def scenario(desktop, program_path, bridge_path):
           and "accounts.form" in steps and "writing.send" in steps and steps[-1] == "settings.data", steps)
     check("the account tabs, which one account does not have, are passed over", "accounts.tabs" not in steps, steps)
     check("no chapter is shown twice in one walk", len(steps) == len(set(steps)), steps)
+    check("every step is shown, none skipped while its page was still coming", steps == ONE_ACCOUNT_WALK,
+          [s for s in ONE_ACCOUNT_WALK if s not in steps])
     check("the compose sheet the tour opened is closed again untouched",
           settle(lambda: not present(app, "[data-compose-sheet]")))
     check("the welcome stays gone", not present(app, "[data-first-run]"))
