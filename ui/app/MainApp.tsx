@@ -32,7 +32,7 @@ import { KeptMailPage } from './KeptMailPage';
 import { YearTurn } from './YearTurn';
 import { useAmbientSound } from './ambientSound';
 import { playNoticeSound } from '../notices/sound';
-import { AttachmentsShelf, BoxesAdmin, CalendarPage, ComposeHost, ContactsPage, RulesPage, SettingsPage, ThreatsPage } from './lazyScreens';
+import { AttachmentsShelf, BoxesAdmin, CalendarPage, ComposeHost, ContactsPage, pageCode, RulesPage, SettingsPage, ThreatsPage } from './lazyScreens';
 
 function useFrameListeners() {
   useEffect(() => {
@@ -193,7 +193,7 @@ export function MainApp() {
               <YearTurn store={calendarStore} />
               <Toasts offset={toastBottom} />
               <UpdateNotice />
-              <TourHost />
+              <TourHost pageCode={pageCode} />
               <FirstRunWelcome />
             </PinLockContext.Provider>
           </OrganiseStoreContext.Provider>

@@ -29,14 +29,20 @@ export function preloadable<P extends object>(load: () => Promise<ComponentType<
   return Object.assign(Screen, { preload });
 }
 
-export const SettingsPage = lazy(() => import('../settings/SettingsPage').then((m) => ({ default: m.SettingsPage })));
-export const ContactsPage = lazy(() => import('../contacts/ContactsPage').then((m) => ({ default: m.ContactsPage })));
+export const SettingsPage = preloadable(() => import('../settings/SettingsPage').then((m) => m.SettingsPage));
+export const ContactsPage = preloadable(() => import('../contacts/ContactsPage').then((m) => m.ContactsPage));
 export const RulesPage = lazy(() => import('../organise/rules/RulesPage').then((m) => ({ default: m.RulesPage })));
 export const BoxesAdmin = lazy(() => import('../organise/boxes/BoxesAdmin').then((m) => ({ default: m.BoxesAdmin })));
 export const ThreatsPage = lazy(() => import('../attachments/ThreatsPage').then((m) => ({ default: m.ThreatsPage })));
 export const AttachmentsShelf = lazy(() => import('../attachments/AttachmentsShelf').then((m) => ({ default: m.AttachmentsShelf })));
 export const CalendarPage = preloadable(() => import('../calendar/page/CalendarPage').then((m) => m.CalendarPage));
 export const ComposeHost = preloadable(() => import('../compose/ComposeHost').then((m) => m.ComposeHost));
+
+/** The code of the screens a place shows (a tour step's page and its compose sheet), fetched. */
+export function pageCode(place: { page: string; compose?: boolean }): Promise<unknown> {
+  const pages: Record<string, () => Promise<unknown>> = { settings: SettingsPage.preload, contacts: ContactsPage.preload, calendar: CalendarPage.preload };
+  return Promise.all([pages[place.page]?.(), place.compose ? ComposeHost.preload() : undefined]);
+}
 
 // Windows other than the main one.
 export const LetterSurface = lazy(() => withEnglish(import('./Surfaces')).then((m) => ({ default: m.LetterSurface })));

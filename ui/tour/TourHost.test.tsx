@@ -1,6 +1,7 @@
 // @vitest-environment jsdom
 import '../app/testStoreEnv';
 import { act, fireEvent, render, screen, waitFor } from '@testing-library/react';
+import { useEffect, useState } from 'react';
 import { beforeEach } from 'vitest';
 import { I18nProvider } from '../i18n';
 import { account, mailboxWith } from '../model/testkit';
@@ -27,11 +28,13 @@ function Screens() {
   );
 }
 
+const codeThere = () => Promise.resolve();
+
 function mount() {
   return render(
     <I18nProvider language="en">
       <Screens />
-      <TourHost />
+      <TourHost pageCode={codeThere} />
     </I18nProvider>,
   );
 }
@@ -71,6 +74,32 @@ it('skips a step whose element never shows, after 600 ms', async () => {
   act(() => tourStore.getState().setState({ chapter: 'accounts', index: 2 }));
   await waitFor(() => expect(tourStore.getState().state).toEqual({ chapter: 'accounts', index: 4 }), { timeout: 3000 });
   expect(mailStore.getState().mailbox?.settings.tourDone).toEqual([]);
+});
+
+it('counts the 600 ms from when the code of the page is there: a page fetched slowly is not skipped', async () => {
+  let arrive = () => {};
+  const code = new Promise<void>((done) => (arrive = done));
+  // A screen fetched the first time it is shown: its element is drawn once its code has come.
+  function LateSettings() {
+    const page = useMailStore((s) => s.page);
+    const [loaded, setLoaded] = useState(false);
+    useEffect(() => void code.then(() => setLoaded(true)), []);
+    return page === 'settings' && loaded ? <button data-settings-section="accounts">accounts</button> : null;
+  }
+  render(
+    <I18nProvider language="en">
+      <Screens />
+      <LateSettings />
+      <TourHost pageCode={(place) => (place.page === 'settings' ? code : codeThere())} />
+    </I18nProvider>,
+  );
+  act(() => tourStore.getState().setState({ chapter: 'accounts', index: 2 }));
+  await act(() => new Promise((done) => setTimeout(done, 900)));
+  expect(tourStore.getState().state).toEqual({ chapter: 'accounts', index: 2 });
+  expect(mailStore.getState().page).toBe('mail');
+  await act(async () => arrive());
+  await waitFor(() => expect(stepShown()).toBe('accounts.add'));
+  expect(mailStore.getState().page).toBe('settings');
 });
 
 it('closes the compose sheet it opened unless something was typed in it', async () => {

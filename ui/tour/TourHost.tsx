@@ -70,14 +70,49 @@ function useWindowSize() {
   return size;
 }
 
-/** The anchor's rectangle, followed while it moves; null until found. Missing after 600 ms: the step is unavailable. */
-function useAnchor(state: TourState) {
-  const [rect, setRect] = useState<Box | null>(null);
+/** The code of the page a step shows (a screen fetched the first time it is needed), there once this settles. */
+export type PageCode = (place: StepPlace) => Promise<unknown>;
+
+/**
+ * The step the interface was last placed for. A step begins once its page's code is there: the page is
+ * then drawn at once when placed, so the wait for its element does not count the fetch of that code.
+ */
+function usePlacedStep(state: TourState, pageCode: PageCode): TourState {
+  const [placed, setPlaced] = useState<TourState>(null);
   const step = stepOf(state);
   const key = state ? `${state.chapter}/${state.index}` : '';
   useEffect(() => {
+    if (!state || !step) {
+      setPlaced(null);
+      return;
+    }
+    let live = true;
+    // A page whose code cannot be fetched is placed all the same: its element is then missing.
+    void pageCode(step.place)
+      .catch(() => undefined)
+      .then(() => {
+        if (!live) return;
+        placeInterface(step.place);
+        setPlaced(state);
+      });
+    return () => {
+      live = false;
+    };
+    // The step's identity is its chapter and index.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [key]);
+  return placed;
+}
+
+/** The anchor's rectangle, followed while it moves; null until found. Missing after 600 ms: the step is unavailable. */
+function useAnchor(state: TourState, placed: TourState) {
+  const [rect, setRect] = useState<Box | null>(null);
+  const step = stepOf(state);
+  const key = state ? `${state.chapter}/${state.index}` : '';
+  const ready = !!state && !!placed && placed.chapter === state.chapter && placed.index === state.index;
+  useEffect(() => {
     setRect(null);
-    if (!step) return;
+    if (!step || !ready) return;
     return followAnchor(
       () => shownAnchor(step.anchor),
       (now, element, first) => {
@@ -89,7 +124,7 @@ function useAnchor(state: TourState) {
     );
     // The step's identity is its chapter and index.
     // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, [key]);
+  }, [key, ready]);
   return rect;
 }
 
@@ -110,20 +145,18 @@ function useTourKeys(open: boolean) {
   }, [open]);
 }
 
-export function TourHost() {
+export function TourHost({ pageCode }: { pageCode: PageCode }) {
   const { t } = useI18n();
   const state = useTour((s) => s.state);
   const step = stepOf(state);
   const win = useWindowSize();
   useStartupOffer();
-  useComposeForStep(!!step?.place.compose);
+  const placed = usePlacedStep(state, pageCode);
+  // The sheet goes with the placed step, so it too opens once its code is there.
+  useComposeForStep(!!state && !!stepOf(placed)?.place.compose);
   useTourKeys(!!state);
 
-  useEffect(() => {
-    if (step) placeInterface(step.place);
-  }, [step]);
-
-  const rect = useAnchor(state);
+  const rect = useAnchor(state, placed);
   const card = useRef<HTMLDivElement>(null);
   const primary = useRef<HTMLButtonElement>(null);
   const [cardHeight, setCardHeight] = useState(190);

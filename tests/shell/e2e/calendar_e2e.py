@@ -173,7 +173,7 @@ def hostile_zone(desktop, app, db_file):
     drawn = time.monotonic() - opened
     check("the letter draws the card of an invitation whose zone repeats every minute from 1601",
           card == HOSTILE_SUBJECT, card)
-    answers = [app.eval(letter, "return await new Promise((r) => requestAnimationFrame(() => r(document.title !== undefined)));", timeout=10)
+    answers = [app.eval(letter, "return await new Promise((r) => requestAnimationFrame(() => r(document.title !== undefined)));")
                for _ in range(3)]
     check("the letter window goes on answering and drawing frames", all(answers), answers)
     print("INFO the hostile invitation's card was drawn %.2f s after the window loaded" % drawn, flush=True)

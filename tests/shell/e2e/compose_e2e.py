@@ -100,8 +100,7 @@ def run_close_veto(desktop, app):
     events = [e.get("event") for e in app.seen("compose-new")]
     check("the close request reaches that compose window", "window:close-requested" in events, events)
     check("and no other window", "window:close-requested" not in [e.get("event") for e in app.seen("main")])
-    app.eval("compose-new", "const b = [...document.querySelectorAll('[data-testid=compose-close-dialog] button')]"
-                            ".find((x) => x.textContent.trim() === 'Descartar y cerrar'); b.click(); return !!b;")
+    press(app, "[data-testid=compose-close-dialog] button", "Descartar y cerrar", label="compose-new")
     gone = settle(lambda: "compose-new" not in app.windows())
     check("discarding in the dialog closes the window without asking again", gone, app.windows().keys())
 
@@ -147,7 +146,7 @@ def write_letter(app, label, to, bcc, subject, with_files):
         attached = settle(lambda: app.eval(label, "return document.body.innerText.includes('plano.pdf') && "
                                                   "document.body.innerText.includes('foto.png')"))
         check("the picture and the PDF are attached in the compose window", attached)
-    app.eval(label, "const b = document.querySelector('[data-testid=compose-send]'); b.click(); return !b.disabled;")
+    press(app, "[data-testid=compose-send]", label=label)
 
 
 def run_send(desktop, app, smtp, dovecot, ca, db_file):
@@ -229,16 +228,14 @@ def run_reply(app, smtp, db_file):
     letter = open_letter(app, row["id"])
     wait_for("reply button", lambda: app.eval(letter, "return !!document.querySelector('button[data-action=reply]')"),
              timeout=60)
-    app.eval(letter, "document.querySelector('button[data-action=reply]').click(); return true;")
+    press(app, "button[data-action=reply]", label=letter)
     label = "compose-reply-%s-reply" % row["id"]
-    opened = settle(lambda: label in app.windows())
+    opened = settle(lambda: label in app.windows(), 60)
     check("the reply opens in a compose window", opened, list(app.windows()))
     if not opened:
         return
     app.wait_loaded(label)
-    wait_for("reply ready", lambda: app.eval(label, "const b = document.querySelector('[data-testid=compose-send]');"
-                                                    "return !!b && !b.disabled"), timeout=60)
-    app.eval(label, "document.querySelector('[data-testid=compose-send]').click(); return true;")
+    press(app, "[data-testid=compose-send]", label=label)
     sent = settle(lambda: [m for m in smtp.messages() if b"Fotos del viaje" in base64.b64decode(m["data"])
                            and m["rcpt_tos"] == ["eva@origen.test"]], 60)
     check("the reply reaches the SMTP server", bool(sent), smtp.events()[-3:])
@@ -343,7 +340,7 @@ def run_too_big(desktop, app, smtp, db_file):
     refused = settle(lambda: [t for t in toasts(app, label) if "Este correo no puede salir" in t and "video-obra.mp4" in t])
     check("\"Sellar y enviar\" refuses a letter that cannot go and says which file", refused, toasts(app, label))
     check("the window stays open with the letter, ready to send again", label in app.windows()
-          and app.eval(label, "return !document.querySelector('[data-testid=compose-send]').disabled")
+          and settle(lambda: app.eval(label, "return !document.querySelector('[data-testid=compose-send]').disabled"))
           and chips(app, label) == [["video-obra.mp4", True]])
     check("nothing went to the outbox", subject not in stored_messages(db_file), stored_messages(db_file).get(subject))
 
@@ -395,7 +392,8 @@ def run_mend_outbox(desktop, app, smtp, db_file):
         return
     app.wait_loaded(mend)
     check("with its attachment", settle(lambda: chips(app, mend) == [["planta.pdf", False]]), chips(app, mend))
-    check("the letter went back to the drafts", stored_messages(db_file).get(subject, {}).get("folder") == "drafts",
+    check("the letter went back to the drafts",
+          settle(lambda: stored_messages(db_file).get(subject, {}).get("folder") == "drafts"),
           stored_messages(db_file).get(subject))
     check("the file can be taken out", remove_chip(app, mend, "planta.pdf"))
     again = os.path.join(desktop.env["HOME"], "plano-corregido.pdf")

@@ -303,8 +303,9 @@ def run_with_tray(desktop, program_path):
 def run_without_tray(desktop, program_path):
     desktop.start_services(host=False)
     proc, app = launch(desktop, program_path, "trayless")
-    err = open(os.path.join(desktop.out, "trayless.err")).read()
     line = "Pelmora: no se pudo poner el icono en la barra del sistema: "
+    err = settle(lambda: (lambda e: e if line in e else None)(open(os.path.join(desktop.out, "trayless.err")).read())) \
+        or open(os.path.join(desktop.out, "trayless.err")).read()
     check("without a StatusNotifier host the one line goes to stderr", line in err, err[-500:])
     pid = proc.pid
     try:
@@ -456,10 +457,10 @@ def run_start_look(desktop, program_path):
     check("the start's steps are traced, and main's page starts loading before its window shows",
           order == ["main", "gtk initialised", "main page: load_uri", "main window shown", "main page: load started",
                     "main page: committed"], steps)
-    check("the shell remembers main's dark theme", settle(lambda: remembered() == "dark\n", timeout=10), remembered())
+    check("the shell remembers main's dark theme", settle(lambda: remembered() == "dark\n"), remembered())
     switch_theme(app, dark=False)
     check("a change to the light theme is remembered for the next start",
-          settle(lambda: remembered() == "light\n", timeout=10), remembered())
+          settle(lambda: remembered() == "light\n"), remembered())
     check("the program ends cleanly", app.quit(proc, 20) == 0)
 
     proc, app = start("look-light", LIGHT, "the next start's window is first painted in the light start colour")
@@ -467,7 +468,7 @@ def run_start_look(desktop, program_path):
                             "!document.getElementById('start-look');")
     check("the light start look went with the page's first render too", look is True, look)
     switch_theme(app, dark=True)
-    check("back to dark for the scenarios after", settle(lambda: remembered() == "dark\n", timeout=10), remembered())
+    check("back to dark for the scenarios after", settle(lambda: remembered() == "dark\n"), remembered())
     check("the program ends cleanly after the light start", app.quit(proc, 20) == 0)
     desktop.stop_services()
 
@@ -787,7 +788,8 @@ def run_quit_saves(desktop, program_path, bridge_path):
     proc, app = launch(desktop, program_path, "quit", env=env)
     shown = settle(lambda: app.eval("main", "return document.querySelectorAll('[data-message-drag]').length;") == 3)
     check("the main window shows the seeded letters", shown)
-    # One script, so the close follows the change at once: select, mark read, close.
+    # One script, so the close follows the change at once: select, mark read, close. The close
+    # goes on the next turn of the page's loop, after the script's answer, which a quit would cut.
     try:
         marked = app.eval("main", """
             document.querySelector('[data-message-drag="e2e-1"] .tile__select').click();
@@ -795,8 +797,8 @@ def run_quit_saves(desktop, program_path, bridge_path):
             const b = [...document.querySelectorAll('button')].find((e) => e.textContent.trim() === 'Marcar como leído');
             if (!b) return false;
             b.click();
-            window.webkit.messageHandlers.pelmora.postMessage({cmd: 'window:close', args: {}, key: window.__PELMORA__.key})
-              .catch(() => {});
+            setTimeout(() => window.webkit.messageHandlers.pelmora.postMessage(
+              {cmd: 'window:close', args: {}, key: window.__PELMORA__.key}).catch(() => {}), 0);
             return true;""")
     except dbus.exceptions.DBusException:
         marked = "the program went before the script's answer"
@@ -966,7 +968,7 @@ def run_letter_html(desktop, program_path, bridge_path):
                 app.eval("main", "%s.shadowRoot.querySelector('a').focus(); return true;" % letter_host("reading"))
             xdo(env, *command)
             count = len(followed) + before + 1
-            settle(lambda: len(desktop.opened_urls()) >= count, timeout=10)
+            settle(lambda: len(desktop.opened_urls()) >= count)
             followed.append((name, desktop.opened_urls()[count - 1:]))
         time.sleep(0.5)  # room for a wrong extra one
         followed.append(("after", desktop.opened_urls()[before + 3:]))
@@ -1217,15 +1219,28 @@ def run_letter_from_dovecot(desktop, program_path, bridge_path):
         xdo(env, "mousemove", "--window", main_xid or "none", spot[0], spot[1], "click", "3")
         chosen = settle(lambda: app.eval("main", "const i = [...document.querySelectorAll('[role=\"menuitem\"]')]"
                                                  ".find(i => i.textContent.includes('Guardar como')); "
-                                                 "if (i) setTimeout(() => i.click(), 0); return !!i;"), timeout=15)
-        dialog = settle(lambda: xdo(env, "search", "--onlyvisible", "--name", "Guardar el adjunto").stdout.split(),
-                        timeout=30)
+                                                 "if (i) setTimeout(() => i.click(), 0); return !!i;"))
+
+        def save_dialog():
+            return xdo(env, "search", "--onlyvisible", "--name", "Guardar el adjunto").stdout.split()
+        dialog = settle(save_dialog)
+
+        # The chooser may take a key meant for the path while it draws: while it stays, its name
+        # field is selected whole and the path typed again.
+        def taken():
+            if not save_dialog():
+                return True
+            try:
+                xdo(env, "windowactivate", "--sync", dialog[0])
+                xdo(env, "key", "--clearmodifiers", "ctrl+a")
+                xdo(env, "type", "--delay", "20", target)
+                xdo(env, "key", "Return")
+            except subprocess.TimeoutExpired:
+                pass  # the dialog went meanwhile
+            return settle(lambda: not save_dialog(), 20)
         if dialog:
-            xdo(env, "windowactivate", "--sync", dialog[0])
-            xdo(env, "key", "--clearmodifiers", "ctrl+a")
-            xdo(env, "type", "--delay", "20", target)
-            xdo(env, "key", "Return")
-        written = settle(lambda: os.path.isfile(target) and open(target, "rb").read().startswith(b"%PDF"), timeout=30)
+            settle(taken, 120)
+        written = settle(lambda: os.path.isfile(target) and open(target, "rb").read().startswith(b"%PDF"))
         check("saving the PDF goes through the save dialog and writes the file there, private to the user",
               chosen and dialog and written and os.stat(target).st_mode & 0o777 == 0o600,
               (chosen, dialog, os.path.exists(target)))

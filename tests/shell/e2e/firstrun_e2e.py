@@ -12,7 +12,6 @@ usage: firstrun_e2e.py PROGRAM OUTDIR SQL-BRIDGE
 import json
 import os
 import sys
-import time
 
 from page_actions import TYPE, click, next_frames, press, present, still
 from pelmora_db import db_path, stored_settings
@@ -20,6 +19,17 @@ from program_rig import HERE, check, launch, run_rig, seed_profile, settle, wait
 
 SEED = os.path.join(HERE, "seed_firstrun.ts")
 CHAPTERS = ["accounts", "mail", "contacts", "calendar", "writing", "notifications", "import", "settings"]
+
+# Every step that can exist with one account (the account tabs come with a second), in chapter order.
+ONE_ACCOUNT_WALK = ["accounts.bar", "accounts.rail", "accounts.add", "accounts.form",
+                    "mail.desk", "mail.grid", "mail.select", "mail.folders",
+                    "contacts.area", "contacts.rail", "contacts.views",
+                    "calendar.view", "calendar.new", "calendar.country", "calendar.holidays", "calendar.weather",
+                    "calendar.icons",
+                    "writing.new", "writing.fields", "writing.signature", "writing.send",
+                    "notifications.style", "notifications.sound", "notifications.calendar",
+                    "import.target", "import.run",
+                    "settings.nav", "settings.welcome", "settings.appearance", "settings.data"]
 
 PIN = "2580"
 
@@ -48,24 +58,28 @@ def tour_open(app):
     return app.eval("main", "return !!document.querySelector('[data-tour], [data-tour-looking]');")
 
 
-def walk_tour(app, limit=180, pictures=None):
+def walk_tour(app, pictures=None):
     """Presses the card's primary button until the tour closes; answers the steps shown.
-    `pictures` maps a step to a picture taken of it once the card stands still."""
+    `pictures` maps a step to a picture taken of it once the card stands still. A card that
+    stays after a few presses, or a step whose element is never found, ends the walk."""
     seen = []
-    end = time.time() + limit
-    while time.time() < end and tour_open(app):
-        step = current_step(app)
-        if step is None:
-            time.sleep(0.1)  # looking for the step's element, or skipping it after 600 ms
-            continue
+    presses = 0
+    while True:
+        # None while the step's element is looked for (or the step is skipped after 600 ms).
+        step = settle(lambda: current_step(app) or (not tour_open(app) and "closed"))
+        if not step or step == "closed":
+            return seen
         if not seen or seen[-1] != step:
             seen.append(step)
+            presses = 0
+        elif presses >= 3:
+            return seen
         if pictures and step in pictures:
             still(app)
             pictures.pop(step)()
-        click(app, "[data-tour-next]")
-        settle(lambda: current_step(app) != step, timeout=10)
-    return seen
+        settle(lambda: click(app, "[data-tour-next]") or current_step(app) != step)
+        presses += 1
+        settle(lambda: current_step(app) != step)
 
 
 def nothing_opens(app):
@@ -82,7 +96,7 @@ def scenario(desktop, program_path, bridge_path):
 
     welcome = settle(lambda: present(app, "[data-first-run]"))
     check("first start with a profile whose welcome was never seen shows the welcome", welcome)
-    focused = app.eval("main", "return document.activeElement?.hasAttribute('data-first-run-tour') ?? false;")
+    focused = settle(lambda: app.eval("main", "return document.activeElement?.hasAttribute('data-first-run-tour') ?? false;"))
     check("the welcome's focus starts on the tour button", focused)
     still(app)  # past the card's entrance, for the picture
     desktop.screenshot("firstrun-welcome.png")
@@ -102,7 +116,10 @@ def scenario(desktop, program_path, bridge_path):
           and "accounts.form" in steps and "writing.send" in steps and steps[-1] == "settings.data", steps)
     check("the account tabs, which one account does not have, are passed over", "accounts.tabs" not in steps, steps)
     check("no chapter is shown twice in one walk", len(steps) == len(set(steps)), steps)
-    check("the compose sheet the tour opened is closed again untouched", not present(app, "[data-compose-sheet]"))
+    check("every step is shown, none skipped while its page was still coming", steps == ONE_ACCOUNT_WALK,
+          [s for s in ONE_ACCOUNT_WALK if s not in steps])
+    check("the compose sheet the tour opened is closed again untouched",
+          settle(lambda: not present(app, "[data-compose-sheet]")))
     check("the welcome stays gone", not present(app, "[data-first-run]"))
 
     record = app.eval("main", MAKE_RECORD % json.dumps(PIN))

@@ -42,7 +42,9 @@ class Smtp:
     def events(self):
         if not os.path.exists(self.record):
             return []
-        return [json.loads(line) for line in open(self.record) if line.strip()]
+        # A line is whole once its newline is there: a large message may be read while being written.
+        lines = open(self.record, encoding="utf-8").read().split("\n")[:-1]
+        return [json.loads(line) for line in lines if line.strip()]
 
     def messages(self):
         return [e for e in self.events() if e["event"] == "message"]

@@ -129,7 +129,8 @@ def run_older(desktop, app, db_file):
             time.sleep(0.2)
     done = app.eval("main", "const e = document.querySelector('[data-older-done]'); return e ? e.textContent : null;")
     check("paging back ends with \"No hay más correo en esta carpeta\"", done == "No hay más correo en esta carpeta", done)
-    count = stored_count(db_file)
+    # The last part is saved a moment after the page draws it.
+    count = settle(lambda: (lambda n: n if n == LETTERS else None)(stored_count(db_file)), 60) or stored_count(db_file)
     check("every letter of the server's inbox is now in pelmora.db (%d presses)" % presses, count == LETTERS, count)
     # the line stands under the periods: the desk scrolled to its end, in Night and in Daylight
     app.eval("main", "const s = document.querySelector('[data-desk-scroll]'); s.scrollTop = s.scrollHeight; return true;")
@@ -366,8 +367,9 @@ def run_stamp(desktop, app, db_file):
     check("\"Pegarla a los que coincidan\" opens the stamp editor", shown)
     press(app, "[data-stamp-editor] button", "Por correo")
     app.eval("main", TYPE + "type('[data-stamp-editor] label input', 'Estudio'); return true;")
-    pressed = app.eval("main", "const b = [...document.querySelectorAll('[data-stamp-editor] button')]"
-                               ".find((e) => e.textContent.trim() === 'Por correo'); return b ? b.getAttribute('aria-pressed') : null;")
+    pressed = settle(lambda: (lambda v: v if v == "true" else None)(app.eval(
+        "main", "const b = [...document.querySelectorAll('[data-stamp-editor] button')]"
+                ".find((e) => e.textContent.trim() === 'Por correo'); return b ? b.getAttribute('aria-pressed') : null;")))
     check("the sender's address is the chosen condition", pressed == "true", pressed)
     theme_pictures(desktop, app, "stamp-rule")
     press(app, "[data-stamp-editor] button", "Guardar")

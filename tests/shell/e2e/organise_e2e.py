@@ -210,9 +210,9 @@ def run_settings(desktop, app, docs):
         for section in SECTIONS:
             click(app, '[data-settings-section="%s"]' % section, later=True)
             want = LABELS[language][SECTIONS.index(section)]
-            titles.append(settle(lambda: (lambda t: t if t == want else None)(text_of(app, ".settings-section__title")), 10))
+            titles.append(settle(lambda: (lambda t: t if t == want else None)(text_of(app, ".settings-section__title"))))
             settle(lambda: app.eval("main", "const c = document.querySelector('.settings-page__column');"
-                                            "return !!c && c.getAnimations().length === 0;"), 10)
+                                            "return !!c && c.getAnimations().length === 0;"))
             still(app, timeout=10)  # the underline has slid under it
             shrink_into(desktop, "settings-%s-%s.png" % (language, section),
                         os.path.join(docs, "settings", "%s-%s.png" % (language, section)))
@@ -228,14 +228,14 @@ def run_welcome(desktop, app, docs):
     click(app, '[data-settings-section="welcome"]', later=True)
     press(app, "button", "Leer: Política de privacidad", later=True)
     headings = settle(lambda: app.eval("main", "const d = document.querySelector('[data-legal-dialog]');"
-                                               "return d ? [...d.querySelectorAll('h4')].map((h) => h.textContent) : null;"), 10)
+                                               "return d ? [...d.querySelectorAll('h4')].map((h) => h.textContent) : null;"))
     check("the privacy policy opens in a dialog with its eight sections", bool(headings) and len(headings) == 8, headings)
     updated = text_of(app, "[data-legal-dialog] .org-modal__hint")
     check("the dialog says when the policy was last revised", updated == "Actualizado el 15 de diciembre de 2026", updated)
     still(app, timeout=10)
     shrink_into(desktop, "settings-es-legal.png", os.path.join(docs, "settings", "es-legal.png"))
     xdo(desktop.env, "key", "Escape")
-    check("Escape closes the document", settle(lambda: app.eval("main", "return !document.querySelector('[data-legal-dialog]');"), 10))
+    check("Escape closes the document", settle(lambda: app.eval("main", "return !document.querySelector('[data-legal-dialog]');")))
     credits = app.eval("main", "const g = [...document.querySelectorAll('section[aria-label]')]"
                                ".find((s) => s.getAttribute('aria-label') === 'Créditos');"
                                "return g ? [...g.querySelectorAll('a')].map((a) => a.textContent) : null;")

@@ -86,14 +86,27 @@ class Desktop:
         self.env["WEBKIT_DISABLE_COMPOSITING_MODE"] = "1"
         self.install_browser()
         self.procs = []
+        self.services = None
         self.xvfb, self.env["DISPLAY"] = start_xvfb()
         self.procs.append(self.xvfb)
-        self.procs.append(subprocess.Popen(["openbox", "--sm-disable"], env=self.env,
-                                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
-        wait_for("openbox", lambda: subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=self.env,
-                                                    capture_output=True, text=True).stdout.find("window id") >= 0)
+        try:
+            self.start_window_manager()
+        except Exception:
+            self.close()  # no desktop is handed out: what was started ends here
+            raise
         self.bus = dbus.SessionBus()
-        self.services = None
+
+    def start_window_manager(self):
+        """openbox, once it manages the screen; what it says is kept in OUT/openbox.err."""
+        log = os.path.join(self.out, "openbox.err")
+        with open(log, "ab") as err:
+            wm = subprocess.Popen(["openbox", "--sm-disable"], env=self.env, stdout=subprocess.DEVNULL, stderr=err)
+        self.procs.append(wm)
+        managing = wait_for("openbox", lambda: wm.poll() is not None or subprocess.run(
+            ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=self.env, capture_output=True, text=True,
+            timeout=30).stdout.find("window id") >= 0, timeout=STATE_WAIT)
+        if managing and wm.poll() is not None:
+            raise RuntimeError("openbox ended (%s): %s" % (wm.returncode, open(log, errors="replace").read()[-400:]))
 
     def install_browser(self):
         """A stand-in for the user's browser and mail program: it writes down what it is given."""
