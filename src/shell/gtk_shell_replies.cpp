@@ -7,24 +7,18 @@
 #include "shell/gtk_shell.h"
 #include "shell/ipc_policy.h"
 #include "shell/main_thread.h"
+#include "shell/sweep_timer.h"
 #include "shell/web_window.h"
 
 namespace pelmora::shell {
 
 std::string GtkShell::hand_out_reply(const WebWindow& window, std::string envelope) {
   std::string answer = replies_.hand_out(reply_owner(window), std::move(envelope), ReplyParts::Clock::now());
-  if (replies_.held() > 0 && !stale_replies_timer_) {
-    auto seconds = std::chrono::duration_cast<std::chrono::seconds>(replies_.keep_for()).count() + 1;
-    stale_replies_timer_ = g_timeout_add_seconds(
-        static_cast<guint>(seconds),
-        [](gpointer data) -> gboolean {
-          auto* shell = static_cast<GtkShell*>(data);
-          shell->replies_.drop_stale(ReplyParts::Clock::now());
-          if (shell->replies_.held() > 0) return G_SOURCE_CONTINUE;
-          shell->stale_replies_timer_ = 0;
-          return G_SOURCE_REMOVE;
-        },
-        this);
+  if (replies_.held() > 0) {
+    start_sweeping(stale_replies_timer_, sweep_every(replies_.keep_for()), [this] {
+      replies_.drop_stale(ReplyParts::Clock::now());
+      return replies_.held() > 0;
+    });
   }
   return answer;
 }
@@ -64,21 +58,12 @@ void GtkShell::stream_reply(const std::string& label, const CommandSpec& spec, J
   std::string id = streamed_.open(reply_owner(*window), StreamedReplies::Clock::now());
   streamed_.add(id, R"({"ok":true,"value":)");
   reply(Json{{"ok", true}, {"stream", {{"id", id}}}}.dump());
-  if (!stale_streams_timer_) {
-    // A page that stops asking (reloaded mid-answer) leaves its answer to this timer, which
-    // also lets the maker waiting for room go on.
-    auto seconds = std::chrono::duration_cast<std::chrono::seconds>(streamed_.keep_for()).count() + 1;
-    stale_streams_timer_ = g_timeout_add_seconds(
-        static_cast<guint>(seconds),
-        [](gpointer data) -> gboolean {
-          auto* shell = static_cast<GtkShell*>(data);
-          shell->streamed_.drop_stale(StreamedReplies::Clock::now());
-          if (shell->streamed_.held() > 0) return G_SOURCE_CONTINUE;
-          shell->stale_streams_timer_ = 0;
-          return G_SOURCE_REMOVE;
-        },
-        this);
-  }
+  // A page that stops asking (reloaded mid-answer) leaves its answer to this timer, which
+  // also lets the maker waiting for room go on.
+  start_sweeping(stale_streams_timer_, sweep_every(streamed_.keep_for()), [this] {
+    streamed_.drop_stale(StreamedReplies::Clock::now());
+    return streamed_.held() > 0;
+  });
   App* app = app_handle_;
   const CommandSpec* command = &spec;
   auto work = [this, app, command, id, gate = streamed_.gate(id), args = std::move(args)]() {

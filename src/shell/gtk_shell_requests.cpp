@@ -9,6 +9,7 @@
 #include "shell/gtk_shell.h"
 #include "shell/ipc_policy.h"
 #include "shell/main_thread.h"
+#include "shell/sweep_timer.h"
 #include "shell/web_window.h"
 #include "sql/held_transactions.h"
 
@@ -30,18 +31,11 @@ RequestParts::Step GtkShell::take_request_part(const WebWindow& window, const Js
   auto piece = read_request_piece(args, std::move(text));
   if (!piece) return RequestParts::Refused{kRequestBroken};
   auto step = requests_.offer(reply_owner(window), std::move(*piece), RequestParts::Clock::now());
-  if (requests_.pending() > 0 && !stale_requests_timer_) {
-    auto seconds = std::chrono::duration_cast<std::chrono::seconds>(requests_.keep_for()).count() + 1;
-    stale_requests_timer_ = g_timeout_add_seconds(
-        static_cast<guint>(seconds),
-        [](gpointer data) -> gboolean {
-          auto* shell = static_cast<GtkShell*>(data);
-          shell->requests_.drop_stale(RequestParts::Clock::now());
-          if (shell->requests_.pending() > 0) return G_SOURCE_CONTINUE;
-          shell->stale_requests_timer_ = 0;
-          return G_SOURCE_REMOVE;
-        },
-        this);
+  if (requests_.pending() > 0) {
+    start_sweeping(stale_requests_timer_, sweep_every(requests_.keep_for()), [this] {
+      requests_.drop_stale(RequestParts::Clock::now());
+      return requests_.pending() > 0;
+    });
   }
   return step;
 }
