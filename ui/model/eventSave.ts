@@ -20,16 +20,18 @@ export interface SaveInput {
   newId(): string;
 }
 
-function withoutRecurrence(event: Event): Event {
-  const { recurrence: _r, ...rest } = event;
-  return rest;
+/** The event with one occurrence taken out of its series; unchanged without a series or when already out. */
+export function skipOccurrence(event: Event, start: string): Event {
+  const recurrence = event.recurrence;
+  if (!recurrence || recurrence.exceptions?.includes(start)) return event;
+  return { ...event, recurrence: { ...recurrence, exceptions: [...(recurrence.exceptions ?? []), start] } };
 }
 
-function skip(series: Event, start: string): Event {
-  if (!series.recurrence) return series;
-  const exceptions = series.recurrence.exceptions ?? [];
-  if (exceptions.includes(start)) return series;
-  return { ...series, recurrence: { ...series.recurrence, exceptions: [...exceptions, start] } };
+/** The event without its series. */
+export function detachSeries(event: Event): Event {
+  if (!event.recurrence) return event;
+  const { recurrence: _recurrence, ...rest } = event;
+  return rest;
 }
 
 /**
@@ -40,9 +42,9 @@ function skip(series: Event, start: string): Event {
  */
 export function detachOccurrence(series: Event, occurrenceStart: string, changes: Partial<Event>, id: string, now: Date): { series: Event; single: Event } {
   const stamp = now.toISOString();
-  const single: Event = { ...withoutRecurrence(series), ...changes, id, recurrenceId: occurrenceStart, createdAt: stamp, updatedAt: stamp };
+  const single: Event = { ...detachSeries(series), ...changes, id, recurrenceId: occurrenceStart, createdAt: stamp, updatedAt: stamp };
   delete single.recurrence;
-  return { series: { ...skip(series, occurrenceStart), updatedAt: stamp }, single };
+  return { series: { ...skipOccurrence(series, occurrenceStart), updatedAt: stamp }, single };
 }
 
 const inviteOf = (draft: EventDraft, event: Event) =>
@@ -55,7 +57,7 @@ export function planSave({ draft, existing, occurrenceStart, scope, now, newId }
     return { put: [event], remove: [], invite: inviteOf(draft, event) };
   }
   if (scope === 'occurrence' && existing.recurrence && occurrenceStart) {
-    const changes = eventFromDraft({ ...draft, recurrence: null }, withoutRecurrence(existing));
+    const changes = eventFromDraft({ ...draft, recurrence: null }, detachSeries(existing));
     const { series, single } = detachOccurrence(existing, occurrenceStart, changes, newId(), now);
     return { put: [series, single], remove: [], invite: inviteOf(draft, single) };
   }
@@ -66,6 +68,6 @@ export function planSave({ draft, existing, occurrenceStart, scope, now, newId }
 
 export function planDelete(existing: Event, scope: SaveScope, occurrenceStart: string | undefined, now: Date): SavePlan {
   if (scope === 'occurrence' && existing.recurrence && occurrenceStart)
-    return { put: [{ ...skip(existing, occurrenceStart), updatedAt: now.toISOString() }], remove: [], invite: null };
+    return { put: [{ ...skipOccurrence(existing, occurrenceStart), updatedAt: now.toISOString() }], remove: [], invite: null };
   return { put: [], remove: [existing.id], invite: null };
 }

@@ -1,5 +1,6 @@
 import { afterEach, describe, expect, it } from 'vitest';
-import { detachSeries, expandOccurrences, skipOccurrence } from './recurrence';
+import { detachSeries, skipOccurrence } from '../../model/eventSave';
+import { expandOccurrences } from './recurrence';
 import { event, local, series } from './testEvents';
 
 const starts = (list: { start: string }[]) => list.map((o) => o.start);

@@ -159,17 +159,3 @@ export function unfoldInto(sink: OccurrenceSink, event: Event, lo: number, hi: n
   }
   return found;
 }
-
-/** The event with one occurrence taken out of its series; unchanged without a series or when already out. */
-export function skipOccurrence(event: Event, start: string): Event {
-  const recurrence = event.recurrence;
-  if (!recurrence || recurrence.exceptions?.includes(start)) return event;
-  return { ...event, recurrence: { ...recurrence, exceptions: [...(recurrence.exceptions ?? []), start] } };
-}
-
-/** The event without its series. */
-export function detachSeries(event: Event): Event {
-  if (!event.recurrence) return event;
-  const { recurrence: _recurrence, ...rest } = event;
-  return rest;
-}
