@@ -154,6 +154,12 @@ void PstFile::release_pages() const {
   if (map_) ::madvise(const_cast<unsigned char*>(map_), size_, MADV_DONTNEED);
 }
 
+// What was read stays readable after a release: the map is private and never written, so
+// its pages come back from the page cache.
+void PstFile::count_read() const {
+  if (++reads_ % kReadsHeld == 0) release_pages();
+}
+
 void PstFile::read_header() {
   const unsigned char* h = map_;
   if (std::memcmp(h, "!BDN", 4) != 0 || std::memcmp(h + 8, "SM", 2) != 0) fail("magic");
@@ -188,9 +194,7 @@ std::string_view PstFile::page(uint64_t bid, uint64_t offset, uint8_t type) cons
 PstFile::TreePage PstFile::tree_page(uint64_t bid, uint64_t offset, uint8_t type, int level, int depth,
                                      unsigned leaf_width) const {
   if (depth > kMaxTreeDepth) fail("tree depth");
-  // The trees' pages lie all over the file, and each read maps the pages around it too:
-  // read whole, the trees alone would hold the file.
-  if (++tree_pages_read_ % kTreePagesHeld == 0) release_pages();
+  count_read();
   const unsigned char* p = bytes(page(bid, offset, type));
   const unsigned count = p[kPageEntries], max = p[kPageEntries + 1], width = p[kPageEntries + 2],
                  here = p[kPageEntries + 3];
@@ -259,6 +263,7 @@ const std::vector<uint32_t>& PstFile::children(uint32_t parent) const {
 
 // A block's payload, its trailer checked (size, signature, id, CRC).
 std::string_view PstFile::block(uint64_t bid) const {
+  count_read();
   bid &= ~uint64_t(1);
   auto it =
       std::lower_bound(blocks_.begin(), blocks_.end(), bid, [](const BlockEntry& b, uint64_t k) { return b.bid < k; });

@@ -92,8 +92,12 @@ class PstFile {
 
   const unsigned char* map_ = nullptr;
   std::size_t size_ = 0;
-  static constexpr std::size_t kTreePagesHeld = 128;  // tree pages read between two releases
-  mutable std::size_t tree_pages_read_ = 0;
+  // Tree pages and blocks read between two releases of the mapped pages: each read maps the
+  // pages around it too, so a walk over the file (the trees, a folder's table of 20,000 rows)
+  // would otherwise hold the whole file.
+  static constexpr std::size_t kReadsHeld = 64;
+  void count_read() const;
+  mutable std::size_t reads_ = 0;
   uint8_t encryption_ = 0;
   std::vector<NodeEntry> nodes_;
   std::vector<BlockEntry> blocks_;
