@@ -239,7 +239,7 @@ def run_with_tray(desktop, program_path):
         check("a click on it reaches the page as a tap", taps[0]["payload"] == {"id": 42, "actionId": "tap"}, taps)
 
     # The tray.
-    items = wait_for("tray item", lambda: json.loads(desktop.test.Items()), timeout=STATE_WAIT)
+    wait_for("tray item", lambda: json.loads(desktop.test.Items()), timeout=STATE_WAIT)
     item = json.loads(desktop.test.Item(0))
     # The page pushes its own labels as soon as it starts, so only the shape is fixed here.
     shape = [(m["type"] == "separator", m["enabled"]) for m in item["menu"]]
