@@ -210,6 +210,13 @@ describe('BoxesAdmin', () => {
       ['m2', 'inbox', undefined],
     ]);
     expect(toastLog.at(-1)).toMatchObject({ title: 'Caja deshecha', description: 'Su correo vuelve a la bandeja: no se borra nada.' });
+    expect(screen.getByText('1 caja')).toBeTruthy();
+  });
+
+  it('counts one box and one kept letter in the singular', async () => {
+    await draw(<BoxesAdmin />, mailboxWith([message('m1', { folder: 'box', boxId: 'box-1' })], { boxes: [box('box-1', 'Papeles')] }));
+    expect(screen.getByText('1 caja')).toBeTruthy();
+    expect(within(document.querySelector('[data-box-card="box-1"]') as HTMLElement).getByText('1 correo guardado')).toBeTruthy();
   });
 });
 

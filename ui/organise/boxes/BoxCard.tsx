@@ -64,7 +64,7 @@ export function BoxCard({ box, count }: { box: Box; count: number }) {
               }
             }}
           />
-          <span className="org-hint">{t('boxes.savedMessages', { n: count })}</span>
+          <span className="org-hint">{count === 1 ? t('boxes.savedMessagesOne') : t('boxes.savedMessages', { n: count })}</span>
         </div>
         <div className={`org-box__label org-box__label--${box.labelStyle}`} style={{ backgroundColor: tone.tag, color: tone.tagInk }}>
           {name}

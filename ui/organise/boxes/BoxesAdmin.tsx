@@ -62,7 +62,7 @@ export function BoxesAdmin() {
           <h1>{t('boxes.title')}</h1>
           <p className="org-hint">{t('boxes.subtitle')}</p>
         </div>
-        <span className="org-hint">{t('boxes.total', { n: boxes.length })}</span>
+        <span className="org-hint">{boxes.length === 1 ? t('boxes.totalOne') : t('boxes.total', { n: boxes.length })}</span>
       </header>
       {boxes.length === 0 && (
         <p className="org-hint" data-boxes-empty>
