@@ -71,17 +71,21 @@ it('follows a moving anchor every frame and gives up on a missing one after the 
   expect(tops).toEqual([5, 10, 15, 20, 25, 30]);
 
   const missing: string[] = [];
+  // An anchor that never appears; only its own frame stays queued.
+  const followNothing = () => {
+    stops.push(
+      followAnchor(
+        () => null,
+        () => missing.push('rect'),
+        () => missing.push('missing'),
+        { wait: 600, stillFrames: 3 },
+      ),
+    );
+    queue = queue.slice(-1);
+  };
   const now = vi.spyOn(performance, 'now');
   now.mockReturnValue(0);
-  stops.push(
-    followAnchor(
-      () => null,
-      () => missing.push('rect'),
-      () => missing.push('missing'),
-      { wait: 600, stillFrames: 3 },
-    ),
-  );
-  queue = queue.slice(-1);
+  followNothing();
   frames(5);
   expect(missing).toEqual([]);
   now.mockReturnValue(601);
@@ -91,15 +95,7 @@ it('follows a moving anchor every frame and gives up on a missing one after the 
   // a page that takes long to draw does not eat the wait: it runs from the first frame
   missing.length = 0;
   now.mockReturnValue(1_000);
-  stops.push(
-    followAnchor(
-      () => null,
-      () => missing.push('rect'),
-      () => missing.push('missing'),
-      { wait: 600, stillFrames: 3 },
-    ),
-  );
-  queue = queue.slice(-1);
+  followNothing();
   now.mockReturnValue(2_500);
   frames(2);
   expect(missing).toEqual([]);
