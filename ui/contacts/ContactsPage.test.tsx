@@ -56,9 +56,11 @@ it('shows every contact grouped by last name, and the search narrows them, accen
   expect(screen.getByText('Nadie coincide')).toBeTruthy();
 });
 
-it('counts a single contact in the singular', () => {
+it('counts a single contact and a single chosen one in the singular', () => {
   act(() => mailStore.setState({ mailbox: mailboxWith([], { contacts: [book[1]] }) }));
   expect(screen.getByText('1 contacto')).toBeTruthy();
+  fireEvent.click(card('ana@x.test'), { ctrlKey: true });
+  expect(document.querySelector('.contacts-page__selection')!.firstChild!.textContent).toBe('1 elegido');
 });
 
 it('deletes a Ctrl-click selection with Delete after asking, and the toast undo brings the contacts back', () => {

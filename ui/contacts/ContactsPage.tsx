@@ -2,7 +2,7 @@ import { ArrowDownAZ, ArrowUpZA, Download, Plus, Upload } from 'lucide-react';
 import { useEffect, useMemo, useRef, useState, type MouseEvent } from 'react';
 import { Button, Segmented, TextInput } from '../components/controls';
 import { isTextField } from '../components/textField';
-import { useI18n } from '../i18n';
+import { countedKey, useI18n } from '../i18n';
 import type { Contact } from '../model/types';
 import { filterContacts } from '../shared/contacts';
 import { addressCounts, frequentSenders } from '../shared/frequentSenders';
@@ -201,7 +201,7 @@ export function ContactsPage() {
 
       {selection.length ? (
         <div className="contacts-page__selection">
-          {t('contacts.selectionCount', { n: selection.length })}
+          {t(countedKey('contacts.selectionCount', selection.length), { n: selection.length })}
           <Button variant="danger" size="sm" onClick={() => askDelete(chosen)}>
             {t('contacts.selectionDelete')}
           </Button>

@@ -2,7 +2,7 @@ import { readdirSync, readFileSync, statSync } from 'node:fs';
 import { join, resolve } from 'node:path';
 import { areas as textAreas } from './areas';
 import { es as coreEs } from './es';
-import { countedText, dictionaries, fillText, lookupText } from './lookup';
+import { countedKey, countedText, dictionaries, fillText, lookupText } from './lookup';
 
 const es = dictionaries.es;
 const en = dictionaries.en;
@@ -79,6 +79,18 @@ describe('the two dictionaries', () => {
     expect(lonely).toEqual([]);
   });
 
+  // A plural needs its singular: "xMany" goes with "xOne", or with the plain "x" that holds it.
+  // The selection menu's entries only ever count two or more messages.
+  it('pair every "Many" key with its singular in both dictionaries', () => {
+    const onlyPlural = new Set(['archive', 'snooze', 'markRead', 'markUnread', 'star', 'unstar', 'delete', 'burn'].map((verb) => `menu.${verb}Many`));
+    const unpaired = (dictionary: Readonly<Record<string, string>>) =>
+      Object.keys(dictionary).filter(
+        (k) =>
+          k.endsWith('Many') && !onlyPlural.has(k) && dictionary[k.replace(/Many$/, 'One')] === undefined && dictionary[k.replace(/Many$/, '')] === undefined,
+      );
+    expect({ es: unpaired(es), en: unpaired(en) }).toEqual({ es: [], en: [] });
+  });
+
   it('keep the telling texts exactly', () => {
     const rows: [string, string, string][] = [
       [
@@ -127,6 +139,20 @@ describe('lookups', () => {
 
   it('uses "Many" with 0 where no "None" exists', () => {
     expect(countedText('es', 'trash.burned', 0)).toBe('0 sobres quemados');
+  });
+
+  // Families come as One/Many, a plain singular with Many, or a plain plural with One.
+  it.each([
+    ['rules.applied', 1, 'rules.appliedOne'],
+    ['rules.applied', 2, 'rules.appliedMany'],
+    ['rules.applied', 0, 'rules.appliedNone'],
+    ['box.news', 1, 'box.news'],
+    ['box.news', 2, 'box.newsMany'],
+    ['contacts.count', 1, 'contacts.countOne'],
+    ['contacts.count', 0, 'contacts.count'],
+    ['contacts.count', 2, 'contacts.count'],
+  ])('picks for %s with %i the key %s', (base, n, key) => {
+    expect(countedKey(base, n)).toBe(key);
   });
 });
 

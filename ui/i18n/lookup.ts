@@ -65,13 +65,19 @@ export function translate(language: string, key: string, values?: Fill): string 
 }
 
 /**
- * Picks the counted form: "One" for exactly 1, "None" for 0 where the family has it,
- * "Many" otherwise, with "{n}" filled by the count.
+ * The key of the counted form of `base`: "One" for exactly 1, "None" for 0 where the family
+ * has it, "Many" otherwise. Families whose singular or plural is the bare key ("box.news" with
+ * "box.newsMany", "contacts.count" with "contacts.countOne") fall back to the bare key.
+ * Both dictionaries hold the same keys, so the Spanish one answers which forms exist.
  */
+export function countedKey(base: string, n: number): string {
+  const has = (key: string) => spanish[key] !== undefined;
+  if (n === 1) return has(`${base}One`) ? `${base}One` : base;
+  if (n === 0 && has(`${base}None`)) return `${base}None`;
+  return has(`${base}Many`) ? `${base}Many` : base;
+}
+
+/** The counted form of `base` for `n` in `language`, with "{n}" filled by the count. */
 export function countedText(language: string, base: string, n: number, values: Fill = {}): string {
-  const dictionary = loaded[languageOf(language)] ?? spanish;
-  let key = `${base}Many`;
-  if (n === 1) key = `${base}One`;
-  else if (n === 0 && dictionary[`${base}None`] !== undefined) key = `${base}None`;
-  return fillText(lookupText(language, key), { n, ...values });
+  return fillText(lookupText(language, countedKey(base, n)), { n, ...values });
 }

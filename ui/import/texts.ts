@@ -1,5 +1,5 @@
 // How the import screen words its progress and the files that gave nothing.
-import { translate, type Language } from '../i18n/lookup';
+import { countedKey, translate, type Language } from '../i18n/lookup';
 import { formatCount } from '../i18n/text';
 import type { ImportProgress } from './types';
 
@@ -19,8 +19,12 @@ export function importProblemKey(code: string): string {
 export function importProgressText(progress: ImportProgress, language: Language): string {
   const read = formatCount(progress.read, language);
   return progress.total === null
-    ? translate(language, 'settings.importProgress', { file: progress.file, read })
-    : translate(language, 'settings.importProgressTotal', { file: progress.file, read, total: formatCount(progress.total, language) });
+    ? translate(language, countedKey('settings.importProgress', progress.read), { file: progress.file, read })
+    : translate(language, countedKey('settings.importProgressTotal', progress.total), {
+        file: progress.file,
+        read,
+        total: formatCount(progress.total, language),
+      });
 }
 
 /** The file, its problem's text, and the detail when it says more than the file's name. */

@@ -358,7 +358,7 @@ describe('BoxWindow', () => {
       expect(mail.getState().selection).toEqual(['m1', 'm2']);
       fireEvent.click(envelope('m1'), { ctrlKey: true });
       expect([mail.getState().selection, mail.getState().openId]).toEqual([['m2'], null]);
-      expect(screen.getByRole('toolbar').textContent).toContain('1 seleccionados');
+      expect(screen.getByRole('toolbar').textContent).toMatch(/\b1 seleccionado(?!s)/);
 
       // Tiles side by side; a band from the left of the first into the second takes both.
       const tiles = [...document.querySelectorAll<HTMLElement>('[data-message-drag]')];

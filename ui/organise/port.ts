@@ -19,5 +19,5 @@ export function useOrganise<T>(selector: (s: OrganiseState) => T): T {
   return useStore(useOrganiseApi(), selector);
 }
 
-export { useI18n as useTexts } from '../i18n';
+export { countedKey, useI18n as useTexts } from '../i18n';
 export { showToast } from '../store/port';

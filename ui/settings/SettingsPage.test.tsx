@@ -200,6 +200,19 @@ describe('colours', () => {
     expect(mail.getState().mailbox!.settings.palette).toBeUndefined();
   });
 
+  it.each([
+    ['es', 1, '1 color cambiado'],
+    ['es', 2, '2 colores cambiados'],
+    ['en', 1, '1 colour changed'],
+    ['en', 2, '2 colours changed'],
+  ])('in %s, counts %i changed colours under reset-all as %j', async (language, n, text) => {
+    const base = mailboxWith([]);
+    const chrome = Array.from({ length: n }, () => '#102030');
+    await draw({ ...base, settings: { ...base.settings, palette: { chrome } } }, { section: 'colors', language });
+    const hints = [...document.querySelectorAll('[data-section-view] *')].filter((e) => e.childElementCount === 0 && e.textContent === text);
+    expect(hints.length).toBeGreaterThan(0);
+  });
+
   it('keeps a group reset disabled when its only entry is malformed, while reset-all clears it', async () => {
     const base = mailboxWith([]);
     const { mail } = await draw({ ...base, settings: { ...base.settings, palette: { chrome: ['#ab'] } } }, { section: 'colors' });

@@ -57,4 +57,4 @@ export function useSettings<T>(selector: (s: SettingsState) => T): T {
   return useStore(useSettingsApi(), selector);
 }
 
-export { useI18n as useTexts } from '../i18n';
+export { countedKey, useI18n as useTexts } from '../i18n';

@@ -1,5 +1,6 @@
 // The settings sections in order, each with its group and the summary its button
 // shows; rebuilt from the state on every render.
+import { countedKey } from '../i18n/lookup';
 import type { Mailbox } from '../model/types';
 import { paletteChangeCount } from '../theme/paletteEdit';
 
@@ -80,7 +81,7 @@ function summaryOf(id: SectionId, input: SummaryInput, t: Translate): string {
       ].join(' · ');
     case 'colors': {
       const n = paletteChangeCount(s.palette);
-      return n ? t('settings.colorsCount', { n }) : t('settings.colorsNone');
+      return n ? t(countedKey('settings.colorsCount', n), { n }) : t('settings.colorsNone');
     }
     case 'envelopes':
       if (s.envelopeAging) return `${t('settings.summary.aged')} · ${t(`settings.envelopeAging.d${s.envelopeAgingDays ?? 7}`)}`;

@@ -123,7 +123,7 @@ export function useMail<T>(selector: (s: ViewState) => T): T {
 }
 
 /** The window's language and dictionary lookup. */
-export { useI18n as useTexts } from '../i18n';
+export { countedKey, useI18n as useTexts } from '../i18n';
 
 /** The page's transient messages (tests read the log); toasts build no store, so the bench stays apart. */
 export { showToast, toastLog } from '../store/toasts';

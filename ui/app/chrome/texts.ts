@@ -1,4 +1,5 @@
 import { alertCopy } from '../../accounts/mailCommands';
+import { countedKey } from '../../i18n/lookup';
 
 type T = (key: string, vars?: Record<string, string | number>) => string;
 
@@ -40,12 +41,12 @@ export function alertLine(
   if (outage) {
     // The server cannot be reached: said as such, tried again on its own.
     const parts = [t('alert.outageTitle', { account: who }), t(outage)];
-    if (alerts.length > 1) parts.push(t('alert.more', { count: alerts.length - 1 }));
+    if (alerts.length > 1) parts.push(t(countedKey('alert.more', alerts.length - 1), { count: alerts.length - 1 }));
     return { line: parts.join(' · '), actionKey: first.code === 'tls' ? 'alert.fix' : 'alert.retry' };
   }
   const copy = alertCopy(first.code);
   const parts = [t('alert.title', { account: who }), t(copy.text), t(first.when === 'fetch' ? 'alert.seenFetch' : 'alert.seenSend')];
-  if (alerts.length > 1) parts.push(t('alert.more', { count: alerts.length - 1 }));
+  if (alerts.length > 1) parts.push(t(countedKey('alert.more', alerts.length - 1), { count: alerts.length - 1 }));
   return { line: parts.join(' · '), actionKey: copy.action };
 }
 
@@ -65,7 +66,7 @@ export function syncText(
     const folderName = p.folderId === 'box' ? t('nav.boxes') : t(`folders.${p.folderId}`);
     line += ` · ${folderName} · ${t('sync.progress', { done: p.done, total: p.total })}`;
   }
-  if (p.messages > 0) line += ` · ${t('sync.messages', { count: p.messages })}`;
+  if (p.messages > 0) line += ` · ${t(countedKey('sync.messages', p.messages), { count: p.messages })}`;
   const pulsing = p.total <= 1;
   const share = pulsing ? 0.3 : p.total === 0 ? 0 : Math.min(1, p.done / p.total);
   return { line, share, pulsing };

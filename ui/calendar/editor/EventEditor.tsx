@@ -3,7 +3,7 @@ import { X } from 'lucide-react';
 import { useEffect, useState, type ReactNode } from 'react';
 import { Button, Switch, TextInput } from '../../components/controls';
 import { DateField, TimeField } from '../../components/DateField';
-import { useI18n } from '../../i18n';
+import { countedKey, useI18n } from '../../i18n';
 import { checkEventDraft, moveDraftStart, setDraftAllDay, setRepeat, toggleWeekday, type EventDraft, type DraftProblem } from '../../model/eventDraft';
 import type { SaveScope } from '../../model/eventSave';
 import type { Contact, Event, Person, Priority, Signature } from '../../model/types';
@@ -413,7 +413,7 @@ export function EventEditor({
             {guestCount > 0 && (
               <>
                 <Toggle label={t('calendar.inviteSend')} checked={draft.invite} onCheckedChange={(v) => change({ invite: v })} />
-                <small>{t('calendar.inviteCount', { n: guestCount })}</small>
+                <small>{t(countedKey('calendar.inviteCount', guestCount), { n: guestCount })}</small>
               </>
             )}
 

@@ -1,6 +1,6 @@
 import * as Dialog from '@radix-ui/react-dialog';
 import { Button } from '../../components/controls';
-import { useI18n } from '../../i18n';
+import { countedKey, useI18n } from '../../i18n';
 import type { CalendarIcon } from './catalogue';
 import { useIcons } from './IconProvider';
 
@@ -63,7 +63,7 @@ export function IconPicker({ open, value, title, onPick, onClose }: IconPickerPr
                 <h3>{icons.folderName || t('icons.folder')}</h3>
                 {icons.folder.length > 0 ? (
                   <>
-                    <p className="icon-picker__count">{t('settings.calendarIconFolderCount', { n: icons.folder.length })}</p>
+                    <p className="icon-picker__count">{t(countedKey('settings.calendarIconFolderCount', icons.folder.length), { n: icons.folder.length })}</p>
                     <IconGrid icons={icons.folder} value={value} onPick={pick} />
                   </>
                 ) : (

@@ -1,7 +1,7 @@
 import * as Dialog from '@radix-ui/react-dialog';
 import { useState } from 'react';
 import { Button } from '../../components/controls';
-import { useI18n } from '../../i18n';
+import { countedKey, useI18n } from '../../i18n';
 import { dropEarlierHolidays, earlierHolidays, moveHolidaysToYear, needsRollover } from '../../model/holidays';
 import { useCalendar, useCalendarApi } from './port';
 
@@ -22,7 +22,7 @@ export function HolidayRollover({ year = new Date().getFullYear() }: { year?: nu
         <Dialog.Content className="cal-dialog" data-holiday-rollover>
           <Dialog.Title>{t('holidayRollover.title')}</Dialog.Title>
           <Dialog.Description>{t('holidayRollover.hint')}</Dialog.Description>
-          <p>{t('holidayRollover.body', { count: earlier.length, year })}</p>
+          <p>{t(countedKey('holidayRollover.body', earlier.length), { count: earlier.length, year })}</p>
           <ul>
             {earlier.map((h) => (
               <li key={h.id}>

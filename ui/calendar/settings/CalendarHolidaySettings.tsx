@@ -1,7 +1,7 @@
 // The holiday countries, how a holiday is marked, and how many days of this year are marked.
 import { useMemo } from 'react';
 import { Button, Switch } from '../../components/controls';
-import { useI18n } from '../../i18n';
+import { countedKey, useI18n } from '../../i18n';
 import { countryName, sortedCountries } from '../../model/holidayCountries';
 import type { Settings } from '../../model/settings';
 import { SettingsGroup, SettingsRow } from '../../settings/frame/layout';
@@ -33,6 +33,7 @@ export function CalendarHolidaySettings({ settings: s, onChange }: CalendarHolid
   const year = new Date().getFullYear();
   const { byDay } = useHolidays(askedCountries(s), own ? [year] : [], noManual);
   const choices = extraCountryChoices(own, extra, language);
+  const marked = own ? markedDayCount(byDay, year, own) : 0;
   return (
     <SettingsGroup label={t('settings.calendarHolidaysGroup')} hint={t('settings.calendarHolidaysHint')}>
       <SettingsRow label={t('settings.calendarCountry')} hint={t('settings.calendarCountryHint')}>
@@ -99,7 +100,7 @@ export function CalendarHolidaySettings({ settings: s, onChange }: CalendarHolid
       <SettingsRow label={t('settings.calendarHolidayNames')} hint={t('settings.calendarHolidayNamesHint')}>
         <Switch checked={s.calendarHolidayNames} onCheckedChange={(v) => onChange({ calendarHolidayNames: v })} label={t('settings.calendarHolidayNames')} />
       </SettingsRow>
-      <SettingsRow label={own ? t('settings.calendarHolidaysCount', { n: markedDayCount(byDay, year, own) }) : t('settings.calendarCountry.none')}>
+      <SettingsRow label={own ? t(countedKey('settings.calendarHolidaysCount', marked), { n: marked }) : t('settings.calendarCountry.none')}>
         <Button size="sm" variant="ghost" onClick={() => onChange(resetHolidayCountriesPatch)}>
           {t('settings.calendarHolidaysReset')}
         </Button>

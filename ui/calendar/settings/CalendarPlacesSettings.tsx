@@ -1,7 +1,7 @@
 // The calendar's weather place and its icons: the folder, their size and where they are shown.
 import { Button, Segmented, Switch } from '../../components/controls';
 import { isDesktop, openExternalUrl } from '../../bridge/bridge';
-import { useI18n } from '../../i18n';
+import { countedKey, useI18n } from '../../i18n';
 import { countryName } from '../../model/holidayCountries';
 import type { Settings } from '../../model/settings';
 import { SettingsGroup, SettingsRow } from '../../settings/frame/layout';
@@ -161,7 +161,7 @@ export function CalendarPlacesSettings({ settings: s, onChange }: CalendarPlaces
               ? t('settings.calendarIconFolderLoading')
               : icons.folderError
                 ? t('settings.calendarIconFolderMissing')
-                : t('settings.calendarIconFolderCount', { n: icons.folder.length })}
+                : t(countedKey('settings.calendarIconFolderCount', icons.folder.length), { n: icons.folder.length })}
           </p>
         )}
       </SettingsGroup>

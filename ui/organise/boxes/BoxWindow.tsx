@@ -12,7 +12,7 @@ import { EnvelopeTile } from '../../views/envelope/EnvelopeTile';
 import { SelectionBand } from '../../views/envelope/SelectionBand';
 import { ctrlClickSelect, useSelectionBand } from '../../views/envelope/useSelectionBand';
 import { envelopeWeight } from '../../views/envelope/weight';
-import { useOrganise, useOrganiseApi, useTexts } from '../port';
+import { countedKey, useOrganise, useOrganiseApi, useTexts } from '../port';
 import { PLACEHOLDER_TILES, useBoxWindowMotion } from './boxWindowMotion';
 import './boxes.css';
 
@@ -125,7 +125,7 @@ export function BoxWindow() {
       {selection.length > 0 && (
         <div className="box-window__selection" role="toolbar">
           <span>
-            {selection.length} {t('common.selected')}
+            {selection.length} {t(countedKey('common.selected', selection.length))}
           </span>
           <Button size="sm" onClick={() => s().takeOutOfBox(selection)}>
             {t('box.takeOut')}

@@ -12,7 +12,7 @@ import {
 } from '../../theme/paletteEdit';
 import { boxTones } from '../../model/catalog';
 import { SettingsGroup, SettingsRow } from '../frame/layout';
-import { useSettings, useSettingsApi, useTexts } from '../port';
+import { countedKey, useSettings, useSettingsApi, useTexts } from '../port';
 
 const groupText: Record<PaletteGroup, string> = {
   chrome: 'settings.colorsFrame',
@@ -90,7 +90,7 @@ export function ColorsSection() {
         <PaletteGroupCard key={group} group={group} />
       ))}
       <SettingsGroup hint={t('settings.colorsResetAllHint')}>
-        <SettingsRow label={t('settings.colorsResetAll')} hint={count ? t('settings.colorsCount', { n: count }) : t('settings.colorsNone')}>
+        <SettingsRow label={t('settings.colorsResetAll')} hint={count ? t(countedKey('settings.colorsCount', count), { n: count }) : t('settings.colorsNone')}>
           <Button size="sm" disabled={count === 0} onClick={() => api.getState().setSettings({ palette: undefined })}>
             {t('settings.colorsResetAll')}
           </Button>

@@ -193,7 +193,7 @@ describe('the import outcome', () => {
     [{ ...result, files: 0 }, null],
     [
       { ...result, added: 5, skipped: 2, boxes: 1 },
-      { tone: 'success', title: 'Importación lista', description: '5 correos entraron · 2 ya estaban · 1 cajas nuevas — Casa' },
+      { tone: 'success', title: 'Importación lista', description: '5 correos entraron · 2 ya estaban · 1 caja nueva — Casa' },
     ],
     [
       { ...result, skipped: 4 },

@@ -1,5 +1,5 @@
 // What the data screens tell the user after an import, a restore or an export.
-import type { Translate } from '../../i18n';
+import { countedKey, type Translate } from '../../i18n';
 import { importProblemKey, importProblemText } from '../../import/texts';
 import type { ImportResult } from '../../import/types';
 import type { Toast } from '../../store/port';
@@ -18,9 +18,9 @@ export function importOutcome(result: ImportResult | null, accountName: string |
       description: result.problems.map((p) => importProblemText(p, t(importProblemKey(p.code)))).join(' · '),
     };
   }
-  let description = t('settings.importAdded', { n: result.added });
-  if (result.skipped > 0) description += ` · ${t('settings.importSkipped', { n: result.skipped })}`;
-  if (result.boxes > 0) description += ` · ${t('settings.importBoxes', { n: result.boxes })}`;
+  let description = t(countedKey('settings.importAdded', result.added), { n: result.added });
+  if (result.skipped > 0) description += ` · ${t(countedKey('settings.importSkipped', result.skipped), { n: result.skipped })}`;
+  if (result.boxes > 0) description += ` · ${t(countedKey('settings.importBoxes', result.boxes), { n: result.boxes })}`;
   if (accountName) description += ` — ${accountName}`;
   return result.added > 0
     ? { tone: 'success', title: t('settings.importDone'), description }
@@ -47,6 +47,6 @@ export function restoreFailedToast(error: unknown, t: Translate): ToastSpec {
 export function restoredToast(counts: { messages: number; accounts: number; cached: number }, t: Translate): ToastSpec {
   const description =
     t('settings.restoreCounts', { messages: counts.messages, accounts: counts.accounts }) +
-    (counts.cached > 0 ? ` · ${t('settings.restoreCached', { n: counts.cached })}` : '');
+    (counts.cached > 0 ? ` · ${t(countedKey('settings.restoreCached', counts.cached), { n: counts.cached })}` : '');
   return { tone: 'success', title: t('settings.restoreDone'), description };
 }

@@ -8,7 +8,7 @@ import { cx } from '../../theme/colors';
 import { SelectionBand } from '../envelope/SelectionBand';
 import { ctrlClickSelect, useSelectionBand } from '../envelope/useSelectionBand';
 import { envelopeWeight } from '../envelope/weight';
-import { useMail, useMailApi, useTexts, type Scale } from '../port';
+import { countedKey, useMail, useMailApi, useTexts, type Scale } from '../port';
 import type { EnvelopeSize } from '../shapes';
 import { sideStrips } from './boxes';
 import { GridMessageMenu } from '../menus/MessageMenu';
@@ -451,7 +451,7 @@ const SelectionBar = memo(function SelectionBar() {
     >
       <span className="selbar__check" aria-hidden="true" />
       <span className="selbar__count">
-        <strong>{count}</strong> {t('common.selected')}
+        <strong>{count}</strong> {t(countedKey('common.selected', count))}
       </span>
       <SelectionActions />
     </div>
