@@ -136,10 +136,12 @@ int run_import(const char* path, bool whole) {
 int run_hash(const char* path) {
   uint64_t hash = 0xcbf29ce484222325ULL;
   std::size_t bytes = 0;
-  mail::import_paths_in_pieces({path}, [](const Json&) {}, {}, [&](std::string&& piece) {
-    for (unsigned char c : piece) hash = (hash ^ c) * 0x100000001b3ULL;
-    bytes += piece.size();
-  });
+  mail::import_paths_in_pieces(
+      {path}, [](const Json&) {}, {},
+      [&](std::string&& piece) {
+        for (unsigned char c : piece) hash = (hash ^ c) * 0x100000001b3ULL;
+        bytes += piece.size();
+      });
   std::printf("hash reply_fnv1a64=%016llx reply_bytes=%zu\n", static_cast<unsigned long long>(hash), bytes);
   return 0;
 }
@@ -197,6 +199,7 @@ int main(int argc, char** argv) {
   if (mode == "gmime" && argc == 3) return run_gmime(argv[2]);
   if (mode == "hash" && argc == 3) return run_hash(argv[2]);
   if (mode == "export" && argc == 4) return run_export(std::atol(argv[2]), argv[3]);
-  std::fputs("usage: bench_import gen FILE MIB | import FILE | whole FILE | gmime FILE | hash FILE | export N FILE\n", stderr);
+  std::fputs("usage: bench_import gen FILE MIB | import FILE | whole FILE | gmime FILE | hash FILE | export N FILE\n",
+             stderr);
   return 2;
 }

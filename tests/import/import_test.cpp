@@ -176,7 +176,8 @@ TEST(ImportPaths, ProgressOfAFileEstimatesItsCountUntilTheEnd) {
   auto told_of = [&](const std::string& bytes) {
     write(tmp.path() / "c.mbox", bytes);
     std::vector<std::pair<std::size_t, Json>> told;
-    import_paths({tmp.path() / "c.mbox"}, [&](const Json& p) { told.emplace_back(p["read"].get<std::size_t>(), p["total"]); });
+    import_paths({tmp.path() / "c.mbox"},
+                 [&](const Json& p) { told.emplace_back(p["read"].get<std::size_t>(), p["total"]); });
     return told;
   };
   const auto letter = [](int i, std::size_t body) {
