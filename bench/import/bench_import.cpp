@@ -8,6 +8,8 @@
 //   bench_import whole FILE       the same answer joined into one text, as a caller without the
 //                                 shell gets it (and as every import answered before the pieces)
 //   bench_import gmime FILE       GMime's bare mbox parse of the same file (the peer)
+//   bench_import hash FILE        FNV-1a (64 bits) of the import's answer, untimed, to show that
+//                                 two builds answer the same text
 //   bench_import export N FILE    mbox export of N generated messages
 #include <gmime/gmime.h>
 #include <sys/resource.h>
@@ -131,6 +133,19 @@ int run_import(const char* path, bool whole) {
   return 0;
 }
 
+int run_hash(const char* path) {
+  uint64_t hash = 0xcbf29ce484222325ULL;
+  std::size_t bytes = 0;
+  mail::import_paths_in_pieces(
+      {path}, [](const Json&) {}, {},
+      [&](std::string&& piece) {
+        for (unsigned char c : piece) hash = (hash ^ c) * 0x100000001b3ULL;
+        bytes += piece.size();
+      });
+  std::printf("hash reply_fnv1a64=%016llx reply_bytes=%zu\n", static_cast<unsigned long long>(hash), bytes);
+  return 0;
+}
+
 int run_gmime(const char* path) {
   const long start_kib = resident_kib();
   mail::init_mime();
@@ -182,7 +197,9 @@ int main(int argc, char** argv) {
   if (mode == "import" && argc == 3) return run_import(argv[2], false);
   if (mode == "whole" && argc == 3) return run_import(argv[2], true);
   if (mode == "gmime" && argc == 3) return run_gmime(argv[2]);
+  if (mode == "hash" && argc == 3) return run_hash(argv[2]);
   if (mode == "export" && argc == 4) return run_export(std::atol(argv[2]), argv[3]);
-  std::fputs("usage: bench_import gen FILE MIB | import FILE | whole FILE | gmime FILE | export N FILE\n", stderr);
+  std::fputs("usage: bench_import gen FILE MIB | import FILE | whole FILE | gmime FILE | hash FILE | export N FILE\n",
+             stderr);
   return 2;
 }

@@ -1,6 +1,7 @@
 #include "import/import.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -46,7 +47,11 @@ class ReadOnlyFile {
     }
     return true;
   }
-  bool rewind() const { return ::lseek(fd_, 0, SEEK_SET) == 0; }
+  std::optional<uint64_t> size() const {
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0) return std::nullopt;
+    return static_cast<uint64_t>(st.st_size);
+  }
   // The next bytes in order; 0 at the end, -1 on an error.
   ssize_t read_next(char* buffer, std::size_t size) const {
     for (;;) {
@@ -60,47 +65,74 @@ class ReadOnlyFile {
   int fd_;
 };
 
-// Parses pieces as they come and writes the messages with content; `read` fills a piece's bytes.
+// Parses pieces as they come and writes the messages with content. `read` gives a piece's
+// bytes: in place where the caller still holds them, else read into the scratch string.
+// The candidates are counted as they come; until the file ends, the progress events carry
+// their count estimated from the bytes read so far (`length` is the file's), unless the
+// whole count is known up front.
 template <class ReadPiece>
 class PieceWriter {
  public:
   PieceWriter(const ReadPiece& read, const std::string& file, const ProgressFn& progress, JsonTextWriter& out,
-              std::size_t total)
-      : read_(read), file_(file), progress_(progress), out_(out) {
-    count_.total = total;
-  }
+              uint64_t length, std::optional<std::size_t> known_total = std::nullopt)
+      : read_(read), file_(file), progress_(progress), out_(out), length_(length), known_total_(known_total) {}
 
   // False once a piece could not be read; the count then holds the problem.
   bool write(const std::vector<MboxPiece>& pieces) {
     for (const MboxPiece& piece : pieces) {
-      if (!read_(piece, bytes_)) {
+      ++seen_;
+      std::optional<std::string_view> bytes = read_(piece, scratch_);
+      if (!bytes) {
         count_.problem = ImportProblem{"unreadable", file_ + ": " + std::strerror(errno ? errno : EIO)};
         return false;
       }
-      drop_quotes(bytes_, piece);
-      auto parsed = parse_mime_message(bytes_, PartData::Base64);
+      if (!piece.dropped.empty()) {
+        if (bytes->data() != scratch_.data()) scratch_.assign(*bytes);
+        drop_quotes(scratch_, piece);
+        bytes = scratch_;
+      }
+      auto parsed = parse_mime_message(*bytes, PartData::Base64);
       if (const ParsedMessage* m = std::get_if<ParsedMessage>(&parsed); m && message_has_content(*m)) {
         if (count_.kept > 0) out_.raw(",");
         write_imported_message(out_, *m);
         out_.may_hand_on();
-        if (++count_.kept % kProgressEvery == 0) progress_(count_.kept, count_.total);
+        if (++count_.kept % kProgressEvery == 0) {
+          told_total_ = known_total_ ? *known_total_ : estimated_total(piece.end);
+          progress_(count_.kept, told_total_);
+        }
       }
     }
     return true;
   }
 
+  // Once every piece went: the exact count, told again when the last event estimated
+  // another (an event on a count that is not a multiple of 200 is the caller's).
   ImportCount finish() {
+    count_.total = seen_;
     if (!count_.problem && count_.kept == 0) count_.problem = ImportProblem{"not-a-message", file_};
+    if (!count_.problem && count_.kept % kProgressEvery == 0 && told_total_ != seen_) progress_(count_.kept, seen_);
     return std::move(count_);
   }
 
  private:
+  // The candidates so far, scaled to the whole file by the bytes they took; never fewer
+  // than those already seen.
+  std::size_t estimated_total(uint64_t read_to) const {
+    if (read_to == 0 || read_to >= length_) return seen_;
+    const long double scaled = static_cast<long double>(seen_) * static_cast<long double>(length_) / read_to;
+    return std::max(seen_, static_cast<std::size_t>(scaled + 0.5L));
+  }
+
   const ReadPiece& read_;
   const std::string& file_;
   const ProgressFn& progress_;
   JsonTextWriter& out_;
+  const uint64_t length_;
+  const std::optional<std::size_t> known_total_;
   ImportCount count_;
-  std::string bytes_;  // one buffer for every piece
+  std::size_t seen_ = 0;
+  std::size_t told_total_ = 0;
+  std::string scratch_;  // one buffer for every piece that is not read in place
 };
 
 void write_problem(JsonTextWriter& out, const std::optional<ImportProblem>& problem) {
@@ -177,62 +209,50 @@ ImportCount write_mbox(std::string_view bytes, const std::string& file, const Pr
                        JsonTextWriter& out) {
   MboxScanner scanner;
   scanner.feed(bytes);
-  auto read = [bytes](const MboxPiece& piece, std::string& into) {
-    into.assign(bytes.substr(piece.begin, piece.end - piece.begin));
-    return true;
+  auto read = [bytes](const MboxPiece& piece, std::string&) -> std::optional<std::string_view> {
+    return bytes.substr(piece.begin, piece.end - piece.begin);
   };
   std::vector<MboxPiece> pieces = scanner.finish();
-  PieceWriter writer(read, file, progress, out, pieces.size());
+  PieceWriter writer(read, file, progress, out, bytes.size(), pieces.size());
   writer.write(pieces);
   return writer.finish();
 }
 
 ImportCount write_mbox_file(const fs::path& path, const std::string& file, const ProgressFn& progress,
                             JsonTextWriter& out) {
-  // Two passes over the file: the first counts the messages (their count goes with every
-  // progress event), the second hands them on as each chunk closes them and reads them one
-  // by one. Only one chunk's pieces and one message are held at a time.
+  // One pass: each chunk read hands on the messages it closes, and those are parsed where
+  // they lie in the chunk. Only one chunk's pieces and one message are held at a time.
   ReadOnlyFile source(path);
   if (!source.is_open()) return {0, ImportProblem{"unreadable", std::strerror(errno)}, std::nullopt};
+  const std::optional<uint64_t> size = source.size();
+  if (!size) return {0, ImportProblem{"unreadable", std::strerror(errno)}, std::nullopt};
   std::string chunk(kReadChunk, '\0');
   uint64_t chunk_start = 0;
   std::size_t chunk_size = 0;  // the bytes of the file at chunk_start held in `chunk`
-  auto scan = [&](const std::function<bool(std::vector<MboxPiece> &&)>& take) -> std::optional<uint64_t> {
-    MboxScanner scanner;
-    uint64_t length = 0;
-    for (;;) {
-      ssize_t n = source.read_next(chunk.data(), chunk.size());
-      if (n < 0) return std::nullopt;
-      if (n == 0) break;
-      chunk_start = length;
-      chunk_size = static_cast<std::size_t>(n);
-      scanner.feed(std::string_view(chunk.data(), static_cast<std::size_t>(n)));
-      length += static_cast<uint64_t>(n);
-      if (!take(scanner.take_closed())) return length;
-    }
-    take(scanner.finish());
-    return length;
-  };
-  std::size_t total = 0;
-  auto length = scan([&total](std::vector<MboxPiece>&& pieces) {
-    total += pieces.size();
-    return true;
-  });
-  if (!length || !source.rewind()) return {0, ImportProblem{"unreadable", std::strerror(errno)}, std::nullopt};
-  if (*length == 0) return {0, ImportProblem{"empty", ""}, std::nullopt};
-  auto read = [&](const MboxPiece& piece, std::string& into) {
+  auto read = [&](const MboxPiece& piece, std::string& into) -> std::optional<std::string_view> {
     // Most messages lie whole in the chunk just scanned; only those across chunks are read again.
-    if (piece.begin >= chunk_start && piece.end <= chunk_start + chunk_size) {
-      into.assign(chunk.data() + (piece.begin - chunk_start), piece.end - piece.begin);
-      return true;
-    }
+    if (piece.begin >= chunk_start && piece.end <= chunk_start + chunk_size)
+      return std::string_view(chunk.data() + (piece.begin - chunk_start), piece.end - piece.begin);
     into.resize(piece.end - piece.begin);
     errno = 0;
-    return source.read_at(piece.begin, into);
+    if (!source.read_at(piece.begin, into)) return std::nullopt;
+    return into;
   };
-  PieceWriter writer(read, file, progress, out, total);
-  if (!scan([&writer](std::vector<MboxPiece>&& pieces) { return writer.write(pieces); }))
-    return {0, ImportProblem{"unreadable", std::strerror(errno)}, std::nullopt};
+  PieceWriter writer(read, file, progress, out, *size);
+  MboxScanner scanner;
+  uint64_t length = 0;
+  for (;;) {
+    ssize_t n = source.read_next(chunk.data(), chunk.size());
+    if (n < 0) return {0, ImportProblem{"unreadable", std::strerror(errno)}, std::nullopt};
+    if (n == 0) break;
+    chunk_start = length;
+    chunk_size = static_cast<std::size_t>(n);
+    scanner.feed(std::string_view(chunk.data(), chunk_size));
+    length += chunk_size;
+    if (!writer.write(scanner.take_closed())) return writer.finish();
+  }
+  if (length == 0) return {0, ImportProblem{"empty", ""}, std::nullopt};
+  writer.write(scanner.finish());
   return writer.finish();
 }
 

@@ -24,7 +24,9 @@ struct ImportProblem {
   std::string detail;
 };
 
-// Messages read so far from one file, and the candidates when known (none for PST).
+// Messages read so far from one file, and its candidates when they can be told (none for
+// PST). An mbox read from a file is read once: until its last event, its candidates are
+// those seen so far scaled to the whole file by the bytes they took.
 using ProgressFn = std::function<void(std::size_t read, std::optional<std::size_t> total)>;
 
 // What one file gave: the messages went to the writer (taken back on a problem).
@@ -39,8 +41,9 @@ struct ImportCount {
 std::vector<std::string> split_mbox(std::string_view bytes);
 
 // The kept messages of an mbox, written as array elements (progress after every 200th,
-// never at the end); a problem when none was kept. From bytes in memory or from a file
-// read in chunks.
+// and at the end only when the count there is a multiple of 200 and the last event
+// estimated another total); a problem when none was kept. From bytes in memory or from a
+// file read once in chunks.
 ImportCount write_mbox(std::string_view bytes, const std::string& file, const ProgressFn& progress,
                        JsonTextWriter& out);
 ImportCount write_mbox_file(const std::filesystem::path& path, const std::string& file, const ProgressFn& progress,

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
@@ -188,6 +189,15 @@ void JsonTextWriter::optional_text(const std::optional<std::string>& value) {
   else out_ += "null";
 }
 
+void JsonTextWriter::optional_valid_text(const std::optional<std::string>& value) {
+  if (!value) {
+    out_ += "null";
+    return;
+  }
+  assert(is_valid_utf8(*value));
+  escaped(*value);
+}
+
 void JsonTextWriter::number(uint64_t value) {
   char digits[24];
   auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
@@ -219,12 +229,12 @@ void write_imported_message(JsonTextWriter& out, const ParsedMessage& m, const s
     out.field(name);
     address_list(out, *addresses);
   }
-  const std::pair<const char*, const std::optional<std::string>*> texts[] = {
-      {"date", &m.date}, {"text", &m.text}, {"html", &m.html}};
-  for (const auto& [name, value] : texts) {
-    out.field(name);
-    out.optional_text(*value);
-  }
+  out.field("date");
+  out.optional_text(m.date);
+  out.field("text");
+  out.optional_valid_text(m.text);
+  out.field("html");
+  out.optional_valid_text(m.html);
   out.field("preview");
   out.text(m.preview);
   out.field("attachments");

@@ -21,6 +21,9 @@ class JsonTextWriter {
   void raw(std::string_view json) { out_.append(json); }
   void text(std::string_view value);
   void optional_text(const std::optional<std::string>& value);
+  // A text its maker already made valid UTF-8 (a parsed message's bodies), written without
+  // checking it again.
+  void optional_valid_text(const std::optional<std::string>& value);
   void number(uint64_t value);
   // Small trees (signature states, PGP blocks) keep their own serialiser.
   void tree(const Json& value);
@@ -59,7 +62,9 @@ class JsonTextWriter {
   std::string spare_;  // a handed-on piece's room, when its reader left it
 };
 
-// One imported message as the page receives it; `folder` only for PST messages.
+// One imported message as the page receives it; `folder` only for PST messages. Its text
+// and html go out unchecked, as both makers leave them valid UTF-8: the MIME parser checks
+// or repairs each body once, the PST reader converts from UTF-16 or Latin-1.
 void write_imported_message(JsonTextWriter& out, const ParsedMessage& message,
                             const std::optional<std::string>& folder = std::nullopt);
 

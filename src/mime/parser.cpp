@@ -230,8 +230,9 @@ std::optional<std::string_view> bytes_in_memory(GMimeStream* stream) {
 
 // Base64 as writers send it (whole quads of the alphabet in lines, padding only in the last
 // quad) read a quad at a time; anything else is left to GMime's decoder, which skips stray
-// bytes its own way. Without `out` only the decoded length is counted.
-std::optional<size_t> walk_plain_base64(std::string_view in, char* out) {
+// bytes its own way. Without `out` only the decoded length is counted; `lines` gets the
+// text without its line breaks.
+std::optional<size_t> walk_plain_base64(std::string_view in, char* out, std::string* lines = nullptr) {
   static constexpr std::array<int8_t, 256> rank = [] {
     std::array<int8_t, 256> table{};
     table.fill(-1);
@@ -254,6 +255,7 @@ std::optional<size_t> walk_plain_base64(std::string_view in, char* out) {
     pos = lf == std::string_view::npos ? in.size() : lf + 1;
     if (line.empty()) continue;
     if (ended || line.size() % 4 != 0) return std::nullopt;
+    if (lines) lines->append(line);
     for (size_t i = 0; i < line.size(); i += 4) {
       int a = at(line, i), b = at(line, i + 1), c = at(line, i + 2), d = at(line, i + 3);
       if ((a | b | c | d) >= 0) {
@@ -288,17 +290,10 @@ std::optional<std::pair<std::string, size_t>> joined_plain_base64(GMimePart* par
   if (!content || g_mime_data_wrapper_get_encoding(content) != GMIME_CONTENT_ENCODING_BASE64) return std::nullopt;
   auto encoded = bytes_in_memory(g_mime_data_wrapper_get_stream(content));
   if (!encoded) return std::nullopt;
-  auto length = walk_plain_base64(*encoded, nullptr);
-  if (!length) return std::nullopt;
   std::string joined;
-  joined.reserve((*length + 2) / 3 * 4);
-  for (size_t pos = 0; pos < encoded->size();) {
-    size_t lf = encoded->find('\n', pos);
-    size_t stop = lf == std::string_view::npos ? encoded->size() : lf;
-    if (stop > pos && (*encoded)[stop - 1] == '\r') --stop;
-    joined.append(encoded->substr(pos, stop - pos));
-    pos = lf == std::string_view::npos ? encoded->size() : lf + 1;
-  }
+  joined.reserve(encoded->size());
+  auto length = walk_plain_base64(*encoded, nullptr, &joined);
+  if (!length) return std::nullopt;
   if (joined.size() != (*length + 2) / 3 * 4) return std::nullopt;
   // "QR==" reads as "A" but "A" is written "QQ==": bits under the padding must be zero.
   static constexpr std::string_view kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";

@@ -84,12 +84,15 @@ void decode(std::string_view s, Sink sink) {
 
 bool is_valid(std::string_view bytes) {
   // Mail text is mostly ASCII: eight bytes are looked at together, and the ASCII bytes
-  // that open a word are skipped at once.
+  // that open a word are skipped at once. A sequence is only checked, never decoded.
   constexpr uint64_t kHighBits = 0x8080808080808080ULL;
-  for (std::size_t at = 0; at < bytes.size();) {
-    if (at + 8 <= bytes.size()) {
+  const auto* p = reinterpret_cast<const uint8_t*>(bytes.data());
+  const std::size_t size = bytes.size();
+  const auto continuation = [&](std::size_t i) { return (p[i] & 0xC0) == 0x80; };
+  for (std::size_t at = 0; at < size;) {
+    if (at + 8 <= size) {
       uint64_t word;
-      std::memcpy(&word, bytes.data() + at, sizeof word);
+      std::memcpy(&word, p + at, sizeof word);
       const uint64_t high = word & kHighBits;
       if (high == 0) {
         at += 8;
@@ -103,9 +106,25 @@ bool is_valid(std::string_view bytes) {
         }
       }
     }
-    const Step step = decode_one(bytes, at);
-    if (!step.ok) return false;
-    at += step.length;
+    const uint8_t b0 = p[at];
+    if (b0 < 0x80) {
+      ++at;
+    } else if (b0 < 0xC2) {
+      return false;  // a continuation byte alone, or an over-long lead
+    } else if (b0 < 0xE0) {
+      if (at + 1 >= size || !continuation(at + 1)) return false;
+      at += 2;
+    } else if (b0 < 0xF0) {
+      if (at + 2 >= size || !continuation(at + 1) || !continuation(at + 2)) return false;
+      if ((b0 == 0xE0 && p[at + 1] < 0xA0) || (b0 == 0xED && p[at + 1] > 0x9F)) return false;  // over-long, surrogate
+      at += 3;
+    } else if (b0 < 0xF5) {
+      if (at + 3 >= size || !continuation(at + 1) || !continuation(at + 2) || !continuation(at + 3)) return false;
+      if ((b0 == 0xF0 && p[at + 1] < 0x90) || (b0 == 0xF4 && p[at + 1] > 0x8F)) return false;  // over-long, too high
+      at += 4;
+    } else {
+      return false;
+    }
   }
   return true;
 }

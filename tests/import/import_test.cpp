@@ -169,6 +169,48 @@ TEST(ImportPaths, StopsAtAProgressPointWhenAsked) {
   EXPECT_EQ(told.size(), 3u);
 }
 
+// A file is read once, so its count is known only at its end: on the way, the candidates
+// seen are scaled to the file by the bytes they took, and the last event tells the count.
+TEST(ImportPaths, ProgressOfAFileEstimatesItsCountUntilTheEnd) {
+  testing::TempDir tmp;
+  auto told_of = [&](const std::string& bytes) {
+    write(tmp.path() / "c.mbox", bytes);
+    std::vector<std::pair<std::size_t, Json>> told;
+    import_paths({tmp.path() / "c.mbox"},
+                 [&](const Json& p) { told.emplace_back(p["read"].get<std::size_t>(), p["total"]); });
+    return told;
+  };
+  const auto letter = [](int i, std::size_t body) {
+    return "From x\n" + simple("m" + std::to_string(1000 + i), std::string(body, 'a') + "\n");
+  };
+  std::string even, small_first, unkept_tail;
+  for (int i = 0; i < 450; ++i) even += letter(i, 100);
+  for (int i = 0; i < 400; ++i) small_first += letter(i, i < 200 ? 10 : 2000);
+  unkept_tail = small_first + "From x\n\n\nFrom x\n \n";  // two more candidates without content
+
+  // Messages of one size: the estimate is the count.
+  auto told = told_of(even);
+  ASSERT_EQ(told.size(), 3u);
+  EXPECT_EQ(told[0], std::make_pair(std::size_t{200}, Json(450)));
+  EXPECT_EQ(told[1], std::make_pair(std::size_t{400}, Json(450)));
+  EXPECT_EQ(told[2], std::make_pair(std::size_t{450}, Json(450)));
+
+  // Small messages first: the bytes ahead promise more than come; the end says how many.
+  told = told_of(small_first);
+  ASSERT_EQ(told.size(), 2u);
+  EXPECT_EQ(told[0].first, 200u);
+  EXPECT_GT(told[0].second.get<std::size_t>(), 400u);
+  EXPECT_EQ(told[1], std::make_pair(std::size_t{400}, Json(400)));
+
+  // A count of kept messages that is a multiple of 200, with candidates after the last
+  // kept one: the end repeats the count read, with the total now exact.
+  told = told_of(unkept_tail);
+  ASSERT_EQ(told.size(), 3u);
+  EXPECT_EQ(told[1].first, 400u);
+  EXPECT_LT(told[1].second.get<std::size_t>(), 402u);
+  EXPECT_EQ(told[2], std::make_pair(std::size_t{400}, Json(402)));
+}
+
 // The answer in pieces, as the program hands it to the page.
 struct Pieces {
   std::vector<std::string> list;

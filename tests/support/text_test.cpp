@@ -46,6 +46,12 @@ TEST(Utf8, RepairReplacesEachBadSequence) {
       {"\xc0\xaf", "\uFFFD\uFFFD"},                      // over-long
       {"\xed\xa0\x80", "\uFFFD\uFFFD\uFFFD"},            // a surrogate
       {"\xf4\x90\x80\x80", "\uFFFD\uFFFD\uFFFD\uFFFD"},  // beyond U+10FFFF
+      {"\xe0\x9f\xbf", "\uFFFD\uFFFD\uFFFD"},            // over-long in three bytes
+      {"\xf0\x8f\xbf\xbf", "\uFFFD\uFFFD\uFFFD\uFFFD"},  // over-long in four bytes
+      {"\xf5\x80", "\uFFFD\uFFFD"},                      // no lead byte above F4
+      {"\xc2\x80 \xdf\xbf \xe0\xa0\x80 \xed\x9f\xbf \xef\xbf\xbf \xf0\x90\x80\x80 \xf4\x8f\xbf\xbf",
+       "\u0080 \u07FF \u0800 \uD7FF \uFFFF \U00010000 \U0010FFFF"},  // the edges of each length
+      {"\xe2\x82\xac\xf0\x9f", "\u20AC\uFFFD"},                      // cut short after a whole one
   };
   for (const auto& [in, out] : cases) {
     EXPECT_EQ(utf8::repair(in), out) << in;

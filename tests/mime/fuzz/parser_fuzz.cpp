@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "mime/header_bounds.h"
+#include "mime/mime_codec.h"
 #include "mime/parser.h"
 
 namespace {
@@ -15,6 +16,9 @@ void parse_and_serialise(std::string_view bytes) {
   using namespace pelmora::mail;
   auto full = parse_mime_message(bytes);
   if (auto* m = std::get_if<ParsedMessage>(&full)) {
+    // The import writes the bodies without checking them: they must come out valid UTF-8.
+    for (const auto* body : {&m->text, &m->html})
+      if (*body && !is_valid_utf8(**body)) __builtin_trap();
     // dump() throws on invalid UTF-8; an uncaught throw aborts and counts as a find.
     (void)serialize_parsed_field(to_sync_form(*m)).dump();
     for (const auto& a : to_import_attachments(m->attachments)) (void)serialize_attachment_data(a).dump();
