@@ -1,6 +1,7 @@
 #pragma once
 // The states that outlive a command, registered once at start-up.
 #include "commands/event_notices.h"
+#include "commands/imap_sessions.h"
 #include "commands/notices.h"
 #include "commands/pop3_sessions.h"
 #include "commands/updates.h"
@@ -16,6 +17,7 @@ struct ManagedStates {
   EventNotifyState event_notify;
   UpdateState updates;
   mail::Pop3Sessions pop3_sessions;
+  mail::ImapSessions imap_sessions;
 };
 
 }  // namespace pelmora

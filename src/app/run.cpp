@@ -194,6 +194,7 @@ int run() {
   //    and watchers end with the process; nothing waits for them.
   int code = gtk.run();
   states.pop3_sessions.say_goodbye_now();  // QUIT to kept mailboxes; the exit below runs no destructors
+  states.imap_sessions.say_goodbye_now();
   std::fflush(nullptr);
   std::_Exit(code);
 }

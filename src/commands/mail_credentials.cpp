@@ -8,6 +8,7 @@ namespace pelmora::mail {
 Json mail_credential_save(App& app, const std::string& reference, const std::string& secret) {
   credential_set(app.keyring, reference, secret);
   app.states.pop3_sessions.close_owner(reference);
+  app.states.imap_sessions.close_owner(reference);
   return nullptr;
 }
 
@@ -17,7 +18,9 @@ Json mail_credential_has(App& app, const std::string& reference) {
 
 Json mail_credential_delete(App& app, const std::string& reference) {
   credential_delete(app.keyring, reference);
-  app.states.pop3_sessions.close_owner(reference);  // the account is going: its kept session goes with it
+  // The account is going: its kept sessions go with it.
+  app.states.pop3_sessions.close_owner(reference);
+  app.states.imap_sessions.close_owner(reference);
   return nullptr;
 }
 

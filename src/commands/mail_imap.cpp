@@ -2,6 +2,7 @@
 
 #include "app/command_error.h"
 #include "app/managed_states.h"
+#include "commands/imap_sessions.h"
 #include "commands/imap_sync_text.h"
 #include "commands/mail_session.h"
 #include "mail/imap/imap_changes.h"
@@ -34,14 +35,36 @@ void check_flags(const std::vector<std::string>& flags) {
   if (auto problem = flags_problem(flags)) throw CommandError("config: " + *problem);
 }
 
+// The folder list, the sync and the pages of older mail of an account come one after
+// another: each runs on the session the last one kept, when it answers a NOOP (a kept
+// session that does not is dropped for a fresh login), and keeps it for the next. Any
+// failure drops the session with the lease.
+template <typename Work>
+auto on_kept_session(App& app, const MailServerArgs& m, Work&& work) {
+  Credential credential = resolve_credential(app, m.reference);
+  ImapLease lease = app.states.imap_sessions.take(imap_identity(m, credential));
+  if (ImapSession* kept = lease.session()) {
+    try {
+      imap_noop(*kept);
+    } catch (const MailError&) {
+      lease.drop();
+    }
+  }
+  if (!lease.session()) lease.hold(imap_login(m.server, m.username, imap_credential_of(std::move(credential))));
+  auto result = work(*lease.session());
+  lease.keep();
+  return result;
+}
+
 }  // namespace
 
 Json mail_imap_folders(App& app, const MailServerArgs& m) {
   return framed([&] {
-    ImapSession session = imap_open(app, m);
-    Json out = Json::array();
-    for (const auto& folder : imap_list_folders(session)) out.push_back(to_json(folder));
-    return out;
+    return on_kept_session(app, m, [](ImapSession& session) {
+      Json out = Json::array();
+      for (const auto& folder : imap_list_folders(session)) out.push_back(to_json(folder));
+      return out;
+    });
   });
 }
 
@@ -55,12 +78,13 @@ JsonText mail_imap_sync(App& app, const MailServerArgs& m, const std::vector<Fol
   } synced{app, m};
   return framed([&] {
     // Written as the messages arrive; a failure part way throws the text away with it.
-    JsonText answer;
-    SyncTextWriter writer(answer.text);
-    ImapSession session = imap_open(app, m);
-    imap_sync_each(session, cursors, skip, only, probe_inbox, writer);
-    writer.finish();
-    return answer;
+    return on_kept_session(app, m, [&](ImapSession& session) {
+      JsonText answer;
+      SyncTextWriter writer(answer.text);
+      imap_sync_each(session, cursors, skip, only, probe_inbox, writer);
+      writer.finish();
+      return answer;
+    });
   });
 }
 
@@ -103,21 +127,23 @@ void mail_imap_sync_pieces(App& app, const MailServerArgs& m, const std::vector<
     ~SyncedOnExit() { app.states.watchers.synced(m.server, m.username); }
   } synced{app, m};
   framed([&] {
-    std::string text;
-    SyncTextWriter writer(text);
-    PiecewiseSync pieces(text, writer, hand_on);
-    ImapSession session = imap_open(app, m);
-    imap_sync_each(session, cursors, skip, only, probe_inbox, pieces);
-    writer.finish();
-    pieces.hand_on();
+    on_kept_session(app, m, [&](ImapSession& session) {
+      std::string text;
+      SyncTextWriter writer(text);
+      PiecewiseSync pieces(text, writer, hand_on);
+      imap_sync_each(session, cursors, skip, only, probe_inbox, pieces);
+      writer.finish();
+      pieces.hand_on();
+      return true;
+    });
   });
 }
 
 Json mail_imap_older(App& app, const MailServerArgs& m, const std::string& folder, uint32_t before, uint64_t limit) {
   check_folder(folder);
   return framed([&] {
-    ImapSession session = imap_open(app, m);
-    return to_json(FolderSync(imap_older(session, folder, before, limit)));
+    return on_kept_session(
+        app, m, [&](ImapSession& session) { return to_json(FolderSync(imap_older(session, folder, before, limit))); });
   });
 }
 

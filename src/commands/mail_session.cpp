@@ -22,7 +22,10 @@ Credential resolve_credential(App& app, const std::string& reference) {
 }
 
 ImapCredential imap_credential(App& app, const std::string& reference) {
-  Credential c = resolve_credential(app, reference);
+  return imap_credential_of(resolve_credential(app, reference));
+}
+
+ImapCredential imap_credential_of(Credential c) {
   return {c.kind == Credential::Kind::access_token ? ImapCredential::Kind::AccessToken : ImapCredential::Kind::Password,
           std::move(c.text)};
 }

@@ -23,6 +23,7 @@ Credential resolve_credential(App& app, const std::string& reference);
 
 // resolve_credential at the App's clock, as a session signs in with it.
 ImapCredential imap_credential(App& app, const std::string& reference);
+ImapCredential imap_credential_of(Credential credential);
 ImapSession imap_open(App& app, const MailServerArgs& m);
 
 // The page reads a mail failure as "code: detail".

@@ -23,6 +23,19 @@ bool has_flag(const Json& message, const std::string& flag) {
     if (f == flag) return true;
   return false;
 }
+// \Recent belongs to the session that first saw a message: a session kept from the sync
+// before still holds it, a fresh one does not. Known flags are compared without it.
+Json known_flags_without_recent(const Json& folder) {
+  Json out = Json::array();
+  for (const auto& [uid, flags] :
+       folder["knownFlags"].get<std::vector<std::pair<uint32_t, std::vector<std::string>>>>()) {
+    std::vector<std::string> kept;
+    for (const auto& flag : flags)
+      if (flag != "\\Recent") kept.push_back(flag);
+    out.push_back(Json::array({uid, kept}));
+  }
+  return out;
+}
 std::vector<uint32_t> fetched_uids(const Json& folder) {
   std::vector<uint32_t> out;
   for (const auto& m : folder["messages"]) out.push_back(m["uid"].get<uint32_t>());
@@ -157,14 +170,14 @@ TEST_F(ImapDovecot, KnownMessagesCarryTheServersFlagsAtEachSync) {
 
   Json next = sync(tls(), {{"INBOX", validity, all[2]}})["folders"][0];
   EXPECT_EQ(fetched_uids(next), std::vector<uint32_t>{all[3]});
-  EXPECT_EQ(next["knownFlags"],
+  EXPECT_EQ(known_flags_without_recent(next),
             Json::parse("[[" + std::to_string(all[0]) + ",[\"\\\\Seen\"]],[" + std::to_string(all[1]) +
                         ",[\"\\\\Flagged\"]],[" + std::to_string(all[2]) + ",[]]]"));
 
   flags_cmd("remove", "\\Seen", all[0]);
   Json later = sync(tls(), {{"INBOX", validity, all[3]}})["folders"][0];
   ASSERT_EQ(later["knownFlags"].size(), 4u);
-  EXPECT_EQ(later["knownFlags"][0], Json::parse("[" + std::to_string(all[0]) + ",[]]"));
+  EXPECT_EQ(known_flags_without_recent(later)[0], Json::parse("[" + std::to_string(all[0]) + ",[]]"));
   // Another UIDVALIDITY starts the folder afresh: nothing is known.
   EXPECT_EQ(sync(tls(), {{"INBOX", validity + 1, all[3]}})["folders"][0]["knownFlags"], Json::array());
 }

@@ -56,6 +56,32 @@ TEST(ImapResponse, SelectUidValidityLastReadableWins) {
   EXPECT_EQ(select_uid_validity({L("* 3 EXISTS"), L("A2 OK done")}), 0u);
 }
 
+TEST(ImapResponse, LinesThatTellTheSelectedFolderChanged) {
+  struct Case {
+    const char* line;
+    bool changed;
+  } cases[] = {{"* 5001 EXISTS", true},
+               {"* 12 exists", true},
+               {"* 3 EXPUNGE", true},
+               {"* VANISHED (EARLIER) 41,43:116", true},
+               {"* vanished 7", true},
+               {"* OK [UIDVALIDITY 3857529045] UIDs valid", true},
+               {"* NO [uidvalidity 5] odd but a change", true},
+               // Flags, counts of recent mail, searches and other codes change no UID list.
+               {"* 12 FETCH (FLAGS (\\Seen))", false},
+               {"* 3 RECENT", false},
+               {"* SEARCH 1 2 3", false},
+               {"* OK [UIDNEXT 4392] Predicted next UID", false},
+               {"* FLAGS (\\Seen \\Deleted)", false},
+               {"* 12 EXISTSX", false},
+               {"* 12EXISTS", false},
+               {"* OK text that names [UIDVALIDITY 5] late", false},
+               {"A1 OK [UIDVALIDITY 5] tagged", false},
+               {"EXISTS", false},
+               {"", false}};
+  for (const auto& c : cases) EXPECT_EQ(tells_folder_change(c.line), c.changed) << c.line;
+}
+
 TEST(ImapResponse, ListAfterReadsQuotedAndEmptyItems) {
   const std::string text = R"(* 1 FETCH (FLAGS (\Seen \Flagged "a b" "") UID 3))";
   EXPECT_EQ(list_after(text, "FLAGS ("), (std::vector<std::string>{"\\Seen", "\\Flagged", "a b", ""}));

@@ -7,6 +7,7 @@ import type { Account, Mailbox, Message, PendingOp } from '../model/types';
 import { createTransport } from './choice';
 import { SyncCoordinator } from '../replica/coordinator';
 import { ImapTransport } from './imapTransport';
+import { mailBridge } from './mailBridge';
 import { MemoryMailboxStore, MemoryQueueStore } from '../replica/stores';
 import { parsedMail, ScriptedMailBackEnd } from './testing/scriptedMailBackEnd';
 import type { SyncProgress } from '../replica/transport';
@@ -445,6 +446,73 @@ describe('older', () => {
     expect(out?.messages.map((m) => m.subject).sort()).toEqual(['Subject h', 'U10', 'U20']);
     expect(store.stored?.messages).toHaveLength(3);
     expect(await transport.older(mailbox, 'acc-o', 'snoozed')).toBeNull();
+  });
+
+  describe('the next page, asked while the last one is saved', () => {
+    // 250 letters on the server; the mailbox holds the newest.
+    const paging = () => {
+      seedInbox(
+        'o.test',
+        Array.from({ length: 250 }, (_, i) => `L${i + 1}`),
+      );
+      const newest = message('n', { accountId: 'acc-o', remoteMessageId: 'o.test-249@x', remote: { folder: 'INBOX', uid: 250, uidValidity: 5 } });
+      return mailboxOf([imapAccount('acc-o', 'o.test')], [newest]);
+    };
+    const asked = () => commands('mail_imap_older').map((c) => (c.args as { before: number }).before);
+
+    it('is taken by the next press, and nothing is asked below the oldest', async () => {
+      const mailbox = paging();
+      const { transport, store } = setUp(mailbox);
+      transport.rememberFolders('acc-o', ['INBOX']);
+      const one = await transport.older(mailbox, 'acc-o', 'inbox');
+      expect(asked()).toEqual([250, 150]);
+      expect(one?.messages).toHaveLength(101);
+      const two = await transport.older(one!, 'acc-o', 'inbox');
+      expect(asked()).toEqual([250, 150, 50]);
+      expect(two?.messages).toHaveLength(201);
+      expect(store.stored?.messages).toHaveLength(201);
+      const three = await transport.older(two!, 'acc-o', 'inbox');
+      expect(asked()).toEqual([250, 150, 50]);
+      expect(three?.messages.map((m) => m.subject)).toContain('L1');
+      expect(store.stored?.messages).toHaveLength(250);
+    });
+
+    it('is asked again after a fetch or a push, or when it failed', async () => {
+      seedInbox(
+        'o.test',
+        Array.from({ length: 450 }, (_, i) => `L${i + 1}`),
+      );
+      const newest = message('n', { accountId: 'acc-o', remoteMessageId: 'o.test-449@x', remote: { folder: 'INBOX', uid: 450, uidValidity: 5 } });
+      const mailbox = mailboxOf([imapAccount('acc-o', 'o.test')], [newest]);
+      let failNext = false;
+      const bridge = {
+        ...mailBridge,
+        older: (...args: Parameters<NonNullable<typeof mailBridge.older>>) => {
+          if (!failNext) return mailBridge.older!(...args);
+          failNext = false;
+          return Promise.reject(new Error('network: se cortó'));
+        },
+      };
+      const store = new MemoryMailboxStore(mailbox);
+      const transport = new ImapTransport({ store, pollMs: 60_000, bridge });
+      transport.rememberFolders('acc-o', ['INBOX']);
+      let shown = (await transport.older(mailbox, 'acc-o', 'inbox'))!;
+      expect(asked()).toEqual([450, 350]);
+      await transport.fetch();
+      shown = (await transport.older(shown, 'acc-o', 'inbox'))!;
+      expect(asked()).toEqual([450, 350, 350, 250]);
+      await transport.push([{ kind: 'put', message: { ...shown.messages[0], unread: false } }]);
+      shown = (await transport.older(shown, 'acc-o', 'inbox'))!;
+      expect(asked()).toEqual([450, 350, 350, 250, 250, 150]);
+      // The press takes the page ahead; the one it asks below fails, and the next press asks for it itself.
+      failNext = true;
+      shown = (await transport.older(shown, 'acc-o', 'inbox'))!;
+      expect(asked()).toEqual([450, 350, 350, 250, 250, 150]);
+      shown = (await transport.older(shown, 'acc-o', 'inbox'))!;
+      expect(asked()).toEqual([450, 350, 350, 250, 250, 150, 50]);
+      expect(shown.messages).toHaveLength(450);
+      expect(store.stored?.messages).toHaveLength(450);
+    });
   });
 });
 

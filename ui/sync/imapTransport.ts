@@ -21,8 +21,20 @@ export const imapOrigin = 'tus buzones conectados por IMAP, traídos por este eq
 export const POLL_INTERVAL_MS = 120_000;
 /** While an account's server cannot be reached, it is asked again this often: queued changes go out soon after it answers. */
 export const RECOVERY_MS = 5_000;
+// Letters per page of older mail, and how long a page asked ahead waits for the press that takes it.
+const OLDER_PAGE = 100;
+const OLDER_AHEAD_MS = 10_000;
 
 type Guard = (fetch: () => Promise<void>) => Promise<boolean>;
+
+interface OlderAhead {
+  accountId: string;
+  server: string;
+  before: number;
+  runs: number;
+  at: number;
+  answer: Promise<FolderSync | null>;
+}
 
 export interface ImapTransportOptions {
   store: MailboxStore;
@@ -107,6 +119,11 @@ export class ImapTransport implements MailTransport {
   private windowMailbox: () => Mailbox | null = () => null;
   private refreshRun: Promise<void> | null = null;
   private ownGuardBusy = false;
+  // The page of older mail below the one just merged, asked for while that one is saved and
+  // drawn: the next press takes it when nothing could have changed what it lists.
+  private olderAhead: OlderAhead | null = null;
+  // Counts the fetches and pushes that reached the servers: an answer asked before one is stale.
+  private serverRuns = 0;
 
   constructor(options: ImapTransportOptions) {
     this.store = options.store;
@@ -203,6 +220,7 @@ export class ImapTransport implements MailTransport {
 
   private async fetchNow(only?: readonly string[]): Promise<Mailbox> {
     this.counters.fetches++;
+    this.serverRuns++;
     const found = await this.store.load();
     // Each account's merges land here as they come, so a failure keeps the folders already merged.
     const run = { mailbox: found ?? this.seed() };
@@ -329,12 +347,36 @@ export class ImapTransport implements MailTransport {
     if (!server) return Promise.resolve(null);
     return this.serial(async () => {
       const stored = (await this.store.load()) ?? mailbox;
-      const answer = await this.bridge.older!(account, server, lowestUid(stored, accountId, server), 100);
+      const before = lowestUid(stored, accountId, server);
+      const ahead = this.takeOlderAhead(accountId, server, before);
+      const answer = (ahead && (await ahead.catch(() => undefined))) ?? (await this.bridge.older!(account, server, before, OLDER_PAGE));
       if (!answer) return null;
       const merged = mergeImapSync(stored, account, [answer]);
+      const next = lowestUid(merged, accountId, server);
+      if (next > 0 && answer.uids.some((uid) => uid < next)) this.askOlderAhead(account, server, next);
       await this.store.save(merged, { prune: false });
       return merged;
     });
+  }
+
+  private askOlderAhead(account: Account, server: string, before: number) {
+    const answer = this.bridge.older!(account, server, before, OLDER_PAGE);
+    answer.catch(() => undefined);
+    const ahead: OlderAhead = { accountId: account.id, server, before, runs: this.serverRuns, at: Date.now(), answer };
+    this.olderAhead = ahead;
+    // Not taken in time: let go of it.
+    setTimeout(() => {
+      if (this.olderAhead === ahead) this.olderAhead = null;
+    }, OLDER_AHEAD_MS);
+  }
+
+  /** The page asked ahead for exactly this, when no fetch or push ran since and it is fresh; taken once. */
+  private takeOlderAhead(accountId: string, server: string, before: number): Promise<FolderSync | null> | null {
+    const ahead = this.olderAhead;
+    this.olderAhead = null;
+    if (!ahead || ahead.accountId !== accountId || ahead.server !== server || ahead.before !== before) return null;
+    if (ahead.runs !== this.serverRuns || Date.now() - ahead.at > OLDER_AHEAD_MS) return null;
+    return ahead.answer;
   }
 
   search(query: string, options?: { accountId?: string }): Promise<string[] | null> {
@@ -375,6 +417,7 @@ export class ImapTransport implements MailTransport {
     if (ops.length === 0) return Promise.resolve();
     return this.serial(async () => {
       this.counters.pushes++;
+      this.serverRuns++;
       const stored = await this.stored();
       this.counters.lastPush = tallyOps(stored, ops);
       const byId = new Map(stored.messages.map((m) => [m.id, m]));

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <deque>
 #include <set>
+#include <tuple>
 #include <unordered_map>
 
 #include "mail/imap/imap_syntax.h"
@@ -83,6 +84,17 @@ std::vector<ImapFolder> imap_list_folders(ImapSession& session) {
 
 std::vector<uint32_t> imap_search_all(ImapSession& session) {
   return parse_search(imap_command(session, "UID SEARCH ALL", kSearchLineBytes));
+}
+
+std::pair<uint32_t, std::vector<uint32_t>> imap_folder_uids(ImapSession& session, const std::string& folder) {
+  if (session.listing && session.listing->folder == folder && session.listing->news == session.folder_news)
+    return {session.listing->uid_validity, session.listing->uids};
+  const uint32_t uid_validity = imap_select(session, folder);
+  // Taken before the search: a change told during or after it makes the next call search again.
+  const uint64_t news = session.folder_news;
+  std::vector<uint32_t> uids = imap_search_all(session);
+  session.listing = FolderListing{folder, uid_validity, news, uids};
+  return {uid_validity, std::move(uids)};
 }
 
 std::vector<std::pair<uint32_t, std::vector<std::string>>> imap_known_flags(ImapSession& session, uint32_t up_to) {
@@ -247,9 +259,8 @@ void imap_sync_each(ImapSession& session, const std::vector<FolderCursor>& curso
     if (!only.empty() && !name_listed(only, folder.name)) continue;
     FolderSync head;
     head.name = folder.name;
-    head.uid_validity = imap_select(session, folder.name);
+    std::tie(head.uid_validity, head.uids) = imap_folder_uids(session, folder.name);
     const uint32_t threshold = sync_threshold(cursors, folder.name, head.uid_validity);
-    head.uids = imap_search_all(session);
     std::vector<uint32_t> chosen = choose_new_uids(head.uids, threshold);
     if (!chosen.empty() || probe_inbox) head.inbox_uids = gmail_inbox_uids(session, head.uids.size());
     if (threshold > 0 &&
@@ -285,8 +296,7 @@ std::vector<FolderSync> imap_sync(ImapSession& session, const std::vector<Folder
 FolderSync imap_older(ImapSession& session, const std::string& folder, uint32_t before, uint64_t limit) {
   FolderSync sync;
   sync.name = folder;
-  sync.uid_validity = imap_select(session, folder);
-  sync.uids = imap_search_all(session);
+  std::tie(sync.uid_validity, sync.uids) = imap_folder_uids(session, folder);
   std::vector<uint32_t> chosen = choose_older_uids(sync.uids, before, limit);
   sync.inbox_uids = gmail_inbox_uids(session, sync.uids.size());
   sync.messages = imap_fetch_messages(session, folder, sync.uid_validity, chosen, &sync.missing_uids);

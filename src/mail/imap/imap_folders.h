@@ -46,6 +46,11 @@ Json to_json(FolderSync&& folder);
 std::vector<ImapFolder> imap_list_folders(ImapSession& session);
 std::vector<uint32_t> imap_search_all(ImapSession& session);
 
+// Selects the folder and answers its UIDVALIDITY and every UID the server lists. A session
+// that listed this very folder last and has read no line telling a change of it since (a
+// NOOP first asks) answers that list again without a SELECT or a search.
+std::pair<uint32_t, std::vector<uint32_t>> imap_folder_uids(ImapSession& session, const std::string& folder);
+
 // UID FETCH 1:<up_to> (UID FLAGS) of the selected folder: (uid, flags) in the server's order.
 std::vector<std::pair<uint32_t, std::vector<std::string>>> imap_known_flags(ImapSession& session, uint32_t up_to);
 

@@ -1,6 +1,7 @@
 #include "mail/imap/imap_response.h"
 
 #include <algorithm>
+#include <cctype>
 
 #include "mail/imap/imap_syntax.h"
 #include "net/mail_error.h"
@@ -130,6 +131,29 @@ std::vector<std::string> list_after(std::string_view text, std::string_view key)
     }
   }
   return items;  // cut before ")": the unfinished item is dropped
+}
+
+bool tells_folder_change(std::string_view text) {
+  if (!text.starts_with("* ")) return false;
+  std::string_view rest = text.substr(2);
+  auto word_is = [](std::string_view at, std::string_view word) {
+    if (at.size() < word.size()) return false;
+    for (std::size_t i = 0; i < word.size(); ++i)
+      if (std::toupper(static_cast<unsigned char>(at[i])) != word[i]) return false;
+    return at.size() == word.size() || at[word.size()] == ' ';
+  };
+  std::size_t digits = 0;
+  while (digits < rest.size() && rest[digits] >= '0' && rest[digits] <= '9') ++digits;
+  if (digits > 0) {
+    if (digits >= rest.size() || rest[digits] != ' ') return false;
+    std::string_view word = rest.substr(digits + 1);
+    return word_is(word, "EXISTS") || word_is(word, "EXPUNGE");
+  }
+  if (word_is(rest, "VANISHED")) return true;
+  // "* OK [UIDVALIDITY n]" and the like: only a response code at the line's head counts.
+  std::size_t open = rest.find('[');
+  if (open == std::string_view::npos || open > 8) return false;
+  return word_is(rest.substr(open + 1), "UIDVALIDITY");
 }
 
 uint32_t select_uid_validity(const std::vector<ResponseLine>& lines) {

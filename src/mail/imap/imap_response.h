@@ -38,6 +38,10 @@ std::optional<uint64_t> number64_after(std::string_view text, std::string_view k
 // The parenthesised list after the first `key` (which ends with "(").
 std::vector<std::string> list_after(std::string_view text, std::string_view key);
 
+// An untagged line that may change the selected folder's UID list: "* n EXISTS",
+// "* n EXPUNGE", "* VANISHED ..." or a response code UIDVALIDITY (case ignored).
+bool tells_folder_change(std::string_view text);
+
 // The UIDVALIDITY of a SELECT response (the last readable one), 0 when none.
 uint32_t select_uid_validity(const std::vector<ResponseLine>& lines);
 

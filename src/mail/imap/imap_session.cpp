@@ -29,6 +29,7 @@ ResponseLine imap_read_line(ImapSession& session, std::size_t max_line) {
   std::string raw = read_raw_line(session.connection, max_line);
   bool repaired = !utf8::is_valid(raw);
   ResponseLine line{repaired ? utf8::repair(raw) : std::move(raw), std::nullopt, repaired};
+  if (tells_folder_change(line.text)) ++session.folder_news;
   if (auto n = literal_size(line.text)) {
     line.literal = read_exact_bytes(session.connection, static_cast<std::size_t>(*n));
     line.text += kLiteralMarker;
@@ -67,7 +68,19 @@ std::vector<ResponseLine> imap_command(ImapSession& session, std::string_view co
 }
 
 uint32_t imap_select(ImapSession& session, const std::string& folder) {
+  session.listing.reset();
   return select_uid_validity(imap_command(session, "SELECT " + imap_mailbox(folder)));
+}
+
+void imap_noop(ImapSession& session) { imap_command(session, "NOOP"); }
+
+void imap_logout(ImapSession& session, bool await) {
+  if (await) {
+    imap_command(session, "LOGOUT");
+    return;
+  }
+  ++session.tag_counter;
+  write_line(session.connection, "A" + std::to_string(session.tag_counter) + " LOGOUT");
 }
 
 void imap_authenticate_xoauth2(ImapSession& session, const std::string& username, const std::string& token) {

@@ -2,10 +2,11 @@
 // One logged-in IMAP session: greeting, STARTTLS, LOGIN or SASL XOAUTH2,
 // capabilities, tagged commands and their responses (literals included), SELECT.
 // Failures are thrown as MailError; a session is never used again after one.
-// No LOGOUT is ever sent: a session ends by releasing its connection.
+// A session ends by releasing its connection; only a kept one says LOGOUT (imap_logout).
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,12 +36,26 @@ inline constexpr std::size_t kMaxAnswerBytes = 96u * 1024 * 1024;
 // bound too (at most about a million lines).
 inline constexpr std::size_t kAnswerLineCost = 96;
 
+// The UID list of the selected folder as UID SEARCH ALL answered it, kept for a later call
+// on the same session while the server tells no change of the folder.
+struct FolderListing {
+  std::string folder;
+  uint32_t uid_validity = 0;
+  uint64_t news = 0;  // the session's folder_news when the search was sent
+  std::vector<uint32_t> uids;
+};
+
 struct ImapSession {
   explicit ImapSession(Connection c) : connection(std::move(c)) {}
   Connection connection;
   uint32_t tag_counter = 0;
   bool uidplus = false;
   bool gmail = false;
+  // Untagged EXISTS, EXPUNGE, VANISHED and UIDVALIDITY lines read so far, whatever command
+  // they came with: each may change the selected folder's UID list.
+  uint64_t folder_news = 0;
+  // Set by imap_folder_uids, cleared by every SELECT.
+  std::optional<FolderListing> listing;
 };
 
 // Opens and authenticates a session. Refuses an empty credential and line breaks
@@ -71,5 +86,11 @@ std::vector<ResponseLine> imap_command(ImapSession& session, std::string_view co
 
 // SELECT the folder; answers its UIDVALIDITY (0 when the server names none).
 uint32_t imap_select(ImapSession& session, const std::string& folder);
+
+// NOOP: a kept session's first exchange; the server tells what changed meanwhile.
+void imap_noop(ImapSession& session);
+
+// LOGOUT, for a kept session that is ended. With await false only says it.
+void imap_logout(ImapSession& session, bool await);
 
 }  // namespace pelmora::mail
