@@ -110,6 +110,24 @@ gboolean on_fallback_incoming(GSocketService*, GSocketConnection*, GObject*, gpo
   return FALSE;
 }
 
+// Every window wears the program's icon. The drawn copies installed beside the SVG are read
+// when there are: asking GTK for the icon by name reads the SVG, whose renderer (librsvg)
+// takes about 6 MiB of the program's private memory for the one icon.
+void set_default_window_icon(const std::filesystem::path& icon_file) {
+  GList* images = nullptr;
+  for (int size : {16, 22, 24, 32, 48, 64, 128}) {
+    const auto drawn = program_icon_drawn(icon_file, size);
+    if (!drawn) continue;
+    if (GdkPixbuf* image = gdk_pixbuf_new_from_file(drawn->c_str(), nullptr)) images = g_list_append(images, image);
+  }
+  if (!images) {
+    gtk_window_set_default_icon_name(kProgramIconName);
+    return;
+  }
+  gtk_window_set_default_icon_list(images);
+  g_list_free_full(images, g_object_unref);
+}
+
 std::filesystem::path runtime_dir() {
   const char* dir = g_getenv("XDG_RUNTIME_DIR");
   return dir && *dir ? std::filesystem::path(dir) : std::filesystem::path(g_get_user_runtime_dir());
@@ -264,7 +282,7 @@ void GtkShell::handle_activate() {
   // Every window, and the tray, wear the program's own icon when it is installed.
   if (auto icon = program_icon_file()) {
     gtk_icon_theme_append_search_path(gtk_icon_theme_get_default(), icon_theme_folder(*icon).c_str());
-    gtk_window_set_default_icon_name(kProgramIconName);
+    set_default_window_icon(*icon);
   }
   open_window(options_.main_window);
   trace_start_step("main window shown");

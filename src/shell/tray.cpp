@@ -75,7 +75,9 @@ GVariant* icon_pixmaps(const std::optional<std::filesystem::path>& file) {
   g_variant_builder_init(&all, G_VARIANT_TYPE("a(iiay)"));
   if (file) {
     for (int size : {16, 22, 32, 48}) {
-      GdkPixbuf* pixbuf = gdk_pixbuf_new_from_file_at_size(file->c_str(), size, size, nullptr);
+      // The drawn copy when installed: reading the SVG loads its renderer, megabytes of a process's memory.
+      const auto drawn = program_icon_drawn(*file, size);
+      GdkPixbuf* pixbuf = gdk_pixbuf_new_from_file_at_size((drawn ? *drawn : *file).c_str(), size, size, nullptr);
       if (!pixbuf) continue;
       if (!gdk_pixbuf_get_has_alpha(pixbuf)) {
         GdkPixbuf* with_alpha = gdk_pixbuf_add_alpha(pixbuf, FALSE, 0, 0, 0);
@@ -157,6 +159,14 @@ std::optional<std::filesystem::path> program_icon_file() {
 std::filesystem::path icon_theme_folder(const std::filesystem::path& icon_file) {
   // …/icons/hicolor/scalable/apps/pelmora.svg
   return icon_file.parent_path().parent_path().parent_path().parent_path();
+}
+
+std::optional<std::filesystem::path> program_icon_drawn(const std::filesystem::path& icon_file, int size) {
+  const std::string folder = std::to_string(size) + "x" + std::to_string(size);
+  auto drawn = icon_theme_folder(icon_file) / "hicolor" / folder / "apps" / (std::string(kProgramIconName) + ".png");
+  std::error_code error;
+  if (std::filesystem::is_regular_file(drawn, error)) return drawn;
+  return std::nullopt;
 }
 
 Tray::Tray(std::function<void(const std::string&)> on_item, std::function<void()> on_activate,

@@ -23,6 +23,9 @@ bool status_notifier_host_present(std::string& why_not);
 std::optional<std::filesystem::path> program_icon_file();
 // The icon theme folder that holds it (the "icons" folder above "hicolor").
 std::filesystem::path icon_theme_folder(const std::filesystem::path& icon_file);
+// The drawn copy of that icon at `size` pixels installed beside it ("hicolor/<size>x<size>/apps/…png"),
+// when there is one.
+std::optional<std::filesystem::path> program_icon_drawn(const std::filesystem::path& icon_file, int size);
 inline constexpr const char* kProgramIconName = "pelmora";
 
 class Tray {

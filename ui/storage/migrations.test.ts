@@ -3,6 +3,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import Database from 'better-sqlite3';
 import { message } from '../model/testkit';
+import { FileLayout } from './schema';
 import { SqlDatabase } from './sql';
 import { SqliteMailboxStore } from './sqliteMailboxStore';
 import { SqliteQueueStore } from './sqliteQueueStore';
@@ -209,5 +210,31 @@ describe('a first start', () => {
     await open().load();
     expect(service.log.filter((entry) => /table_info/.test(entry.query)).length).toBeGreaterThan(0);
     expect(layout(service.raw())).toEqual(fresh);
+  });
+
+  it("is laid out once when the queue's store and the mailbox's start on it together, whichever asks first", async () => {
+    const checksAndWrites = () => ({
+      checks: service.log.filter((entry) => /user_version|sqlite_master|table_info/i.test(entry.query)).map((entry) => entry.query),
+      writes: service.log.filter((entry) => entry.kind !== 'select').map((entry) => entry.query),
+      layout: layout(service.raw()),
+    });
+    const newFile = () => {
+      service.close();
+      rmSync(folder, { recursive: true, force: true });
+      folder = mkdtempSync(join(tmpdir(), 'pelmora-mig-'));
+      service = betterSqliteService(folder);
+    };
+    await open().load();
+    const alone = checksAndWrites();
+    for (const first of ['queue', 'mailbox'] as const) {
+      newFile();
+      const shared = new FileLayout();
+      const queue = new SqliteQueueStore(new SqlDatabase('sqlite:pelmora.db', service), clock, shared);
+      const mailbox = new SqliteMailboxStore(new SqlDatabase('sqlite:pelmora.db', service), clock, undefined, shared);
+      const [ops, loaded] =
+        first === 'queue' ? await Promise.all([queue.load(), mailbox.load()]) : (await Promise.all([mailbox.load(), queue.load()])).reverse();
+      expect([ops, loaded]).toEqual([[], null]);
+      expect(checksAndWrites()).toEqual(alone);
+    }
   });
 });

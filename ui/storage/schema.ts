@@ -94,12 +94,6 @@ const addedColumns: readonly [string, [string, string][]][] = [
 // above: a new table or column raises it.
 const LAYOUT = 2;
 
-/** Whether the file already has the current layout (one read, no write). */
-export async function layoutIsCurrent(db: SqlDatabase): Promise<boolean> {
-  const [{ user_version: layout }] = await db.select<{ user_version: number }>('PRAGMA user_version');
-  return layout >= LAYOUT;
-}
-
 const statements = (queries: readonly string[]): SqlStatement[] => queries.map((query) => ({ query, values: [] }));
 
 /** Everything an empty file needs for the current layout, in one transaction. */
@@ -116,6 +110,21 @@ function freshFileSteps(): SqlStatement[] {
     ...searchTriggers,
     `PRAGMA user_version = ${LAYOUT}`,
   ]);
+}
+
+/**
+ * The layout check of one file, run once for all the stores that open it in a page: on a first
+ * start the queue's store and the mailbox's would otherwise each lay the empty file out, and the
+ * one that came second would find tables and run every check of an older file.
+ */
+export class FileLayout {
+  private checked: Promise<void> | null = null;
+
+  /** Runs the migrations once; a failure is kept and answered again. */
+  ensure(db: SqlDatabase): Promise<void> {
+    this.checked ??= runMigrations(db);
+    return this.checked;
+  }
 }
 
 export async function runMigrations(db: SqlDatabase): Promise<void> {

@@ -21,7 +21,7 @@ import {
 } from './rows';
 import { attachmentColumns, attachmentsByMessage, labelsByMessage, messageFromValues, objectColumns } from './loadedRows';
 import { loadPartRows as defaultLoadPartRows, messageSpanQuery, partQueries, wholeMessageQuery, type MessageSpan } from './partedLoad';
-import { runMigrations } from './schema';
+import { FileLayout } from './schema';
 import { SerialQueue } from './serial';
 import { SqlDatabase, type SqlRow, type SqlStatement, type SqlValue } from './sql';
 import type { MailboxStore, SaveOptions } from './types';
@@ -325,7 +325,6 @@ export class SqliteMailboxStore implements MailboxStore {
   // The same for the account and event lists.
   private lastAccounts: readonly Account[] | null = null;
   private lastEvents: readonly Event[] | null = null;
-  private ensured: Promise<void> | null = null;
   private readonly serial = new SerialQueue();
   // What the file holds as a mailbox, while the service's write count and this handle's stand still.
   private held: Held | null = null;
@@ -335,12 +334,11 @@ export class SqliteMailboxStore implements MailboxStore {
     private readonly clock: () => Date = () => new Date(),
     // Messages per part of a load, about.
     private readonly loadPartRows: number = defaultLoadPartRows,
+    private readonly layout: FileLayout = new FileLayout(),
   ) {}
 
-  /** Runs the migrations once; a failure is kept and answered again. */
   private ensure(): Promise<void> {
-    this.ensured ??= runMigrations(this.db);
-    return this.ensured;
+    return this.layout.ensure(this.db);
   }
 
   private forget(): void {

@@ -1,25 +1,23 @@
 // The pending operations that have not reached the servers yet: one row.
 import type { PendingOp } from '../model/types';
 import { parseJsonOr } from './rows';
-import { createStatements, layoutIsCurrent } from './schema';
+import { FileLayout } from './schema';
 import { SqlDatabase } from './sql';
 import type { QueueStore } from './types';
 
 export class SqliteQueueStore implements QueueStore {
   readonly kind = 'sqlite' as const;
-  private ensured: Promise<unknown> | null = null;
-
   constructor(
     private readonly db: SqlDatabase = new SqlDatabase(),
     private readonly clock: () => Date = () => new Date(),
+    private readonly layout: FileLayout = new FileLayout(),
   ) {
     // Its one row is no part of the mailbox: a mailbox store need not read again after it.
     db.asideFromMailbox();
   }
 
-  private ensure(): Promise<unknown> {
-    this.ensured ??= layoutIsCurrent(this.db).then((current) => (current ? [] : this.db.batch(createStatements.map((query) => ({ query, values: [] })))));
-    return this.ensured;
+  private ensure(): Promise<void> {
+    return this.layout.ensure(this.db);
   }
 
   async load(): Promise<PendingOp[]> {

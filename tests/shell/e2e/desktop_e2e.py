@@ -255,6 +255,10 @@ def run_with_tray(desktop, program_path):
     check("the icon also comes drawn, at the sizes panels use",
           [(w, h) for w, h, _ in item["pixmaps"]] == [(16, 16), (22, 22), (32, 32), (48, 48)]
           and all(n == w * h * 4 for w, h, n in item["pixmaps"]), item["pixmaps"])
+    with open(f"/proc/{proc.pid}/maps") as maps:
+        renderers = sorted({line.split()[-1] for line in maps if "librsvg" in line or "pixbufloader-svg" in line})
+    check("the windows and the tray read the icon's drawn sizes: no SVG renderer in the program's memory",
+          renderers == [], renderers)
     check("a left click activates rather than opening the menu", item["itemIsMenu"] is False, item)
     app.call("main", "app_tray_status_set", {"unread": 3, "tooltip": "Pelmora · 3", "status": "3 sin leer"})
     app.call("main", "app_tray_labels_set", {"show": "Mostrar", "compose": "Escribir", "quit": "Cerrar"})
