@@ -41,8 +41,8 @@ constexpr std::size_t kChunk = 256 * 1024;
 // instead of a header and a record per call.
 constexpr std::size_t kTlsReadAhead = 256 * 1024;
 // A read that knows more is owed waits for this much to have come (see wait_for_coming),
-// when at least kWakeAtLeast is owed.
-constexpr std::size_t kWakeBytes = 128 * 1024;
+// when at least kWakeAtLeast is owed. 512 KiB took less CPU on both sides than 128 KiB.
+constexpr std::size_t kWakeBytes = 512 * 1024;
 constexpr std::size_t kWakeAtLeast = 16 * 1024;
 
 std::atomic<long long> g_io_timeout_ms{std::chrono::milliseconds(kIoTimeout).count()};
