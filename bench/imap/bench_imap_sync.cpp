@@ -3,7 +3,8 @@
 // FSync off, as our side writes nothing to disk), and beside a bare reader that sends
 // one UID FETCH for the whole folder and drops what comes (the protocol's floor).
 // Each side runs in a child process so its wall time and peak memory are its own.
-// Usage: bench_imap_sync [--large] [messages] [answer-file]
+// Usage: bench_imap_sync [--large] [--rounds N] [messages] [answer-file]
+// (BEFORE=<another build of this bench>: its sync in pieces beside ours in every round)
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,7 +19,9 @@
 #include <functional>
 #include <iostream>
 #include <random>
+#include <sstream>
 #include <string>
+#include <thread>
 
 #include "app/app.h"
 #include "app/managed_states.h"
@@ -120,11 +123,33 @@ struct Run {
   double cpu_seconds = 0;  // user and system: less moved by the machine's load than the wall
   double peak_mib = 0;
   int status = -1;
+  double server_cpu_seconds = -1;  // Dovecot's, for this run's connection; < 0: not known
 };
 
-// Runs `work` in a child; wall time and the child's peak resident set.
+// CPU seconds of a process and its reaped children (user and system), from /proc.
+double process_tree_cpu(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text;
+  std::getline(stat, text);
+  auto after_name = text.rfind(')');
+  if (after_name == std::string::npos) return 0;
+  std::istringstream fields(text.substr(after_name + 2));
+  std::string field;
+  double ticks = 0;
+  // Fields 3.. after the name; utime, stime, cutime, cstime are fields 14-17.
+  for (int i = 3; i <= 17 && fields >> field; ++i)
+    if (i >= 14) ticks += std::stod(field);
+  return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+// Dovecot's master: the CPU of each connection's processes reaches it once they end.
+pid_t g_server = -1;
+
+// Runs `work` in a child; wall time and the child's peak resident set, and Dovecot's CPU
+// over the same time once the connection's processes have ended.
 template <typename Work>
 Run measure(Work&& work) {
+  const double server_before = g_server > 0 ? process_tree_cpu(g_server) : 0;
   auto start = std::chrono::steady_clock::now();
   pid_t pid = fork();
   if (pid == 0) _exit(work());
@@ -137,6 +162,17 @@ Run measure(Work&& work) {
   r.cpu_seconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
                   static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
   r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+  if (g_server > 0) {
+    // Settled when two looks 200 ms apart agree (at most 3 s).
+    double seen = process_tree_cpu(g_server);
+    for (int i = 0; i < 15; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      double now = process_tree_cpu(g_server);
+      if (now == seen && i > 0) break;
+      seen = now;
+    }
+    r.server_cpu_seconds = seen - server_before;
+  }
   return r;
 }
 
@@ -203,14 +239,62 @@ std::size_t bare_fetch(const pelmora::mail::ServerSettings& server) {
   }
 }
 
+// The sync with its answer handed on in pieces, each dropped once counted (as the page
+// takes them while the sync goes on). Exit status: 0 when every message came.
+int sync_in_pieces(uint16_t port, uint32_t uid_validity, int count) {
+  NullShell shell;
+  NoDialogs dialogs;
+  NoOpener opener;
+  OneSecret keyring;
+  SystemClock clock;
+  pelmora::ManagedStates states;
+  pelmora::App app{shell, dialogs, opener, keyring, clock, states};
+  pelmora::mail::MailServerArgs m{{"127.0.0.1", port, "tls"}, DovecotServer::kUser, "account:pelmora"};
+  std::size_t got = 0, bytes = 0, largest = 0;
+  try {
+    pelmora::mail::mail_imap_sync_pieces(app, m, {{"INBOX", uid_validity, 1}}, {}, {"INBOX"}, false,
+                                         [&](std::string&& piece) {
+                                           got += messages_in(piece);
+                                           bytes += piece.size();
+                                           largest = std::max(largest, piece.size());
+                                         });
+  } catch (const std::exception& e) {
+    std::cerr << "pelmora (pieces) failed: " << e.what() << "\n";
+    return 1;
+  }
+  const double mib = 1024.0 * 1024.0;
+  std::cerr << "pelmora (pieces): " << got << " messages, answer " << bytes / mib << " MiB, largest piece "
+            << largest / mib << " MiB\n";
+  return got == static_cast<std::size_t>(count - 1) ? 0 : 2;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Client only, against a mailbox seeded by another run (BEFORE= runs another build this way).
+  if (argc == 5 && std::string(argv[1]) == "--sync-pieces")
+    return sync_in_pieces(static_cast<uint16_t>(std::atoi(argv[2])), static_cast<uint32_t>(std::stoul(argv[3])),
+                          std::atoi(argv[4]));
   const bool large = argc > 1 && std::string(argv[1]) == "--large";
   if (large) {
     --argc;
     ++argv;
   }
+  // --serve: seed, print the port and UIDVALIDITY, and keep Dovecot up until stdin ends
+  // (to profile one side with --sync-pieces meanwhile).
+  const bool serve = argc > 1 && std::string(argv[1]) == "--serve";
+  if (serve) {
+    --argc;
+    ++argv;
+  }
+  int rounds = 1;
+  if (argc > 2 && std::string(argv[1]) == "--rounds") {
+    rounds = std::max(1, std::atoi(argv[2]));
+    argc -= 2;
+    argv += 2;
+  }
+  // Another build of this bench: its sync in pieces runs before ours in every round.
+  const char* before = std::getenv("BEFORE");
   const int count = argc > 1 ? std::atoi(argv[1]) : 5000;
   DovecotServer dovecot;
   setenv("SSL_CERT_FILE", dovecot.ca_file().c_str(), 1);
@@ -253,6 +337,15 @@ int main(int argc, char** argv) {
             << " MiB; " << status;
 
   std::cout.flush();
+  if (serve) {
+    std::cout << "serving: --sync-pieces " << dovecot.imaps_port << " " << uid_validity << " " << count
+              << " (SSL_CERT_FILE=" << dovecot.ca_file().string() << ")" << std::endl;
+    std::string ignored;
+    while (std::getline(std::cin, ignored)) {
+    }
+    return 0;
+  }
+  g_server = dovecot.pid();
   auto sync_once = [&](const std::function<int(const std::string&)>& use) {
     NullShell shell;
     NoDialogs dialogs;
@@ -272,6 +365,111 @@ int main(int argc, char** argv) {
       return 1;
     }
   };
+
+  auto peer_dir = dovecot.root() / "mbsync";
+  std::filesystem::create_directories(peer_dir);
+  std::ofstream(peer_dir / "password") << DovecotServer::kPassword;
+  std::ofstream(peer_dir / "mbsyncrc")
+      << "FSync no\n\nIMAPAccount bench\nHost localhost\nPort " << dovecot.imaps_port << "\nUser "
+      << DovecotServer::kUser << "\nPassCmd \"cat " << (peer_dir / "password").string()
+      << "\"\nSSLType IMAPS\nCertificateFile " << dovecot.ca_file().string()
+      << "\n\nIMAPStore far\nAccount bench\n\nMaildirStore near\nPath " << (peer_dir / "Maildir").string()
+      << "/\nInbox " << (peer_dir / "Maildir" / "INBOX").string()
+      << "\n\nChannel bench\nFar :far:INBOX\nNear :near:\nSync Pull\nCreate Near\nExpunge None\nSyncState *\n";
+  // mbsync into an empty Maildir each time: answers the messages it pulled.
+  auto run_mbsync = [&](Run& peer) {
+    std::filesystem::remove_all(peer_dir / "Maildir");
+    std::filesystem::create_directories(peer_dir / "Maildir");
+    peer = measure([&] {
+      std::string rc = (peer_dir / "mbsyncrc").string();
+      execlp("mbsync", "mbsync", "-q", "-c", rc.c_str(), "bench", static_cast<char*>(nullptr));
+      return 127;
+    });
+    std::size_t pulled = 0;
+    for (const char* sub : {"cur", "new"}) {
+      auto dir = peer_dir / "Maildir" / "INBOX" / sub;
+      if (std::filesystem::exists(dir))
+        pulled += static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(dir), {}));
+    }
+    return pulled;
+  };
+  auto row = [&](const char* name, const Run& r, std::size_t n) {
+    std::printf("%-30s exit %3d  %6zu msgs  %8.2f s  %7.2f s CPU  %8.1f MiB peak  %9.0f msgs/s  Dovecot %5.2f s CPU\n",
+                name, r.status, n, r.seconds, r.cpu_seconds, r.peak_mib, n / r.seconds, r.server_cpu_seconds);
+    std::fflush(stdout);
+  };
+  auto uptime = [] {
+    std::ifstream load("/proc/loadavg");
+    std::string one;
+    load >> one;
+    return one;
+  };
+
+  if (large) {
+    // Rounds, each: the other build's sync in pieces (BEFORE), ours in pieces, mbsync, and in
+    // the first round also the whole answer and the bare reader.
+    const std::string port = std::to_string(dovecot.imaps_port), validity = std::to_string(uid_validity),
+                      n = std::to_string(count);
+    int failures = 0;
+    for (int round = 1; round <= rounds; ++round) {
+      std::printf("\nround %d (load %s)\n", round, uptime().c_str());
+      std::fflush(stdout);
+      Run old_pieces;
+      if (before) {
+        old_pieces = measure([&] {
+          execl(before, before, "--sync-pieces", port.c_str(), validity.c_str(), n.c_str(),
+                static_cast<char*>(nullptr));
+          return 127;
+        });
+        row("before, answer in pieces", old_pieces, static_cast<std::size_t>(count - 1));
+      }
+      // Started as the other build is, so both peaks count the same.
+      Run pieces = measure([&] {
+        execl("/proc/self/exe", "bench_imap_sync", "--sync-pieces", port.c_str(), validity.c_str(), n.c_str(),
+              static_cast<char*>(nullptr));
+        return 127;
+      });
+      row("pelmora, answer in pieces", pieces, static_cast<std::size_t>(count - 1));
+      Run peer;
+      std::size_t pulled = run_mbsync(peer);
+      row("mbsync (isync)", peer, pulled);
+      if (round == 1) {
+        Run ours = measure([&] {
+          return sync_once([&](const std::string& answer) {
+            std::size_t got = messages_in(answer);
+            std::cerr << "pelmora: " << got << " messages, answer " << answer.size() / mib << " MiB\n";
+            return got == static_cast<std::size_t>(count - 1) ? 0 : 2;
+          });
+        });
+        row("pelmora mail_imap_sync", ours, static_cast<std::size_t>(count - 1));
+        Run bare = measure([&] {
+          try {
+            std::size_t got = bare_fetch({"127.0.0.1", dovecot.imaps_port, "tls"});
+            return got == static_cast<std::size_t>(count - 1) ? 0 : 2;
+          } catch (const std::exception& e) {
+            std::cerr << "bare fetch failed: " << e.what() << "\n";
+            return 1;
+          }
+        });
+        row("one UID FETCH, bodies dropped", bare, static_cast<std::size_t>(count - 1));
+        std::printf("ratio whole answer/mbsync: wall %.2f, peak memory %.2f\n", ours.seconds / peer.seconds,
+                    ours.peak_mib / peer.peak_mib);
+        std::printf("ratio in pieces/one UID FETCH: wall %.2f\n", pieces.seconds / bare.seconds);
+        failures += ours.status != 0 || bare.status != 0;
+      }
+      if (before)
+        std::printf("ratio before/mbsync: wall %.2f (aim 1.0), CPU %.2f, peak memory %.2f (aim 3)\n",
+                    old_pieces.seconds / peer.seconds, old_pieces.cpu_seconds / peer.cpu_seconds,
+                    old_pieces.peak_mib / peer.peak_mib);
+      std::printf("ratio in pieces/mbsync: wall %.2f (aim 1.0), CPU %.2f, peak memory %.2f (aim 3)\n",
+                  pieces.seconds / peer.seconds, pieces.cpu_seconds / peer.cpu_seconds,
+                  pieces.peak_mib / peer.peak_mib);
+      failures += pieces.status != 0 || peer.status != 0 || (before && old_pieces.status != 0);
+    }
+    std::printf("load at the end %s\n", uptime().c_str());
+    return failures == 0 ? 0 : 1;
+  }
+
   Run ours = measure([&] {
     return sync_once([&](const std::string& answer) {
       std::size_t got = messages_in(answer);
@@ -279,33 +477,7 @@ int main(int argc, char** argv) {
       return got == static_cast<std::size_t>(count - 1) ? 0 : 2;
     });
   });
-  // The same sync with its answer handed on in pieces, each dropped once counted (as the
-  // page takes them while the sync goes on).
-  Run pieces = measure([&] {
-    NullShell shell;
-    NoDialogs dialogs;
-    NoOpener opener;
-    OneSecret keyring;
-    SystemClock clock;
-    pelmora::ManagedStates states;
-    pelmora::App app{shell, dialogs, opener, keyring, clock, states};
-    pelmora::mail::MailServerArgs m{{"127.0.0.1", dovecot.imaps_port, "tls"}, DovecotServer::kUser, "account:pelmora"};
-    std::size_t got = 0, bytes = 0, largest = 0;
-    try {
-      pelmora::mail::mail_imap_sync_pieces(app, m, {{"INBOX", uid_validity, 1}}, {}, {"INBOX"}, false,
-                                           [&](std::string&& piece) {
-                                             got += messages_in(piece);
-                                             bytes += piece.size();
-                                             largest = std::max(largest, piece.size());
-                                           });
-    } catch (const std::exception& e) {
-      std::cerr << "pelmora (pieces) failed: " << e.what() << "\n";
-      return 1;
-    }
-    std::cerr << "pelmora (pieces): " << got << " messages, answer " << bytes / mib << " MiB, largest piece "
-              << largest / mib << " MiB\n";
-    return got == static_cast<std::size_t>(count - 1) ? 0 : 2;
-  });
+  Run pieces = measure([&] { return sync_in_pieces(dovecot.imaps_port, uid_validity, count); });
   // The answer kept for the page's merge benchmark, outside the timed run.
   if (argc > 2) {
     Run saved = measure([&] {
@@ -326,33 +498,9 @@ int main(int argc, char** argv) {
       return 1;
     }
   });
+  Run peer;
+  std::size_t pulled = run_mbsync(peer);
 
-  auto peer_dir = dovecot.root() / "mbsync";
-  std::filesystem::create_directories(peer_dir / "Maildir");
-  std::ofstream(peer_dir / "password") << DovecotServer::kPassword;
-  std::ofstream(peer_dir / "mbsyncrc")
-      << "FSync no\n\nIMAPAccount bench\nHost localhost\nPort " << dovecot.imaps_port << "\nUser "
-      << DovecotServer::kUser << "\nPassCmd \"cat " << (peer_dir / "password").string()
-      << "\"\nSSLType IMAPS\nCertificateFile " << dovecot.ca_file().string()
-      << "\n\nIMAPStore far\nAccount bench\n\nMaildirStore near\nPath " << (peer_dir / "Maildir").string()
-      << "/\nInbox " << (peer_dir / "Maildir" / "INBOX").string()
-      << "\n\nChannel bench\nFar :far:INBOX\nNear :near:\nSync Pull\nCreate Near\nExpunge None\nSyncState *\n";
-  Run peer = measure([&] {
-    std::string rc = (peer_dir / "mbsyncrc").string();
-    execlp("mbsync", "mbsync", "-q", "-c", rc.c_str(), "bench", static_cast<char*>(nullptr));
-    return 127;
-  });
-  std::size_t pulled = 0;
-  for (const char* sub : {"cur", "new"}) {
-    auto dir = peer_dir / "Maildir" / "INBOX" / sub;
-    if (std::filesystem::exists(dir))
-      pulled += static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(dir), {}));
-  }
-
-  auto row = [&](const char* name, const Run& r, std::size_t n) {
-    std::printf("%-30s exit %3d  %6zu msgs  %8.2f s  %7.2f s CPU  %8.1f MiB peak  %9.0f msgs/s\n", name, r.status, n,
-                r.seconds, r.cpu_seconds, r.peak_mib, n / r.seconds);
-  };
   std::printf("\n");
   row("pelmora mail_imap_sync", ours, static_cast<std::size_t>(count - 1));
   row("pelmora, answer in pieces", pieces, static_cast<std::size_t>(count - 1));

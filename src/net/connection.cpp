@@ -40,6 +40,10 @@ constexpr std::size_t kChunk = 256 * 1024;
 // TLS reads ahead into a buffer this large, so one receive takes many records at once
 // instead of a header and a record per call.
 constexpr std::size_t kTlsReadAhead = 256 * 1024;
+// A read that knows more is owed waits for this much to have come (see wait_for_coming),
+// when at least kWakeAtLeast is owed. 512 KiB took less CPU on both sides than 128 KiB.
+constexpr std::size_t kWakeBytes = 512 * 1024;
+constexpr std::size_t kWakeAtLeast = 16 * 1024;
 
 std::atomic<long long> g_io_timeout_ms{std::chrono::milliseconds(kIoTimeout).count()};
 
@@ -78,6 +82,7 @@ void send_everything(int fd, const char* data, std::size_t size) {
 struct SocketBio {
   int fd = -1;
   int last_errno = 0;
+  bool dont_wait = false;  // a read finds nothing yet instead of waiting for it
 };
 
 int socket_bio_write(BIO* bio, const char* data, int size) {
@@ -96,9 +101,10 @@ int socket_bio_read(BIO* bio, char* data, int size) {
   auto* state = static_cast<SocketBio*>(BIO_get_data(bio));
   BIO_clear_retry_flags(bio);
   for (;;) {
-    ssize_t got = ::recv(state->fd, data, static_cast<std::size_t>(size), 0);
+    ssize_t got = ::recv(state->fd, data, static_cast<std::size_t>(size), state->dont_wait ? MSG_DONTWAIT : 0);
     if (got >= 0) return static_cast<int>(got);
     if (errno == EINTR) continue;
+    if (state->dont_wait && (errno == EAGAIN || errno == EWOULDBLOCK)) BIO_set_retry_read(bio);
     state->last_errno = errno;
     return -1;
   }
@@ -361,13 +367,40 @@ X509_STORE* shared_roots() {
 
 namespace {
 
+// Before a blocking read that knows `coming` more bytes are owed (the rest of a count),
+// waits until that many, at most kWakeBytes and a quarter of the receive buffer, are in
+// the socket, or the socket's read time-out passes. Waking for every segment of a large
+// body costs a switch of task each time, on both sides of a loopback. The mark serves the
+// wait only and is set back to one byte for the read itself: a read that has taken part of
+// its mark sleeps on until the rest of the mark comes on top, which the peer may never send.
+// The mark stays under the buffer because the kernel narrows the receive window to a mark
+// the buffer cannot hold twice, and the sender would then wait for every wake.
+void wait_for_coming(int fd, std::size_t coming) {
+  if (coming < kWakeAtLeast) return;
+  int buffer = 0;
+  socklen_t length = sizeof buffer;
+  if (getsockopt(fd, SOL_SOCKET, SO_RCVBUF, &buffer, &length) != 0 || buffer <= 0) return;
+  const int mark = static_cast<int>(std::min({coming, kWakeBytes, static_cast<std::size_t>(buffer) / 4}));
+  timeval patience{};
+  length = sizeof patience;
+  if (mark < 2 || getsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &patience, &length) != 0) return;
+  const long long ms = static_cast<long long>(patience.tv_sec) * 1000 + patience.tv_usec / 1000;
+  if (setsockopt(fd, SOL_SOCKET, SO_RCVLOWAT, &mark, sizeof mark) != 0) return;
+  pollfd p{fd, POLLIN, 0};
+  while (::poll(&p, 1, ms > 0 ? static_cast<int>(std::min<long long>(ms, 1 << 30)) : -1) < 0 && errno == EINTR) {
+  }
+  const int one = 1;
+  (void)setsockopt(fd, SOL_SOCKET, SO_RCVLOWAT, &one, sizeof one);  // a failure: the wait's mark stays
+}
+
 class PlainStream final : public ConnectionStream {
  public:
   explicit PlainStream(int fd) : fd_(fd) {}
   ~PlainStream() override {
     if (fd_ >= 0) ::close(fd_);
   }
-  std::size_t read(char* data, std::size_t size) override {
+  std::size_t read(char* data, std::size_t size, std::size_t coming) override {
+    wait_for_coming(fd_, coming);
     for (;;) {
       ssize_t got = ::recv(fd_, data, size, 0);
       if (got >= 0) return static_cast<std::size_t>(got);
@@ -394,14 +427,34 @@ class TlsStream final : public ConnectionStream {
     SSL_CTX_free(context_);
     ::close(fd_);
   }
-  std::size_t read(char* data, std::size_t size) override {
+  std::size_t read(char* data, std::size_t size, std::size_t coming) override {
+    // Records already taken from the socket may be all that is owed: wait for more only
+    // when the library holds none, as the rest then has to cross the socket (and its
+    // records are larger than the text they carry).
+    if (SSL_has_pending(ssl_) != 1) wait_for_coming(fd_, coming);
     std::size_t got = 0;
     bio_state_->last_errno = 0;
     ERR_clear_error();
-    if (SSL_read_ex(ssl_, data, size, &got) == 1) return got;
-    int error = SSL_get_error(ssl_, 0);
-    if (error == SSL_ERROR_ZERO_RETURN) return 0;  // the peer's closing alert
-    fail(error);
+    if (SSL_read_ex(ssl_, data, size, &got) != 1) {
+      int error = SSL_get_error(ssl_, 0);
+      if (error == SSL_ERROR_ZERO_RETURN) return 0;  // the peer's closing alert
+      fail(error);
+    }
+    // A server's records may be small (Dovecot's are 4 KiB), and each read hands out one:
+    // take those already here, read ahead or waiting in the socket, in the same call, never
+    // waiting for more. Whatever stops this loop (nothing more yet, a partial record, a
+    // closing alert, a failure) is met again by the next read.
+    bio_state_->dont_wait = true;
+    while (got < size) {
+      std::size_t more = 0;
+      ERR_clear_error();
+      if (SSL_read_ex(ssl_, data + got, size - got, &more) != 1) break;
+      got += more;
+    }
+    bio_state_->dont_wait = false;
+    bio_state_->last_errno = 0;
+    ERR_clear_error();
+    return got;
   }
   void write_all(std::string_view bytes) override {
     while (!bytes.empty()) {
@@ -526,10 +579,10 @@ class ConnectionIo {
   static bool deadline_passed(const Connection& c) { return std::chrono::steady_clock::now() >= c.deadline_; }
 
   // One read from the stream under the guard; a time-out after the deadline says so.
-  static std::size_t read(Connection& c, char* data, std::size_t size) {
+  static std::size_t read(Connection& c, char* data, std::size_t size, std::size_t coming = 0) {
     guard(c);
     try {
-      return stream(c).read(data, size);
+      return stream(c).read(data, size, coming);
     } catch (const MailError& e) {
       if (e.code == MailErrorCode::timeout && deadline_passed(c)) throw past_deadline(c);
       throw;
@@ -603,17 +656,21 @@ class ConnectionIo {
     std::size_t buffered = std::min(n, c.fill_ - c.position_);
     out.append(c.buffer_.get() + c.position_, buffered);
     c.position_ += buffered;
-    while (out.size() < n) {
-      // Room for all n once a quarter of it has come: growing by doubling would copy a large
-      // body again and hold it twice meanwhile. A server that announces more than it sends
-      // gets at most four times what it sent, and only as untouched address space.
-      if (out.capacity() < n && out.size() >= n / 4) out.reserve(n);
-      std::size_t want = std::min(n - out.size(), kChunk);
-      std::size_t old = out.size();
-      out.resize(old + want);  // grows with what arrives, never to n up front
-      std::size_t got = read(c, out.data() + old, want);
-      out.resize(old + got);
+    // Bytes come straight into `out`, which grows by kChunk of room at a time (grows with what
+    // arrives, never to n up front); `have` of it is filled. Room is zeroed once, not at every
+    // read: reads bring a few records each, far less than a chunk.
+    std::size_t have = out.size();
+    while (have < n) {
+      if (have == out.size()) {
+        // Room for all n once a quarter of it has come: growing by doubling would copy a large
+        // body again and hold it twice meanwhile. A server that announces more than it sends
+        // gets at most four times what it sent, and only as untouched address space.
+        if (out.capacity() < n && have >= n / 4) out.reserve(n);
+        out.resize(have + std::min(n - have, kChunk));
+      }
+      std::size_t got = read(c, out.data() + have, out.size() - have, n - have);
       if (got == 0) throw io_failure("failed to fill whole buffer");
+      have += got;
     }
     return out;
   }

@@ -52,8 +52,10 @@ inline constexpr std::size_t kExchangeMostShares = 1 + kMaxReadBytes / kExchange
 class ConnectionStream {
  public:
   virtual ~ConnectionStream() = default;
-  // Up to size bytes; 0 at the end of the stream. Throws MailError.
-  virtual std::size_t read(char* data, std::size_t size) = 0;
+  // Up to size bytes; 0 at the end of the stream. Throws MailError. `coming`: bytes the
+  // peer is known to owe still (the rest of an announced count), so the stream may wait for
+  // that many, up to its own limit, instead of waking for every segment.
+  virtual std::size_t read(char* data, std::size_t size, std::size_t coming = 0) = 0;
   virtual void write_all(std::string_view bytes) = 0;
   virtual bool is_tls() const = 0;
   // Bytes the stream has taken from the socket and not handed out yet.

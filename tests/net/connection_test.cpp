@@ -336,5 +336,46 @@ TEST_F(Tls, CloseWithoutAlertIsAFailureOfReadUntilClose) {
   EXPECT_EQ(read_until_close(d), "body");
 }
 
+// A large count in small records (Dovecot writes 4 KiB ones) with pauses between some, then
+// a short line sent only once the client has read the count and asked for it, then a second,
+// smaller count: every byte comes back in order, and after the count the socket's wake mark
+// is back at one byte (a line read waiting for the count's mark would stall until the time-out).
+TEST_F(Tls, CountsInSmallRecordsThenALineSentOnlyWhenAsked) {
+  testing::ScopedCertFile roots(ca.ca_file);
+  std::string body;
+  for (std::size_t i = 0; i < 1'500'007; ++i) body += static_cast<char>('a' + i % 29);
+  const std::string second = body.substr(17, 200'000);
+  struct Case {
+    const char* name;
+    bool tls;
+  };
+  for (const Case& test : {Case{"plain", false}, Case{"tls", true}}) {
+    SCOPED_TRACE(test.name);
+    auto script = [&](ServerPeer& peer) {
+      std::size_t piece = 0;
+      for (std::size_t at = 0; at < body.size(); at += 4096, ++piece) {
+        peer.send(body.substr(at, 4096));
+        if (piece % 97 == 0) std::this_thread::sleep_for(2ms);
+      }
+      if (!peer.read_line()) return;
+      peer.send("A1 OK\r\n");
+      peer.send(second);
+      peer.send("A2 OK\r\n");
+      peer.wait_for_close();
+    };
+    LoopbackServer server(script, test.tls ? std::optional(ca.server) : std::nullopt);
+    Connection c = connect_server({"localhost", server.port(), test.tls ? "tls" : "none"});
+    EXPECT_EQ(read_exact_bytes(c, body.size()), body);
+    write_line(c, "A2 NOOP");
+    EXPECT_EQ(read_reply_line(c), "A1 OK");
+    int wake = 0;
+    socklen_t length = sizeof wake;
+    ASSERT_EQ(getsockopt(c.socket_fd(), SOL_SOCKET, SO_RCVLOWAT, &wake, &length), 0);
+    EXPECT_EQ(wake, 1);
+    EXPECT_EQ(read_exact_bytes(c, second.size()), second);
+    EXPECT_EQ(read_reply_line(c), "A2 OK");
+  }
+}
+
 }  // namespace
 }  // namespace pelmora::mail

@@ -90,6 +90,8 @@ class DovecotServer {
 
   const std::filesystem::path& root() const { return root_; }
   std::filesystem::path ca_file() const { return root_ / "ca.crt"; }
+  // The master process (benches read the CPU of its finished children from it).
+  pid_t pid() const { return pid_; }
   std::filesystem::path config() const { return root_ / "dovecot.conf"; }
   std::filesystem::path log_file() const { return root_ / "dovecot.log"; }
   std::filesystem::path maildir() const { return root_ / "home" / kUser / "Maildir"; }
