@@ -22,6 +22,7 @@ const run = {
   markOne: (page) => page.evaluate(() => window.__bench.markOne()),
   palette: (page) => page.evaluate(() => window.__bench.palette()),
   arrive: (page) => page.evaluate(() => window.__bench.arrive()),
+  older: (page) => page.evaluate(() => window.__bench.older()),
 };
 
 /** The page's main thread: CPU time (thread durations of its top-level tasks) and wall time in them. */

@@ -1,5 +1,5 @@
 // @vitest-environment jsdom
-import { invoke } from './ipc';
+import { invoke, requestTextFrom } from './ipc';
 import { installShell, win, type Posted } from './testShell';
 
 /** A shell that, like the real one, keeps envelopes above `bound` and hands them out in parts. */
@@ -165,15 +165,25 @@ describe('requests in pieces', () => {
     });
   });
 
+  const frame = '{"data":""}'.length;
   it.each([
-    ['exactly the bound', (4 << 20) - '{"data":""}'.length, 1],
-    ['one byte over', (4 << 20) - '{"data":""}'.length + 1, 2],
-  ])('with a request of %s posts %i message(s)', async (_name, length, messages) => {
-    const { posted } = installJoiningShell(echoLength);
+    ['just under the text threshold', requestTextFrom - frame - 1, 1, 'object'],
+    ['at the text threshold', requestTextFrom - frame, 1, 'text'],
+    ['exactly the bound', (4 << 20) - frame, 1, 'text'],
+    ['one byte over the bound', (4 << 20) - frame + 1, 2, 'text'],
+  ])('with a request %s posts %i message(s) as %s', async (_name, length, messages, as) => {
+    const { posted, joined } = installJoiningShell(echoLength);
     const args = { data: 'x'.repeat(length) };
-    expect(await invoke('sql:batch', args)).toBe(JSON.stringify(args).length);
+    const text = JSON.stringify(args);
+    expect(await invoke('sql:batch', args)).toBe(text.length);
     expect(posted).toHaveLength(messages);
-    if (messages === 1) expect(posted[0]).toEqual({ cmd: 'sql:batch', args, key: 'k-9' });
+    if (as === 'object') {
+      expect(posted[0]).toEqual({ cmd: 'sql:batch', args, key: 'k-9' });
+      expect(joined).toEqual([]);
+    } else {
+      expect(posted.every((m) => m.cmd === '@request_part')).toBe(true);
+      expect(joined).toEqual([{ cmd: 'sql:batch', argsText: text }]);
+    }
   });
 
   it('posts a call made after a large one only after all of its pieces', async () => {

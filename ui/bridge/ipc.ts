@@ -14,6 +14,8 @@ const replyPartCommand = '@reply_part';
 const requestPartCommand = '@request_part';
 // The most the shell takes in one message, as for its answers.
 export const requestPartBytes = 4 << 20;
+// From this many characters of JSON a request goes as text (a save of new letters, an export).
+export const requestTextFrom = 64 << 10;
 let nextRequestId = 1;
 const unreadable = 'Respuesta ilegible del shell';
 
@@ -94,7 +96,9 @@ function pieceAcknowledged(answer: unknown): void {
 async function send(handler: Handler, key: string, cmd: string, args: Record<string, unknown>): Promise<unknown> {
   const text = jsonText(args);
   const pieces = text === null ? [] : requestPieces(text, requestPartBytes);
-  if (pieces.length <= 1) return post(handler, { cmd, args, key });
+  // A large request goes as its text even in one piece: posted as an object, WebKit copies
+  // it value by value on the page's thread and the shell turns it back into JSON text.
+  if (pieces.length === 0 || (pieces.length === 1 && text!.length < requestTextFrom)) return post(handler, { cmd, args, key });
   const id = `q${nextRequestId++}`;
   const count = pieces.length;
   // Posted all at once, so no other call can land between the pieces.

@@ -13,12 +13,23 @@ const win = () => window as unknown as ShellWindow;
 /** Installs the shell on window and gives the list the calls are recorded in. */
 export function installScriptedShell(answer: (cmd: string, args: Record<string, unknown>) => ShellReply | Promise<ShellReply>): ShellCall[] {
   const calls: ShellCall[] = [];
+  // A request sent as text in pieces is joined, as the shell joins it, and recorded as the call it carries.
+  const pieces = new Map<string, { cmd: string; text: string }>();
   win().__PELMORA__ = { key: 'k', label: 'main' };
   win().webkit = {
     messageHandlers: {
       pelmora: {
         postMessage: async (raw: unknown) => {
-          const call = raw as ShellCall;
+          let call = raw as ShellCall;
+          if (call.cmd === '@request_part') {
+            const piece = call.args as { id: string; index: number; count: number; cmd?: string; text: string };
+            const joined = piece.index === 0 ? { cmd: piece.cmd!, text: '' } : pieces.get(piece.id)!;
+            joined.text += piece.text;
+            pieces.set(piece.id, joined);
+            if (piece.index < piece.count - 1) return JSON.stringify({ ok: true, value: null });
+            pieces.delete(piece.id);
+            call = { cmd: joined.cmd, args: JSON.parse(joined.text) as Record<string, unknown> };
+          }
           calls.push(call);
           return JSON.stringify(await answer(call.cmd, call.args));
         },

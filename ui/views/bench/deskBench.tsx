@@ -230,6 +230,20 @@ function arrive(): Promise<Figure> {
   return timed(() => api!.setState({ mailbox: { ...mailbox, messages: [arrived, ...mailbox.messages] } }));
 }
 
+/** A page of 100 older letters comes in at the end, as "Traer más antiguos" brings it: the store hands every other record on unchanged. */
+function older(): Promise<Figure> {
+  const mailbox = api!.getState().mailbox!;
+  const oldest = mailbox.messages.reduce((a, m) => (m.date < a.date ? m : a));
+  const base = Date.parse(oldest.date);
+  const page = Array.from({ length: 100 }, (_, i) => ({
+    ...oldest,
+    id: `older-${mailbox.messages.length + i}`,
+    date: new Date(base - (i + 1) * 3_600_000).toISOString(),
+    unread: true,
+  }));
+  return timed(() => api!.setState({ mailbox: { ...mailbox, messages: [...mailbox.messages, ...page] } }));
+}
+
 /** Presses Ctrl+K and waits for the palette's box to be in the page, then two frames: when the user sees it. */
 async function palette(): Promise<Figure> {
   const shown = new Promise<void>((resolve) => {
@@ -283,6 +297,7 @@ Object.assign(window, {
     select,
     markOne,
     arrive,
+    older,
     palette,
     settle,
     drawn: () => document.querySelectorAll('[data-message-drag], [data-row]').length,
