@@ -207,8 +207,8 @@ def run_calendar(desktop, app, holidays, forecast, dialogs, icons, big_icons):
 
     # The user's icon folder: picked in the settings, scanned by the back end, drawn as an image
     # on the event's day.
-    status = pick_icon_folder(app, dialogs, icons, "1 SVG encontrados")
-    check("the folder picked in the settings holds one SVG", "1 SVG encontrados" in status, status)
+    status = pick_icon_folder(app, dialogs, icons, "1 SVG encontrado")
+    check("the folder picked in the settings holds one SVG", "1 SVG encontrado" in status, status)
     click(app, 'button[aria-label="Calendario"]')
     icon = settle(lambda: app.eval("main", "const i = document.querySelector('img[data-icon-id=\"folder:torta.svg\"]');"
                                            "return i ? i.src.slice(0, 26) : null;"), 60)
