@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "commands/session_pool.h"
+#include "fakes/test_support.h"
 
 namespace pelmora::testing {
 namespace {
@@ -65,13 +66,6 @@ struct KeptSessionPool : ::testing::Test {
     Pool::Lease lease = pool->take(identity);
     EXPECT_EQ(lease.reused(), lease.session() != nullptr);
     return lease.session() ? lease.session()->id : 0;
-  }
-  bool eventually(const std::function<bool()>& condition) {
-    for (auto until = std::chrono::steady_clock::now() + 10s; std::chrono::steady_clock::now() < until;) {
-      if (condition()) return true;
-      std::this_thread::sleep_for(5ms);
-    }
-    return condition();
   }
 };
 

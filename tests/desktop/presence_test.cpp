@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "desktop/presence.h"
+#include "fakes/test_support.h"
 // Xlib's macros (None, Bool...) must come after gtest's headers.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -13,6 +14,8 @@
 
 namespace pelmora {
 namespace {
+
+using testing::eventually;
 
 class ScriptedProbe : public PresenceProbe {
  public:
@@ -93,15 +96,6 @@ class OwnWindow {
   Display* d_;
   Window window_;
 };
-
-template <typename Pred>
-bool eventually(Pred pred) {
-  for (int i = 0; i < 100; ++i) {
-    if (pred()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return false;
-}
 
 TEST(DesktopPresence, FullScreenWindowOfThisProgram) {
   Display* d = XOpenDisplay(nullptr);

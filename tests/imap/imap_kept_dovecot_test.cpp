@@ -20,14 +20,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-bool eventually(const std::function<bool()>& condition) {
-  for (auto until = std::chrono::steady_clock::now() + 20s; std::chrono::steady_clock::now() < until;) {
-    if (condition()) return true;
-    std::this_thread::sleep_for(10ms);
-  }
-  return condition();
-}
-
 std::vector<uint32_t> uids_of(const Json& folder) { return folder["uids"].get<std::vector<uint32_t>>(); }
 std::vector<std::string> subjects_of(const Json& folder) {
   std::vector<std::string> out;

@@ -14,6 +14,7 @@
 #include "commands/mail_accounts.h"
 #include "commands/mail_credentials.h"
 #include "commands/mail_pop3.h"
+#include "fakes/test_support.h"
 #include "imap/imap_fixture.h"
 #include "mail/pop3.h"
 
@@ -21,14 +22,6 @@ namespace pelmora::testing {
 namespace {
 
 using namespace std::chrono_literals;
-
-bool eventually(const std::function<bool()>& condition) {
-  for (auto until = std::chrono::steady_clock::now() + 20s; std::chrono::steady_clock::now() < until;) {
-    if (condition()) return true;
-    std::this_thread::sleep_for(10ms);
-  }
-  return condition();
-}
 
 std::vector<uint64_t> ids(const Json& list) { return list.get<std::vector<uint64_t>>(); }
 
