@@ -61,6 +61,7 @@ it('counts a single contact and a single chosen one in the singular', () => {
   expect(screen.getByText('1 contacto')).toBeTruthy();
   fireEvent.click(card('ana@x.test'), { ctrlKey: true });
   expect(document.querySelector('.contacts-page__selection')!.firstChild!.textContent).toBe('1 elegido');
+  expect(screen.getByRole('button', { name: 'Eliminar el elegido' })).toBeTruthy();
 });
 
 it('deletes a Ctrl-click selection with Delete after asking, and the toast undo brings the contacts back', () => {
@@ -70,6 +71,7 @@ it('deletes a Ctrl-click selection with Delete after asking, and the toast undo 
   fireEvent.click(card('bea@x.test'), { ctrlKey: true });
   fireEvent.click(card('bea@x.test'), { ctrlKey: true });
   expect(screen.getByText('2 elegidos')).toBeTruthy();
+  expect(screen.getByRole('button', { name: 'Eliminar los elegidos' })).toBeTruthy();
   fireEvent.keyDown(window, { key: 'Delete' });
   const question = screen.getByRole('alertdialog');
   expect(question.textContent).toContain('¿Eliminar los contactos?');

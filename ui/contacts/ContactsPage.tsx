@@ -203,7 +203,7 @@ export function ContactsPage() {
         <div className="contacts-page__selection">
           {t(countedKey('contacts.selectionCount', selection.length), { n: selection.length })}
           <Button variant="danger" size="sm" onClick={() => askDelete(chosen)}>
-            {t('contacts.selectionDelete')}
+            {t(countedKey('contacts.selectionDelete', selection.length))}
           </Button>
           <Button variant="ghost" size="sm" onClick={() => setSelection([])}>
             {t('contacts.selectionClear')}

@@ -503,6 +503,7 @@ export const en: Readonly<Record<string, string>> = {
   "contacts.selectionCountOne": "1 chosen",
   "contacts.selectionHint": "Ctrl-click to add or remove",
   "contacts.selectionDelete": "Delete the chosen ones",
+  "contacts.selectionDeleteOne": "Delete the chosen one",
   "contacts.selectionClear": "Clear the selection",
   "contacts.deleteManyTitle": "Delete the contacts?",
   "contacts.deleteManyBody": "{n} contacts are deleted. The mail is left alone.",

@@ -502,6 +502,7 @@ export const es: Readonly<Record<string, string>> = {
   "contacts.selectionCountOne": "1 elegido",
   "contacts.selectionHint": "Ctrl-clic para sumar o quitar",
   "contacts.selectionDelete": "Eliminar los elegidos",
+  "contacts.selectionDeleteOne": "Eliminar el elegido",
   "contacts.selectionClear": "Soltar la selección",
   "contacts.deleteManyTitle": "¿Eliminar los contactos?",
   "contacts.deleteManyBody": "Se eliminan {n} contactos. El correo no se toca.",
