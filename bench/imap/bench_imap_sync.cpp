@@ -222,6 +222,18 @@ struct SystemClock : pelmora::Clock {
   }
 };
 
+// The program's services as the sync commands see them, with nothing behind them but the
+// one password.
+struct BenchApp {
+  NullShell shell;
+  NoDialogs dialogs;
+  NoOpener opener;
+  OneSecret keyring;
+  SystemClock clock;
+  pelmora::ManagedStates states;
+  pelmora::App app{shell, dialogs, opener, keyring, clock, states};
+};
+
 // One UID FETCH of every message after the first, each body read and dropped: what the
 // protocol itself costs over this connection. Answers the bodies seen.
 std::size_t bare_fetch(const pelmora::mail::ServerSettings& server) {
@@ -242,13 +254,8 @@ std::size_t bare_fetch(const pelmora::mail::ServerSettings& server) {
 // The sync with its answer handed on in pieces, each dropped once counted (as the page
 // takes them while the sync goes on). Exit status: 0 when every message came.
 int sync_in_pieces(uint16_t port, uint32_t uid_validity, int count) {
-  NullShell shell;
-  NoDialogs dialogs;
-  NoOpener opener;
-  OneSecret keyring;
-  SystemClock clock;
-  pelmora::ManagedStates states;
-  pelmora::App app{shell, dialogs, opener, keyring, clock, states};
+  BenchApp context;
+  pelmora::App& app = context.app;
   pelmora::mail::MailServerArgs m{{"127.0.0.1", port, "tls"}, DovecotServer::kUser, "account:pelmora"};
   std::size_t got = 0, bytes = 0, largest = 0;
   try {
@@ -347,13 +354,8 @@ int main(int argc, char** argv) {
   }
   g_server = dovecot.pid();
   auto sync_once = [&](const std::function<int(const std::string&)>& use) {
-    NullShell shell;
-    NoDialogs dialogs;
-    NoOpener opener;
-    OneSecret keyring;
-    SystemClock clock;
-    pelmora::ManagedStates states;
-    pelmora::App app{shell, dialogs, opener, keyring, clock, states};
+    BenchApp context;
+    pelmora::App& app = context.app;
     pelmora::mail::MailServerArgs m{{"127.0.0.1", dovecot.imaps_port, "tls"}, DovecotServer::kUser, "account:pelmora"};
     try {
       // The text is what the page receives.
