@@ -643,8 +643,15 @@ def trust_steps(desktop, program_path, dovecot, smtp):
     # A flag set by another client shows without a restart, and a later star here keeps it.
     dovecot.doveadm("flags", "add", "-u", EVA, "\\Seen", "mailbox", "INBOX", "HEADER", "Subject", "Plano del patio")
     refresh = "[data-testid=\"refresh\"]"
-    press(app, refresh)
-    read = settle(lambda: rows(run.db_file, "subject = ?", ("Plano del patio",)) == [("Plano del patio", "inbox", 0, 0)])
+    # A press while another fetch holds the window's guard (a watcher's, the mended account's) is dropped,
+    # as it is for a user, who would press again.
+    read = False
+    for _ in range(4):
+        press(app, refresh)
+        read = settle(lambda: rows(run.db_file, "subject = ?", ("Plano del patio",)) == [("Plano del patio", "inbox", 0, 0)],
+                      timeout=STATE_WAIT / 3)
+        if read:
+            break
     check("a \\Seen set with doveadm while the program runs shows without a restart", read,
           rows(run.db_file, "subject = ?", ("Plano del patio",)))
     opened = open_envelope(app, "Plano del patio")
