@@ -1,6 +1,7 @@
 #include "commands/mail_accounts.h"
 
 #include "app/managed_states.h"
+#include "commands/imap_sessions.h"
 #include "commands/mail_session.h"
 #include "mail/accounts.h"
 #include "mime/mime_codec.h"
@@ -35,7 +36,15 @@ Json mail_account_check(App& app, const std::string& protocol, const MailServerA
 Json mail_account_test(App& app, const std::string& protocol, const ServerSettings& server, const std::string& username,
                        const std::string& password) {
   free_pop3_mailbox(app, protocol, server, username);
-  return to_json(check_account(protocol, server, username, Credential{Credential::Kind::password, password}));
+  Credential credential{Credential::Kind::password, password};
+  if (protocol != "imap") return to_json(check_account(protocol, server, username, credential));
+  // A new account is tested just before it is saved and synced: its sync goes on with this login.
+  CheckedAccount checked = check_account_keeping(protocol, server, username, credential);
+  if (checked.session) {
+    app.states.imap_sessions.offer(imap_identity(MailServerArgs{server, username, {}}, credential),
+                                   std::move(*checked.session));
+  }
+  return to_json(checked.result);
 }
 
 }  // namespace pelmora::mail

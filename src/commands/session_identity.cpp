@@ -58,8 +58,8 @@ std::string session_place(std::string_view protocol, const ServerSettings& serve
 
 SessionIdentity session_identity(std::string_view protocol, const MailServerArgs& m, const Credential& credential) {
   std::string key(protocol);
-  for (const std::string& part : {m.server.host, std::to_string(m.server.port), ascii_lower(m.server.security),
-                                  m.username, m.reference, digest(credential)}) {
+  for (const std::string& part :
+       {m.server.host, std::to_string(m.server.port), ascii_lower(m.server.security), m.username, digest(credential)}) {
     key += '\0';
     key += part;
   }

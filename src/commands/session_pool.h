@@ -79,6 +79,23 @@ class SessionPool {
     return lease;
   }
 
+  // A session signed in outside a lease (an account's sign-in test), kept for the next call
+  // with its key when its place is idle and holds none; said goodbye to otherwise.
+  void offer(const SessionIdentity& identity, Session session) {
+    std::unique_lock lock(mutex_);
+    Slot& slot = slots_[identity.place];
+    if (slot.busy || slot.kept || stopping_) {
+      lock.unlock();
+      say_goodbye(session, true);
+      return;
+    }
+    Clock::time_point now = Clock::now();
+    slot.kept.emplace(Kept{std::move(session), identity, now, now});
+    if (!reaper_.joinable()) reaper_ = std::thread([this] { reap(); });
+    lock.unlock();
+    changed_.notify_all();
+  }
+
   // Frees the place: a kept session is said goodbye to (before this returns) whatever its
   // key; waits first while a call holds the place.
   void release_place(const std::string& place) { take(SessionIdentity{place, {}, {}}); }

@@ -1,5 +1,7 @@
 #include "mail/accounts.h"
 
+#include <algorithm>
+
 #include "mail/imap/imap_syntax.h"
 #include "mail/pop3.h"
 #include "mail/sasl.h"
@@ -51,7 +53,22 @@ Tagged probe_read_tagged(Connection& c, std::string_view tag) {
   fail(MailErrorCode::protocol, "el servidor no contestó al comando " + std::string(tag));
 }
 
-std::string probe_imap(const ServerSettings& server, const std::string& username, const Credential& credential) {
+// Whether the lines of a sign-in named the server's capabilities (most servers put them in the
+// login's OK): a session kept from the probe knows them without asking.
+bool told_capabilities(const std::vector<std::string>& lines) {
+  return std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
+    std::string text = upper(line);
+    return text.starts_with("* CAPABILITY ") || text.find("[CAPABILITY ") != std::string::npos;
+  });
+}
+
+bool told(const std::vector<std::string>& lines, std::string_view word) {
+  return std::any_of(lines.begin(), lines.end(),
+                     [&](const std::string& line) { return upper(line).find(word) != std::string::npos; });
+}
+
+std::string probe_imap(const ServerSettings& server, const std::string& username, const Credential& credential,
+                       std::optional<ImapSession>* keep) {
   Connection c = connect_server(server);
   std::string greeting = read_reply_line(c);
   std::string head = upper(greeting);
@@ -65,9 +82,11 @@ std::string probe_imap(const ServerSettings& server, const std::string& username
     c = starttls_upgrade(std::move(c));
   }
   std::string last;
+  std::vector<std::string> signed_in;  // what the server said as it let us in
   if (credential.kind == Credential::Kind::password) {
     write_line(c, "a2 LOGIN " + imap_quote(username) + " " + imap_quote(credential.text));
-    last = probe_read_tagged(c, "a2").tagged();
+    signed_in = probe_read_tagged(c, "a2").lines;
+    last = signed_in.back();
   } else {
     write_line(c, "a2 CAPABILITY");
     Tagged capability = probe_read_tagged(c, "a2");
@@ -87,6 +106,7 @@ std::string probe_imap(const ServerSettings& server, const std::string& username
         continue;
       }
       if (is_bye(line)) fail(MailErrorCode::protocol, clip_detail(line, 160));
+      signed_in.push_back(line);
       if (is_tagged(line, "a3")) {
         last = line;
         break;
@@ -95,7 +115,13 @@ std::string probe_imap(const ServerSettings& server, const std::string& username
   }
   std::string status = status_word(last);
   if (status == "OK") {
-    write_line(c, "a3 LOGOUT");
+    if (keep && told_capabilities(signed_in)) {
+      ImapSession& session = keep->emplace(std::move(c));
+      session.uidplus = told(signed_in, "UIDPLUS");
+      session.gmail = told(signed_in, "X-GM-EXT-1");
+    } else {
+      write_line(c, "a3 LOGOUT");
+    }
     return "IMAP · " + clip_detail(greeting, 120);
   }
   if (status == "NO" || status == "BAD") fail(MailErrorCode::auth, clip_detail(last, 200));
@@ -115,11 +141,23 @@ std::string probe_smtp(const ServerSettings& server, const std::string& username
   return session.greeting;
 }
 
+std::string probe(const std::string& protocol, const ServerSettings& server, const std::string& username,
+                  const Credential& credential, std::optional<ImapSession>* keep) {
+  if (trim_text(credential.text).empty()) fail(MailErrorCode::config, "falta la clave");
+  if (has_line_break(username) || has_line_break(credential.text))
+    fail(MailErrorCode::config, "el usuario o la credencial tienen un salto de línea");
+  if (protocol == "imap") return probe_imap(server, username, credential, keep);
+  if (protocol == "pop3") return probe_pop3(server, username, credential);
+  if (protocol == "smtp") return probe_smtp(server, username, credential);
+  fail(MailErrorCode::config, "protocolo desconocido: " + protocol);
+}
+
 CommandResult run_probe(const std::string& protocol, const ServerSettings& server, const std::string& username,
-                        const Credential& credential) {
+                        const Credential& credential, std::optional<ImapSession>* keep) {
   try {
-    return command_result_ok(probe_account(protocol, server, username, credential));
+    return command_result_ok(probe(protocol, server, username, credential, keep));
   } catch (const MailError& e) {
+    if (keep) keep->reset();
     return command_result_from(e);
   }
 }
@@ -128,18 +166,19 @@ CommandResult run_probe(const std::string& protocol, const ServerSettings& serve
 
 std::string probe_account(const std::string& protocol, const ServerSettings& server, const std::string& username,
                           const Credential& credential) {
-  if (trim_text(credential.text).empty()) fail(MailErrorCode::config, "falta la clave");
-  if (has_line_break(username) || has_line_break(credential.text))
-    fail(MailErrorCode::config, "el usuario o la credencial tienen un salto de línea");
-  if (protocol == "imap") return probe_imap(server, username, credential);
-  if (protocol == "pop3") return probe_pop3(server, username, credential);
-  if (protocol == "smtp") return probe_smtp(server, username, credential);
-  fail(MailErrorCode::config, "protocolo desconocido: " + protocol);
+  return probe(protocol, server, username, credential, nullptr);
 }
 
 CommandResult check_account(const std::string& protocol, const ServerSettings& server, const std::string& username,
                             const Credential& credential) {
-  return run_probe(protocol, server, username, credential);
+  return run_probe(protocol, server, username, credential, nullptr);
+}
+
+CheckedAccount check_account_keeping(const std::string& protocol, const ServerSettings& server,
+                                     const std::string& username, const Credential& credential) {
+  CheckedAccount out;
+  out.result = run_probe(protocol, server, username, credential, &out.session);
+  return out;
 }
 
 }  // namespace pelmora::mail

@@ -182,6 +182,29 @@ TEST_F(KeptSessionPool, ClosingAnOwnerEndsItsKeptSessionsAndTheOneOnLease) {
   EXPECT_EQ(reused_by(beto), 2);
 }
 
+TEST_F(KeptSessionPool, ASessionOfferedIsKeptOnlyInAnIdlePlaceThatHoldsNone) {
+  const SessionIdentity tested{kAna.place, kAna.key, ""};  // a sign-in test: no owner yet
+  pool->offer(tested, FakeSession{1});
+  EXPECT_EQ(pool->kept_count(), 1u);
+  pool->close_owner(kAna.owner);  // the account's credential stored after the test
+  EXPECT_EQ(reused_by(kAna), 1);  // the same key takes it, whoever names the credential
+  EXPECT_FALSE(log->has(1));
+
+  // A place that keeps a session already, or that a call holds, turns the offer down.
+  keep(kAna, 2);
+  pool->offer(tested, FakeSession{3});
+  EXPECT_TRUE(log->has(3));
+  {
+    Pool::Lease out = pool->take(kAna);
+    pool->offer(tested, FakeSession{4});
+    EXPECT_TRUE(log->has(4));
+  }
+  pool->say_goodbye_now();
+  pool->offer(tested, FakeSession{5});  // nothing is kept once the program ends
+  EXPECT_TRUE(log->has(5));
+  EXPECT_EQ(pool->kept_count(), 0u);
+}
+
 TEST_F(KeptSessionPool, ReleasingAPlaceEndsItsSessionBeforeReturning) {
   keep(kAna, 1);
   pool->release_place(kAna.place);

@@ -1,8 +1,8 @@
-// IMAP sessions kept between the folder list, the sync and the pages of older mail of one
-// account, against Dovecot on loopback: one login for the run, the folder's UID list searched
-// again only when the server tells a change, mail delivered or expunged between calls seen,
-// and the kept session dropped on a failure, on a session the server ended, and when its
-// credential changes or goes.
+// IMAP sessions kept between a new account's sign-in test, the folder list, the sync and the
+// pages of older mail of one account, against Dovecot on loopback: one login for the run, the
+// folder's UID list searched again only when the server tells a change, mail delivered or
+// expunged between calls seen, and the kept session dropped on a failure, on a session the
+// server ended, and when its credential changes or goes.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -10,8 +10,10 @@
 
 #include "app/command_error.h"
 #include "auth/credentials.h"
+#include "commands/mail_accounts.h"
 #include "commands/mail_credentials.h"
 #include "commands/mail_imap.h"
+#include "commands/session_identity.h"
 #include "fakes/test_support.h"
 #include "imap/imap_fixture.h"
 
@@ -148,6 +150,35 @@ TEST_F(ImapKeptDovecot, ACredentialChangedOrGoneEndsTheKeptSession) {
   ASSERT_EQ(kept(), 1u);
   mail::mail_credential_delete(fake.app, "account:pelmora");  // the account is removed
   EXPECT_TRUE(eventually([&] { return kept() == 0 && sent("LOGOUT") == 3; }));
+}
+
+TEST_F(ImapKeptDovecot, ANewAccountsSignInTestServesItsFirstSync) {
+  dovecot.seed("INBOX", sample_messages(1, 30));
+  // The wizard tests the typed password, then stores it under the account's reference.
+  Json tested =
+      mail::mail_account_test(fake.app, "imap", args().server, DovecotServer::kUser, DovecotServer::kPassword);
+  ASSERT_EQ(tested["ok"], true) << tested.dump();
+  EXPECT_EQ(kept(), 1u);
+  mail::mail_credential_save(fake.app, "account:pelmora", DovecotServer::kPassword);
+  ASSERT_EQ(folders()[0]["name"], "INBOX");
+  EXPECT_EQ(sync_inbox()["folders"][0]["messages"].size(), 30u);
+  EXPECT_EQ(sent("LOGIN"), 1u);  // the test's
+  EXPECT_EQ(sent("LOGOUT"), 0u);
+  EXPECT_EQ(kept(), 1u);
+
+  // A session tested with one password never serves a call that signs in with another: it is
+  // ended, and the call logs in with its own.
+  fake.states.imap_sessions.release_place(mail::session_place("imap", args().server, DovecotServer::kUser));
+  ASSERT_TRUE(eventually([&] { return sent("LOGOUT") == 1; }));
+  ASSERT_EQ(
+      mail::mail_account_test(fake.app, "imap", args().server, DovecotServer::kUser, DovecotServer::kPassword)["ok"],
+      true);
+  mail::credential_set(fake.keyring, "account:pelmora", "otra");
+  std::string failure = failure_of([&] { sync_inbox(); });
+  EXPECT_TRUE(failure.starts_with("auth: ")) << failure;
+  EXPECT_TRUE(eventually([&] { return sent("LOGOUT") == 2; }));
+  EXPECT_EQ(sent("LOGIN"), 3u);
+  EXPECT_EQ(kept(), 0u);
 }
 
 TEST_F(ImapKeptDovecot, AKeptSessionEndsWithLogoutWhenIdle) {

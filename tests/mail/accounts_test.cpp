@@ -6,6 +6,7 @@
 #include "auth/credentials.h"
 #include "auth/oauth_tokens.h"
 #include "commands/mail_accounts.h"
+#include "commands/session_identity.h"
 #include "imap/imap_fixture.h"
 #include "mail/accounts.h"
 #include "servers/loopback_server.h"
@@ -92,7 +93,8 @@ TEST_F(AccountChecks, RefusedBeforeConnecting) {
   EXPECT_EQ(mail::mail_account_test(fake.app, "imap", nowhere, "u", "p")["code"], "unreachable");
 }
 
-// A scripted IMAP server: the greeting, then one answer for the a2 command.
+// A scripted IMAP server: the greeting, then one answer for the a2 command; the LOGOUT of a
+// kept session is answered.
 LoopbackServer::Script imap_script(std::string greeting, std::vector<std::string> after_login) {
   return [=](ServerPeer& peer) {
     peer.send(greeting + "\r\n");
@@ -100,6 +102,9 @@ LoopbackServer::Script imap_script(std::string greeting, std::vector<std::string
       if (line->starts_with("a2 ")) {
         for (const auto& l : after_login) peer.send(l + "\r\n");
       } else if (line->starts_with("a3 LOGOUT")) {
+        return;
+      } else if (line->starts_with("A1 LOGOUT")) {
+        peer.send("* BYE\r\nA1 OK bye\r\n");
         return;
       }
     }
@@ -113,11 +118,22 @@ TEST_F(AccountChecks, ImapScriptedAnswers) {
     std::string greeting;
     std::vector<std::string> after_login;
     Json answer;
+    bool kept = false;  // the session stays signed in for the account's next call
   } cases[] = {
       {"PREAUTH still logs in",
        "* PREAUTH hi",
        {"a2 OK in"},
        Json{{"ok", true}, {"code", "ok"}, {"detail", "IMAP · * PREAUTH hi"}}},
+      {"capabilities told with the login's OK",
+       "* OK hi",
+       {"a2 OK [CAPABILITY IMAP4rev1 UIDPLUS] in"},
+       Json{{"ok", true}, {"code", "ok"}, {"detail", "IMAP · * OK hi"}},
+       true},
+      {"capabilities told before the login's OK",
+       "* OK hi",
+       {"* CAPABILITY IMAP4rev1 IDLE", "a2 OK in"},
+       Json{{"ok", true}, {"code", "ok"}, {"detail", "IMAP · * OK hi"}},
+       true},
       {"tagged NO",
        "* OK hi",
        {"a2 NO [AUTHENTICATIONFAILED] no"},
@@ -139,11 +155,16 @@ TEST_F(AccountChecks, ImapScriptedAnswers) {
   };
   for (const auto& c : cases) {
     LoopbackServer server(imap_script(c.greeting, c.after_login));
-    Json answer = mail::mail_account_test(fake.app, "imap", {"127.0.0.1", server.port(), "none"}, "ana", "p\"w");
+    mail::ServerSettings settings{"127.0.0.1", server.port(), "none"};
+    Json answer = mail::mail_account_test(fake.app, "imap", settings, "ana", "p\"w");
     EXPECT_EQ(answer, c.answer) << c.name;
+    EXPECT_EQ(fake.states.imap_sessions.kept_count(), c.kept ? 1u : 0u) << c.name;
+    // A kept session says LOGOUT when it ends; the others said it at once.
+    fake.states.imap_sessions.release_place(mail::session_place("imap", settings, "ana"));
     if (c.answer["ok"] == true) {
       std::string sent = server.last_received();
       EXPECT_NE(sent.find("a2 LOGIN \"ana\" \"p\\\"w\"\r\n"), std::string::npos) << sent;
+      EXPECT_NE(sent.find(c.kept ? "A1 LOGOUT\r\n" : "a3 LOGOUT\r\n"), std::string::npos) << c.name << sent;
     }
   }
 }
