@@ -59,6 +59,8 @@ export interface MailTransport {
   search?(query: string, options?: { accountId?: string }): Promise<string[] | null>;
   send?(message: Message, account: Account): Promise<SendOutcome>;
   older?(mailbox: Mailbox, accountId: string, folder: string): Promise<Mailbox | null>;
+  /** A new account's inbox asked for now, while the account is saved; its first fetch takes the answer. */
+  inboxAheadOf?(account: Account): void;
   observe?(listener: (progress: SyncProgress | null) => void): () => void;
   alerts?(): AccountAlert[];
   watchAlerts?(listener: (alerts: AccountAlert[]) => void): () => void;

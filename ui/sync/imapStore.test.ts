@@ -4,6 +4,7 @@ import { shellWindow } from '../bridge/globals';
 import { installScriptedShell, removeScriptedShell, type ShellCall } from '../bridge/testing/scriptedShell';
 import { emptyMailbox } from '../model/mailbox';
 import { account } from '../model/testkit';
+import type { Mailbox } from '../model/types';
 import { testEnv } from '../store/testEnv';
 import { ImapTransport } from './imapTransport';
 import { MemoryMailboxStore } from '../replica/stores';
@@ -155,4 +156,67 @@ it('watches an account added while it runs from its first fetch, and stops watch
   await transport.fetch();
   expect(calls.filter((c) => c.cmd === 'mail_watch_stop')).toHaveLength(2);
   stop();
+});
+
+describe("a new account's first fetch", () => {
+  // Saves that hold letters wait for the gate, and fail while `failure` is set.
+  class GatedStore extends MemoryMailboxStore {
+    gate: Promise<void> = Promise.resolve();
+    failure: string | null = null;
+    override async save(mailbox: Mailbox) {
+      if (mailbox.messages.length) {
+        await this.gate;
+        if (this.failure) throw new Error(this.failure);
+      }
+      return super.save(mailbox);
+    }
+  }
+  const server = { host: 'imap.test', port: 993, security: 'tls' as const, username: '' };
+  const acc = account('acc-1', { email: 'yo@example.test', servers: { imap: server, smtp: server } });
+  const shown = (mailbox: Mailbox | null) => (mailbox?.messages ?? []).map((m) => m.subject).sort();
+  const mailCalls = () => calls.filter((c) => /^mail_(imap|credential)_/.test(c.cmd)).map((c) => [c.cmd, c.args.only ?? null]);
+
+  async function added(store: GatedStore) {
+    calls = installScriptedShell((cmd, args) => (cmd === 'mail_credential_save' ? { ok: true, value: null } : backEnd.answer(cmd, args)));
+    const { mail } = testEnv(store.stored!, { transport: new ImapTransport({ store, recoveryMs: 20 }), desktop: () => true });
+    await mail.getState().init();
+    expect((await mail.getState().addAccount(acc, 'clave')).ok).toBe(true);
+    return mail;
+  }
+
+  it('asks for the inbox as the password is stored and draws it before its letters are saved, then lists the folders', async () => {
+    const store = new GatedStore({ ...emptyMailbox() });
+    let open!: () => void;
+    store.gate = new Promise((resolve) => (open = resolve));
+    const mail = await added(store);
+    await vi.waitFor(() => expect(shown(mail.getState().mailbox)).toEqual(['Carta 1', 'Carta 2']));
+    expect(shown(store.stored)).toEqual([]);
+    expect(mailCalls()).toEqual([
+      ['mail_credential_save', null],
+      ['mail_imap_sync', ['INBOX']],
+    ]);
+    expect(calls.find((c) => c.cmd === 'mail_imap_sync')!.args.cursors).toEqual([]);
+    open();
+    await vi.waitFor(() => expect(shown(store.stored)).toEqual(['Carta 1', 'Carta 2']));
+    await vi.waitFor(() =>
+      expect(mailCalls()).toEqual([
+        ['mail_credential_save', null],
+        ['mail_imap_sync', ['INBOX']],
+        ['mail_imap_folders', null],
+        ['mail_imap_sync', ['Papelera']],
+      ]),
+    );
+  });
+
+  it('reports a save that fails as the account alert, and stores the letters once saving works again', async () => {
+    const store = new GatedStore({ ...emptyMailbox() });
+    store.failure = 'database or disk is full';
+    const mail = await added(store);
+    await vi.waitFor(() => expect(mail.getState().accountAlerts).toMatchObject([{ accountId: 'acc-1', when: 'fetch', detail: 'database or disk is full' }]));
+    expect(shown(store.stored)).toEqual([]);
+    store.failure = null;
+    await vi.waitFor(() => expect(shown(store.stored)).toEqual(['Carta 1', 'Carta 2']));
+    await vi.waitFor(() => expect(mail.getState().accountAlerts).toEqual([]));
+    expect(shown(mail.getState().mailbox)).toEqual(['Carta 1', 'Carta 2']);
+  });
 });

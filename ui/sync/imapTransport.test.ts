@@ -107,6 +107,43 @@ describe('fetch', () => {
     ]);
   });
 
+  it("takes a new account's inbox asked ahead once, for the same servers only, and its failure as its own", async () => {
+    seedInbox('a.test', ['Primera', 'Segunda'], ['Sent']);
+    const acc = imapAccount('acc-a', 'a.test');
+    const { transport, store } = setUp(mailboxOf([acc]));
+    transport.inboxAheadOf(acc);
+    expect(commands('mail_imap_sync').map((c) => [c.args.only, c.args.cursors])).toEqual([[['INBOX'], []]]);
+    const mailbox = await transport.fetch();
+    expect(mailbox.messages.map((m) => m.subject).sort()).toEqual(['Primera', 'Segunda']);
+    expect(calls.map((c) => c.cmd).filter((c) => c.startsWith('mail_imap_'))).toEqual(['mail_imap_sync', 'mail_imap_folders', 'mail_imap_sync']);
+    expect(commands('mail_imap_sync')[1].args.only).toEqual(['Sent']);
+
+    // Asked for other servers than the account now names: asked again.
+    seedInbox('b.test', ['Tercera']);
+    const moved = imapAccount('acc-b', 'b.test');
+    await store.save(mailboxOf([moved]));
+    calls.length = 0;
+    transport.inboxAheadOf({ ...moved, servers: { ...moved.servers, imap: server('otro.test') } });
+    expect((await transport.fetch()).messages.map((m) => m.subject)).toEqual(['Tercera']);
+    expect(commands('mail_imap_sync').map((c) => c.args.server)).toEqual([
+      expect.objectContaining({ host: 'otro.test' }),
+      expect.objectContaining({ host: 'b.test' }),
+    ]);
+
+    // An answer that failed is the fetch's failure: not asked twice.
+    seedInbox('c.test', ['Cuarta']);
+    const refused = imapAccount('acc-c', 'c.test');
+    await store.save(mailboxOf([refused]));
+    backEnd.server('c.test').failure = 'auth: clave rechazada';
+    transport.inboxAheadOf(refused);
+    backEnd.server('c.test').failure = undefined;
+    calls.length = 0;
+    await transport.fetch();
+    expect(transport.alerts()).toMatchObject([{ accountId: 'acc-c', code: 'auth', detail: 'clave rechazada' }]);
+    expect(commands('mail_imap_sync')).toHaveLength(0);
+    expect(store.stored?.messages).toEqual([]);
+  });
+
   it('keeps the folders a first run merged before a later folder failed', async () => {
     seedInbox('f.test', ['Uno', 'Dos'], ['Otra']);
     const { transport, store } = setUp(mailboxOf([imapAccount('acc-f', 'f.test')]));
@@ -211,14 +248,16 @@ describe('watch', () => {
     }
   });
 
-  it("hands a new account's inbox to the window, saved, while its other folders are still fetched; nothing early after", async () => {
+  it("hands a new account's inbox to the window before its saves, while its other folders are still fetched; nothing early after", async () => {
     seedInbox('n.test', ['Uno', 'Dos'], ['Sent']);
     backEnd.server('n.test').folders[1].mails = [{ uid: 1, flags: ['\\Seen'], parsed: parsedMail({ subject: 'Ida', messageId: '<ida@x>' }) }];
     const { transport, store } = setUp(mailboxOf([imapAccount('acc-n', 'n.test')]));
     const received: Mailbox[] = [];
+    const storedWhenHanded: number[] = [];
     let release: (() => void) | null = null;
     const stop = transport.watch((m) => {
       received.push(m);
+      storedWhenHanded.push(store.stored?.messages.length ?? 0);
       // the next folder's sync waits until the test has looked
       if (received.length === 1) release = backEnd.hold('mail_imap_sync');
     });
@@ -226,9 +265,10 @@ describe('watch', () => {
     let ended = false;
     const fetching = transport.fetch().then((m) => ((ended = true), m));
     await vi.waitFor(() => expect(received).toHaveLength(1));
-    await tick(10);
+    expect(storedWhenHanded).toEqual([0]);
     expect(received[0].messages.map((m) => m.subject).sort()).toEqual(['Dos', 'Uno']);
-    expect(store.stored?.messages.map((m) => m.subject).sort()).toEqual(['Dos', 'Uno']);
+    // The saves follow while the next folder is asked.
+    await vi.waitFor(() => expect(store.stored?.messages.map((m) => m.subject).sort()).toEqual(['Dos', 'Uno']));
     expect(commands('mail_imap_sync').map((c) => c.args.only)).toEqual([['INBOX'], ['Sent']]);
     expect(ended).toBe(false);
     release!();
@@ -267,8 +307,10 @@ describe('watch', () => {
     arrived('acc-w');
     release();
     await running;
-    await vi.waitFor(() => expect(received).toHaveLength(1));
+    // The first fetch hands its inbox on early; the one that follows it, when it ends.
+    await vi.waitFor(() => expect(received).toHaveLength(2));
     expect(commands('mail_imap_sync')).toHaveLength(2);
+    expect(received.map((m) => m.messages.map((x) => x.subject))).toEqual([['Primero'], ['Primero']]);
     stop();
   });
 });

@@ -8,7 +8,7 @@ import { folderCursors, mergeImapSync } from '../model/imapMerge';
 import { mergePop3Sync, pop3KnownUids } from '../model/pop3Merge';
 import { keepSyncGaps } from '../model/syncGaps';
 import { answerInParts } from '../model/syncParts';
-import type { FolderSync } from '../model/serverRecords';
+import type { FolderSync, ImapSyncResult } from '../model/serverRecords';
 import type { Account, Mailbox, Message, PendingOp, RemoteRef } from '../model/types';
 import { toExportMessage } from '../views/menus/exportEml';
 import { accountsToFetchAgain, type AccountFetchOutcome } from './fillingAccounts';
@@ -24,8 +24,20 @@ export const RECOVERY_MS = 5_000;
 // Letters per page of older mail, and how long a page asked ahead waits for the press that takes it.
 const OLDER_PAGE = 100;
 const OLDER_AHEAD_MS = 10_000;
+// How long a new account's inbox asked ahead waits for the account's first fetch.
+const INBOX_AHEAD_MS = 30_000;
+
+// The longest a merged inbox waits for its frame before its saves go on (a hidden window draws none).
+const FRAME_WAIT_MS = 100;
 
 type Guard = (fetch: () => Promise<void>) => Promise<boolean>;
+
+interface InboxAhead {
+  accountId: string;
+  server: string;
+  at: number;
+  answer: Promise<ImapSyncResult | null>;
+}
 
 interface OlderAhead {
   accountId: string;
@@ -42,6 +54,19 @@ export interface ImapTransportOptions {
   seed?: () => Mailbox;
   pollMs?: number;
   recoveryMs?: number;
+}
+
+/** Resolves once the next frame has been drawn, or after FRAME_WAIT_MS when none comes. */
+function afterNextFrame(): Promise<void> {
+  return new Promise((resolve) => {
+    const timer = setTimeout(resolve, FRAME_WAIT_MS);
+    if (typeof requestAnimationFrame !== 'function') return;
+    // a task queued from the frame's callback runs once that frame has been painted
+    requestAnimationFrame(() => {
+      clearTimeout(timer);
+      setTimeout(resolve);
+    });
+  });
 }
 
 export function syncableAccounts(mailbox: Mailbox): Account[] {
@@ -124,6 +149,8 @@ export class ImapTransport implements MailTransport {
   private olderAhead: OlderAhead | null = null;
   // Counts the fetches and pushes that reached the servers: an answer asked before one is stale.
   private serverRuns = 0;
+  // A new account's inbox, asked for while the account is saved; its first fetch takes it.
+  private inboxAhead: InboxAhead | null = null;
 
   constructor(options: ImapTransportOptions) {
     this.store = options.store;
@@ -278,13 +305,17 @@ export class ImapTransport implements MailTransport {
 
   private async fetchImap(run: { mailbox: Mailbox }, account: Account): Promise<void> {
     const mailbox = run.mailbox;
+    const probe = needsInboxProbe(mailbox, account.id);
+    const cursors = folderCursors(mailbox, account.id);
+    // A new account's inbox asked ahead is merged, shown and saved before the folder list is asked.
+    const ahead = cursors.length || probe ? null : this.takeInboxAhead(account);
+    const inbox = ahead ? await ahead : null;
+    if (inbox) await this.mergeFirstRun(run, account, inbox, true);
     const names = await this.bridge.folders(account);
     if (names && names.length) this.rememberFolders(account.id, names);
     const known = this.folderNamesOf(account.id);
-    const probe = needsInboxProbe(mailbox, account.id);
     const skip = known.filter(isAllMail);
     const label = account.name || account.email;
-    const cursors = folderCursors(mailbox, account.id);
     if (cursors.length) {
       this.report({ accountId: account.id, account: label, folder: inboxFolder(known) ?? 'INBOX', folderId: 'inbox', done: 0, total: 1, messages: 0 });
       const result = await this.bridge.sync(account, cursors, skip, [], probe);
@@ -304,34 +335,73 @@ export class ImapTransport implements MailTransport {
     let done = 0;
     let count = 0;
     for (const folder of list) {
-      const result = await this.bridge.sync(account, folderCursors(run.mailbox, account.id), skip, [folder], probe);
+      const first = done === 0 && localFolder(folder) === 'inbox';
+      const taken = first && inbox;
+      const result = taken ? inbox : await this.bridge.sync(account, folderCursors(run.mailbox, account.id), skip, [folder], probe);
       if (!result) break;
-      this.rememberFolders(
-        account.id,
-        result.folders.map((f) => f.name),
-      );
-      await this.mergeInParts(run, account, result.folders);
-      await this.store.save(run.mailbox, { prune: true });
+      if (!taken) await this.mergeFirstRun(run, account, result, first);
       done++;
       count += result.folders.reduce((n, f) => n + f.messages.length, 0);
       this.report({ accountId: account.id, account: label, folder, folderId: localFolder(folder), done, total: list.length, messages: count });
-      // The inbox is what the user waits for: it shows, saved, while the other folders come.
-      if (done === 1 && done < list.length && localFolder(folder) === 'inbox') this.early?.(run.mailbox);
     }
     this.forgetAlert(account.id);
   }
 
+  /** One folder of a first run merged and saved; the inbox is shown to a watching window before its saves. */
+  private async mergeFirstRun(run: { mailbox: Mailbox }, account: Account, result: ImapSyncResult, inbox: boolean): Promise<void> {
+    this.rememberFolders(
+      account.id,
+      result.folders.map((f) => f.name),
+    );
+    await this.mergeInParts(run, account, result.folders, inbox ? this.early : null);
+    await this.store.save(run.mailbox, { prune: true });
+  }
+
   /**
    * Merges a sync answer into `run`; a big one part by part, each part but the last saved
-   * before the next is merged, so a change made meanwhile is written between them.
+   * before the next is, so a change made meanwhile is written between them. `show` is handed
+   * the whole merge first, and given a frame to draw it before the saves take the thread.
    */
-  private async mergeInParts(run: { mailbox: Mailbox }, account: Account, folders: readonly FolderSync[]): Promise<void> {
-    const parts = answerInParts(folders);
-    for (const [k, part] of parts.entries()) {
-      const merged = mergeImapSync(run.mailbox, account, part);
-      if (k < parts.length - 1 && merged !== run.mailbox) await this.store.save(merged, { prune: true });
-      run.mailbox = merged;
+  private async mergeInParts(
+    run: { mailbox: Mailbox },
+    account: Account,
+    folders: readonly FolderSync[],
+    show: ((mailbox: Mailbox) => void) | null = null,
+  ): Promise<void> {
+    const steps: Mailbox[] = [];
+    let merged = run.mailbox;
+    for (const part of answerInParts(folders)) steps.push((merged = mergeImapSync(merged, account, part)));
+    if (show && merged !== run.mailbox) {
+      show(merged);
+      await afterNextFrame();
     }
+    for (const [k, step] of steps.entries()) {
+      if (k < steps.length - 1 && step !== run.mailbox) await this.store.save(step, { prune: true });
+      run.mailbox = step;
+    }
+  }
+
+  /** Asks for a new IMAP account's inbox at once, while the account is saved: its first fetch takes the answer. */
+  inboxAheadOf(account: Account): void {
+    const args = account.provider === 'pop3' ? null : imapServerArgs(account);
+    if (!args) return;
+    const answer = this.bridge.sync(account, [], [], ['INBOX'], false);
+    answer.catch(() => undefined);
+    const ahead: InboxAhead = { accountId: account.id, server: JSON.stringify(args), at: Date.now(), answer };
+    this.inboxAhead = ahead;
+    // Not taken in time (no fetch came): let go of it.
+    setTimeout(() => {
+      if (this.inboxAhead === ahead) this.inboxAhead = null;
+    }, INBOX_AHEAD_MS);
+  }
+
+  /** The inbox asked ahead for this account with these servers, when fresh; taken once. Its failure is the fetch's. */
+  private takeInboxAhead(account: Account): Promise<ImapSyncResult | null> | null {
+    const ahead = this.inboxAhead;
+    if (!ahead || ahead.accountId !== account.id) return null;
+    this.inboxAhead = null;
+    if (ahead.server !== JSON.stringify(imapServerArgs(account)) || Date.now() - ahead.at > INBOX_AHEAD_MS) return null;
+    return ahead.answer;
   }
 
   async peek(options: { only?: readonly string[] } = {}): Promise<Mailbox | null> {

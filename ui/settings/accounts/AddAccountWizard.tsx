@@ -64,11 +64,9 @@ export function AddAccountWizard(props: { accounts: readonly Account[]; done(acc
       const untested = finishProbes(plan.form, outcomes);
       if (untested.length) {
         setTesting(true);
-        const found: ProbeOutcome[] = [];
-        for (const protocol of untested) {
-          const outcome = await api.getState().probeAccount(plan.form, protocol);
-          if (outcome) found.push(outcome);
-        }
+        // Both servers at once: the wait is the slower one's, not the two in a row.
+        const answers = await Promise.all(untested.map((protocol) => api.getState().probeAccount(plan.form, protocol)));
+        const found = answers.filter((outcome): outcome is ProbeOutcome => outcome !== null);
         setTesting(false);
         outcomes = [...outcomes, ...found];
         state.setOutcomes(outcomes);

@@ -186,6 +186,7 @@ export function accountActions(ctx: StoreContext) {
         if (!stored.ok) return { ok: false, persisted: false, error: stored.error };
         persisted = stored.persisted;
       }
+      env.transport.inboxAheadOf?.(account);
       mutate((m) => ({ ...m, accounts: [...m.accounts, account] }));
       void get().persistAndRefresh();
       return { ok: true, persisted };
