@@ -123,7 +123,7 @@ describe('fetch', () => {
     const moved = imapAccount('acc-b', 'b.test');
     await store.save(mailboxOf([moved]));
     calls.length = 0;
-    transport.inboxAheadOf({ ...moved, servers: { ...moved.servers, imap: server('otro.test') } });
+    transport.inboxAheadOf(imapAccount('acc-b', 'otro.test'));
     expect((await transport.fetch()).messages.map((m) => m.subject)).toEqual(['Tercera']);
     expect(commands('mail_imap_sync').map((c) => c.args.server)).toEqual([
       expect.objectContaining({ host: 'otro.test' }),

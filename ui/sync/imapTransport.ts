@@ -359,8 +359,9 @@ export class ImapTransport implements MailTransport {
 
   /**
    * Merges a sync answer into `run`; a big one part by part, each part but the last saved
-   * before the next is, so a change made meanwhile is written between them. `show` is handed
-   * the whole merge first, and given a frame to draw it before the saves take the thread.
+   * before the next is merged, so a change made meanwhile is written between them. `show` is
+   * handed the whole answer merged at once (cheaper than its parts one by one), and given a
+   * frame to draw it before the parts and their saves take the thread.
    */
   private async mergeInParts(
     run: { mailbox: Mailbox },
@@ -368,16 +369,18 @@ export class ImapTransport implements MailTransport {
     folders: readonly FolderSync[],
     show: ((mailbox: Mailbox) => void) | null = null,
   ): Promise<void> {
-    const steps: Mailbox[] = [];
-    let merged = run.mailbox;
-    for (const part of answerInParts(folders)) steps.push((merged = mergeImapSync(merged, account, part)));
-    if (show && merged !== run.mailbox) {
-      show(merged);
-      await afterNextFrame();
+    if (show) {
+      const whole = mergeImapSync(run.mailbox, account, folders);
+      if (whole !== run.mailbox) {
+        show(whole);
+        await afterNextFrame();
+      }
     }
-    for (const [k, step] of steps.entries()) {
-      if (k < steps.length - 1 && step !== run.mailbox) await this.store.save(step, { prune: true });
-      run.mailbox = step;
+    const parts = answerInParts(folders);
+    for (const [k, part] of parts.entries()) {
+      const merged = mergeImapSync(run.mailbox, account, part);
+      if (k < parts.length - 1 && merged !== run.mailbox) await this.store.save(merged, { prune: true });
+      run.mailbox = merged;
     }
   }
 
