@@ -64,9 +64,11 @@ export function AddAccountWizard(props: { accounts: readonly Account[]; done(acc
       const untested = finishProbes(plan.form, outcomes);
       if (untested.length) {
         setTesting(true);
-        // Both servers at once: the wait is the slower one's, not the two in a row.
-        const answers = await Promise.all(untested.map((protocol) => api.getState().probeAccount(plan.form, protocol)));
-        const found = answers.filter((outcome): outcome is ProbeOutcome => outcome !== null);
+        const found: ProbeOutcome[] = [];
+        for (const protocol of untested) {
+          const outcome = await api.getState().probeAccount(plan.form, protocol);
+          if (outcome) found.push(outcome);
+        }
         setTesting(false);
         outcomes = [...outcomes, ...found];
         state.setOutcomes(outcomes);
