@@ -46,6 +46,10 @@ void prepare_web_engine_environment() {
   // Both are asked only when these are unset.
   set_default("WEBKIT_DISABLE_DMABUF_RENDERER", "1");
   set_default("WEBKIT_WEB_RENDER_DEVICE_FILE", render_node());
+  // A start's web process frees blocks of a megabyte and more. Once glibc has slid its threshold
+  // up, such blocks come from the heap, which then kept about 9 MiB for good; mapped on their
+  // own, they go back when freed. Read by the loader of the processes WebKit starts, not this one.
+  set_default("GLIBC_TUNABLES", "glibc.malloc.mmap_threshold=1048576");
 }
 
 void leave_out_web_engine_environment(GAppLaunchContext* context) {
