@@ -57,13 +57,14 @@ std::string session_place(std::string_view protocol, const ServerSettings& serve
 }
 
 SessionIdentity session_identity(std::string_view protocol, const MailServerArgs& m, const Credential& credential) {
-  std::string key(protocol);
+  std::string sign_in(protocol);
   for (const std::string& part :
        {m.server.host, std::to_string(m.server.port), ascii_lower(m.server.security), m.username, digest(credential)}) {
-    key += '\0';
-    key += part;
+    sign_in += '\0';
+    sign_in += part;
   }
-  return {session_place(protocol, m.server, m.username), std::move(key), m.reference};
+  std::string key = sign_in + '\0' + m.reference;
+  return {session_place(protocol, m.server, m.username), std::move(key), m.reference, std::move(sign_in)};
 }
 
 }  // namespace pelmora::mail

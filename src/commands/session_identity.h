@@ -13,10 +13,8 @@ namespace pelmora::mail {
 
 // The mailbox: the protocol, the server's host (edge space and ASCII case aside) and the user.
 std::string session_place(std::string_view protocol, const ServerSettings& server, const std::string& username);
-// The place, and as key the whole server, the user and a digest of the credential; the
-// reference is the owner. The reference is no part of the key: a session that signed in the
-// same way serves whatever names the credential (the test of a new account, which has no
-// reference yet, hands its session to the account's first sync).
+// The place, and as key the whole server, the user, a digest of the credential and the
+// reference, which is the owner; the key without the reference is the session's sign-in.
 SessionIdentity session_identity(std::string_view protocol, const MailServerArgs& m, const Credential& credential);
 
 }  // namespace pelmora::mail

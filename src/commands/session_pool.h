@@ -30,6 +30,9 @@ struct SessionIdentity {
   std::string place;  // the mailbox: calls for one place run one at a time
   std::string key;    // only a call with the same key reuses the session; never empty
   std::string owner;  // the credential reference, for close_owner
+  // The key without the owner: a session offered with no owner (an account's sign-in test,
+  // before the account has a reference) goes to the first call that signs in the same way.
+  std::string sign_in{};
 };
 
 template <typename Session>
@@ -68,7 +71,10 @@ class SessionPool {
     if (!slot.kept) return lease;
     Kept kept = std::move(*slot.kept);
     slot.kept.reset();
-    if (kept.identity.key == identity.key && !kept.doomed && Clock::now() < deadline(kept)) {
+    const bool same =
+        kept.identity.key == identity.key ||
+        (kept.identity.owner.empty() && !kept.identity.sign_in.empty() && kept.identity.sign_in == identity.sign_in);
+    if (same && !kept.doomed && Clock::now() < deadline(kept)) {
       lease.session_.emplace(std::move(kept.session));
       lease.born_ = kept.born;
       lease.reused_ = true;

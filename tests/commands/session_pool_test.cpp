@@ -69,7 +69,7 @@ struct KeptSessionPool : ::testing::Test {
   }
 };
 
-const SessionIdentity kAna{"mail.test/ana", "key-ana", "account:ana"};
+const SessionIdentity kAna{"mail.test/ana", "key-ana", "account:ana", "sign-in-ana"};
 
 TEST_F(KeptSessionPool, OnlyTheSameKeyReusesAndAnyOtherEndsTheKeptOneFirst) {
   struct Case {
@@ -183,12 +183,22 @@ TEST_F(KeptSessionPool, ClosingAnOwnerEndsItsKeptSessionsAndTheOneOnLease) {
 }
 
 TEST_F(KeptSessionPool, ASessionOfferedIsKeptOnlyInAnIdlePlaceThatHoldsNone) {
-  const SessionIdentity tested{kAna.place, kAna.key, ""};  // a sign-in test: no owner yet
+  // A sign-in test: no owner yet, so its key differs from the account's; its sign-in does not.
+  const SessionIdentity tested{kAna.place, "key-ana-tested", "", kAna.sign_in};
   pool->offer(tested, FakeSession{1});
   EXPECT_EQ(pool->kept_count(), 1u);
   pool->close_owner(kAna.owner);  // the account's credential stored after the test
-  EXPECT_EQ(reused_by(kAna), 1);  // the same key takes it, whoever names the credential
+  EXPECT_EQ(reused_by(kAna), 1);  // the first call that signs in the same way takes it
   EXPECT_FALSE(log->has(1));
+  // Once owned, it goes only to its own key: another reference with the same sign-in logs in anew.
+  keep(kAna, 7);
+  const SessionIdentity other_owner{kAna.place, "key-ana-2", "account:ana-2", kAna.sign_in};
+  EXPECT_EQ(reused_by(other_owner), 0);
+  EXPECT_TRUE(log->has(7));
+  pool->offer(tested, FakeSession{6});
+  const SessionIdentity other_password{kAna.place, "key-ana-3", "account:ana", "sign-in-ana-other-secret"};
+  EXPECT_EQ(reused_by(other_password), 0);  // a different secret never takes an offered session
+  EXPECT_TRUE(log->has(6));
 
   // A place that keeps a session already, or that a call holds, turns the offer down.
   keep(kAna, 2);
