@@ -44,6 +44,8 @@ describe('messages read as lists of values', () => {
     ['a payload that is a number', withPayload('7')],
     ['a payload overriding columns', withPayload('{"subject":"Otro","unread":false,"from":{"id":"x","name":"X","email":"x@t","hue":9},"bundleId":null}')],
     ['a payload with labels and attachments of its own', withPayload('{"labels":["old"],"attachments":[{"id":"gone"}],"quote":{"text":"q"}}')],
+    ['a payload with fields named as built-in ones', withPayload('{"__proto__":{"unread":true},"toString":"t","constructor":1,"remote":{"uid":3}}')],
+    ['a body of one paragraph', bare.map((value, i) => (messageColumns[i] === 'body' ? 'uno\ndos' : value))],
     ['an empty body and no bundle', bare.map((value, i) => (messageColumns[i] === 'body' ? '' : messageColumns[i] === 'bundle_id' ? null : value))],
   ])('builds the same message as the record form with %s', (_name, values) => {
     const expected = messageFromRow(asRecord(values), [attachment], ['lab-1']);

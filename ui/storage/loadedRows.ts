@@ -39,6 +39,14 @@ function asRow(values: readonly SqlValue[], columns: readonly string[]): SqlRow 
   return row;
 }
 
+/** The body column's paragraphs (split at blank lines); most letters' text is one paragraph or a few. */
+function paragraphs(body: string): string[] {
+  if (!body) return [''];
+  return body.indexOf('\n\n') === -1 ? [body] : body.split(/\n{2,}/);
+}
+
+const noPayload: Record<string, unknown> = Object.freeze({}) as Record<string, unknown>;
+
 /**
  * `messageFromRow` of a row read as values in `messageColumns` order: the
  * columns' message with the payload laid over it, then the given labels and
@@ -47,35 +55,46 @@ function asRow(values: readonly SqlValue[], columns: readonly string[]): SqlRow 
 export function messageFromValues(values: readonly SqlValue[], attachments: Attachment[], labels: string[]): Message {
   const payload = parsedObject(values[at.payload]);
   if (payload === undefined) return messageFromRow(asRow(values, messageColumns), attachments, labels);
-  const m = (payload ?? {}) as Record<string, unknown>;
-  const email = text(values[at.from_email]);
-  const body = text(values[at.body]);
-  // Only fields the payload lacks come from the columns.
-  if (m.id === undefined) m.id = text(values[at.id]);
-  if (m.accountId === undefined) m.accountId = text(values[at.account_id]);
-  if (m.threadId === undefined) m.threadId = text(values[at.thread_id]);
-  if (m.from === undefined) {
-    const name = text(values[at.from_name]);
+  const p = payload ?? noPayload;
+  // One record with every field in place: a parsed payload grown field by field would
+  // reallocate its property store several times per message of a load.
+  const m: Record<string, unknown> = {
+    // Only fields the payload lacks come from the columns.
+    id: p.id !== undefined ? p.id : text(values[at.id]),
+    accountId: p.accountId !== undefined ? p.accountId : text(values[at.account_id]),
+    threadId: p.threadId !== undefined ? p.threadId : text(values[at.thread_id]),
     // A payload leaves out the sender its columns give back; a row without one (the oldest form) reads as it always did.
-    m.from = payload ? senderFromColumns(name, email) : { id: email, name, email, hue: 0 };
+    from:
+      p.from !== undefined
+        ? p.from
+        : payload
+          ? senderFromColumns(text(values[at.from_name]), text(values[at.from_email]))
+          : { id: text(values[at.from_email]), name: text(values[at.from_name]), email: text(values[at.from_email]), hue: 0 },
+    to: p.to !== undefined ? p.to : [],
+    cc: p.cc !== undefined ? p.cc : [],
+    bcc: p.bcc !== undefined ? p.bcc : [],
+    subject: p.subject !== undefined ? p.subject : text(values[at.subject]),
+    preview: p.preview !== undefined ? p.preview : text(values[at.preview]),
+    body: p.body !== undefined ? p.body : paragraphs(text(values[at.body])),
+    date: p.date !== undefined ? p.date : text(values[at.date]),
+    unread: p.unread !== undefined ? p.unread : Number(values[at.unread]) !== 0,
+    starred: p.starred !== undefined ? p.starred : Number(values[at.starred]) !== 0,
+    priority: p.priority !== undefined ? p.priority : text(values[at.priority]),
+    folder: p.folder !== undefined ? p.folder : text(values[at.folder]),
+    labels,
+    attachments,
+    boardLane: p.boardLane !== undefined ? p.boardLane : text(values[at.board_lane]),
+    trackingBlocked: p.trackingBlocked !== undefined ? p.trackingBlocked : Number(values[at.tracking_blocked]) || 0,
+    isNewsletter: p.isNewsletter !== undefined ? p.isNewsletter : Number(values[at.is_newsletter]) !== 0,
+  };
+  if (p.bundleId !== undefined) m.bundleId = p.bundleId;
+  else if (values[at.bundle_id]) m.bundleId = text(values[at.bundle_id]);
+  // The payload's other fields as they are (a parsed "__proto__" stays a field of its own).
+  for (const key in p) {
+    if (Object.prototype.hasOwnProperty.call(m, key)) continue;
+    if (key === '__proto__') Object.defineProperty(m, key, { value: p[key], enumerable: true, writable: true, configurable: true });
+    else m[key] = p[key];
   }
-  if (m.to === undefined) m.to = [];
-  if (m.cc === undefined) m.cc = [];
-  if (m.bcc === undefined) m.bcc = [];
-  if (m.subject === undefined) m.subject = text(values[at.subject]);
-  if (m.preview === undefined) m.preview = text(values[at.preview]);
-  if (m.body === undefined) m.body = body ? body.split(/\n{2,}/) : [''];
-  if (m.date === undefined) m.date = text(values[at.date]);
-  if (m.unread === undefined) m.unread = Number(values[at.unread]) !== 0;
-  if (m.starred === undefined) m.starred = Number(values[at.starred]) !== 0;
-  if (m.priority === undefined) m.priority = text(values[at.priority]);
-  if (m.folder === undefined) m.folder = text(values[at.folder]);
-  if (m.boardLane === undefined) m.boardLane = text(values[at.board_lane]);
-  if (m.trackingBlocked === undefined) m.trackingBlocked = Number(values[at.tracking_blocked]) || 0;
-  if (m.isNewsletter === undefined) m.isNewsletter = Number(values[at.is_newsletter]) !== 0;
-  if (m.bundleId === undefined && values[at.bundle_id]) m.bundleId = text(values[at.bundle_id]);
-  m.labels = labels;
-  m.attachments = attachments;
   return m as unknown as Message;
 }
 
