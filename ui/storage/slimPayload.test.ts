@@ -48,6 +48,8 @@ const kinds: [string, Message][] = [
     'reply-to, remotes and a thread',
     message('e-12', { replyTo: [person('r@x.test')], remotes: [{ folder: 'A', uid: 1, uidValidity: 2 }], thread: { inReplyTo: 'a@x', references: ['a@x'] } }),
   ],
+  // As a payload parsed from a file can hold them: fields of its own, not the prototype's.
+  ['fields named as built-in ones', Object.assign(JSON.parse('{"__proto__":{"unread":false},"toString":"t","constructor":1}') as object, message('e-13'))],
 ];
 
 describe.each(services)('on %s', (_service, start) => {

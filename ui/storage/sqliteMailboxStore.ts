@@ -248,12 +248,16 @@ function bulkWriteStatements(writes: readonly PendingWrite[]): SqlStatement[] {
 
 /** The last write of each message: a list holding one id twice stores it once, as row by row did. */
 function lastOfEach(writes: readonly PendingWrite[]): PendingWrite[] {
+  // Looked for first with a set: a list without repeats (every save's) needs no reordering.
+  const seen = new Set<string>();
+  for (const write of writes) seen.add(write.message.id);
+  if (seen.size === writes.length) return [...writes];
   const byId = new Map<string, PendingWrite>();
   for (const write of writes) {
     byId.delete(write.message.id);
     byId.set(write.message.id, write);
   }
-  return byId.size === writes.length ? [...writes] : [...byId.values()];
+  return [...byId.values()];
 }
 
 /** The statements that write the messages, as parts built only when asked for (in order). */
