@@ -67,31 +67,6 @@ function senderRoundTrips(from: unknown): boolean {
 const emptyList = (value: unknown) => Array.isArray(value) && value.length === 0;
 const plainText = (value: unknown) => typeof value === 'string';
 
-// What the columns and the label and attachment rows hold.
-const columnFields: ReadonlySet<string> = new Set([
-  'attachments',
-  'labels',
-  'id',
-  'accountId',
-  'threadId',
-  'subject',
-  'preview',
-  'date',
-  'unread',
-  'starred',
-  'isNewsletter',
-  'body',
-  'from',
-  'to',
-  'cc',
-  'bcc',
-  'priority',
-  'folder',
-  'boardLane',
-  'trackingBlocked',
-  'bundleId',
-]);
-
 /**
  * The fields without a column of their own. Fields whose column reads back
  * exactly are left out, so a row carries each value once; labels and
@@ -99,16 +74,31 @@ const columnFields: ReadonlySet<string> = new Set([
  * a payload that still holds such fields (an older row) reads the same.
  */
 export function messagePayload(message: Message): Omit<Partial<Message>, 'attachments' | 'labels'> {
-  const { subject, preview, date, unread, starred, isNewsletter, body, from, to, cc, bcc, priority, folder, boardLane, trackingBlocked, bundleId } = message;
-  // The other fields copied in one walk: a rest pattern searches the names left out for every field.
-  const out: Record<string, unknown> = {};
-  const fields = message as unknown as Record<string, unknown>;
-  for (const key of Object.keys(fields)) {
-    if (columnFields.has(key)) continue;
-    // (a parsed "__proto__" stays a field of its own)
-    if (key === '__proto__') Object.defineProperty(out, key, { value: fields[key], enumerable: true, writable: true, configurable: true });
-    else out[key] = fields[key];
-  }
+  const {
+    attachments: _attachments,
+    labels: _labels,
+    id: _id,
+    accountId: _accountId,
+    threadId: _threadId,
+    subject,
+    preview,
+    date,
+    unread,
+    starred,
+    isNewsletter,
+    body,
+    from,
+    to,
+    cc,
+    bcc,
+    priority,
+    folder,
+    boardLane,
+    trackingBlocked,
+    bundleId,
+    ...rest
+  } = message;
+  const out: Omit<Partial<Message>, 'attachments' | 'labels'> = rest;
   // Kept where the column would not give the same value back.
   if (typeof subject !== 'string') out.subject = subject;
   if (typeof preview !== 'string') out.preview = preview;
