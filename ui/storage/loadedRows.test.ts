@@ -69,6 +69,25 @@ describe('messages read as lists of values', () => {
       expect(messageFromValues(values, message.attachments, message.labels)).toEqual(message);
     }
   });
+
+  it('gives letters of one load from the same address and name one sender, and a name of its own its own', () => {
+    const from = (id: string, name: string, email: string) =>
+      bare.map((value, i) => (({ id, from_name: name, from_email: email, payload: '{}' }) as Record<string, SqlValue>)[messageColumns[i]] ?? value);
+    const senders = new Map();
+    const [a, b, c, d] = [
+      from('m-1', 'Ana', 'Ana@X.test'),
+      from('m-2', 'Ana', 'Ana@X.test'),
+      from('m-3', 'Ana Pérez', 'Ana@X.test'),
+      from('m-4', 'Ana', 'ana@x.test'),
+    ].map((values) => messageFromValues(values, [], [], senders));
+    expect(b.from).toBe(a.from);
+    for (const [m, values] of [
+      [a, from('m-1', 'Ana', 'Ana@X.test')],
+      [c, from('m-3', 'Ana Pérez', 'Ana@X.test')],
+      [d, from('m-4', 'Ana', 'ana@x.test')],
+    ] as const)
+      expect(m).toStrictEqual(messageFromRow(asRecord(values), [], []));
+  });
 });
 
 describe('parts grouped by message', () => {

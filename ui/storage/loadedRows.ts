@@ -2,7 +2,7 @@
 // thousands of messages: each is made from its parsed payload with the columns
 // filled in, with no record of keys per row, no second copy of the message and
 // no sender built only to be replaced.
-import type { Attachment, Message } from '../model/types';
+import type { Attachment, Message, Person } from '../model/types';
 import { attachmentFromRow, messageColumns, messageFromRow, senderFromColumns } from './rows';
 import type { SqlRow, SqlValue } from './sql';
 
@@ -45,6 +45,19 @@ function paragraphs(body: string): string[] {
   return body.indexOf('\n\n') === -1 ? [body] : body.split(/\n{2,}/);
 }
 
+/**
+ * The sender its columns give back, the same record for every letter of one load from the
+ * same name and address (`senders`, by address): a load's tens of thousands of letters come
+ * from a few hundred senders.
+ */
+function sender(name: string, email: string, senders: Map<string, Person> | undefined): Person {
+  const known = senders?.get(email);
+  if (known && known.name === name) return known;
+  const made = senderFromColumns(name, email);
+  senders?.set(email, made);
+  return made;
+}
+
 const noPayload: Record<string, unknown> = Object.freeze({}) as Record<string, unknown>;
 
 /**
@@ -52,7 +65,7 @@ const noPayload: Record<string, unknown> = Object.freeze({}) as Record<string, u
  * columns' message with the payload laid over it, then the given labels and
  * attachments. Equal to it field by field.
  */
-export function messageFromValues(values: readonly SqlValue[], attachments: Attachment[], labels: string[]): Message {
+export function messageFromValues(values: readonly SqlValue[], attachments: Attachment[], labels: string[], senders?: Map<string, Person>): Message {
   const payload = parsedObject(values[at.payload]);
   if (payload === undefined) return messageFromRow(asRow(values, messageColumns), attachments, labels);
   const p = payload ?? noPayload;
@@ -68,7 +81,7 @@ export function messageFromValues(values: readonly SqlValue[], attachments: Atta
       p.from !== undefined
         ? p.from
         : payload
-          ? senderFromColumns(text(values[at.from_name]), text(values[at.from_email]))
+          ? sender(text(values[at.from_name]), text(values[at.from_email]), senders)
           : { id: text(values[at.from_email]), name: text(values[at.from_name]), email: text(values[at.from_email]), hue: 0 },
     to: p.to !== undefined ? p.to : [],
     cc: p.cc !== undefined ? p.cc : [],

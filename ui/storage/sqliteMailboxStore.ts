@@ -1,7 +1,7 @@
 // The mailbox as rows of pelmora.db. A save writes only what changed since
 // this store last read or wrote it, all in one transaction.
 import { notedReplacements } from '../model/messageChanges';
-import type { Account, Event, Mailbox, Message } from '../model/types';
+import type { Account, Event, Mailbox, Message, Person } from '../model/types';
 import { ftsQuery } from './fts';
 import {
   accountFromRow,
@@ -533,11 +533,12 @@ export class SqliteMailboxStore implements MailboxStore {
     const positionAt = messageColumns.indexOf('position');
     const messages: Message[] = [];
     const positions: number[] = [];
+    const senders = new Map<string, Person>();
     if (metaRows.length) {
       for (const part of parts) {
         for (const row of await part) {
           const id = String(row[0]);
-          messages.push(messageFromValues(row, attachments.get(id) ?? [], labels.get(id) ?? []));
+          messages.push(messageFromValues(row, attachments.get(id) ?? [], labels.get(id) ?? [], senders));
           positions.push(Number(row[positionAt]));
         }
       }
