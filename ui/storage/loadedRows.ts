@@ -1,7 +1,7 @@
 // A load's rows, read as lists of values, to records. A full load builds tens of
-// thousands of messages: each is made from its parsed payload with the columns
-// filled in, with no record of keys per row, no second copy of the message and
-// no sender built only to be replaced.
+// thousands of messages: each is one record of its columns with its parsed
+// payload laid over them, with no record of keys per row, no sender built only
+// to be replaced and one sender record for the letters of the same sender.
 import type { Attachment, Message, Person } from '../model/types';
 import { attachmentFromRow, messageColumns, messageFromRow, senderFromColumns } from './rows';
 import type { SqlRow, SqlValue } from './sql';
