@@ -1,11 +1,11 @@
 // One query for the page, read live: a fresh matchMedia per envelope drawn parses and
-// evaluates the query again each time (a few ms over the desk's first envelopes).
-let reduceQuery: MediaQueryList | null | undefined;
+// evaluates the query again each time. Asked again only if matchMedia itself was replaced.
+let reduceQuery: { from: typeof window.matchMedia; list: MediaQueryList } | null = null;
 
 export function prefersReducedMotion(): boolean {
-  if (reduceQuery === undefined)
-    reduceQuery = typeof window !== 'undefined' && typeof window.matchMedia === 'function' ? window.matchMedia('(prefers-reduced-motion: reduce)') : null;
-  return reduceQuery?.matches ?? false;
+  if (typeof window === 'undefined' || typeof window.matchMedia !== 'function') return false;
+  if (reduceQuery?.from !== window.matchMedia) reduceQuery = { from: window.matchMedia, list: window.matchMedia('(prefers-reduced-motion: reduce)') };
+  return reduceQuery.list.matches;
 }
 
 /** Delay of the burn for the n-th envelope of the burning list. */
