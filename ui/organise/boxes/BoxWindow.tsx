@@ -6,7 +6,8 @@ import { boxMessages } from '../../model/boxes';
 import { boxOrder } from '../../model/boxOrder';
 import { boxTones } from '../../model/catalog';
 import type { EnvelopeSize, Message } from '../../model/types';
-import { senderShares } from '../../model/search';
+import { keptMailStats } from '../../model/operations';
+import type { MailStats } from '../../model/mailStats';
 import { resolvePalette } from '../../theme/colors';
 import { EnvelopeTile } from '../../views/envelope/EnvelopeTile';
 import { SelectionBand } from '../../views/envelope/SelectionBand';
@@ -19,13 +20,11 @@ import './boxes.css';
 const sizes = ['auto', 'sm', 'wide', 'tall', 'lg'] as const;
 const OPENING_ANIMATIONS = ['box-window-in', 'box-window-fly'];
 
-type Weighing = { threadCounts: Map<string, number>; shares: Map<string, number> };
-
-function sizeFor(chosen: EnvelopeSize, message: Message, { threadCounts, shares }: Weighing) {
+function sizeFor(chosen: EnvelopeSize, message: Message, { threadCounts, senderShares }: MailStats) {
   if (chosen !== 'auto') return chosen;
   return envelopeWeight(message, {
     threadCount: threadCounts.get(message.threadId) ?? 1,
-    senderAffinity: shares.get(message.from.email) ?? 0,
+    senderAffinity: senderShares.get(message.from.email.toLowerCase()) ?? 0,
     focus: false,
   }).size;
 }
@@ -47,12 +46,11 @@ export function BoxWindow() {
   const box = motion.boxId ? mailbox?.boxes?.find((b) => b.id === motion.boxId) : undefined;
   const pile = useOrganise((s) => s.mailbox?.settings.pileThreads !== false);
   const messages = useMemo(() => (mailbox && box ? boxOrder(boxMessages(mailbox, box.id), pile) : []), [mailbox, box, pile]);
-  // Sizes weigh each message against the whole mailbox, not just the box.
-  const weighing = useMemo<Weighing>(() => {
-    const threadCounts = new Map<string, number>();
-    for (const m of mailbox?.messages ?? []) threadCounts.set(m.threadId, (threadCounts.get(m.threadId) ?? 0) + 1);
-    return { threadCounts, shares: mailbox ? senderShares(mailbox) : new Map() };
-  }, [mailbox]);
+  // Sizes weigh each message against the whole mailbox, not just the box: the desk's statistics,
+  // kept along the mailbox's changes, and asked for only while a box is open (this window is
+  // always mounted, and a walk over every message at each change would be for nothing).
+  const all = mailbox?.messages;
+  const weighing = useMemo(() => (box && all ? keptMailStats(all) : null), [box, all]);
 
   useEffect(() => {
     if (!box || closing) return;
@@ -64,7 +62,7 @@ export function BoxWindow() {
     return () => window.removeEventListener('keydown', onKey);
   }, [box?.id, closing, api]); // eslint-disable-line react-hooks/exhaustive-deps
 
-  if (!box || !mailbox) return null;
+  if (!box || !mailbox || !weighing) return null;
   const toneIndex = Math.max(
     0,
     boxTones.findIndex((tone) => tone.id === box.tone),
