@@ -19,7 +19,7 @@ import {
   Wand2,
   type LucideIcon,
 } from 'lucide-react';
-import { useMemo } from 'react';
+import { useCallback, useMemo } from 'react';
 import { Tooltip } from '../../components/controls';
 import { MailGlyph } from '../../components/brand';
 import { folderCounts, folderTally, type FolderView } from '../../model/operations';
@@ -99,15 +99,16 @@ export function AppSpine() {
     () => new Set((mailbox?.messages ?? []).filter((m) => m.attachments.some((a) => a.scan?.level === 'threat')).map((m) => m.id)).size,
     [mailbox],
   );
-  const perFolder = useMemo(() => {
-    const out = new Map<string, { ids: string[]; unread: number }>();
-    for (const f of FOLDERS) {
+  // Asked for by a folder's menu once it opens: a walk over every message per folder is not
+  // work for the first frame, nor for each change of the mailbox while no menu is open.
+  const tallyOf = useCallback(
+    (folder: FolderView) => {
       // Filtered, not sorted: the desk sorts the folder it draws, and marking read needs no order.
-      const tally = mailbox ? folderTally(mailbox, f.id, '', accountId) : null;
-      out.set(f.id, { ids: tally ? tally.records.map((m) => m.id) : [], unread: tally?.unread ?? 0 });
-    }
-    return out;
-  }, [mailbox, accountId]);
+      const tally = mailbox ? folderTally(mailbox, folder, '', accountId) : null;
+      return { ids: tally ? tally.records.map((m) => m.id) : [], unread: tally?.unread ?? 0 };
+    },
+    [mailbox, accountId],
+  );
   const style = useChromeStyle();
   const badge: Partial<Record<string, number>> = { inbox: counts.unread, starred: counts.starred, snoozed: counts.snoozed, outbox: counts.outbox };
   const s = () => api.getState();
@@ -132,9 +133,8 @@ export function AppSpine() {
       <div className="spine__sep" />
       <div className="spine__folders">
         {FOLDERS.map((f) => {
-          const { ids, unread } = perFolder.get(f.id)!;
           return (
-            <FolderMenu key={f.id} folder={f.id} ids={ids} unread={unread}>
+            <FolderMenu key={f.id} folder={f.id} tally={() => tallyOf(f.id)}>
               <span className="spine__slot">
                 <SpineButton
                   icon={f.icon}

@@ -64,7 +64,7 @@ describe('menus from the keyboard', () => {
   it('a disabled entry shows its reason and does nothing', () => {
     const markRead = vi.fn();
     renderViews(
-      <FolderMenu folder="inbox" ids={['m1']} unread={0}>
+      <FolderMenu folder="inbox" tally={() => ({ ids: ['m1'], unread: 0 })}>
         <button type="button">bandeja</button>
       </FolderMenu>,
       mailbox,

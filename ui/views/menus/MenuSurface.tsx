@@ -165,7 +165,8 @@ function Entries({ items, onCommand }: { items: MenuItem[]; onCommand(c: MenuCom
 }
 
 export interface MenuSurfaceProps {
-  items: MenuItem[];
+  /** Or a function asked only once the menu is wanted, for items that cost a walk over the mail. */
+  items: MenuItem[] | (() => MenuItem[]);
   onCommand(command: MenuCommand): void;
   children: ReactElement;
   surface: string;
@@ -215,6 +216,7 @@ export function MenuSurface({ items, onCommand, children, surface, onOpen }: Men
     },
   });
   if (!armed) return child;
+  const entries = typeof items === 'function' ? items() : items;
   return (
     <>
       {child}
@@ -225,9 +227,9 @@ export function MenuSurface({ items, onCommand, children, surface, onOpen }: Men
             <span ref={opener} hidden />
           </CM.Trigger>
           <CM.Portal>
-            {items.length > 0 && (
+            {entries.length > 0 && (
               <CM.Content className="menu" data-menu={surface}>
-                <Entries items={items} onCommand={onCommand} />
+                <Entries items={entries} onCommand={onCommand} />
               </CM.Content>
             )}
           </CM.Portal>
