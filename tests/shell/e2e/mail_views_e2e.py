@@ -136,6 +136,12 @@ def run_older(desktop, app, db_file):
     app.eval("main", "const s = document.querySelector('[data-desk-scroll]'); s.scrollTop = s.scrollHeight; return true;")
     settle(lambda: app.eval("main", "const e = document.querySelector('[data-older-done]'); if (!e) return false;"
                                     "const r = e.getBoundingClientRect(); return r.top > 0 && r.bottom < innerHeight;"), 20)
+    # the periods at the end are drawn in place of their spacers once the scroll is followed
+    last = settle(lambda: app.eval("main", "return [...document.querySelectorAll('[data-period]')].some((el) => {"
+                                           "const r = el.getBoundingClientRect();"
+                                           "return r.bottom > 0 && r.top < innerHeight && el.innerText.includes(%s); });"
+                                           % json.dumps(OLD)), 20)
+    check("scrolled to its end, the desk draws the oldest letter's period in sight", last)
     desktop.screenshot("older-done-night.png")
     click(app, "button", "Tema")
     time.sleep(0.8)
