@@ -84,6 +84,8 @@ export function AccountsSection() {
           done={() => {
             close();
             showToast({ tone: 'success', title: t('account.added') });
+            // the first mailbox was added from the empty mail page: its letters are what the user came for
+            if (api.getState().mailbox?.accounts.length === 1) api.getState().setPage('mail');
           }}
         />
       </AccountDialog>

@@ -153,6 +153,27 @@ describe('AccountsSection', () => {
     expect(await screen.findByRole('dialog', { name: 'Agregar un buzón' })).toBeTruthy();
   });
 
+  it.each([
+    ['the first mailbox goes to the mail page', [] as Account[], 'mail'],
+    ['a further mailbox stays in the settings', [home], 'settings'],
+  ])('%s once its wizard finishes', async (_, accounts, page) => {
+    const mail = await started(mailboxWith([], { accounts }));
+    draw(<AccountsSection />, mail);
+    act(() => (mail.getState() as unknown as { requestAddAccount(): void }).requestAddAccount());
+    await screen.findByRole('dialog', { name: 'Agregar un buzón' });
+    type('Correo', 'ana@estudio.example');
+    type('Nombre del buzón', 'Estudio');
+    type('Nombre del remitente', 'Ana Paz');
+    click('Detectar el proveedor');
+    await screen.findByText('Es de Personalizado');
+    click('Seguir');
+    type('Clave', 'secreta');
+    click('Terminar');
+    await waitFor(() => expect(mail.getState().mailbox!.accounts).toHaveLength(accounts.length + 1));
+    await waitFor(() => expect(screen.queryByRole('dialog', { name: 'Agregar un buzón' })).toBeNull());
+    expect((mail.getState() as unknown as { page: string }).page).toBe(page);
+  });
+
   it('refuses a changed address without a new password and keeps the account', async () => {
     const mail = await started(mailboxWith([], { accounts: [home] }));
     draw(<AccountsSection />, mail);
