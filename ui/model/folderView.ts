@@ -5,7 +5,7 @@
 // view by binary search on its date, one brought in is inserted the same way. The answers are
 // always those a fresh filter and stable sort would give: where a patch could not tell the
 // order (a new record dated the same as one shown) or too much changed, the view is made afresh.
-import { readsUnread } from './ownLetters';
+import { isOwnLetter, readsUnread } from './ownLetters';
 import { messageDiff } from './messageDiff';
 import { noteReplaced } from './messageChanges';
 import type { Folder, Message } from './types';
@@ -241,25 +241,33 @@ function stampAt(ms: number, otherwise: string): string {
 }
 
 /**
- * The view's records and counts in one walk, gathering the recent ones as it goes. The newest
- * date is only known at the end, so a record is gathered when it is no older than `recentSpan`
- * before the newest date seen so far (a floor that only rises, moved once the newest date
- * passed it by a day): every record within the span of the final newest date is among them.
+ * A plain folder's records and counts in one walk, gathering the recent ones as it goes. The
+ * newest date is only known at the end, so a record is gathered when it is no older than
+ * `recentSpan` before the newest date seen so far (a floor that only rises, moved once the
+ * newest date passed it by a day): every record within the span of the final newest date is
+ * among them. The walk runs once over every message, cold, as the desk first draws: the
+ * folder test, the unread test and the stamp test are written out in the loop, as calls per
+ * record cost several times the walk itself before the engine has optimised it.
  */
-function unsorted(source: readonly Message[], keep: (m: Message) => boolean, recentSpan: number): Unsorted {
+function unsorted(source: readonly Message[], folder: FolderView, recentSpan: number): Unsorted {
   const messages: Message[] = [];
   const recent: Message[] = [];
+  const starred = folder === 'starred';
+  // in a real folder every record has that folder: unread reads as the flag says, unless the folder is the user's own
+  const own = !starred && isOwnLetter({ folder });
   let unread = 0;
   let odd = 0;
   let newest = '';
   let floor = '';
   let moveFloorAfter = '';
-  for (const m of source) {
-    if (!keep(m)) continue;
+  for (let i = 0; i < source.length; i++) {
+    const m = source[i];
+    if (starred ? !m.starred : m.folder !== folder) continue;
     messages.push(m);
-    if (readsUnread(m)) unread++;
+    if (starred ? readsUnread(m) : m.unread && !own) unread++;
     const date = m.date;
-    if (!isUtcStamp(date)) {
+    // isUtcStamp, written out
+    if (date.length !== 24 || date.charCodeAt(10) !== 84 || date.charCodeAt(23) !== 90) {
       odd++;
       continue;
     }
@@ -275,7 +283,7 @@ function unsorted(source: readonly Message[], keep: (m: Message) => boolean, rec
     if (date >= floor) recent.push(m);
   }
   // (with a date that is not a stamp there is no head, and the newest stamp is not needed)
-  return { source, keep, view: { messages, unread, odd }, newest, recent, recentSpan, head: null };
+  return { source, keep: (m) => inFolder(m, folder), view: { messages, unread, odd }, newest, recent, recentSpan, head: null };
 }
 
 // How far back from the newest date a head reaches, tried in turn.
@@ -395,7 +403,8 @@ export function folderViewCache(views = 32, headFrom = HEAD_FROM, recentSpan = R
     if (!enough || remembered.has(key) || widerSpec(spec)) return whole(kept(messages, spec));
     let waiting = pending.get(key);
     if (waiting?.source !== messages) {
-      waiting = unsorted(messages, viewFilter(spec), recentSpan);
+      // no search, label or account (else there is a wider view): the folder alone
+      waiting = unsorted(messages, spec.folder, recentSpan);
       pending.set(key, waiting);
     }
     const { view } = waiting;

@@ -3,6 +3,7 @@
 import { describe, expect, it } from 'vitest';
 import { computeFolderView, folderViewCache, isUtcStamp, type FolderViewSpec, type HeadView } from '../../model/folderView';
 import { countMailStats, mailStatsCache } from '../../model/mailStats';
+import { readsUnread } from '../../model/ownLetters';
 import {
   dropMessages,
   flipLabel,
@@ -221,6 +222,24 @@ describe('a view drawn from its newest part first', () => {
         if (!head.complete) expect(want[head.messages.length].date < want[head.messages.length - 1].date, where).toBe(true);
       }
     }
+  });
+
+  it.each(['inbox', 'sent', 'drafts', 'starred'] as const)("counts the %s folder's head as its whole view reads", (folder) => {
+    const r = random(folder.length);
+    // mail of every folder, the user's own letters among it, many of them flagged unread and starred
+    const ms = Array.from({ length: 150 }, () => fresh(r, { folder: r.pick(['inbox', 'sent', 'drafts', 'archive']), unread: r.next() < 0.6 }));
+    const spec = { folder, query: '', accountId: '' };
+    const want = computeFolderView(ms, spec);
+    const enough = (head: readonly Message[]) => groupByPeriod(head, 'day', 'en', true).length > 1;
+    const head = folderViewCache(8, 0).head(ms, spec, enough);
+    expect(head.complete).toBe(false);
+    expect({ unread: head.unread, total: head.total, odd: head.odd }).toEqual({
+      unread: want.filter(readsUnread).length,
+      total: want.length,
+      odd: 0,
+    });
+    head.messages.forEach((m, i) => expect(m).toBe(want[i]));
+    expect(head.records).toEqual(ms.filter((m) => want.includes(m)));
   });
 
   it('gives the whole view when it is small, known, narrowed or has dates out of text order', () => {
