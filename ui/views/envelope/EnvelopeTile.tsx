@@ -46,8 +46,10 @@ export const EnvelopeTile = memo(function EnvelopeTile({
   const stripMode = useMail((s) => s.mailbox?.settings.stripMode ?? 'behind');
   const burnIndex = useMail((s) => s.burning.indexOf(message.id));
   const inWindow = useMail((s) => s.letterWindows.some((w) => w.messageId === message.id));
-  const strip = useMemo(() => stripLayout(message, size), [message, size]);
-  const linkCount = useMemo(() => messageLinks(message).length, [message]);
+  // the texts are searched for links once, for the strip and the envelope's count alike
+  const links = useMemo(() => messageLinks(message), [message]);
+  const strip = useMemo(() => stripLayout(message, size, links), [message, size, links]);
+  const linkCount = links.length;
   // kept across selection changes so the envelope itself is not drawn again
   const toggle = useCallback((rect: Rect | null) => onOpen(message.id, rect), [onOpen, message.id]);
   // a file chip opens the letter, as a click on the envelope does, with no rectangle to fly from

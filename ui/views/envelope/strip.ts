@@ -21,12 +21,12 @@ export function messageLinks(message: Pick<MessageShape, 'body' | 'preview'>): M
   return webLinks([...(message.body ?? []), message.preview ?? ''], URL_RUN).map((link) => ({ ...link, hue: hueOf(link.host) }));
 }
 
-/** What an envelope tile shows under the envelope: pictures, files and links. */
+/** What an envelope tile shows under the envelope: pictures, files and links (the message's, unless found already). */
 export function stripLayout<A extends AttachmentShape>(
   message: Pick<MessageShape, 'body' | 'preview'> & { attachments: readonly A[] },
   size: EnvelopeSize,
+  links: MessageLink[] = messageLinks(message),
 ): Strip<A> {
-  const links = messageLinks(message);
   const attachments = message.attachments;
   if (attachments.length === 0 && links.length === 0) return { thumbs: [], files: [], links: [], height: 0 };
 
