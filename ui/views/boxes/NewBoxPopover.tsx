@@ -1,6 +1,5 @@
 import { Plus } from 'lucide-react';
-import { useLayoutEffect, useMemo, useRef, useState } from 'react';
-import { createPortal } from 'react-dom';
+import { memo, useMemo, useRef, useState } from 'react';
 import { Button, PopoverContent, PopoverRoot, PopoverTrigger, TextInput } from '../../components/controls';
 import { boxLabelStyles, boxTones } from '../../model/catalog';
 import { randomLabelStyle } from '../../model/boxes';
@@ -12,24 +11,23 @@ import './boxes.css';
 
 const RANDOM = 'random';
 
-/** "Nueva caja": a name, an owner, a cardboard tone and a label style, then the box stands on the desk. */
-export function NewBoxPopover({ layerWidth }: { layerWidth: number }) {
+/**
+ * "Nueva caja": a name, an owner, a cardboard tone and a label style, then the box stands on the desk.
+ * Drawn by the desk itself at its bottom left, outside the scrolling layer.
+ */
+export const NewBoxPopover = memo(function NewBoxPopover({ layerWidth }: { layerWidth: number }) {
   const api = useMailApi();
   const { t } = useTexts();
   const accounts = useMail((s) => s.mailbox?.accounts);
   const shown = useMail((s) => s.accountId);
   const paletteOverrides = useMail((s) => s.mailbox?.settings.palette);
   const cardboard = useMemo(() => resolvePalette(paletteOverrides).boxes, [paletteOverrides]);
-  const anchor = useRef<HTMLSpanElement>(null);
-  const [host, setHost] = useState<HTMLElement | null>(null);
+  const self = useRef<HTMLDivElement>(null);
   const [open, setOpen] = useState(false);
   const [name, setName] = useState('');
   const [owner, setOwner] = useState('');
   const [tone, setTone] = useState<BoxToneId>(boxTones[0].id);
   const [style, setStyle] = useState<string>(RANDOM);
-
-  // The button stands at the desk's bottom left, outside the scrolling layer.
-  useLayoutEffect(() => setHost(anchor.current?.closest<HTMLElement>('[data-desk]') ?? null), []);
 
   const openChange = (next: boolean) => {
     setOpen(next);
@@ -43,7 +41,13 @@ export function NewBoxPopover({ layerWidth }: { layerWidth: number }) {
     if (!name.trim()) return;
     const s = api.getState();
     if (!s.createBox) return;
-    s.createBox(name, tone, deskArea(host, layerWidth), style === RANDOM ? randomLabelStyle() : style, owner);
+    s.createBox(
+      name,
+      tone,
+      deskArea(self.current?.closest<HTMLElement>('[data-desk]') ?? null, layerWidth),
+      style === RANDOM ? randomLabelStyle() : style,
+      owner,
+    );
     if (owner !== shown) {
       const account = accounts?.find((a) => a.id === owner);
       showToast({ tone: 'success', title: t('box.created'), description: account ? t('box.ownerAccount', { name: account.name }) : t('box.ownerAll') });
@@ -53,8 +57,8 @@ export function NewBoxPopover({ layerWidth }: { layerWidth: number }) {
     setOpen(false);
   };
 
-  const popover = (
-    <div className="newbox">
+  return (
+    <div ref={self} className="newbox">
       <PopoverRoot open={open} onOpenChange={openChange}>
         <PopoverTrigger asChild>
           <Button variant="paper" size="sm" data-new-box>
@@ -140,10 +144,4 @@ export function NewBoxPopover({ layerWidth }: { layerWidth: number }) {
       </PopoverRoot>
     </div>
   );
-  return (
-    <>
-      <span ref={anchor} hidden />
-      {host && createPortal(popover, host)}
-    </>
-  );
-}
+});

@@ -13,6 +13,7 @@ import type { EnvelopeSize } from '../shapes';
 import { sideStrips } from './boxes';
 import { GridMessageMenu } from '../menus/MessageMenu';
 import { DeskBoxes } from './DeskBoxes';
+import { NewBoxPopover } from '../boxes/NewBoxPopover';
 import { estimateHeight, gridColumns, groupByPeriod, groupLimit, patchGroups, railLabel, railPeriods, reuseGroups, type DeskGroup } from './grouping';
 import { loadDeskFonts } from './fonts';
 import { Period } from './Period';
@@ -315,6 +316,8 @@ export function Desk() {
         </GridMessageMenu>
         <SelectionBand bandRef={band.bandRef} />
       </div>
+      {/* in the desk, not in its scrolling layer: it stays at the bottom left */}
+      <NewBoxPopover layerWidth={layer.width} />
       <SelectionBar />
     </section>
   );

@@ -5,7 +5,6 @@ import type { Box, Message } from '../../model/types';
 import { cx } from '../../theme/colors';
 import { hasMessageDrag, MESSAGE_DRAG_TYPE, parseMessageDrag } from '../envelope/drag';
 import { rectOf } from '../envelope/geometry';
-import { NewBoxPopover } from '../boxes/NewBoxPopover';
 import { BoxMenu } from '../menus/BoxMenu';
 import { showToast, useMail, useMailApi, useTexts } from '../port';
 import { BOX_HEIGHT, BOX_MARGIN, BOX_WIDTH, clampBox, isBoxDrag } from './boxes';
@@ -272,7 +271,6 @@ export const DeskBoxes = memo(function DeskBoxes({
           />
         );
       })}
-      <NewBoxPopover layerWidth={layer.width} />
     </div>
   );
 });

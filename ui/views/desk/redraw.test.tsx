@@ -173,6 +173,16 @@ describe('the desk redraws only what changed', () => {
     expect(tile('c').querySelector('.env__seal')).not.toBe(null);
   });
 
+  it('draws its new-box button in its first commit, in the desk outside its scrolling layer', () => {
+    drawn.deskCommits = 0;
+    mountDesk();
+    // the mount, and the popover's anchor, which Radix sets in a layout effect; no pass waits for the desk's own element
+    expect(drawn.deskCommits).toBe(2);
+    const button = document.querySelector('[data-new-box]')!;
+    expect(button.closest('.newbox')!.parentElement!.hasAttribute('data-desk')).toBe(true);
+    expect(button.closest('[data-desk-scroll]')).toBe(null);
+  });
+
   it('redraws nothing when the store changes what the desk does not show', () => {
     const { store } = mountDesk();
     expect(redrawnBy(() => store.setState({ pendingOps: 3, boxPulse: { x: 1 } }))).toEqual([]);
