@@ -23,7 +23,7 @@ import sys
 import time
 
 import mail_servers
-from page_actions import TYPE, press
+from page_actions import TYPE, press, still
 from pelmora_db import query, stored_messages
 from program_rig import APP, check, launch, run_rig, seed_profile, selected, settle, wait_for
 
@@ -142,6 +142,7 @@ def run_older(desktop, app, db_file):
                                            "return r.bottom > 0 && r.top < innerHeight && el.innerText.includes(%s); });"
                                            % json.dumps(OLD)), 20)
     check("scrolled to its end, the desk draws the oldest letter's period in sight", last)
+    still(app)  # the envelopes' entrance ends before the picture
     desktop.screenshot("older-done-night.png")
     click(app, "button", "Tema")
     time.sleep(0.8)
