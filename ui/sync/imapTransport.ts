@@ -35,7 +35,6 @@ type Guard = (fetch: () => Promise<void>) => Promise<boolean>;
 interface InboxAhead {
   accountId: string;
   server: string;
-  at: number;
   answer: Promise<ImapSyncResult | null>;
 }
 
@@ -390,20 +389,20 @@ export class ImapTransport implements MailTransport {
     if (!args) return;
     const answer = this.bridge.sync(account, [], [], ['INBOX'], false);
     answer.catch(() => undefined);
-    const ahead: InboxAhead = { accountId: account.id, server: JSON.stringify(args), at: Date.now(), answer };
+    const ahead: InboxAhead = { accountId: account.id, server: JSON.stringify(args), answer };
     this.inboxAhead = ahead;
-    // Not taken in time (no fetch came): let go of it.
+    // Not taken in time (no fetch came): let go of it, and of the answer it holds.
     setTimeout(() => {
       if (this.inboxAhead === ahead) this.inboxAhead = null;
     }, INBOX_AHEAD_MS);
   }
 
-  /** The inbox asked ahead for this account with these servers, when fresh; taken once. Its failure is the fetch's. */
+  /** The inbox asked ahead for this account with these servers, while kept; taken once. Its failure is the fetch's. */
   private takeInboxAhead(account: Account): Promise<ImapSyncResult | null> | null {
     const ahead = this.inboxAhead;
     if (!ahead || ahead.accountId !== account.id) return null;
     this.inboxAhead = null;
-    if (ahead.server !== JSON.stringify(imapServerArgs(account)) || Date.now() - ahead.at > INBOX_AHEAD_MS) return null;
+    if (ahead.server !== JSON.stringify(imapServerArgs(account))) return null;
     return ahead.answer;
   }
 
