@@ -9,7 +9,6 @@ the screen in that time (XDamage on the root, raw rectangles, by a small watcher
 
 usage: tests/servers/with-keyring /usr/bin/python3 bench/sync/paint.py PROGRAM OUT [LETTERS]
 """
-import json
 import os
 import subprocess
 import sys
@@ -17,9 +16,8 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
-from screen import (ADDRESS, CEILING, FIRST_KEPT, NEWEST, WATCH, WIZARD, exists, inbox_letters, mail_servers,  # noqa: E402
-                    marks, press, to_step3)
-from program_rig import launch, run_rig, settle, wait_for  # noqa: E402
+from screen import ADDRESS, CEILING, finish_new_account, inbox_letters, mail_servers, marks  # noqa: E402
+from program_rig import run_rig, settle  # noqa: E402
 
 WATCHER = r"""
 #include <X11/Xlib.h>
@@ -86,18 +84,9 @@ def scenario(desktop, program_path, out, letters):
         dovecot.seed(ADDRESS, "INBOX", inbox_letters(letters, []))
         dovecot.doveadm("mailbox", "status", "-u", ADDRESS, "messages uidvalidity", "INBOX")
         desktop.start_services(host=True)
-        config_home = os.path.join(desktop.root, "paint-config")
-        os.makedirs(config_home, mode=0o700)
-        env = dict(desktop.env, XDG_CONFIG_HOME=config_home, SSL_CERT_FILE=dovecot.ca_file)
-        env.pop("SSL_CERT_DIR", None)
-        proc, app = launch(desktop, program_path, "paint", env=env)
+        proc, app, _ = finish_new_account(desktop, program_path, dovecot, smtp, letters, "paint")
         damage = None
         try:
-            wait_for("the first-run page", lambda: exists(app, "[data-getting-started]"), timeout=120)
-            press(app, "[data-getting-started] [data-guide-add]")
-            to_step3(app, dovecot.imaps_port, smtp.port)
-            app.eval("main", WATCH % {"want": json.dumps({"wizard": WIZARD, "newest": NEWEST, "first": min(FIRST_KEPT, letters),
-                                                          "letters": letters, "trace": False})})
             settle(lambda: marks(app)["marks"].get("first") is not None, CEILING)
             time.sleep(4)
             web = web_process(proc.pid)

@@ -256,22 +256,33 @@ def marks(app):
                             " search: b.search ?? null};")
 
 
-def program_run(desktop, program_path, out, dovecot, smtp, letters, round_no, tag=""):
-    """One new account in an empty profile; answers its figures (seconds) and the presses."""
-    round_no = "%d%s" % (round_no, tag)
-    config_home = os.path.join(desktop.root, "sync-config-%s" % round_no)
+def finish_new_account(desktop, program_path, dovecot, smtp, letters, name, trace=False):
+    """The program started on an empty profile (folder `name`), driven through the wizard with the
+    loopback servers and "Terminar" clicked under WATCH's eye; answers (proc, app, config_home)."""
+    config_home = os.path.join(desktop.root, name)
     os.makedirs(config_home, mode=0o700)
     env = dict(desktop.env, XDG_CONFIG_HOME=config_home, SSL_CERT_FILE=dovecot.ca_file)
     env.pop("SSL_CERT_DIR", None)
-    db_file = db_path(config_home)
-    proc, app = launch(desktop, program_path, "sync-screen-%s" % round_no, env=env)
-    figures = {}
+    proc, app = launch(desktop, program_path, name, env=env)
     try:
         wait_for("the first-run page", lambda: exists(app, "[data-getting-started]"), timeout=120)
         press(app, "[data-getting-started] [data-guide-add]")
         to_step3(app, dovecot.imaps_port, smtp.port)
         app.eval("main", WATCH % {"want": json.dumps({"wizard": WIZARD, "newest": NEWEST, "first": min(FIRST_KEPT, letters),
-                                                      "letters": letters, "trace": TRACE})})
+                                                      "letters": letters, "trace": trace})})
+    except BaseException:
+        app.quit(proc, timeout=60)
+        raise
+    return proc, app, config_home
+
+
+def program_run(desktop, program_path, out, dovecot, smtp, letters, round_no, tag=""):
+    """One new account in an empty profile; answers its figures (seconds) and the presses."""
+    round_no = "%d%s" % (round_no, tag)
+    proc, app, config_home = finish_new_account(desktop, program_path, dovecot, smtp, letters, "sync-screen-%s" % round_no, TRACE)
+    db_file = db_path(config_home)
+    figures = {}
+    try:
         seen = lambda: marks(app)["marks"]
         got = settle(lambda: seen().get("first") is not None, CEILING)
         state = marks(app)
