@@ -15,12 +15,14 @@ const palette = (n: number) => {
   return { ...box, settings: { ...box.settings, palette: { chrome: Array.from({ length: n }, () => '#102030') } } };
 };
 
+const i18n = (language: Language) => ({ t: translatorFor(language), language });
+
 type Place = (n: number, language: Language) => string;
 const places: Record<string, Place> = {
-  'import: added': (n, l) => importOutcome({ ...imported, added: n }, undefined, translatorFor(l))!.description!,
-  'import: skipped': (n, l) => importOutcome({ ...imported, skipped: n }, undefined, translatorFor(l))!.description!.split(' · ')[1],
-  'import: boxes': (n, l) => importOutcome({ ...imported, boxes: n }, undefined, translatorFor(l))!.description!.split(' · ')[1],
-  'restore: cached': (n, l) => restoredToast({ messages: 4, accounts: 2, cached: n }, translatorFor(l)).description!.split(' · ')[2],
+  'import: added': (n, l) => importOutcome({ ...imported, added: n }, undefined, i18n(l))!.description!,
+  'import: skipped': (n, l) => importOutcome({ ...imported, skipped: n }, undefined, i18n(l))!.description!.split(' · ')[1],
+  'import: boxes': (n, l) => importOutcome({ ...imported, boxes: n }, undefined, i18n(l))!.description!.split(' · ')[1],
+  'restore: cached': (n, l) => restoredToast({ messages: 4, accounts: 2, cached: n }, i18n(l)).description!.split(' · ')[2],
   'import progress: read': (n, l) => importProgressText({ file: 'a.mbox', read: n, total: null, fileIndex: 0, files: 1 }, l),
   'import progress: total': (n, l) => importProgressText({ file: 'a.eml', read: 0, total: n, fileIndex: 0, files: 1 }, l),
   'alert bar: the others': (n, l) => alertLine(alerts(n + 1), accounts, translatorFor(l))!.line.split(' · ')[3],

@@ -13,7 +13,7 @@ import { WorkProgress, type WorkStep } from './WorkProgress';
 /** Writing the whole mailbox to a file and putting a file's mailbox in its place. */
 export function BackupGroup({ calls, refreshStats }: { calls: DataCalls; refreshStats(): void }) {
   const api = useSettingsApi();
-  const { t } = useTexts();
+  const { t, language } = useTexts();
   const [saving, setSaving] = useState(false);
   const [restoring, setRestoring] = useState(false);
   const [confirm, setConfirm] = useState(false);
@@ -67,7 +67,7 @@ export function BackupGroup({ calls, refreshStats }: { calls: DataCalls; refresh
         return;
       }
       const counts = await api.getState().restoreBackup(parsed.backup, calls.cacheWrite);
-      showToast(restoredToast(counts, t));
+      showToast(restoredToast(counts, { t, language }));
       refreshStats();
     } catch (error) {
       showToast(restoreFailedToast(error, t));

@@ -33,7 +33,7 @@ export function ImportMailGroup({ desktop }: { desktop: boolean }) {
     cancelled.current = false;
     try {
       const result = await api.getState().importMail(accountId, () => cancelled.current);
-      const toast = importOutcome(result, accounts.find((a) => a.id === accountId)?.name, t);
+      const toast = importOutcome(result, accounts.find((a) => a.id === accountId)?.name, { t, language });
       if (toast) showToast(toast);
     } finally {
       setRunning(false);

@@ -11,7 +11,7 @@ import { toastLog } from '../../store/port';
 import { SettingsStoreContext } from '../port';
 import type { DataCalls } from './dataCalls';
 import { DataSection } from './DataSection';
-import { importOutcome } from './outcomes';
+import { importOutcome, restoredToast } from './outcomes';
 
 const t = translatorFor('es');
 
@@ -204,6 +204,21 @@ describe('the import outcome', () => {
       { tone: 'warning', title: 'Algunos archivos no se pudieron leer', description: 'notas.txt: no es un .mbox, ni un .eml, ni un .pst' },
     ],
   ])('%j gives %j', (input, toast) => {
-    expect(importOutcome(input, 'Casa', t)).toEqual(toast);
+    expect(importOutcome(input, 'Casa', { t, language: 'es' })).toEqual(toast);
+  });
+
+  it.each([
+    ['es', '1.000 correos entraron · 12.345 ya estaban — Casa'],
+    ['en', '1,000 messages came in · 12,345 were already there — Casa'],
+  ] as const)('writes large counts with the thousands separated in %s', (language, description) => {
+    const toast = importOutcome({ ...result, added: 1000, skipped: 12345 }, 'Casa', { t: translatorFor(language), language });
+    expect(toast?.description).toBe(description);
+  });
+
+  it.each([
+    ['es', '25.000 correos · 2 cuentas · 1.200 adjuntos en la caché'],
+    ['en', '25,000 messages · 2 accounts · 1,200 attachments cached'],
+  ] as const)('a restore also writes its counts with the thousands separated in %s', (language, description) => {
+    expect(restoredToast({ messages: 25000, accounts: 2, cached: 1200 }, { t: translatorFor(language), language }).description).toBe(description);
   });
 });

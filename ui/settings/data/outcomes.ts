@@ -1,5 +1,6 @@
 // What the data screens tell the user after an import, a restore or an export.
-import { countedKey, type Translate } from '../../i18n';
+import { countedKey, type I18n, type Translate } from '../../i18n';
+import { formatCount } from '../../i18n/text';
 import { importProblemKey, importProblemText } from '../../import/texts';
 import type { ImportResult } from '../../import/types';
 import type { Toast } from '../../store/port';
@@ -8,7 +9,7 @@ import type { BackupProblem } from '../../data/backupFile';
 type ToastSpec = Omit<Toast, 'id'>;
 
 /** The toast after an import; null when the dialog was cancelled. */
-export function importOutcome(result: ImportResult | null, accountName: string | undefined, t: Translate): ToastSpec | null {
+export function importOutcome(result: ImportResult | null, accountName: string | undefined, { t, language }: I18n): ToastSpec | null {
   if (!result) return { tone: 'error', title: t('settings.importDesktop') };
   if (result.files === 0) return null;
   if (result.problems.length) {
@@ -18,9 +19,10 @@ export function importOutcome(result: ImportResult | null, accountName: string |
       description: result.problems.map((p) => importProblemText(p, t(importProblemKey(p.code)))).join(' · '),
     };
   }
-  let description = t(countedKey('settings.importAdded', result.added), { n: result.added });
-  if (result.skipped > 0) description += ` · ${t(countedKey('settings.importSkipped', result.skipped), { n: result.skipped })}`;
-  if (result.boxes > 0) description += ` · ${t(countedKey('settings.importBoxes', result.boxes), { n: result.boxes })}`;
+  const n = (count: number) => ({ n: formatCount(count, language) });
+  let description = t(countedKey('settings.importAdded', result.added), n(result.added));
+  if (result.skipped > 0) description += ` · ${t(countedKey('settings.importSkipped', result.skipped), n(result.skipped))}`;
+  if (result.boxes > 0) description += ` · ${t(countedKey('settings.importBoxes', result.boxes), n(result.boxes))}`;
   if (accountName) description += ` — ${accountName}`;
   return result.added > 0
     ? { tone: 'success', title: t('settings.importDone'), description }
@@ -44,9 +46,10 @@ export function restoreFailedToast(error: unknown, t: Translate): ToastSpec {
   return { tone: 'error', title: t(key ?? 'settings.restoreFailed') };
 }
 
-export function restoredToast(counts: { messages: number; accounts: number; cached: number }, t: Translate): ToastSpec {
+export function restoredToast(counts: { messages: number; accounts: number; cached: number }, { t, language }: I18n): ToastSpec {
+  const count = (n: number) => formatCount(n, language);
   const description =
-    t('settings.restoreCounts', { messages: counts.messages, accounts: counts.accounts }) +
-    (counts.cached > 0 ? ` · ${t(countedKey('settings.restoreCached', counts.cached), { n: counts.cached })}` : '');
+    t('settings.restoreCounts', { messages: count(counts.messages), accounts: count(counts.accounts) }) +
+    (counts.cached > 0 ? ` · ${t(countedKey('settings.restoreCached', counts.cached), { n: count(counts.cached) })}` : '');
   return { tone: 'success', title: t('settings.restoreDone'), description };
 }
