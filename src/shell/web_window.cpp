@@ -98,8 +98,10 @@ std::optional<std::string> take_piece_text(JSCValue* message) {
 }
 
 // Answers are made in the message's own script context, kept until the answer goes: with
-// a context of our own beside WebKit's, JSC crashed as WebKit tore its context down.
-void answer_now(JSCContext* js, WebKitScriptMessageReply* reply, const std::string& envelope) {
+// a context of our own beside WebKit's, JSC crashed as WebKit tore its context down. Their
+// characters beyond ASCII go as escapes where that keeps JSC's string at a byte a character.
+void answer_now(JSCContext* js, WebKitScriptMessageReply* reply, std::string envelope) {
+  escape_beyond_ascii(envelope);
   JSCValue* answer = jsc_value_new_string(js, envelope.c_str());
   webkit_script_message_reply_return_value(reply, answer);
   g_object_unref(answer);
@@ -133,7 +135,7 @@ StreamedReplies::Waiter part_later(WebWindow& window, JSCContext* js, WebKitScri
     using Kind = StreamedReplies::Answer::Kind;
     if (shell->live_window(label, serial)) {  // a closed window gets nothing
       if (answer.kind == Kind::part || answer.kind == Kind::end) {
-        answer_now(js, reply, answer.text);
+        answer_now(js, reply, std::move(answer.text));
       } else {
         const std::string text = answer.kind == Kind::failed ? answer.text : "Respuesta no disponible";
         webkit_script_message_reply_return_error_message(reply, text.c_str());
@@ -175,7 +177,7 @@ gboolean on_script_message(WebKitUserContentManager*, JSCValue* value, WebKitScr
       return TRUE;
     }
     if (auto part = shell.take_reply_part(*window, accepted->args)) {
-      answer_now(js, reply, *part);
+      answer_now(js, reply, std::move(*part));
     } else {
       webkit_script_message_reply_return_error_message(reply, "Respuesta no disponible");
     }
