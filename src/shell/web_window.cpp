@@ -99,10 +99,14 @@ std::optional<std::string> take_piece_text(JSCValue* message) {
 
 // Answers are made in the message's own script context, kept until the answer goes: with
 // a context of our own beside WebKit's, JSC crashed as WebKit tore its context down. Their
-// characters beyond ASCII go as escapes where that keeps JSC's string at a byte a character.
+// characters beyond ASCII go as escapes where that keeps JSC's string at a byte a character,
+// and the text goes in as bytes: JSC copies ASCII bytes as they are, where from a C string it
+// turns the whole text into UTF-16 first.
 void answer_now(JSCContext* js, WebKitScriptMessageReply* reply, std::string envelope) {
   escape_beyond_ascii(envelope);
-  JSCValue* answer = jsc_value_new_string(js, envelope.c_str());
+  GBytes* bytes = g_bytes_new_static(envelope.data(), envelope.size());  // read before the call returns
+  JSCValue* answer = jsc_value_new_string_from_bytes(js, bytes);
+  g_bytes_unref(bytes);
   webkit_script_message_reply_return_value(reply, answer);
   g_object_unref(answer);
 }
