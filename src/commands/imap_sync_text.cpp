@@ -19,9 +19,7 @@ void uid_list(JsonTextWriter& out, const std::vector<uint32_t>& uids) {
 
 }  // namespace
 
-SyncTextWriter::SyncTextWriter(std::string& out) : out_(out) { out_ += "{\"folders\":["; }
-
-void SyncTextWriter::folder_begin(FolderSync&& head) {
+void FolderTextWriter::folder_begin(FolderSync&& head) {
   JsonTextWriter out(out_);
   if (!first_folder_) out.raw(",");
   first_folder_ = false;
@@ -53,7 +51,7 @@ void SyncTextWriter::folder_begin(FolderSync&& head) {
   inbox_uids_ = std::move(head.inbox_uids);
 }
 
-void SyncTextWriter::expecting(std::size_t messages) {
+void FolderTextWriter::expecting(std::size_t messages) {
   // Room for the folder's texts in one go: untouched room costs no memory, while growing
   // by doubling would copy all that was written and hold it twice meanwhile.
   constexpr std::size_t kRoomPerMessage = 64 * 1024;
@@ -61,7 +59,7 @@ void SyncTextWriter::expecting(std::size_t messages) {
   out_.reserve(out_.size() + std::min(messages, kMaxRoom / kRoomPerMessage) * kRoomPerMessage);
 }
 
-void SyncTextWriter::message(ImapMessage&& m) {
+void FolderTextWriter::message(ImapMessage&& m) {
   JsonTextWriter out(out_);
   if (!first_message_) out.raw(",");
   first_message_ = false;
@@ -86,7 +84,7 @@ void SyncTextWriter::message(ImapMessage&& m) {
   out.raw("}");
 }
 
-void SyncTextWriter::folder_end(const std::vector<uint32_t>& missing) {
+void FolderTextWriter::folder_end(const std::vector<uint32_t>& missing) {
   JsonTextWriter out(out_);
   out.raw("]");
   if (inbox_uids_) {
@@ -100,6 +98,8 @@ void SyncTextWriter::folder_end(const std::vector<uint32_t>& missing) {
   inbox_uids_.reset();
   out.raw("}");
 }
+
+SyncTextWriter::SyncTextWriter(std::string& out) : FolderTextWriter(out) { out_ += "{\"folders\":["; }
 
 void SyncTextWriter::finish() { out_ += "]}"; }
 

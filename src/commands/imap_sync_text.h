@@ -1,6 +1,7 @@
 #pragma once
-// mail_imap_sync's answer written as JSON text while the folder walk goes, message by
-// message: a large sync never holds its answer as a tree, only the text the page receives.
+// mail_imap_sync's and mail_imap_older's answers written as JSON text while the folder walk
+// goes, message by message: a large answer is never held as a tree, only as the text the
+// page receives.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -10,22 +11,31 @@
 
 namespace pelmora::mail {
 
-// Writes `{"folders":[...]}` with the same keys, in the same order, as to_json(FolderSync).
-class SyncTextWriter : public SyncSink {
+// Writes each folder the walk gives as the object to_json(FolderSync) makes, with the same
+// keys in the same order, one after another with commas between.
+class FolderTextWriter : public SyncSink {
  public:
-  explicit SyncTextWriter(std::string& out);
+  explicit FolderTextWriter(std::string& out) : out_(out) {}
   void folder_begin(FolderSync&& head) override;
   void expecting(std::size_t messages) override;
   void message(ImapMessage&& message) override;
   void folder_end(const std::vector<uint32_t>& missing) override;
-  // Closes the answer; call once the walk has ended.
-  void finish();
+
+ protected:
+  std::string& out_;
 
  private:
-  std::string& out_;
   bool first_folder_ = true;
   bool first_message_ = true;
   std::optional<std::vector<uint32_t>> inbox_uids_;  // written after the folder's messages
+};
+
+// Writes `{"folders":[...]}`, the folders as FolderTextWriter writes them.
+class SyncTextWriter : public FolderTextWriter {
+ public:
+  explicit SyncTextWriter(std::string& out);
+  // Closes the answer; call once the walk has ended.
+  void finish();
 };
 
 }  // namespace pelmora::mail

@@ -139,11 +139,17 @@ void mail_imap_sync_pieces(App& app, const MailServerArgs& m, const std::vector<
   });
 }
 
-Json mail_imap_older(App& app, const MailServerArgs& m, const std::string& folder, uint32_t before, uint64_t limit) {
+JsonText mail_imap_older(App& app, const MailServerArgs& m, const std::string& folder, uint32_t before,
+                         uint64_t limit) {
   check_folder(folder);
   return framed([&] {
-    return on_kept_session(
-        app, m, [&](ImapSession& session) { return to_json(FolderSync(imap_older(session, folder, before, limit))); });
+    // Written as the messages arrive, as the sync's answer is; a failure throws it away.
+    return on_kept_session(app, m, [&](ImapSession& session) {
+      JsonText answer;
+      FolderTextWriter writer(answer.text);
+      imap_older_each(session, folder, before, limit, writer);
+      return answer;
+    });
   });
 }
 

@@ -20,7 +20,8 @@ JsonText mail_imap_sync(App& app, const MailServerArgs& m, const std::vector<Fol
 void mail_imap_sync_pieces(App& app, const MailServerArgs& m, const std::vector<FolderCursor>& cursors,
                            const std::vector<std::string>& skip, const std::vector<std::string>& only, bool probe_inbox,
                            const TextPieces& hand_on);
-Json mail_imap_older(App& app, const MailServerArgs& m, const std::string& folder, uint32_t before, uint64_t limit);
+// One folder's object as to_json(FolderSync) has it, written as JSON text as the messages arrive.
+JsonText mail_imap_older(App& app, const MailServerArgs& m, const std::string& folder, uint32_t before, uint64_t limit);
 Json mail_imap_store(App& app, const MailServerArgs& m, const std::string& folder, const std::vector<uint32_t>& uids,
                      const std::vector<std::string>& flags, bool add);
 Json mail_imap_move(App& app, const MailServerArgs& m, const std::string& from, const std::string& to,

@@ -662,6 +662,7 @@ void GtkShell::run_blocking(std::function<std::string()> work, std::function<voi
                             CallQueue::Done done) {
   tasks_->spawn([work = std::move(work), reply = std::move(reply), done = std::move(done)]() mutable {
     std::string envelope = work();
+    escape_beyond_ascii(envelope);  // here rather than on the main loop, which then finds it done
     post_to_main([reply = std::move(reply), done = std::move(done), envelope = std::move(envelope)]() mutable {
       reply(std::move(envelope));
       done();
@@ -727,6 +728,7 @@ void GtkShell::route(const std::string& label, const std::string& cmd, Json args
     if (on_main_thread()) {
       reply(std::move(envelope));
     } else {
+      escape_beyond_ascii(envelope);
       post_to_main([reply, envelope = std::move(envelope)]() mutable { reply(std::move(envelope)); });
     }
   });

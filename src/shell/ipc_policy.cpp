@@ -1,11 +1,14 @@
 #include "shell/ipc_policy.h"
-#include "support/text.h"
 
 #include <sys/random.h>
 
 #include <array>
 #include <cerrno>
+#include <cstring>
 #include <stdexcept>
+
+#include "support/text.h"
+#include "support/utf8.h"
 
 namespace pelmora::shell {
 
@@ -111,6 +114,63 @@ void replace_lone_surrogate_escapes(std::string& json) {
     if (high || (unit >= 0xDC00 && unit <= 0xDFFF)) json.replace(at + 2, 4, "fffd");
     at += 6;
   }
+}
+
+namespace {
+
+// The end of the run of ASCII bytes from `at`, eight at a time while it lasts.
+std::size_t ascii_run_end(std::string_view text, std::size_t at) {
+  constexpr uint64_t kHigh = 0x8080808080808080ULL;
+  for (uint64_t word; at + 8 <= text.size(); at += 8) {
+    std::memcpy(&word, text.data() + at, sizeof word);
+    if (word & kHigh) break;
+  }
+  while (at < text.size() && static_cast<unsigned char>(text[at]) < 0x80) ++at;
+  return at;
+}
+
+void append_unit_escape(std::string& out, char32_t unit) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  const char escape[] = {
+      '\\', 'u', kHex[(unit >> 12) & 0xf], kHex[(unit >> 8) & 0xf], kHex[(unit >> 4) & 0xf], kHex[unit & 0xf]};
+  out.append(escape, sizeof escape);
+}
+
+}  // namespace
+
+void escape_beyond_ascii(std::string& json) {
+  const std::string_view text = json;
+  std::size_t at = ascii_run_end(text, 0);
+  if (at == text.size() || !utf8::is_valid(text)) return;
+  // Bytes once escaped, against UTF-16 units.
+  std::size_t escaped = at, units = at;
+  while (at < text.size()) {
+    const std::size_t end = ascii_run_end(text, at);
+    escaped += end - at;
+    units += end - at;
+    at = end;
+    if (at == text.size()) break;
+    const bool pair = utf8::next_scalar(text, at) > 0xFFFF;
+    escaped += pair ? 12 : 6;
+    units += pair ? 2 : 1;
+  }
+  if (escaped > 2 * units) return;
+  std::string out;
+  out.reserve(escaped);
+  for (at = 0; at < text.size();) {
+    const std::size_t end = ascii_run_end(text, at);
+    out.append(text.data() + at, end - at);
+    at = end;
+    if (at == text.size()) break;
+    const char32_t scalar = utf8::next_scalar(text, at);
+    if (scalar > 0xFFFF) {
+      append_unit_escape(out, 0xD800 + ((scalar - 0x10000) >> 10));
+      append_unit_escape(out, 0xDC00 + ((scalar - 0x10000) & 0x3FF));
+    } else {
+      append_unit_escape(out, scalar);
+    }
+  }
+  json.swap(out);
 }
 
 std::optional<ServiceCall> split_service_call(std::string_view cmd) {

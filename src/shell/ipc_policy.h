@@ -41,6 +41,14 @@ std::optional<IpcCall> accept_ipc(Json message, std::string_view expected_key, s
 // Each such escape becomes \ufffd, the same length, in place; pairs stay.
 void replace_lone_surrogate_escapes(std::string& json);
 
+// JavaScriptCore holds a string whose characters are all ASCII at one byte a character and
+// reads any other UTF-8 into two bytes a character, so a large answer with one accent in it
+// crosses into the page, and is parsed there, at twice its size. Every character of a JSON
+// text beyond ASCII stands inside one of its strings (or a part of one), where its \u escape
+// (a surrogate pair beyond U+FFFF) reads the same: each is written so when the text comes out
+// no longer than its two bytes a character would be. Text that is not valid UTF-8 is left as it is.
+void escape_beyond_ascii(std::string& json);
+
 struct ServiceCall {
   std::string service;
   std::string verb;

@@ -98,9 +98,15 @@ std::optional<std::string> take_piece_text(JSCValue* message) {
 }
 
 // Answers are made in the message's own script context, kept until the answer goes: with
-// a context of our own beside WebKit's, JSC crashed as WebKit tore its context down.
-void answer_now(JSCContext* js, WebKitScriptMessageReply* reply, const std::string& envelope) {
-  JSCValue* answer = jsc_value_new_string(js, envelope.c_str());
+// a context of our own beside WebKit's, JSC crashed as WebKit tore its context down. Their
+// characters beyond ASCII go as escapes where that keeps JSC's string at a byte a character,
+// and the text goes in as bytes: JSC copies ASCII bytes as they are, where from a C string it
+// turns the whole text into UTF-16 first.
+void answer_now(JSCContext* js, WebKitScriptMessageReply* reply, std::string envelope) {
+  escape_beyond_ascii(envelope);
+  GBytes* bytes = g_bytes_new_static(envelope.data(), envelope.size());  // read before the call returns
+  JSCValue* answer = jsc_value_new_string_from_bytes(js, bytes);
+  g_bytes_unref(bytes);
   webkit_script_message_reply_return_value(reply, answer);
   g_object_unref(answer);
 }
@@ -133,7 +139,7 @@ StreamedReplies::Waiter part_later(WebWindow& window, JSCContext* js, WebKitScri
     using Kind = StreamedReplies::Answer::Kind;
     if (shell->live_window(label, serial)) {  // a closed window gets nothing
       if (answer.kind == Kind::part || answer.kind == Kind::end) {
-        answer_now(js, reply, answer.text);
+        answer_now(js, reply, std::move(answer.text));
       } else {
         const std::string text = answer.kind == Kind::failed ? answer.text : "Respuesta no disponible";
         webkit_script_message_reply_return_error_message(reply, text.c_str());
@@ -175,7 +181,7 @@ gboolean on_script_message(WebKitUserContentManager*, JSCValue* value, WebKitScr
       return TRUE;
     }
     if (auto part = shell.take_reply_part(*window, accepted->args)) {
-      answer_now(js, reply, *part);
+      answer_now(js, reply, std::move(*part));
     } else {
       webkit_script_message_reply_return_error_message(reply, "Respuesta no disponible");
     }

@@ -224,15 +224,15 @@ TEST_F(ImapDovecot, SkipAndOnlyIgnoreCase) {
 
 TEST_F(ImapDovecot, OlderMailPagesBelowBefore) {
   dovecot.seed("INBOX", sample_messages(1, 150));
-  Json newest = mail::mail_imap_older(fake.app, tls(), "INBOX", 0, 0);
+  Json newest = Json::parse(mail::mail_imap_older(fake.app, tls(), "INBOX", 0, 0).text);
   auto all = uids_of(newest);
   ASSERT_EQ(all.size(), 150u);
   EXPECT_EQ(fetched_uids(newest), std::vector<uint32_t>(all.end() - 100, all.end()));
   EXPECT_EQ(newest["name"], "INBOX");
 
-  Json page = mail::mail_imap_older(fake.app, tls(), "INBOX", all[50], 10);
+  Json page = Json::parse(mail::mail_imap_older(fake.app, tls(), "INBOX", all[50], 10).text);
   EXPECT_EQ(fetched_uids(page), std::vector<uint32_t>(all.begin() + 40, all.begin() + 50));
-  EXPECT_TRUE(mail::mail_imap_older(fake.app, tls(), "INBOX", all[0], 10)["messages"].empty());
+  EXPECT_TRUE(Json::parse(mail::mail_imap_older(fake.app, tls(), "INBOX", all[0], 10).text)["messages"].empty());
 }
 
 TEST_F(ImapDovecot, StoreMoveRemoveAppend) {

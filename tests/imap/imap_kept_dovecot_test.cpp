@@ -38,7 +38,7 @@ class ImapKeptDovecot : public ::testing::Test {
   Json folders() { return mail::mail_imap_folders(fake.app, args()); }
   Json sync_inbox() { return Json::parse(mail::mail_imap_sync(fake.app, args(), {}, {}, {"INBOX"}, false).text); }
   Json older(uint32_t before, const std::string& folder = "INBOX") {
-    return mail::mail_imap_older(fake.app, args(), folder, before, 10);
+    return Json::parse(mail::mail_imap_older(fake.app, args(), folder, before, 10).text);
   }
   std::size_t sent(const std::string& word) { return relay.lines_with(word).size(); }
   std::size_t kept() { return fake.states.imap_sessions.kept_count(); }

@@ -114,6 +114,41 @@ TEST_F(ImapSyncTextDovecot, TextIsTheTreeFormByteForByte) {
   EXPECT_TRUE(folder("Vacio").contains("messages"));
 }
 
+// A page of older mail: its text is the tree form of the same page, byte for byte.
+TEST_F(ImapSyncTextDovecot, OlderPageTextIsTheTreeFormByteForByte) {
+  // A first session takes the \Recent flags, so the two sessions compared see the same flags.
+  {
+    mail::ImapSession first = mail::imap_open(fake.app, tls());
+    for (const char* folder : {"INBOX", "Archivo", "Vacio"}) mail::imap_select(first, folder);
+  }
+  const Json all = Json::parse(mail::mail_imap_older(fake.app, tls(), "INBOX", 0, 0).text);
+  const auto uids = all["uids"].get<std::vector<uint32_t>>();
+  ASSERT_EQ(uids.size(), 6u);
+  ASSERT_EQ(all["messages"].size(), 6u);
+  struct Page {
+    std::string folder;
+    uint32_t before;
+    uint64_t limit;
+    std::size_t messages;
+  };
+  const Page pages[] = {
+      {"INBOX", 0, 0, 6},         // the newest, every message of it
+      {"INBOX", uids[4], 3, 3},   // the awkward, HTML-only and signed ones below the fifth
+      {"INBOX", uids[0], 10, 0},  // nothing older than the first
+      {"Archivo", 0, 1, 1},       // flags of another folder
+      {"Vacio", 0, 0, 0},         // an empty folder
+  };
+  for (const Page& page : pages) {
+    const std::string text = mail::mail_imap_older(fake.app, tls(), page.folder, page.before, page.limit).text;
+    mail::ImapSession session = mail::imap_open(fake.app, tls());
+    const std::string tree = mail::to_json(mail::imap_older(session, page.folder, page.before, page.limit))
+                                 .dump(-1, ' ', false, Json::error_handler_t::replace);
+    EXPECT_EQ(text, tree) << page.folder << " below " << page.before;
+    ASSERT_TRUE(Json::accept(text)) << page.folder << " below " << page.before;
+    EXPECT_EQ(Json::parse(text)["messages"].size(), page.messages) << page.folder << " below " << page.before;
+  }
+}
+
 class ImapSyncTextScripted : public ::testing::Test {
  protected:
   void SetUp() override { fake.keyring.set("Pelmora", "account:ana@x", "pw"); }

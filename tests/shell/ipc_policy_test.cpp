@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <set>
 
@@ -144,6 +145,42 @@ TEST(LoneSurrogates, BecomeReplacementCharactersSoTheCallIsNotRefused) {
     replace_lone_surrogate_escapes(json);
     EXPECT_EQ(json, expected) << text;
     EXPECT_FALSE(Json::parse(json, nullptr, false).is_discarded()) << json;
+  }
+}
+
+TEST(BeyondAscii, EscapedWhereThatKeepsTheAnswerShorterThanTwoBytesACharacter) {
+  struct Case {
+    const char* what;
+    std::string json;
+    std::string expected;  // equal to json: left as it is
+  };
+  const std::string mostly_cyrillic =
+      "{\"s\":\"\xd0\x9f\xd1\x80\xd0\xb8\xd0\xb2\xd0\xb5\xd1\x82 \xd0\xbc\xd0\xb8\xd1\x80\"}";
+  const Case cases[] = {
+      {"ASCII only", R"({"ok":true,"value":{"s":"a\"b\\n"}})", R"({"ok":true,"value":{"s":"a\"b\\n"}})"},
+      {"Latin-1 in a mostly ASCII text", "{\"s\":\"L\xc3\xadnea de prueba, a\xc3\xb1o\"}",
+       R"({"s":"L\u00ednea de prueba, a\u00f1o"})"},
+      {"beyond Latin-1 and beyond U+FFFF",
+       "{\"s\":\"precio 5 \xe2\x82\xac, una cara \xf0\x9f\x98\x80 y m\xc3\xa1s texto para que compense\"}",
+       R"({"s":"precio 5 \u20ac, una cara \ud83d\ude00 y m\u00e1s texto para que compense"})"},
+      {"a key beyond ASCII too", "{\"cl\xc3\xa1ve larga de verdad\":1}", R"({"cl\u00e1ve larga de verdad":1})"},
+      {"mostly beyond ASCII: longer escaped", mostly_cyrillic, mostly_cyrillic},
+      {"not UTF-8", "{\"s\":\"a\xff b con mucho texto alrededor\"}", "{\"s\":\"a\xff b con mucho texto alrededor\"}"},
+      {"a part cut inside a string", "o: a\xc3\xb1o y m\xc3\xa1s", R"(o: a\u00f1o y m\u00e1s)"},
+      {"empty", "", ""},
+  };
+  for (const Case& c : cases) {
+    std::string json = c.json;
+    escape_beyond_ascii(json);
+    EXPECT_EQ(json, c.expected) << c.what;
+    if (json != c.json) {
+      EXPECT_TRUE(std::all_of(json.begin(), json.end(), [](char b) { return static_cast<unsigned char>(b) < 0x80; }))
+          << c.what;
+    }
+    // Read as JSON, the escaped text is the same value.
+    if (Json::accept(c.json)) {
+      EXPECT_EQ(Json::parse(json), Json::parse(c.json)) << c.what;
+    }
   }
 }
 

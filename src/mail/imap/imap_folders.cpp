@@ -293,14 +293,24 @@ std::vector<FolderSync> imap_sync(ImapSession& session, const std::vector<Folder
   return std::move(sink.folders);
 }
 
+void imap_older_each(ImapSession& session, const std::string& folder, uint32_t before, uint64_t limit, SyncSink& sink) {
+  FolderSync head;
+  head.name = folder;
+  std::tie(head.uid_validity, head.uids) = imap_folder_uids(session, folder);
+  std::vector<uint32_t> chosen = choose_older_uids(head.uids, before, limit);
+  head.inbox_uids = gmail_inbox_uids(session, head.uids.size());
+  const uint32_t uid_validity = head.uid_validity;
+  sink.folder_begin(std::move(head));
+  sink.expecting(chosen.size());
+  auto missing = imap_fetch_messages_each(session, folder, uid_validity, chosen,
+                                          [&](ImapMessage&& m) { sink.message(std::move(m)); });
+  sink.folder_end(missing);
+}
+
 FolderSync imap_older(ImapSession& session, const std::string& folder, uint32_t before, uint64_t limit) {
-  FolderSync sync;
-  sync.name = folder;
-  std::tie(sync.uid_validity, sync.uids) = imap_folder_uids(session, folder);
-  std::vector<uint32_t> chosen = choose_older_uids(sync.uids, before, limit);
-  sync.inbox_uids = gmail_inbox_uids(session, sync.uids.size());
-  sync.messages = imap_fetch_messages(session, folder, sync.uid_validity, chosen, &sync.missing_uids);
-  return sync;
+  GatheringSink sink;
+  imap_older_each(session, folder, before, limit, sink);
+  return std::move(sink.folders.front());
 }
 
 }  // namespace pelmora::mail

@@ -99,6 +99,10 @@ std::vector<FolderSync> imap_sync(ImapSession& session, const std::vector<Folder
                                   const std::vector<std::string>& skip, const std::vector<std::string>& only,
                                   bool probe_inbox);
 
+// The page of older mail below `before`: the folder's head, then each message as soon as it
+// is parsed, then the folder's end, as one folder of the sync walk.
+void imap_older_each(ImapSession& session, const std::string& folder, uint32_t before, uint64_t limit, SyncSink& sink);
+// The same page, gathered whole.
 FolderSync imap_older(ImapSession& session, const std::string& folder, uint32_t before, uint64_t limit);
 
 }  // namespace pelmora::mail
