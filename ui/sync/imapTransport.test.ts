@@ -499,7 +499,11 @@ describe('older', () => {
         Array.from({ length: letters }, (_, i) => `L${i + 1}`),
       );
       backEnd.server('o.test').folders[0].withheld = withheld;
-      const newest = message('n', { accountId: 'acc-o', remoteMessageId: `o.test-${letters - 1}@x`, remote: { folder: 'INBOX', uid: letters, uidValidity: 5 } });
+      const newest = message('n', {
+        accountId: 'acc-o',
+        remoteMessageId: `o.test-${letters - 1}@x`,
+        remote: { folder: 'INBOX', uid: letters, uidValidity: 5 },
+      });
       return mailboxOf([imapAccount('acc-o', 'o.test')], [newest]);
     };
     const asked = () => commands('mail_imap_older').map((c) => (c.args as { before: number }).before);
@@ -509,7 +513,13 @@ describe('older', () => {
     const presses = (n: number): Step[] => Array.from({ length: n }, () => press);
 
     it.each<{ name: string; letters: number; withheld?: number[]; depth?: number; steps: Step[]; asked: number[]; held: number }>([
-      { name: 'taken by the presses, two pages kept asked, nothing below the oldest', letters: 450, steps: presses(5), asked: [450, 350, 250, 150, 50], held: 450 },
+      {
+        name: 'taken by the presses, two pages kept asked, nothing below the oldest',
+        letters: 450,
+        steps: presses(5),
+        asked: [450, 350, 250, 150, 50],
+        held: 450,
+      },
       { name: 'one page kept asked', letters: 450, depth: 1, steps: presses(5), asked: [450, 350, 250, 150, 50], held: 450 },
       { name: 'the last page: its press asks nothing below, the next finds nothing', letters: 150, steps: presses(3), asked: [150, 50, 1], held: 150 },
       {
