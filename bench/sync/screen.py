@@ -251,6 +251,53 @@ return true;
 """
 
 
+def cpu_now():
+    """CPU time (s) of every process by its name, of the threads of the program's two busiest
+    processes by process and thread name, and the idle time of the cores this bench may use."""
+    tick = os.sysconf("SC_CLK_TCK")
+
+    def spent(path):
+        with open(path) as f:
+            text = f.read()
+        fields = text[text.rindex(")") + 2:].split()
+        return text[text.index("(") + 1:text.rindex(")")], (int(fields[11]) + int(fields[12])) / tick
+
+    by = {}
+    for pid in os.listdir("/proc"):
+        if not pid.isdigit():
+            continue
+        try:
+            name, cpu = spent("/proc/%s/stat" % pid)
+            by[name] = by.get(name, 0) + cpu
+            if name in ("pelmora", "WebKitWebProces"):
+                for tid in os.listdir("/proc/%s/task" % pid):
+                    thread, cpu = spent("/proc/%s/task/%s/stat" % (pid, tid))
+                    key = "%s/%s" % (name, thread)
+                    by[key] = by.get(key, 0) + cpu
+        except (OSError, ValueError):
+            continue
+    cores = os.sched_getaffinity(0)
+    idle = 0
+    with open("/proc/stat") as f:
+        for line in f:
+            head = line.split()
+            if head[0].startswith("cpu") and head[0][3:].isdigit() and int(head[0][3:]) in cores:
+                idle += (int(head[4]) + int(head[5])) / tick
+    return by, idle, time.monotonic()
+
+
+def cpu_since(before):
+    """CPU seconds each process (and each thread of the program's) spent since `before` (cpu_now()),
+    the busiest first, and the cores' idle share."""
+    by0, idle0, t0 = before
+    by, idle, t = cpu_now()
+    spent = sorted(((name, round(by[name] - by0.get(name, 0), 2)) for name in by), key=lambda kv: -kv[1])
+    wall = t - t0
+    return {"wall": round(wall, 2), "cores idle": round((idle - idle0) / (wall * len(os.sched_getaffinity(0))), 2),
+            "busiest": [kv for kv in spent if kv[1] >= 0.05 and "/" not in kv[0]][:8],
+            "threads": [kv for kv in spent if kv[1] >= 0.1 and "/" in kv[0]][:12]}
+
+
 def marks(app):
     return app.eval("main", "const b = window.__bench; return {marks: b.marks, presses: b.presses, failed: b.failed,"
                             " search: b.search ?? null};")
@@ -294,8 +341,11 @@ def program_run(desktop, program_path, out, dovecot, smtp, letters, round_no, ta
         if not got:
             return figures, 0
         settle(lambda: exists(app, "[data-older-done]") or exists(app, "[data-desk-older] button"), 120)
+        cpu = cpu_now()
         app.eval("main", "window.__bench.pageOlder = true; return true;")
         every = settle(lambda: seen().get("every") is not None, CEILING, step=0.5)
+        # The processes' CPU over the paging (to the poll that saw it done: up to 0.5 s more).
+        print("round %s: CPU while paging: %s" % (round_no, json.dumps(cpu_since(cpu))), flush=True)
         state = marks(app)
         app.eval("main", "const b = window.__bench; b.pageOlder = false; b.watcher.disconnect(); clearInterval(b.timer);"
                          "return true;")

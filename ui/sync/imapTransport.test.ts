@@ -6,7 +6,7 @@ import { account, message } from '../model/testkit';
 import type { Account, Mailbox, Message, PendingOp } from '../model/types';
 import { createTransport } from './choice';
 import { SyncCoordinator } from '../replica/coordinator';
-import { ImapTransport } from './imapTransport';
+import { followingPages, ImapTransport } from './imapTransport';
 import { mailBridge } from './mailBridge';
 import { MemoryMailboxStore, MemoryQueueStore } from '../replica/stores';
 import { parsedMail, ScriptedMailBackEnd } from './testing/scriptedMailBackEnd';
@@ -28,6 +28,7 @@ beforeEach(() => {
 afterEach(removeScriptedShell);
 
 const commands = (name: string) => calls.filter((c) => c.cmd === name);
+const range = (from: number, to: number) => Array.from({ length: to - from + 1 }, (_, i) => from + i);
 const mailboxOf = (accounts: Account[], messages: Message[] = []): Mailbox => ({ ...emptyMailbox(), accounts, messages });
 
 function setUp(mailbox: Mailbox) {
@@ -490,71 +491,122 @@ describe('older', () => {
     expect(await transport.older(mailbox, 'acc-o', 'snoozed')).toBeNull();
   });
 
-  describe('the next page, asked while the last one is saved', () => {
-    // 250 letters on the server; the mailbox holds the newest.
-    const paging = () => {
+  describe('the pages below, asked while the last one is merged and saved', () => {
+    // LETTERS letters on the server, UIDs 1..LETTERS; the mailbox holds the newest.
+    const paging = (letters: number, withheld: number[] = []) => {
       seedInbox(
         'o.test',
-        Array.from({ length: 250 }, (_, i) => `L${i + 1}`),
+        Array.from({ length: letters }, (_, i) => `L${i + 1}`),
       );
-      const newest = message('n', { accountId: 'acc-o', remoteMessageId: 'o.test-249@x', remote: { folder: 'INBOX', uid: 250, uidValidity: 5 } });
+      backEnd.server('o.test').folders[0].withheld = withheld;
+      const newest = message('n', {
+        accountId: 'acc-o',
+        remoteMessageId: `o.test-${letters - 1}@x`,
+        remote: { folder: 'INBOX', uid: letters, uidValidity: 5 },
+      });
       return mailboxOf([imapAccount('acc-o', 'o.test')], [newest]);
     };
     const asked = () => commands('mail_imap_older').map((c) => (c.args as { before: number }).before);
 
-    it('is taken by the next press, and nothing is asked below the oldest', async () => {
-      const mailbox = paging();
-      const { transport, store } = setUp(mailbox);
-      transport.rememberFolders('acc-o', ['INBOX']);
-      const one = await transport.older(mailbox, 'acc-o', 'inbox');
-      expect(asked()).toEqual([250, 150]);
-      expect(one?.messages).toHaveLength(101);
-      const two = await transport.older(one!, 'acc-o', 'inbox');
-      expect(asked()).toEqual([250, 150, 50]);
-      expect(two?.messages).toHaveLength(201);
-      expect(store.stored?.messages).toHaveLength(201);
-      const three = await transport.older(two!, 'acc-o', 'inbox');
-      expect(asked()).toEqual([250, 150, 50]);
-      expect(three?.messages.map((m) => m.subject)).toContain('L1');
-      expect(store.stored?.messages).toHaveLength(250);
-    });
+    type Step = 'press' | 'fetch' | 'push' | 'fail the next ask' | 'wait past the ahead time';
+    const press: Step = 'press';
+    const presses = (n: number): Step[] => Array.from({ length: n }, () => press);
 
-    it('is asked again after a fetch or a push, or when it failed', async () => {
-      seedInbox(
-        'o.test',
-        Array.from({ length: 450 }, (_, i) => `L${i + 1}`),
-      );
-      const newest = message('n', { accountId: 'acc-o', remoteMessageId: 'o.test-449@x', remote: { folder: 'INBOX', uid: 450, uidValidity: 5 } });
-      const mailbox = mailboxOf([imapAccount('acc-o', 'o.test')], [newest]);
-      let failNext = false;
-      const bridge = {
-        ...mailBridge,
-        older: (...args: Parameters<NonNullable<typeof mailBridge.older>>) => {
-          if (!failNext) return mailBridge.older!(...args);
-          failNext = false;
-          return Promise.reject(new Error('network: se cortó'));
-        },
-      };
-      const store = new MemoryMailboxStore(mailbox);
-      const transport = new ImapTransport({ store, pollMs: 60_000, bridge });
-      transport.rememberFolders('acc-o', ['INBOX']);
-      let shown = (await transport.older(mailbox, 'acc-o', 'inbox'))!;
-      expect(asked()).toEqual([450, 350]);
-      await transport.fetch();
-      shown = (await transport.older(shown, 'acc-o', 'inbox'))!;
-      expect(asked()).toEqual([450, 350, 350, 250]);
-      await transport.push([{ kind: 'put', message: { ...shown.messages[0], unread: false } }]);
-      shown = (await transport.older(shown, 'acc-o', 'inbox'))!;
-      expect(asked()).toEqual([450, 350, 350, 250, 250, 150]);
-      // The press takes the page ahead; the one it asks below fails, and the next press asks for it itself.
-      failNext = true;
-      shown = (await transport.older(shown, 'acc-o', 'inbox'))!;
-      expect(asked()).toEqual([450, 350, 350, 250, 250, 150]);
-      shown = (await transport.older(shown, 'acc-o', 'inbox'))!;
-      expect(asked()).toEqual([450, 350, 350, 250, 250, 150, 50]);
-      expect(shown.messages).toHaveLength(450);
-      expect(store.stored?.messages).toHaveLength(450);
+    it.each<{ name: string; letters: number; withheld?: number[]; depth?: number; steps: Step[]; asked: number[]; held: number }>([
+      {
+        name: 'taken by the presses, two pages kept asked, nothing below the oldest',
+        letters: 450,
+        steps: presses(5),
+        asked: [450, 350, 250, 150, 50],
+        held: 450,
+      },
+      { name: 'one page kept asked', letters: 450, depth: 1, steps: presses(5), asked: [450, 350, 250, 150, 50], held: 450 },
+      { name: 'the last page: its press asks nothing below, the next finds nothing', letters: 150, steps: presses(3), asked: [150, 50, 1], held: 150 },
+      {
+        name: 'let go after a fetch',
+        letters: 450,
+        steps: [press, 'fetch', ...presses(4)],
+        asked: [450, 350, 250, 350, 250, 150, 50],
+        held: 450,
+      },
+      {
+        name: 'let go after a push',
+        letters: 450,
+        steps: [press, press, 'push', ...presses(3)],
+        asked: [450, 350, 250, 150, 250, 150, 50],
+        held: 450,
+      },
+      {
+        // The second press's ask for 150 fails (it never reaches the shell); the third takes 250
+        // and asks 50; the fourth asks 150 itself and takes 50 after.
+        name: 'a page ahead that failed is asked again by its press; the one below it is still taken',
+        letters: 450,
+        steps: [press, 'fail the next ask', press, ...presses(3)],
+        asked: [450, 350, 250, 50, 150],
+        held: 450,
+      },
+      {
+        name: 'let go once too old',
+        letters: 450,
+        steps: [press, 'wait past the ahead time', ...presses(4)],
+        asked: [450, 350, 250, 350, 250, 150, 50],
+        held: 450,
+      },
+      {
+        // The server leaves UID 250 out: the second page ends at 251, not where the UIDs said, so
+        // the pages asked below 250 and 150 are let go and the third press asks below 251.
+        name: 'a page that ends elsewhere than its UIDs said is not taken',
+        letters: 450,
+        withheld: [250],
+        steps: presses(5),
+        asked: [450, 350, 250, 150, 251, 151, 51],
+        held: 449,
+      },
+    ])('$name', async ({ letters, withheld, depth, steps, asked: want, held }) => {
+      vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout', 'Date'] });
+      try {
+        const mailbox = paging(letters, withheld);
+        let failNext = false;
+        const bridge = {
+          ...mailBridge,
+          older: (...args: Parameters<NonNullable<typeof mailBridge.older>>) => {
+            if (!failNext) return mailBridge.older!(...args);
+            failNext = false;
+            return Promise.reject(new Error('network: se cortó'));
+          },
+        };
+        const store = new MemoryMailboxStore(mailbox);
+        const transport = new ImapTransport({ store, pollMs: 60_000, bridge, olderDepth: depth });
+        transport.rememberFolders('acc-o', ['INBOX']);
+        let shown = mailbox;
+        for (const step of steps) {
+          if (step === 'press') shown = (await transport.older(shown, 'acc-o', 'inbox')) ?? shown;
+          else if (step === 'fetch') await transport.fetch();
+          else if (step === 'push') await transport.push([{ kind: 'put', message: { ...shown.messages[0], unread: false } }]);
+          else if (step === 'fail the next ask') failNext = true;
+          else vi.advanceTimersByTime(10_001);
+        }
+        expect(asked()).toEqual(want);
+        // Every letter once, in the store as on the desk.
+        const ids = store.stored!.messages.map((m) => m.remote?.uid);
+        expect(new Set(ids).size).toBe(ids.length);
+        expect(ids).toHaveLength(held);
+        expect(shown.messages.map((m) => m.id).sort()).toEqual(store.stored!.messages.map((m) => m.id).sort());
+      } finally {
+        vi.useRealTimers();
+      }
     });
+  });
+
+  it.each([
+    { name: 'two pages below', uids: range(1, 450), before: 450, depth: 2, want: [350, 250] },
+    { name: 'the page asked is the last', uids: range(1, 150), before: 51, depth: 2, want: [] },
+    { name: 'the one below is the last', uids: range(1, 150), before: 150, depth: 2, want: [50] },
+    { name: 'from the top (nothing held)', uids: range(1, 250), before: 0, depth: 3, want: [151, 51] },
+    { name: 'exactly one page left below', uids: range(1, 200), before: 201, depth: 2, want: [101] },
+    { name: 'unsorted, with gaps', uids: [900, 5, ...range(100, 298).filter((u) => u % 2 === 0), 7], before: 900, depth: 2, want: [100] },
+  ])('followingPages: $name', ({ uids, before, depth, want }) => {
+    expect(followingPages(uids, before, depth)).toEqual(want);
   });
 });
 

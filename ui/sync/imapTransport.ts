@@ -21,8 +21,10 @@ export const imapOrigin = 'tus buzones conectados por IMAP, traídos por este eq
 export const POLL_INTERVAL_MS = 120_000;
 /** While an account's server cannot be reached, it is asked again this often: queued changes go out soon after it answers. */
 export const RECOVERY_MS = 5_000;
-// Letters per page of older mail, and how long a page asked ahead waits for the press that takes it.
+// Letters per page of older mail, how many pages below the one taken are kept asked for, and how
+// long a page asked ahead waits for the press that takes it.
 const OLDER_PAGE = 100;
+const OLDER_DEPTH = 2;
 const OLDER_AHEAD_MS = 10_000;
 // How long a new account's inbox asked ahead waits for the account's first fetch.
 const INBOX_AHEAD_MS = 30_000;
@@ -53,6 +55,7 @@ export interface ImapTransportOptions {
   seed?: () => Mailbox;
   pollMs?: number;
   recoveryMs?: number;
+  olderDepth?: number;
 }
 
 /** Resolves once the next frame has been drawn, or after FRAME_WAIT_MS when none comes. */
@@ -66,6 +69,18 @@ function afterNextFrame(): Promise<void> {
       setTimeout(resolve);
     });
   });
+}
+
+/**
+ * The `before` of each of the next `depth` pages below the page asked with `before`, as the
+ * server picks them from the folder's UIDs: the lowest UID of a page is the next page's
+ * `before`. Ends where no UID is left below. A `before` of 0 is a page from the top.
+ */
+export function followingPages(uids: readonly number[], before: number, depth: number): number[] {
+  const below = (before > 0 ? uids.filter((uid) => uid < before) : [...uids]).sort((a, b) => a - b);
+  const out: number[] = [];
+  for (let end = below.length - OLDER_PAGE; out.length < depth && end > 0; end -= OLDER_PAGE) out.push(below[end]);
+  return out;
 }
 
 export function syncableAccounts(mailbox: Mailbox): Account[] {
@@ -117,6 +132,7 @@ export class ImapTransport implements MailTransport {
   private readonly seed: () => Mailbox;
   private readonly pollMs: number;
   private readonly recoveryMs: number;
+  private readonly olderDepth: number;
   // The IDLE watcher of each IMAP account: started for new accounts, started again when the
   // account's server settings change or its sign-in is mended.
   private readonly watchers = new Map<string, { key: string; stop: () => void; failing: boolean }>();
@@ -143,9 +159,10 @@ export class ImapTransport implements MailTransport {
   private windowMailbox: () => Mailbox | null = () => null;
   private refreshRun: Promise<void> | null = null;
   private ownGuardBusy = false;
-  // The page of older mail below the one just merged, asked for while that one is saved and
-  // drawn: the next press takes it when nothing could have changed what it lists.
-  private olderAhead: OlderAhead | null = null;
+  // The pages of older mail below the one just taken, highest first, asked for while that one is
+  // merged, saved and drawn: the next press takes the first when nothing could have changed what
+  // it lists. More than one keeps the server busy between presses (the shell runs them in turn).
+  private olderAhead: OlderAhead[] = [];
   // Counts the fetches and pushes that reached the servers: an answer asked before one is stale.
   private serverRuns = 0;
   // A new account's inbox, asked for while the account is saved; its first fetch takes it.
@@ -157,6 +174,7 @@ export class ImapTransport implements MailTransport {
     this.seed = options.seed ?? emptyMailbox;
     this.pollMs = options.pollMs ?? POLL_INTERVAL_MS;
     this.recoveryMs = options.recoveryMs ?? RECOVERY_MS;
+    this.olderDepth = Math.max(1, options.olderDepth ?? OLDER_DEPTH);
   }
 
   private serial<T>(work: () => Promise<T>): Promise<T> {
@@ -423,31 +441,38 @@ export class ImapTransport implements MailTransport {
       const ahead = this.takeOlderAhead(accountId, server, before);
       const answer = (ahead && (await ahead.catch(() => undefined))) ?? (await this.bridge.older!(account, server, before, OLDER_PAGE));
       if (!answer) return null;
+      // The pages below are asked for before this one is merged: the server works meanwhile.
+      this.askOlderAhead(account, server, followingPages(answer.uids, before, this.olderDepth));
       const merged = mergeImapSync(stored, account, [answer]);
-      const next = lowestUid(merged, accountId, server);
-      if (next > 0 && answer.uids.some((uid) => uid < next)) this.askOlderAhead(account, server, next);
       await this.store.save(merged, { prune: false });
       return merged;
     });
   }
 
-  private askOlderAhead(account: Account, server: string, before: number) {
-    const answer = this.bridge.older!(account, server, before, OLDER_PAGE);
-    answer.catch(() => undefined);
-    const ahead: OlderAhead = { accountId: account.id, server, before, runs: this.serverRuns, at: Date.now(), answer };
-    this.olderAhead = ahead;
-    // Not taken in time: let go of it.
-    setTimeout(() => {
-      if (this.olderAhead === ahead) this.olderAhead = null;
-    }, OLDER_AHEAD_MS);
+  /** Keeps exactly the pages `befores` asked for, in that order: those already asked stay, the rest are asked now. */
+  private askOlderAhead(account: Account, server: string, befores: readonly number[]) {
+    const held = this.olderAhead;
+    this.olderAhead = befores.map((before) => {
+      const kept = held.find((a) => a.accountId === account.id && a.server === server && a.before === before && a.runs === this.serverRuns);
+      if (kept) return kept;
+      const answer = this.bridge.older!(account, server, before, OLDER_PAGE);
+      answer.catch(() => undefined);
+      const ahead: OlderAhead = { accountId: account.id, server, before, runs: this.serverRuns, at: Date.now(), answer };
+      // Not taken in time: let go of it.
+      setTimeout(() => {
+        this.olderAhead = this.olderAhead.filter((a) => a !== ahead);
+      }, OLDER_AHEAD_MS);
+      return ahead;
+    });
   }
 
-  /** The page asked ahead for exactly this, when no fetch or push ran since and it is fresh; taken once. */
+  /** The page asked ahead for exactly this, when no fetch or push ran since and it is fresh; taken once. Any other is let go. */
   private takeOlderAhead(accountId: string, server: string, before: number): Promise<FolderSync | null> | null {
-    const ahead = this.olderAhead;
-    this.olderAhead = null;
+    const [ahead, ...rest] = this.olderAhead;
+    this.olderAhead = [];
     if (!ahead || ahead.accountId !== accountId || ahead.server !== server || ahead.before !== before) return null;
     if (ahead.runs !== this.serverRuns || Date.now() - ahead.at > OLDER_AHEAD_MS) return null;
+    this.olderAhead = rest;
     return ahead.answer;
   }
 
