@@ -15,7 +15,7 @@ import { SqlDatabase, type SqlService } from '../../ui/storage/sql';
 import { SqliteMailboxStore } from '../../ui/storage/sqliteMailboxStore';
 import { stdioBridgeService } from '../../ui/storage/testing/stdioBridge';
 import { applyOps } from '../../ui/replica/ops';
-import { cpuMeter } from './cpuTime';
+import { collectAndSettle, cpuMeter } from './cpuTime';
 
 function makeMailbox(count: number): Mailbox {
   const messages: Message[] = [];
@@ -39,14 +39,8 @@ function makeMailbox(count: number): Mailbox {
 }
 
 const median = (values: number[]) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
-const gc = (globalThis as { gc?: () => void }).gc;
-// A forced collection leaves the collector's helper threads sweeping for a while; on two
-// cores they would take turns with the save being timed, so they are let finish first.
-const collect = async () => {
-  if (!gc) return;
-  gc();
-  await new Promise((resolve) => setTimeout(resolve, settleMs));
-};
+// Each save starts from a collected heap, the collector's helper threads done sweeping it
+// (BENCH_SETTLE_MS is the least wait): on two cores they would share the cores with the save.
 const settleMs = Number(process.env.BENCH_SETTLE_MS ?? 50);
 
 async function main() {
@@ -88,7 +82,7 @@ async function main() {
             : pushed
               ? applyOps(current, [{ kind: 'put', message: { ...target, starred: !target.starred } }])
               : { ...current, messages: [message(`new-${i}`, { subject: `llegada ${i}` }), ...current.messages] };
-        await collect();
+        await collectAndSettle(settleMs);
         trip = 0;
         const service = cpuMeter(bridge.pid);
         const page = cpuMeter();
