@@ -15,7 +15,7 @@ import { SqlDatabase, type SqlService, type SqlStatement, type SqlValue } from '
 import { SqliteMailboxStore } from '../../ui/storage/sqliteMailboxStore';
 import { betterSqliteService } from '../../ui/storage/testing/betterSqlite';
 import { stdioBridgeService } from '../../ui/storage/testing/stdioBridge';
-import { collectAndSettle, cpuMeter } from './cpuTime';
+import { collectAndSettle, cpuMeter, helperMeter } from './cpuTime';
 
 type Call =
   | { kind: 'select'; query: string; values: SqlValue[]; arrays?: boolean }
@@ -113,13 +113,18 @@ interface Row { op: string; service: number; inProcess: number; floor: number }
 const settleMs = Number(process.env.BENCH_SETTLE_MS ?? 50);
 const collect = () => collectAndSettle(settleMs);
 
-/** Wall and CPU milliseconds of one call; the CPU time includes the service program's. */
-async function timed(fn: () => Promise<unknown> | unknown, child?: number): Promise<{ wall: number; cpu: number }> {
+/**
+ * Wall and CPU milliseconds of one call; the CPU time includes the service program's, and
+ * `helpers` is the part of it this process spent outside its main thread (the collector's threads).
+ */
+async function timed(fn: () => Promise<unknown> | unknown, child?: number): Promise<{ wall: number; cpu: number; helpers: number }> {
   await collect();
+  const helpers = helperMeter();
   const cpu = cpuMeter(child);
   const start = performance.now();
   await fn();
-  return { wall: performance.now() - start, cpu: cpu() };
+  const wall = performance.now() - start;
+  return { wall, cpu: cpu(), helpers: helpers() };
 }
 
 /**
@@ -149,6 +154,7 @@ async function runPeer(label: string, service: SqlService & { close?: () => unkn
     const took = await timed(fn, service.pid);
     times[op].push(took.wall);
     (cpuTimes[op] ??= []).push(took.cpu);
+    (cpuTimes[`${op} helpers`] ??= []).push(took.helpers);
     if (replay) {
       // Objects bound as their JSON text, made before the floor's clock starts: the service got that text with the request.
       const calls = sink.calls.map(asTexts);
@@ -202,15 +208,15 @@ async function main() {
       const rows: Row[] = Object.keys(viaService).map((op) => ({
         op, service: viaService[op], inProcess: inProcess[op], floor: median(floorTimes[op]),
       }));
-      console.log(`\n${size} messages (median ms; ratio = service / floor; CPU: page and service program together)`);
-      console.log('| operation | via service | in-process store | floor (same SQL on SQLite) | service/floor | service CPU | floor CPU | CPU ratio |');
-      console.log('|---|---:|---:|---:|---:|---:|---:|---:|');
+      console.log(`\n${size} messages (median ms; ratio = service / floor; CPU: page and service program together, the page's threads besides its main one apart)`);
+      console.log('| operation | via service | in-process store | floor (same SQL on SQLite) | service/floor | service CPU | of it, page helper threads | floor CPU | CPU ratio |');
+      console.log('|---|---:|---:|---:|---:|---:|---:|---:|---:|');
       for (const row of rows) {
         const cpu = median(cpuTimes[row.op]);
         const floorCpu = median(cpuTimes[`${row.op} floor`]);
         console.log(
           `| ${row.op} | ${row.service.toFixed(1)} | ${row.inProcess.toFixed(1)} | ${row.floor.toFixed(2)} | ${(row.service / Math.max(row.floor, 0.01)).toFixed(1)}x ` +
-            `| ${cpu.toFixed(1)} | ${floorCpu.toFixed(2)} | ${(cpu / Math.max(floorCpu, 0.01)).toFixed(1)}x |`,
+            `| ${cpu.toFixed(1)} | ${median(cpuTimes[`${row.op} helpers`]).toFixed(1)} | ${floorCpu.toFixed(2)} | ${(cpu / Math.max(floorCpu, 0.01)).toFixed(1)}x |`,
         );
       }
     } finally {

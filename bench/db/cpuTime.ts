@@ -36,6 +36,12 @@ function helpersMs(): number {
   return total;
 }
 
+/** Starts a count of CPU milliseconds used by this process's threads other than the main one (the collector's helpers, mostly). */
+export function helperMeter(): () => number {
+  const start = helpersMs();
+  return () => helpersMs() - start;
+}
+
 const gc = (globalThis as { gc?: () => void }).gc;
 const pause = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));
 
