@@ -15,7 +15,7 @@ import { SqlDatabase, type SqlService, type SqlStatement, type SqlValue } from '
 import { SqliteMailboxStore } from '../../ui/storage/sqliteMailboxStore';
 import { betterSqliteService } from '../../ui/storage/testing/betterSqlite';
 import { stdioBridgeService } from '../../ui/storage/testing/stdioBridge';
-import { cpuMeter } from './cpuTime';
+import { collectAndSettle, cpuMeter, helperMeter } from './cpuTime';
 
 type Call =
   | { kind: 'select'; query: string; values: SqlValue[]; arrays?: boolean }
@@ -105,26 +105,42 @@ function median(values: number[]): number {
 
 interface Row { op: string; service: number; inProcess: number; floor: number }
 
-// The process holds several large mailboxes at once; a collection started by their
-// garbage would land in whichever small save happens to run. Each timing starts
-// from a collected heap instead (run with --expose-gc; without it nothing is done).
-// The collection leaves helper threads sweeping for a while; on two cores they would
-// take turns with the call being timed, so they are let finish first.
-const gc = (globalThis as { gc?: () => void }).gc;
+// Each timing starts from a collected heap (run with --expose-gc; without it nothing is
+// done): a collection started by the garbage of the loads before would land in whichever
+// small save happens to run. The collector's helper threads go on sweeping after it; they
+// are let finish (BENCH_SETTLE_MS is the least wait), or on two cores they would share the
+// cores with the call timed next.
 const settleMs = Number(process.env.BENCH_SETTLE_MS ?? 50);
-const collect = async () => {
-  if (!gc) return;
-  gc();
-  await new Promise((resolve) => setTimeout(resolve, settleMs));
-};
+const collect = () => collectAndSettle(settleMs);
 
-/** Wall and CPU milliseconds of one call; the CPU time includes the service program's. */
-async function timed(fn: () => Promise<unknown> | unknown, child?: number): Promise<{ wall: number; cpu: number }> {
+/**
+ * Wall and CPU milliseconds of one call; the CPU time includes the service program's, and
+ * `helpers` is the part of it this process spent outside its main thread (the collector's threads).
+ */
+async function timed(fn: () => Promise<unknown> | unknown, child?: number): Promise<{ wall: number; cpu: number; helpers: number }> {
   await collect();
+  const helpers = helperMeter();
   const cpu = cpuMeter(child);
   const start = performance.now();
   await fn();
-  return { wall: performance.now() - start, cpu: cpu() };
+  const wall = performance.now() - start;
+  return { wall, cpu: cpu(), helpers: helpers() };
+}
+
+/**
+ * Loads by fresh stores, then loads again by one that loaded already. The mailboxes they read
+ * are let go on return: the page holds one mailbox, the one its store writes, and the small
+ * saves after are timed in a process holding that one (three 50,000-message mailboxes made
+ * each collection's sweep, on the collector's helper threads, a few times longer).
+ */
+async function timeLoads(label: string, open: () => SqliteMailboxStore, step: (op: string, fn: () => Promise<unknown>) => Promise<void>, count: number) {
+  let loaded: Mailbox | null = null;
+  for (let i = 0; i < 3; i++) await step('load', async () => { loaded = await open().load(); });
+  if (!loaded || (loaded as Mailbox).messages.length !== count) throw new Error(`${label}: load gave a different mailbox`);
+  // A store loading again with nothing written since, as every sync and push does.
+  const reader = open();
+  await reader.load();
+  for (let i = 0; i < 3; i++) await step('load again', () => reader.load());
 }
 
 /** One peer: the store over a service; every operation's calls are captured for the floor. */
@@ -138,6 +154,7 @@ async function runPeer(label: string, service: SqlService & { close?: () => unkn
     const took = await timed(fn, service.pid);
     times[op].push(took.wall);
     (cpuTimes[op] ??= []).push(took.cpu);
+    (cpuTimes[`${op} helpers`] ??= []).push(took.helpers);
     if (replay) {
       // Objects bound as their JSON text, made before the floor's clock starts: the service got that text with the request.
       const calls = sink.calls.map(asTexts);
@@ -149,13 +166,7 @@ async function runPeer(label: string, service: SqlService & { close?: () => unkn
   const writer = open();
   await step('first save', () => writer.save(mailbox));
   let current = mailbox;
-  let loaded: Mailbox | null = null;
-  for (let i = 0; i < 3; i++) await step('load', async () => { loaded = await open().load(); });
-  if (!loaded || (loaded as Mailbox).messages.length !== mailbox.messages.length) throw new Error(`${label}: load gave a different mailbox`);
-  // A store loading again with nothing written since, as every sync and push does.
-  const reader = open();
-  await reader.load();
-  for (let i = 0; i < 3; i++) await step('load again', () => reader.load());
+  await timeLoads(label, open, step, mailbox.messages.length);
   for (let i = 0; i < 5; i++) {
     current = setReadState(current, [current.messages[100 + i * 7].id], current.messages[100 + i * 7].unread);
     await step('one-flag save', () => writer.save(current));
@@ -197,15 +208,15 @@ async function main() {
       const rows: Row[] = Object.keys(viaService).map((op) => ({
         op, service: viaService[op], inProcess: inProcess[op], floor: median(floorTimes[op]),
       }));
-      console.log(`\n${size} messages (median ms; ratio = service / floor; CPU: page and service program together)`);
-      console.log('| operation | via service | in-process store | floor (same SQL on SQLite) | service/floor | service CPU | floor CPU | CPU ratio |');
-      console.log('|---|---:|---:|---:|---:|---:|---:|---:|');
+      console.log(`\n${size} messages (median ms; ratio = service / floor; CPU: page and service program together, the page's threads besides its main one apart)`);
+      console.log('| operation | via service | in-process store | floor (same SQL on SQLite) | service/floor | service CPU | of it, page helper threads | floor CPU | CPU ratio |');
+      console.log('|---|---:|---:|---:|---:|---:|---:|---:|---:|');
       for (const row of rows) {
         const cpu = median(cpuTimes[row.op]);
         const floorCpu = median(cpuTimes[`${row.op} floor`]);
         console.log(
           `| ${row.op} | ${row.service.toFixed(1)} | ${row.inProcess.toFixed(1)} | ${row.floor.toFixed(2)} | ${(row.service / Math.max(row.floor, 0.01)).toFixed(1)}x ` +
-            `| ${cpu.toFixed(1)} | ${floorCpu.toFixed(2)} | ${(cpu / Math.max(floorCpu, 0.01)).toFixed(1)}x |`,
+            `| ${cpu.toFixed(1)} | ${median(cpuTimes[`${row.op} helpers`]).toFixed(1)} | ${floorCpu.toFixed(2)} | ${(cpu / Math.max(floorCpu, 0.01)).toFixed(1)}x |`,
         );
       }
     } finally {

@@ -15,7 +15,7 @@ import { SqlDatabase, type SqlService } from '../../ui/storage/sql';
 import { SqliteMailboxStore } from '../../ui/storage/sqliteMailboxStore';
 import { stdioBridgeService } from '../../ui/storage/testing/stdioBridge';
 import { applyOps } from '../../ui/replica/ops';
-import { cpuMeter } from './cpuTime';
+import { collectAndSettle, cpuMeter, helperMeter } from './cpuTime';
 
 function makeMailbox(count: number): Mailbox {
   const messages: Message[] = [];
@@ -39,14 +39,8 @@ function makeMailbox(count: number): Mailbox {
 }
 
 const median = (values: number[]) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
-const gc = (globalThis as { gc?: () => void }).gc;
-// A forced collection leaves the collector's helper threads sweeping for a while; on two
-// cores they would take turns with the save being timed, so they are let finish first.
-const collect = async () => {
-  if (!gc) return;
-  gc();
-  await new Promise((resolve) => setTimeout(resolve, settleMs));
-};
+// Each save starts from a collected heap, the collector's helper threads done sweeping it
+// (BENCH_SETTLE_MS is the least wait): on two cores they would share the cores with the save.
 const settleMs = Number(process.env.BENCH_SETTLE_MS ?? 50);
 
 async function main() {
@@ -76,7 +70,7 @@ async function main() {
     // The first write after a large save pays the WAL checkpoint; not what is timed here.
     current = setReadState(current, [current.messages[1].id], false);
     await store.save(current);
-    const kinds: Record<string, { wall: number[]; trip: number[]; service: number[]; page: number[] }> = {};
+    const kinds: Record<string, { wall: number[]; trip: number[]; service: number[]; page: number[]; helpers: number[] }> = {};
     for (let i = 0; i < rounds; i++) {
       for (const kind of ['one-flag save', 'arrival save', 'pushed flag save']) {
         const target = current.messages[100 + i * 7];
@@ -88,28 +82,31 @@ async function main() {
             : pushed
               ? applyOps(current, [{ kind: 'put', message: { ...target, starred: !target.starred } }])
               : { ...current, messages: [message(`new-${i}`, { subject: `llegada ${i}` }), ...current.messages] };
-        await collect();
+        await collectAndSettle(settleMs);
         trip = 0;
+        // Read outside the others' spans: a look at every thread costs about 0.3 ms of CPU.
+        const helpers = helperMeter();
         const service = cpuMeter(bridge.pid);
         const page = cpuMeter();
         const start = performance.now();
         await store.save(current, { prune: !pushed });
         const wall = performance.now() - start;
         const serviceCpu = service() - page();
-        const entry = (kinds[kind] ??= { wall: [], trip: [], service: [], page: [] });
+        const entry = (kinds[kind] ??= { wall: [], trip: [], service: [], page: [], helpers: [] });
         entry.wall.push(wall);
         entry.trip.push(trip);
         entry.service.push(serviceCpu);
         entry.page.push(page());
+        entry.helpers.push(helpers());
       }
     }
     console.log(`${size} messages, ${rounds} saves each (median ms)`);
-    console.log('| save | wall | store before and after the call | trip | service program CPU | page process CPU |');
-    console.log('|---|---:|---:|---:|---:|---:|');
+    console.log('| save | wall | store before and after the call | trip | service program CPU | page process CPU | of it, threads besides the main one |');
+    console.log('|---|---:|---:|---:|---:|---:|---:|');
     for (const [kind, t] of Object.entries(kinds)) {
       const store = t.wall.map((w, i) => w - t.trip[i]);
       console.log(
-        `| ${kind} | ${median(t.wall).toFixed(2)} | ${median(store).toFixed(2)} | ${median(t.trip).toFixed(2)} | ${median(t.service).toFixed(2)} | ${median(t.page).toFixed(2)} |`,
+        `| ${kind} | ${median(t.wall).toFixed(2)} | ${median(store).toFixed(2)} | ${median(t.trip).toFixed(2)} | ${median(t.service).toFixed(2)} | ${median(t.page).toFixed(2)} | ${median(t.helpers).toFixed(2)} |`,
       );
     }
   } finally {
