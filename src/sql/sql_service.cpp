@@ -26,7 +26,7 @@ using sql::JsonReader;
 // One statement of a batch: its query and its values, a list already taken apart into
 // the texts of its elements on the arguments' walk (a save's texts are not walked twice).
 struct BatchStatement {
-  std::string_view query;  // the JSON string, quotes included
+  std::string_view query;   // the JSON string, quotes included
   std::string_view values;  // when not a list: read as a whole, and refused there if not null
   std::vector<std::string_view> items;
   bool listed = false;

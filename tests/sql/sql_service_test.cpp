@@ -446,9 +446,11 @@ TEST_F(SqlServiceTest, BatchValuesReachTheirRowsAsSent) {
     statements += R"j({"query":"INSERT INTO v (n, a, b) VALUES (?1, ?2, ?3)","values":)j" + values + "}";
   }
   // The values given twice, the first a list: the second is the one bound.
-  statements += R"j(,{"values":[8,"first","x"],"query":"INSERT INTO v (n, a, b) VALUES (?1, ?2, ?3)","values":[8,"second",null]})j";
+  statements +=
+      R"j(,{"values":[8,"first","x"],"query":"INSERT INTO v (n, a, b) VALUES (?1, ?2, ?3)","values":[8,"second",null]})j";
   // No values for a statement that needs none, then a null list.
-  statements += R"j(,{"query":"INSERT INTO v (n, a) VALUES (9, 'none')"},{"query":"INSERT INTO v (n) VALUES (10)","values":null})j";
+  statements +=
+      R"j(,{"query":"INSERT INTO v (n, a) VALUES (9, 'none')"},{"query":"INSERT INTO v (n) VALUES (10)","values":null})j";
   sql.call_text("batch", R"j({"db":"sqlite:pelmora.db","statements":[)j" + statements + "]}");
   std::string expected = "[";
   for (const auto& [values, row] : cases) expected += row + ",";
