@@ -254,46 +254,62 @@ std::string_view JsonReader::string_of(std::string_view value, std::string& scra
   return std::string_view(scratch).substr(start);
 }
 
-void ValueList::read(std::string_view list) {
+void ValueList::clear() {
   values_.clear();
   unescaped_.clear();
   scratch_.clear();
+}
+
+void ValueList::read(std::string_view list) {
+  clear();
   if (list.empty() || JsonReader::is_null(list)) return;
   if (!JsonReader::is_array(list)) throw SqlError("values debe ser una lista");
-  // Unescaped texts go to scratch, which may move while it grows: offsets first, views after.
-  JsonReader::elements(list, [&](std::string_view item) {
-    Value v;
-    switch (item[0]) {
-      case '"': {
-        const std::size_t before = scratch_.size();
-        const std::string_view text = JsonReader::string_of(item, scratch_);
-        v.type = Value::Type::Text;
-        if (scratch_.size() != before) {
-          v.integer = static_cast<int64_t>(before);
-          v.real = static_cast<double>(text.size());
-          unescaped_.push_back(values_.size());
-        } else {
-          v.text = text;
-        }
-        break;
+  JsonReader::elements(list, [&](std::string_view item) { add(item); });
+  settle();
+}
+
+void ValueList::take(const std::vector<std::string_view>& items) {
+  clear();
+  for (const std::string_view item : items) add(item);
+  settle();
+}
+
+// Unescaped texts go to scratch, which may move while it grows: offsets first, views in `settle`.
+void ValueList::add(std::string_view item) {
+  Value v;
+  switch (item[0]) {
+    case '"': {
+      const std::size_t before = scratch_.size();
+      const std::string_view text = JsonReader::string_of(item, scratch_);
+      v.type = Value::Type::Text;
+      if (scratch_.size() != before) {
+        v.integer = static_cast<int64_t>(before);
+        v.real = static_cast<double>(text.size());
+        unescaped_.push_back(values_.size());
+      } else {
+        v.text = text;
       }
-      case 't':
-      case 'f':
-        v.type = Value::Type::Integer;
-        v.integer = item[0] == 't' ? 1 : 0;
-        break;
-      case 'n':
-        break;
-      case '[':
-      case '{':
-        v.type = Value::Type::Text;
-        v.text = item;
-        break;
-      default:
-        v = number_of(item);
+      break;
     }
-    values_.push_back(v);
-  });
+    case 't':
+    case 'f':
+      v.type = Value::Type::Integer;
+      v.integer = item[0] == 't' ? 1 : 0;
+      break;
+    case 'n':
+      break;
+    case '[':
+    case '{':
+      v.type = Value::Type::Text;
+      v.text = item;
+      break;
+    default:
+      v = number_of(item);
+  }
+  values_.push_back(v);
+}
+
+void ValueList::settle() {
   for (const std::size_t i : unescaped_) {
     Value& v = values_[i];
     v.text = std::string_view(scratch_).substr(static_cast<std::size_t>(v.integer), static_cast<std::size_t>(v.real));

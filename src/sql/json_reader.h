@@ -70,9 +70,15 @@ class ValueList {
  public:
   // Throws SqlError when `list` is neither a list nor null.
   void read(std::string_view list);
+  // The same from the texts of a list's elements, each already checked as one JSON value.
+  void take(const std::vector<std::string_view>& items);
   const std::vector<Value>& values() const { return values_; }
 
  private:
+  void clear();
+  void add(std::string_view item);
+  void settle();
+
   std::vector<Value> values_;
   std::vector<std::size_t> unescaped_;  // indexes whose text lives in scratch_
   std::string scratch_;

@@ -23,10 +23,13 @@ namespace {
 
 using sql::JsonReader;
 
-// One statement of a batch: its query and the text of its values.
+// One statement of a batch: its query and its values, a list already taken apart into
+// the texts of its elements on the arguments' walk (a save's texts are not walked twice).
 struct BatchStatement {
-  std::string_view query;  // the JSON string, quotes included
-  std::string_view values;
+  std::string_view query;   // the JSON string, quotes included
+  std::string_view values;  // when not a list: read as a whole, and refused there if not null
+  std::vector<std::string_view> items;
+  bool listed = false;
 };
 
 // The members of an arguments object the verbs read, as value texts (a repeated key: the last).
@@ -50,9 +53,19 @@ BatchStatement read_statement(JsonReader& reader) {
     return s;
   }
   reader.read_object([&](std::string_view key, JsonReader& value) {
+    if (key == "values") {
+      s.items.clear();
+      s.values = {};
+      s.listed = value.peek() == '[';
+      if (s.listed) {
+        value.read_array([&](JsonReader& item) { s.items.push_back(item.next_value()); });
+      } else {
+        s.values = value.next_value();
+      }
+      return;
+    }
     const std::string_view text = value.next_value();
     if (key == "query") s.query = text;
-    if (key == "values") s.values = text;
   });
   return s;
 }
@@ -307,7 +320,11 @@ void SqlService::batch(std::string_view text, std::string& out) {
     for (const BatchStatement& s : statements) {
       query.clear();
       const std::string_view q = JsonReader::string_of(s.query, query);
-      values.read(s.values);
+      if (s.listed) {
+        values.take(s.items);
+      } else {
+        values.read(s.values);
+      }
       if (results.size() > 1) results.push_back(',');
       append_result(results, sql::execute(lease.connection(), q, values.values()));
     }

@@ -425,6 +425,50 @@ TEST_F(SqlServiceTest, ArgumentsAreReadAsTextInAnyOrder) {
             R"([{"rowsAffected":1,"lastInsertId":2}])");
 }
 
+// A batch's values are taken apart on the one walk over its arguments: each must reach its
+// row exactly as sent, whatever its kind, spacing or escapes, and a repeated list is the last.
+TEST_F(SqlServiceTest, BatchValuesReachTheirRowsAsSent) {
+  exec("CREATE TABLE v (n INTEGER PRIMARY KEY, a, b)");
+  const std::string long_text(70000, 'x');
+  const std::pair<std::string, std::string> cases[] = {
+      {R"j([1, "plain", null])j", R"j({"n":1,"a":"plain","b":null})j"},
+      {R"j( [ 2 , "línea\nsegunda \"citada\" \\ \u00e9\ud83d\ude00" , null ] )j",
+       "{\"n\":2,\"a\":\"línea\\nsegunda \\\"citada\\\" \\\\ é😀\",\"b\":null}"},
+      {R"j([3, {"k": [1, "a\"b"]}, [true, null]])j", R"j({"n":3,"a":"{\"k\": [1, \"a\\\"b\"]}","b":"[true, null]"})j"},
+      {R"j([4, true, false])j", R"j({"n":4,"a":1,"b":0})j"},
+      {R"j([5, -1.5, 9007199254740993])j", R"j({"n":5,"a":-1.5,"b":9007199254740993})j"},
+      {R"j([6, "a\nb", "c\td"])j", R"j({"n":6,"a":"a\nb","b":"c\td"})j"},
+      {"[7, \"" + long_text + "\\n\", \"\"]", "{\"n\":7,\"a\":\"" + long_text + "\\n\",\"b\":\"\"}"},
+  };
+  std::string statements;
+  for (const auto& [values, row] : cases) {
+    if (!statements.empty()) statements += ',';
+    statements += R"j({"query":"INSERT INTO v (n, a, b) VALUES (?1, ?2, ?3)","values":)j" + values + "}";
+  }
+  // The values given twice, the first a list: the second is the one bound.
+  statements +=
+      R"j(,{"values":[8,"first","x"],"query":"INSERT INTO v (n, a, b) VALUES (?1, ?2, ?3)","values":[8,"second",null]})j";
+  // No values for a statement that needs none, then a null list.
+  statements +=
+      R"j(,{"query":"INSERT INTO v (n, a) VALUES (9, 'none')"},{"query":"INSERT INTO v (n) VALUES (10)","values":null})j";
+  sql.call_text("batch", R"j({"db":"sqlite:pelmora.db","statements":[)j" + statements + "]}");
+  std::string expected = "[";
+  for (const auto& [values, row] : cases) expected += row + ",";
+  expected += R"j({"n":8,"a":"second","b":null},{"n":9,"a":"none","b":null},{"n":10,"a":null,"b":null}])j";
+  EXPECT_EQ(sql.call_text("select", R"j({"db":"sqlite:pelmora.db","query":"SELECT n, a, b FROM v ORDER BY n"})j"),
+            expected);
+  // A statement whose values are not a list fails the batch, and nothing of it stays.
+  try {
+    sql.call_text("batch", R"j({"db":"sqlite:pelmora.db","statements":[{"query":"INSERT INTO v (n) VALUES (11)"},)j"
+                           R"j({"query":"INSERT INTO v (n) VALUES (?)","values":{"n":12}}]})j");
+    ADD_FAILURE() << "values as an object ran";
+  } catch (const SqlError& e) {
+    EXPECT_EQ(std::string(e.what()), "values debe ser una lista");
+  }
+  EXPECT_EQ(sql.call_text("select", R"j({"db":"sqlite:pelmora.db","query":"SELECT count(*) AS n FROM v"})j"),
+            R"j([{"n":10}])j");
+}
+
 TEST_F(SqlServiceTest, AnswersAreWellFormedWhateverTheStoredBytes) {
   exec("CREATE TABLE b (t TEXT)");
   // Bytes that are not UTF-8 (written by another program) and control characters.
