@@ -49,7 +49,7 @@ describe('settings defaults and merge', () => {
   ])('keeps settings that hold every key as they are, copies the rest (%s)', (_, make, kept) => {
     const stored = make() as Record<string, unknown>;
     const merged = mergeSettings(stored);
-    expect(merged === stored).toBe(kept);
+    expect((merged as unknown) === stored).toBe(kept);
     expect(merged).toEqual({ ...defaultSettings, ...stored });
     expect(Object.keys(merged).slice(0, 83)).toEqual(settingsKeys);
   });
