@@ -1,1 +1,1 @@
-import "../../../ui/app/bench/pagingPage";
+import '../../../ui/app/bench/pagingPage';
