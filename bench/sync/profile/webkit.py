@@ -5,7 +5,9 @@ web process spent from the first press to the folder done, and JSC's sampling pr
 top functions to OUT/JSCSampilingProfile-*.txt at the end (the page's whole life: `--idle` loads it
 and waits without pressing, for what the start alone costs).
 
-    xvfb-run -a taskset -c 0,1 /usr/bin/python3 bench/sync/profile/webkit.py OUT [LETTERS] [--idle]
+    xvfb-run -a taskset -c 0,1 /usr/bin/python3 bench/sync/profile/webkit.py OUT [LETTERS] [--idle] [--css=RULES]
+
+`--css=RULES` adds those rules to the page (what a part of the look costs, taken away).
 """
 import glob
 import http.server
@@ -15,10 +17,12 @@ import subprocess
 import sys
 import threading
 import time
+import urllib.parse
 
 here = os.path.dirname(os.path.abspath(__file__))
 args = [a for a in sys.argv[1:] if not a.startswith('--')]
 idle = '--idle' in sys.argv
+css = next((a[len('--css='):] for a in sys.argv if a.startswith('--css=')), '')
 out = os.path.abspath(args[0])
 letters = args[1] if len(args) > 1 else '2000'
 os.makedirs(out, exist_ok=True)
@@ -73,12 +77,15 @@ class Page(http.server.SimpleHTTPRequestHandler):
 
 server = http.server.ThreadingHTTPServer(('127.0.0.1', 0), Page)
 threading.Thread(target=server.serve_forever, daemon=True).start()
-url = f'http://127.0.0.1:{server.server_address[1]}/index.html?letters={letters}' + ('' if idle else '&auto=1')
+url = f'http://127.0.0.1:{server.server_address[1]}/index.html?letters={letters}' + ('' if idle else '&auto=1') + (
+    '&css=' + urllib.parse.quote(css) if css else '')
 env = dict(os.environ, WEBKIT_DISABLE_COMPOSITING_MODE='1', JSC_useSamplingProfiler='true', JSC_samplingProfilerPath=out,
            JSC_sampleInterval='500', JSC_samplingProfilerTopFunctionsCount='80', JSC_samplingProfilerTopBytecodesCount='10')
 browser = subprocess.Popen(['/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser', '--geometry=1440x900', url],
                            env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-done.wait(12 if idle else 300)
+until = time.time() + (12 if idle else 300)
+while not done.wait(0.2) and time.time() < until and browser.poll() is None:
+    pass
 result.pop('cpu_start', None)
 print(json.dumps(result))
 browser.terminate()

@@ -87,6 +87,10 @@ createRoot(document.getElementById('root')!).render(
 );
 Object.assign(window, { __bench: true, __stores: { mailStore, lockStore, loadMailFrame } });
 
+// `?css=` adds a rule to the page: what a part of the look costs, by taking it away.
+const extraCss = new URLSearchParams(location.search).get('css');
+if (extraCss) document.head.append(Object.assign(document.createElement('style'), { textContent: extraCss }));
+
 // With `?auto`, the page pages back by itself once the button shows (as bench/sync's page
 // presses) and posts the time it took to /result, for browsers no driver speaks to.
 if (new URLSearchParams(location.search).has('auto')) {
