@@ -1,6 +1,6 @@
 // @vitest-environment jsdom
 import '../app/testStoreEnv';
-import { cleanup, fireEvent, screen, waitFor } from '@testing-library/react';
+import { act, cleanup, fireEvent, screen, waitFor } from '@testing-library/react';
 import { renderViews } from '../components/renderViews';
 import { mailboxWith, message } from '../model/testkit';
 import type { ViewState } from '../views/port';
@@ -72,5 +72,25 @@ describe('in-app letter panels', () => {
     await waitFor(() => expect(panels[0].querySelector('[data-action="dock"]')).not.toBeNull());
     fireEvent.click(panels[0].querySelector('[data-action="dock"]')!);
     expect(dockWindow).toHaveBeenCalledWith('a');
+  });
+
+  it.each([
+    [
+      'its message changed',
+      { messages: [message('a', { subject: 'Nuevo asunto' }), message('b')], open: undefined as string | undefined },
+      ['a'],
+      'Nuevo asunto',
+    ],
+    ['its message gone', { messages: [message('b')], open: undefined }, [], null],
+    ['a panel opened after the messages changed', { messages: [message('a'), message('c', { subject: 'Otra' })], open: 'c' }, ['a', 'c'], 'Otra'],
+  ])('follows the messages while a panel is open: %s', async (_n, change, panels, subject) => {
+    const window = (messageId: string, z: number) => ({ messageId, at: null, z, native: false, from: null });
+    const mailbox = mailboxWith([message('a'), message('b')]);
+    const { store } = renderViews(<LetterPanels />, mailbox, { letterWindows: change.open ? [] : [window('a', 1)], moveWindow: vi.fn() } as Partial<ViewState>);
+    act(() => store.setState({ mailbox: { ...mailbox, messages: change.messages } }));
+    const opened = change.open;
+    if (opened) act(() => store.setState({ letterWindows: [window('a', 1), window(opened, 2)] } as Partial<ViewState>));
+    expect(screen.queryAllByTestId('letter-panel').map((p) => p.dataset.panel)).toEqual(panels);
+    if (subject) await waitFor(() => expect(screen.getAllByTestId('letter-panel').at(-1)!.textContent).toContain(subject));
   });
 });

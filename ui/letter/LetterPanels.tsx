@@ -78,7 +78,9 @@ export function LetterPanels() {
   const ref = useRef<HTMLDivElement>(null);
   const [layer, setLayer] = useState<Size>({ width: 0, height: 0 });
   const windows = useLetter((s) => s.letterWindows);
-  const messages = useMail((s) => s.mailbox?.messages);
+  const inPage = windows.some((w) => !w.native);
+  // With no panel open the layer does not follow the messages: a page of older mail does not draw it again.
+  const messages = useMail((s) => (inPage ? s.mailbox?.messages : undefined));
 
   useLayoutEffect(() => {
     const el = ref.current;
@@ -89,7 +91,9 @@ export function LetterPanels() {
     return () => window.removeEventListener('resize', measure);
   }, []);
 
-  const byId = new Map((messages ?? []).map((m) => [m.id, m]));
+  const wanted = new Set(windows.filter((w) => !w.native).map((w) => w.messageId));
+  const byId = new Map<string, Message>();
+  if (wanted.size) for (const m of messages ?? []) if (wanted.has(m.id)) byId.set(m.id, m);
   const shown = windows.filter((w) => !w.native && byId.has(w.messageId));
   return (
     <div ref={ref} className="letter-layer" data-testid="letter-layer">

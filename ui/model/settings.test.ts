@@ -41,6 +41,19 @@ describe('settings defaults and merge', () => {
     for (const stored of [undefined, null, 'x', [1]]) expect(mergeSettings(stored)).toEqual(defaultSettings);
   });
 
+  it.each([
+    ['every key stored', () => ({ ...defaultSettings, theme: 'light' }), true],
+    ['settings merged before', () => mergeSettings({ theme: 'light', futureKey: 1 }), true],
+    ['a key missing', () => Object.fromEntries(settingsKeys.slice(1).map((k) => [k, (defaultSettings as unknown as Record<string, unknown>)[k]])), false],
+    ['nothing stored', () => ({}), false],
+  ])('keeps settings that hold every key as they are, copies the rest (%s)', (_, make, kept) => {
+    const stored = make() as Record<string, unknown>;
+    const merged = mergeSettings(stored);
+    expect((merged as unknown) === stored).toBe(kept);
+    expect(merged).toEqual({ ...defaultSettings, ...stored });
+    expect(Object.keys(merged).slice(0, 83)).toEqual(settingsKeys);
+  });
+
   it('falls back for importance colours that are not hex', () => {
     const s = mergeSettings({ calendarImportanceColors: { urgent: 'red', low: '#abc' } });
     expect(importanceColor(s, 'urgent')).toBe('#c7362f');

@@ -199,12 +199,23 @@ export const defaultSettings: Readonly<Settings> = Object.freeze({
   updateBackupFirst: true,
 });
 
+const settingsKeys = Object.keys(defaultSettings);
+
+function isComplete(stored: unknown): stored is Settings {
+  if (!stored || typeof stored !== 'object' || Array.isArray(stored)) return false;
+  for (const key of settingsKeys) if (!(key in stored)) return false;
+  return true;
+}
+
 /**
  * Stored settings over the defaults, key by key and shallowly: a stored value
  * wins whatever it is (null too), object values are taken whole, and keys that
  * are not among the defaults are kept so that a later version's keys survive.
  */
 export function mergeSettings(stored: unknown): Settings {
+  // Settings that already hold every key are what merging would copy: kept as they are, a mailbox
+  // normalised again (a page of older mail) keeps its settings, and what watches them is not drawn again.
+  if (isComplete(stored)) return stored;
   const merged: Record<string, unknown> = { ...defaultSettings };
   if (stored && typeof stored === 'object' && !Array.isArray(stored)) {
     for (const [key, value] of Object.entries(stored as Record<string, unknown>)) merged[key] = value;

@@ -1,5 +1,6 @@
 // Remembers what the source acknowledged, pushes the difference and queues it on failure.
 import { normalizeMailbox } from '../model/mailbox';
+import { idsGrown, idsOf } from '../model/messageIds';
 import { readableMailbox, type Unreadable } from '../model/readable';
 import type { Mailbox, Message, PendingOp } from '../model/types';
 import { applyOps, diffMailboxes, isLocalPut } from './ops';
@@ -149,9 +150,13 @@ export class SyncCoordinator {
 
   adopt(mailbox: Mailbox): void {
     if (!this.acknowledged) return;
-    const known = new Set(this.acknowledged.messages.map((m) => m.id));
+    const before = this.acknowledged.messages;
+    const known = idsOf(before);
     const fresh = mailbox.messages.filter((m) => !known.has(m.id));
-    if (fresh.length) this.acknowledged = { ...this.acknowledged, messages: [...fresh, ...this.acknowledged.messages] };
+    if (!fresh.length) return;
+    const messages = [...fresh, ...before];
+    idsGrown(before, messages, fresh);
+    this.acknowledged = { ...this.acknowledged, messages };
   }
 
   /** Takes these versions of known messages as acknowledged: the server made the change, nothing is to be pushed. */

@@ -19,6 +19,7 @@ import { setDateFormat } from '../../i18n/dates';
 import { cleanMailboxFromFile } from '../../shared/safe';
 import { olderKey } from '../../model/folderView';
 import { normalizeMailbox } from '../../model/mailbox';
+import { idsGrown, idsOf } from '../../model/messageIds';
 import { readableMailbox, unreadableCount, UnreadableRecords } from '../../model/readable';
 import { searchMailbox, type SearchResult } from '../../model/search';
 import { dropAccount } from '../../model/operations';
@@ -111,11 +112,12 @@ export function accountActions(ctx: StoreContext) {
           const answer = await transport.older(get().mailbox ?? mailbox, accountId, folder);
           if (!answer) continue;
           const current = get().mailbox ?? mailbox;
-          const held = new Set(current.messages.map((m) => m.id));
+          const held = idsOf(current.messages);
           const fresh = answer.messages.filter((m) => !held.has(m.id));
           if (fresh.length) {
             coordinator.adopt(answer);
             const next = normalizeMailbox({ ...current, messages: [...current.messages, ...fresh] });
+            idsGrown(current.messages, next.messages, fresh);
             get().scheduleSave(next);
             set({ mailbox: next });
           } else {

@@ -11,7 +11,8 @@ export function DeleteDialog() {
   const api = useMailApi();
   const { t } = useTexts();
   const ids = useMail((s) => s.confirmDelete);
-  const messages = useMail((s) => s.mailbox?.messages);
+  // Closed, the dialog does not follow the messages: a page of older mail does not draw it again.
+  const messages = useMail((s) => (s.confirmDelete?.length ? s.mailbox?.messages : undefined));
   const burnRef = useRef<HTMLButtonElement>(null);
   const open = (ids?.length ?? 0) > 0;
   const summary = burnSummary(ids ?? [], messages ?? []);

@@ -37,6 +37,18 @@ describe('DeleteDialog', () => {
     expect(cancelDelete).toHaveBeenCalledTimes(2);
   });
 
+  it.each([
+    ['a subject changed while closed', (ms: typeof trashed) => ms.map((m) => (m.id === 't1' ? { ...m, subject: 'Uno nuevo' } : m)), ['Uno nuevo', 'Dos']],
+    ['a page of older mail added while closed', (ms: typeof trashed) => [...ms, message('t9', { subject: 'Nueve', folder: 'trash' })], ['Uno', 'Dos']],
+    ['a listed message gone while closed', (ms: typeof trashed) => ms.filter((m) => m.id !== 't1'), ['Dos']],
+  ])('opened after %s, lists the messages as they are then', (_n, change, subjects) => {
+    const { store } = renderViews(<DeleteDialog />, mailbox, { confirmDelete: null });
+    act(() => store.setState({ mailbox: { ...mailbox, messages: change(trashed) } }));
+    act(() => store.setState({ confirmDelete: ['t1', 't2'] }));
+    const items = [...screen.getByRole('dialog').querySelectorAll('.burn__list li:not(.burn__more)')].map((li) => li.textContent);
+    expect(items).toEqual(subjects);
+  });
+
   it('is closed without a question', () => {
     renderViews(<DeleteDialog />, mailbox, { confirmDelete: null });
     expect(screen.queryByRole('dialog')).toBeNull();
