@@ -31,6 +31,28 @@ export function selfTimes(profile, from = -Infinity, to = Infinity) {
   return [...self].sort((a, b) => b[1] - a[1]);
 }
 
+/**
+ * Self time (ms) by trace event name on the page's main thread, most first: a nested event's
+ * time goes to it, not to the one around it. Names under `least` ms are left out; at most `most`.
+ */
+export function traceSelfTimes(events, least, most) {
+  const named = events.find((e) => e.ph === 'M' && e.name === 'thread_name' && e.args?.name === 'CrRendererMain');
+  const main = events.filter((e) => e.ph === 'X' && (!named || (e.pid === named.pid && e.tid === named.tid))).sort((a, b) => a.ts - b.ts || b.dur - a.dur);
+  const self = new Map();
+  const stack = [];
+  for (const e of main) {
+    while (stack.length && stack[stack.length - 1].ts + stack[stack.length - 1].dur <= e.ts) stack.pop();
+    const parent = stack[stack.length - 1];
+    if (parent) self.set(parent.name, (self.get(parent.name) ?? 0) - e.dur / 1000);
+    self.set(e.name, (self.get(e.name) ?? 0) + e.dur / 1000);
+    stack.push(e);
+  }
+  return [...self]
+    .filter(([, t]) => t > least)
+    .sort((a, b) => b[1] - a[1])
+    .slice(0, most);
+}
+
 // `config` adds to the Vite build (jsx mode, aliases); the page is built into root/dist.
 export async function startPageBench(root, config = {}) {
   const outDir = resolve(root, 'dist');

@@ -2,7 +2,7 @@
 // Where the desk's time goes: one fresh page per measure, the main thread's CPU time within
 // the measure (steadier than wall time on a busy machine), a CPU profile (self time by
 // function) and a trace (main-thread time by event: script, style, layout, paint). `BENCH_COUNT` sizes the mailbox, `PROFILE_ACTIONS` picks the measures.
-import { selfTimes, startPageBench } from '../page-bench.mjs';
+import { selfTimes, startPageBench, traceSelfTimes } from '../page-bench.mjs';
 import { dirname } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
@@ -46,25 +46,6 @@ function mainThread(events) {
   return { cpu, wall };
 }
 
-function traceTimes(events) {
-  // self time by event name on the page's main thread (nested events' time goes to them)
-  const named = events.find((e) => e.ph === 'M' && e.name === 'thread_name' && e.args?.name === 'CrRendererMain');
-  const main = events.filter((e) => e.ph === 'X' && (!named || (e.pid === named.pid && e.tid === named.tid))).sort((a, b) => a.ts - b.ts || b.dur - a.dur);
-  const self = new Map();
-  const stack = [];
-  for (const e of main) {
-    while (stack.length && stack[stack.length - 1].ts + stack[stack.length - 1].dur <= e.ts) stack.pop();
-    const parent = stack[stack.length - 1];
-    if (parent) self.set(parent.name, (self.get(parent.name) ?? 0) - e.dur / 1000);
-    self.set(e.name, (self.get(e.name) ?? 0) + e.dur / 1000);
-    stack.push(e);
-  }
-  return [...self]
-    .filter(([, t]) => t > 0.5)
-    .sort((a, b) => b[1] - a[1])
-    .slice(0, 14);
-}
-
 try {
   for (const action of ACTIONS) {
     const page = await bench.open({ viewport: { width: 1440, height: 900 } });
@@ -95,7 +76,7 @@ try {
     console.log(`  main thread: ${m.cpu.toFixed(1)} ms CPU in ${m.wall.toFixed(1)} ms of tasks`);
     console.log(
       '  trace:',
-      traceTimes(events)
+      traceSelfTimes(events, 0.5, 14)
         .map(([n, t]) => `${n} ${t.toFixed(1)}`)
         .join(', '),
     );

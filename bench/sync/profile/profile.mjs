@@ -6,7 +6,7 @@
 import { createRequire } from 'node:module';
 import { dirname, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { selfTimes, startPageBench, ui } from '../../page-bench.mjs';
+import { selfTimes, startPageBench, traceSelfTimes, ui } from '../../page-bench.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const LETTERS = Number(process.env.BENCH_LETTERS ?? 2000);
@@ -38,24 +38,6 @@ function totalTimes(profile) {
     }
   }
   return [...total].sort((a, b) => b[1] - a[1]);
-}
-
-function traceTimes(events) {
-  const named = events.find((e) => e.ph === 'M' && e.name === 'thread_name' && e.args?.name === 'CrRendererMain');
-  const main = events.filter((e) => e.ph === 'X' && named && e.pid === named.pid && e.tid === named.tid).sort((a, b) => a.ts - b.ts || b.dur - a.dur);
-  const self = new Map();
-  const stack = [];
-  for (const e of main) {
-    while (stack.length && stack[stack.length - 1].ts + stack[stack.length - 1].dur <= e.ts) stack.pop();
-    const parent = stack[stack.length - 1];
-    if (parent) self.set(parent.name, (self.get(parent.name) ?? 0) - e.dur / 1000);
-    self.set(e.name, (self.get(e.name) ?? 0) + e.dur / 1000);
-    stack.push(e);
-  }
-  return [...self]
-    .filter(([, t]) => t > 5)
-    .sort((a, b) => b[1] - a[1])
-    .slice(0, 16);
 }
 
 try {
@@ -127,7 +109,7 @@ try {
   );
   console.log(
     'trace (main thread, self ms):',
-    traceTimes(events)
+    traceSelfTimes(events, 5, 16)
       .map(([n, t]) => `${n} ${t.toFixed(0)}`)
       .join(', '),
   );
