@@ -1,6 +1,4 @@
-import { StrictMode } from 'react';
-import { createRoot } from 'react-dom/client';
-import { Root } from './Root';
+import { drawApp } from './drawApp';
 import { saveBeforeQuit } from './quitSave';
 import { startStore } from './startStore';
 import { browserEnv } from './storeEnv';
@@ -9,7 +7,6 @@ import { provideStoreEnv } from '../store/port';
 import { windowRole } from '../shared/routes';
 import './styles.css';
 import '../theme';
-import { ThemeProvider } from '../theme/ThemeProvider';
 
 provideStoreEnv(browserEnv);
 if (windowRole(window.location.search) === 'main') resumeQuietNotices();
@@ -17,10 +14,4 @@ if (windowRole(window.location.search) === 'main') resumeQuietNotices();
 void startStore();
 saveBeforeQuit();
 
-createRoot(document.getElementById('root')!).render(
-  <StrictMode>
-    <ThemeProvider>
-      <Root />
-    </ThemeProvider>
-  </StrictMode>,
-);
+drawApp();

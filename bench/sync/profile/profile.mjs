@@ -3,6 +3,7 @@
 // shell (ui/app/bench/pagingPage.tsx) in headless Chromium, pressed as bench/sync presses it until the folder is
 // done, under the CPU profiler and a trace. BENCH_LETTERS sizes the inbox (2,000). The page it
 // builds (dist) is what webkit.py opens in WebKit, under JSC's sampling profiler.
+import { readFileSync, writeFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { dirname, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -13,6 +14,11 @@ const LETTERS = Number(process.env.BENCH_LETTERS ?? 2000);
 const TOP = Number(process.env.PROFILE_TOP ?? 40);
 const require = createRequire(resolve(ui, 'package.json'));
 const tailwindcss = (await import(require.resolve('@tailwindcss/vite'))).default;
+
+// The program's own page, its entry swapped for the probe's.
+const appPage = readFileSync(resolve(ui, 'index.html'), 'utf8');
+if (!appPage.includes('./app/main.tsx')) throw new Error("ui/index.html no longer names ./app/main.tsx");
+writeFileSync(resolve(here, 'index.html'), appPage.replace('./app/main.tsx', './main.ts'));
 
 const bench = await startPageBench(here, {
   plugins: [tailwindcss()],

@@ -1,8 +1,6 @@
 // The whole page of the program in a browser, over a scripted shell: the account's inbox on a
 // scripted IMAP back end (bench/sync's shape of mailbox, text only), the local stores in memory.
 // bench/sync/profile's `profile.mjs` presses "Traer más antiguos" as bench/sync does, under the CPU profiler.
-import { StrictMode } from 'react';
-import { createRoot } from 'react-dom/client';
 import { installScriptedShell } from '../../bridge/testing/scriptedShell';
 import { parsedMail, ScriptedMailBackEnd } from '../../sync/testing/scriptedMailBackEnd';
 import { setStoreFactory } from '../../sync/choice';
@@ -15,8 +13,7 @@ import { lockStore } from '../../lock/lockStore';
 import { loadMailFrame } from '../mailFrame';
 import { browserEnv } from '../../app/storeEnv';
 import { startStore } from '../../app/startStore';
-import { Root } from '../../app/Root';
-import { ThemeProvider } from '../../theme/ThemeProvider';
+import { drawApp } from '../../app/drawApp';
 import '../../app/styles.css';
 import '../../theme';
 
@@ -78,13 +75,7 @@ installScriptedShell((cmd, args) => {
 
 provideStoreEnv(browserEnv);
 void startStore();
-createRoot(document.getElementById('root')!).render(
-  <StrictMode>
-    <ThemeProvider>
-      <Root />
-    </ThemeProvider>
-  </StrictMode>,
-);
+drawApp();
 Object.assign(window, { __bench: true, __stores: { mailStore, lockStore, loadMailFrame } });
 
 // `?css=` adds a rule to the page: what a part of the look costs, by taking it away.
