@@ -15,6 +15,19 @@ async function openDesk(open, page, query = 'transport=fake', options) {
 }
 
 const tileIds = (page) => page.locator(TILE).evaluateAll((els) => els.map((e) => e.dataset.messageDrag));
+// The desk widens its drawn margin in an idle moment after the first draw: the tiles are read
+// once an idle moment and two frames go by without changing them.
+async function settledTileIds(page) {
+  let ids = await tileIds(page);
+  await eventually(async () => {
+    await page.evaluate(() => new Promise((done) => requestIdleCallback(() => requestAnimationFrame(() => requestAnimationFrame(() => done())))));
+    const now = await tileIds(page);
+    const same = now.length === ids.length && now.every((id, i) => id === ids[i]);
+    ids = now;
+    return same;
+  }, 'the desk settled');
+  return ids;
+}
 const selectionCount = async (page) => {
   const bar = page.locator('[data-selection-bar]');
   if (!(await bar.count())) return 0;
@@ -444,9 +457,12 @@ test('views: focus mode fades the quiet envelopes once they have risen', async (
 test('views: the desk rests hidden while the calendar shows and comes back as it was left', async ({ open, page }) => {
   await openDesk(open, page);
   const scroller = page.locator('[data-desk-scroll]');
+  // a wheel turn asks for the whole view at once, as a user's scroll does
+  await scroller.hover();
+  await page.mouse.wheel(0, 100);
   await scroller.evaluate((el) => el.scrollTo({ top: 600 }));
   await eventually(async () => (await scroller.evaluate((el) => el.scrollTop)) === 600, 'the desk scrolled');
-  const shown = await tileIds(page);
+  const shown = await settledTileIds(page);
   const desk = await page.locator('[data-desk]').elementHandle();
   await page.locator('[data-app-spine]').getByRole('button', { name: 'Calendario' }).click();
   await page.locator('[data-testid="calendar-page"]').waitFor();
@@ -459,5 +475,5 @@ test('views: the desk rests hidden while the calendar shows and comes back as it
   // the same desk, where it was left
   expect(await desk.evaluate((el) => el.isConnected && el.checkVisibility())).toBe(true);
   expect(await scroller.evaluate((el) => el.scrollTop)).toBe(600);
-  expect(await tileIds(page)).toEqual(shown);
+  expect(await settledTileIds(page)).toEqual(shown);
 });
