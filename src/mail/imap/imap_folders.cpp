@@ -266,7 +266,8 @@ class FetchPipeline {
 
   void run(const std::function<void(std::size_t command, FetchAnswer&&)>& on_answer,
            const std::function<void(std::size_t command, uint32_t uid)>& on_unanswered,
-           const std::function<void(std::size_t command, uint32_t uid)>& on_refused = {}) {
+           const std::function<void(std::size_t command, uint32_t uid)>& on_refused = {},
+           const std::function<void(std::size_t command)>& on_done = {}) {
     fill();
     std::vector<ResponseLine> lines;
     std::size_t answered = 0;
@@ -294,6 +295,7 @@ class FetchPipeline {
               else on_unanswered(index, uid);
             }
           }
+          if (on_done) on_done(index);
           fill();
           continue;
         }
@@ -335,12 +337,10 @@ class FetchPipeline {
   std::unordered_map<uint32_t, std::size_t> waiting_;
 };
 
-// Letters whose structure is asked first per batch of this many UIDs.
-constexpr std::size_t kStructureBatch = 5 * kFetchChunk;
 // Commands in flight while the bodies and parts are fetched: most ask for one letter.
 constexpr std::size_t kPartFetchesInFlight = 8;
 
-// One letter of a batch, in the order its structure came.
+// One letter, in the order its structure came.
 struct Letter {
   uint32_t uid = 0;
   std::vector<std::string> flags;
@@ -359,109 +359,127 @@ std::vector<std::string> flags_of(const FetchAnswer& answer) {
 
 // The structure first; a letter with big attachments then comes as its parts with the
 // decoded sizes of the big ones, any other (or one whose parts do not rebuild it exactly)
-// whole. The messages are handed on in the order their structures came.
+// whole. A chunk's bodies are asked as soon as its structures are in, ahead of the next
+// chunk's structures, so the first letters do not wait for the structures of the rest.
+// The messages are handed on in the order their structures came.
 std::vector<uint32_t> fetch_messages_by_parts(ImapSession& session, const std::string& folder, uint32_t uid_validity,
                                               const std::vector<uint32_t>& uids,
                                               const std::function<void(ImapMessage&&)>& on_message) {
   std::set<uint32_t> absent;
-  for (const auto& batch : uid_chunks(uids, kStructureBatch)) {
-    std::vector<Letter> letters;
-    {
-      FetchPipeline structure(session, kFetchesInFlight);
-      for (auto& chunk : uid_chunks(batch)) structure.add({chunk, "(UID FLAGS RFC822.SIZE BODYSTRUCTURE)"});
-      structure.run(
-          [&](std::size_t, FetchAnswer&& answer) {
-            Letter letter;
-            letter.uid = answer.uid;
-            letter.flags = flags_of(answer);
-            if (const ImapValue* size = answer.find("RFC822.SIZE")) letter.size = parse_u64(size->text).value_or(0);
-            if (const ImapValue* shape = answer.find("BODYSTRUCTURE"))
-              if (auto root = parse_bodystructure(*shape)) letter.plan = plan_parts(*root);
-            letters.push_back(std::move(letter));
-          },
-          [&](std::size_t, uint32_t uid) { absent.insert(uid); });
+  const std::vector<std::vector<uint32_t>> chunks = uid_chunks(uids);
+  std::deque<Letter> letters;
+  std::unordered_map<uint32_t, std::size_t> by_uid;
+  std::size_t handed = 0;
+  auto hand_on = [&] {
+    for (; handed < letters.size() && letters[handed].state != Letter::State::Waiting; ++handed) {
+      Letter& letter = letters[handed];
+      by_uid.erase(letter.uid);
+      letter.plan.reset();
+      if (letter.state == Letter::State::Absent) continue;
+      ImapMessage m;
+      m.folder = folder;
+      m.uid = letter.uid;
+      m.uid_validity = uid_validity;
+      m.flags = std::move(letter.flags);
+      m.size = letter.size;
+      m.parsed = std::move(letter.parsed);
+      on_message(std::move(m));
     }
-    std::unordered_map<uint32_t, std::size_t> by_uid;
-    for (std::size_t i = 0; i < letters.size(); ++i) by_uid.emplace(letters[i].uid, i);
-    std::size_t handed = 0;
-    auto hand_on = [&] {
-      for (; handed < letters.size() && letters[handed].state != Letter::State::Waiting; ++handed) {
-        Letter& letter = letters[handed];
-        if (letter.state == Letter::State::Absent) continue;
-        ImapMessage m;
-        m.folder = folder;
-        m.uid = letter.uid;
-        m.uid_validity = uid_validity;
-        m.flags = std::move(letter.flags);
-        m.size = letter.size;
-        m.parsed = std::move(letter.parsed);
-        on_message(std::move(m));
-      }
-    };
-    FetchPipeline bodies(session, kPartFetchesInFlight);
-    const std::string whole = "(UID BODY.PEEK[])";
+  };
+  FetchPipeline fetches(session, kPartFetchesInFlight);
+  const std::string whole = "(UID BODY.PEEK[])";
+  // The structure command in flight and the letters its answers made so far.
+  std::size_t next_chunk = 0;
+  std::optional<std::size_t> structure_command;
+  std::size_t chunk_first = 0;
+  auto ask_structures = [&] {
+    if (next_chunk == chunks.size()) return;
+    structure_command = fetches.add({chunks[next_chunk++], "(UID FLAGS RFC822.SIZE BODYSTRUCTURE)"});
+    chunk_first = letters.size();
+  };
+  auto ask_bodies = [&] {
     std::vector<uint32_t> run;
     auto end_run = [&] {
-      if (!run.empty()) bodies.add({std::move(run), whole});
+      if (!run.empty()) fetches.add({std::move(run), whole});
       run.clear();
     };
-    for (const Letter& letter : letters) {
+    for (std::size_t i = chunk_first; i < letters.size(); ++i) {
+      const Letter& letter = letters[i];
       if (letter.plan) {
         end_run();
-        bodies.add({{letter.uid}, letter.plan->fetch_items(), true});
+        fetches.add({{letter.uid}, letter.plan->fetch_items(), true});
       } else {
         run.push_back(letter.uid);
-        if (run.size() == kFetchChunk) end_run();
       }
     }
     end_run();
-    bodies.run(
-        [&](std::size_t command, FetchAnswer&& answer) {
-          auto at = by_uid.find(answer.uid);
-          if (at == by_uid.end()) return;
-          Letter& letter = letters[at->second];
-          const ImapValue* body = answer.find("BODY[]");
-          if (body && body->is_string()) {
-            letter.parsed = parse_message(body->text);
-            letter.state = Letter::State::Ready;
-          } else if (letter.plan && !body) {
-            std::optional<ParsedMessageSync> parsed;
-            if (auto rebuilt = rebuild_letter(*letter.plan, answer)) {
-              LeftOutParts left_out{std::move(rebuilt->left_out_sizes)};
-              ParsedMessageSync from_parts = parse_message(rebuilt->bytes, &left_out);
-              if (left_out.used == left_out.sizes.size()) parsed = std::move(from_parts);
-            }
-            if (parsed) {
-              letter.parsed = std::move(*parsed);
-              letter.state = Letter::State::Ready;
-            } else {
-              // Parts that do not make the letter again: it comes whole.
-              letter.plan.reset();
-              bodies.add({{letter.uid}, whole});
-            }
-          } else {
-            letter.state = Letter::State::Absent;
-            absent.insert(letter.uid);
-          }
-          (void)command;
-          hand_on();
-        },
-        [&](std::size_t, uint32_t uid) {
-          auto at = by_uid.find(uid);
-          if (at == by_uid.end()) return;
-          letters[at->second].state = Letter::State::Absent;
-          absent.insert(uid);
-          hand_on();
-        },
-        [&](std::size_t, uint32_t uid) {
-          // The server would not give the parts (a part it cannot decode, say): the letter comes whole.
-          auto at = by_uid.find(uid);
-          if (at == by_uid.end()) return;
-          letters[at->second].plan.reset();
-          bodies.add({{uid}, whole});
-        });
+  };
+  auto on_structure = [&](FetchAnswer&& answer) {
+    Letter letter;
+    letter.uid = answer.uid;
+    letter.flags = flags_of(answer);
+    if (const ImapValue* size = answer.find("RFC822.SIZE")) letter.size = parse_u64(size->text).value_or(0);
+    if (const ImapValue* shape = answer.find("BODYSTRUCTURE"))
+      if (auto root = parse_bodystructure(*shape)) letter.plan = plan_parts(*root);
+    by_uid.emplace(letter.uid, letters.size());
+    letters.push_back(std::move(letter));
+  };
+  auto on_body = [&](FetchAnswer&& answer) {
+    auto at = by_uid.find(answer.uid);
+    if (at == by_uid.end()) return;
+    Letter& letter = letters[at->second];
+    const ImapValue* body = answer.find("BODY[]");
+    if (body && body->is_string()) {
+      letter.parsed = parse_message(body->text);
+      letter.state = Letter::State::Ready;
+    } else if (letter.plan && !body) {
+      std::optional<ParsedMessageSync> parsed;
+      if (auto rebuilt = rebuild_letter(*letter.plan, answer)) {
+        LeftOutParts left_out{std::move(rebuilt->left_out_sizes)};
+        ParsedMessageSync from_parts = parse_message(rebuilt->bytes, &left_out);
+        if (left_out.used == left_out.sizes.size()) parsed = std::move(from_parts);
+      }
+      if (parsed) {
+        letter.parsed = std::move(*parsed);
+        letter.state = Letter::State::Ready;
+      } else {
+        // Parts that do not make the letter again: it comes whole.
+        letter.plan.reset();
+        fetches.add({{letter.uid}, whole});
+      }
+    } else {
+      letter.state = Letter::State::Absent;
+      absent.insert(letter.uid);
+    }
     hand_on();
-  }
+  };
+  ask_structures();
+  fetches.run(
+      [&](std::size_t command, FetchAnswer&& answer) {
+        if (command == structure_command) on_structure(std::move(answer));
+        else on_body(std::move(answer));
+      },
+      [&](std::size_t command, uint32_t uid) {
+        absent.insert(uid);
+        if (command == structure_command) return;
+        auto at = by_uid.find(uid);
+        if (at == by_uid.end()) return;
+        letters[at->second].state = Letter::State::Absent;
+        hand_on();
+      },
+      [&](std::size_t, uint32_t uid) {
+        // The server would not give the parts (a part it cannot decode, say): the letter comes whole.
+        auto at = by_uid.find(uid);
+        if (at == by_uid.end()) return;
+        letters[at->second].plan.reset();
+        fetches.add({{uid}, whole});
+      },
+      [&](std::size_t command) {
+        if (command != structure_command) return;
+        ask_bodies();
+        ask_structures();
+      });
+  hand_on();
   std::vector<uint32_t> in_order;
   for (uint32_t uid : uids)
     if (absent.erase(uid)) in_order.push_back(uid);
