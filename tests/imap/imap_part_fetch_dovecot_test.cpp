@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <set>
 
 #include "fakes/test_support.h"
 #include "imap/imap_fixture.h"
@@ -183,6 +184,25 @@ std::string record(const mail::ImapMessage& m) {
          mail::serialize_parsed_field(m.parsed).dump();
 }
 
+// The UIDs a "TAG UID FETCH <set> (...)" line names.
+std::vector<uint32_t> uids_named(const std::string& line) {
+  std::string set = line.substr(line.find("FETCH ") + 6);
+  set = set.substr(0, set.find(' '));
+  std::vector<uint32_t> out;
+  std::size_t start = 0;
+  while (start <= set.size()) {
+    std::size_t end = set.find(',', start);
+    if (end == std::string::npos) end = set.size();
+    std::string range = set.substr(start, end - start);
+    std::size_t colon = range.find(':');
+    uint32_t low = static_cast<uint32_t>(std::stoul(range.substr(0, colon)));
+    uint32_t high = colon == std::string::npos ? low : static_cast<uint32_t>(std::stoul(range.substr(colon + 1)));
+    for (uint32_t uid = low; uid <= high; ++uid) out.push_back(uid);
+    start = end + 1;
+  }
+  return out;
+}
+
 class PartFetchDovecot : public ::testing::Test {
  protected:
   mail::ImapSession login(uint16_t port, bool binary) {
@@ -202,6 +222,7 @@ class PartFetchDovecot : public ::testing::Test {
     std::vector<std::string> records;
     std::vector<uint32_t> missing;
     std::size_t bytes = 0;
+    std::vector<std::string> fetch_commands;
   };
   Fetched fetch(const std::vector<uint32_t>& uids, bool by_parts) {
     RecordingRelay relay(dovecot.imap_port);
@@ -211,6 +232,7 @@ class PartFetchDovecot : public ::testing::Test {
     Fetched out;
     auto messages = mail::imap_fetch_messages(session, "INBOX", validity, uids, &out.missing);
     out.bytes = relay.server_bytes() - before;
+    out.fetch_commands = relay.lines_with("UID FETCH ");
     for (const auto& m : messages) out.records.push_back(record(m));
     return out;
   }
@@ -264,6 +286,67 @@ TEST_F(PartFetchDovecot, MissingUidsFlagsAndOrderStayAsTheWholeFetchGivesThem) {
   EXPECT_EQ(parts.records, whole.records);
   EXPECT_NE(parts.records[2].find("\\Flagged"), std::string::npos);
   EXPECT_LT(parts.bytes, whole.bytes);
+}
+
+TEST_F(PartFetchDovecot, EachChunksBodiesGoOutBeforeTheNextChunksStructures) {
+  auto table = letters();
+  std::size_t badqp = 0;
+  while (table[badqp].label.find("undecodable") == std::string::npos) ++badqp;
+  // Three chunks; the letter the server will not give by parts, an expunged UID and an
+  // unknown one only in the middle chunk, so its fallbacks land while other chunks are asked.
+  std::vector<std::string> raws;
+  uint32_t refused_uid = 0;
+  for (std::size_t i = 0; i < 55; ++i) {
+    std::size_t kind = i % table.size();
+    if (kind == badqp && (i < 20 || i >= 40)) kind = 0;
+    if (kind == badqp) refused_uid = static_cast<uint32_t>(i + 1);
+    raws.push_back(table[kind].raw);
+  }
+  ASSERT_NE(refused_uid, 0u);
+  dovecot.seed("INBOX", raws);
+  {
+    auto session = login(dovecot.imap_port, true);
+    mail::imap_select(session, "INBOX");
+    mail::imap_command(session, "UID STORE 31 +FLAGS (\\Deleted)");
+    mail::imap_command(session, "EXPUNGE");
+    mail::imap_command(session, "UID STORE 25 +FLAGS (\\Flagged)");
+  }
+  std::vector<uint32_t> uids;
+  for (uint32_t uid = 1; uid <= raws.size(); ++uid) {
+    uids.push_back(uid);
+    if (uid == 29) uids.push_back(900);
+  }
+  Fetched whole = fetch(uids, false);
+  Fetched parts = fetch(uids, true);
+  EXPECT_EQ(parts.missing, (std::vector<uint32_t>{900, 31}));
+  EXPECT_EQ(parts.missing, whole.missing);
+  ASSERT_EQ(parts.records.size(), raws.size() - 1);
+  EXPECT_EQ(parts.records, whole.records);
+  EXPECT_LT(parts.bytes, whole.bytes);
+
+  // Every body or parts command names only letters whose structures were asked before it, and
+  // between two structure commands the earlier chunk's bodies have already gone out.
+  std::set<uint32_t> structured;
+  std::vector<std::size_t> bodies_before_structure;
+  std::size_t bodies = 0;
+  bool refused_whole = false;
+  for (const auto& line : parts.fetch_commands) {
+    auto named = uids_named(line);
+    if (line.find("BODYSTRUCTURE") != std::string::npos) {
+      bodies_before_structure.push_back(bodies);
+      structured.insert(named.begin(), named.end());
+      continue;
+    }
+    ++bodies;
+    for (uint32_t uid : named) EXPECT_TRUE(structured.count(uid)) << uid << " in " << line;
+    if (named == std::vector<uint32_t>{refused_uid} && line.find("BODY.PEEK[]") != std::string::npos)
+      refused_whole = true;
+  }
+  ASSERT_EQ(bodies_before_structure.size(), 3u);
+  EXPECT_EQ(bodies_before_structure[0], 0u);
+  EXPECT_LT(bodies_before_structure[0], bodies_before_structure[1]);
+  EXPECT_LT(bodies_before_structure[1], bodies_before_structure[2]);
+  EXPECT_TRUE(refused_whole) << "the undecodable letter is asked whole after its parts were refused";
 }
 
 }  // namespace
