@@ -70,10 +70,11 @@ std::optional<std::vector<uint32_t>> gmail_inbox_uids(ImapSession& session, std:
 
 // Fetched and parsed messages, each handed on as soon as it is parsed; items without
 // a body are left out. Answers the UIDs that came without a message. On a server with
-// BINARY the structures come first (UID FLAGS RFC822.SIZE BODYSTRUCTURE, in the same
-// chunks), and a letter with big attachments is fetched as its parts, the big ones only as
-// their decoded size: the record is the one its whole bytes give. Messages are handed on
-// in the order their structures came.
+// BINARY each chunk's structures come first (UID FLAGS RFC822.SIZE BODYSTRUCTURE, in the
+// same chunks), its bodies asked as soon as they are in, ahead of the next chunk's, and a
+// letter with big attachments is fetched as its parts, the big ones only as their decoded
+// size: the record is the one its whole bytes give. Messages are handed on in the order
+// their structures came.
 std::vector<uint32_t> imap_fetch_messages_each(ImapSession& session, const std::string& folder, uint32_t uid_validity,
                                                const std::vector<uint32_t>& uids,
                                                const std::function<void(ImapMessage&&)>& on_message);
