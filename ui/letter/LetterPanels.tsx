@@ -2,6 +2,7 @@
 // dragged by the header inside the layer, closed with Escape, docked into the sheet.
 import { useEffect, useLayoutEffect, useRef, useState, type PointerEvent as ReactPointerEvent } from 'react';
 import { cascadePosition } from '../shared/geometry';
+import { messagesWithIds } from '../model/messageIds';
 import type { Message } from '../model/types';
 import { useMail } from '../views/port';
 import { LetterViewLater } from './LetterViewLater';
@@ -91,9 +92,10 @@ export function LetterPanels() {
     return () => window.removeEventListener('resize', measure);
   }, []);
 
-  const wanted = new Set(windows.filter((w) => !w.native).map((w) => w.messageId));
-  const byId = new Map<string, Message>();
-  if (wanted.size) for (const m of messages ?? []) if (wanted.has(m.id)) byId.set(m.id, m);
+  const byId = messagesWithIds(
+    messages ?? [],
+    windows.filter((w) => !w.native).map((w) => w.messageId),
+  );
   const shown = windows.filter((w) => !w.native && byId.has(w.messageId));
   return (
     <div ref={ref} className="letter-layer" data-testid="letter-layer">

@@ -29,6 +29,23 @@ const changes: [string, (m: Mailbox) => Mailbox][] = [
   ['arrival', (m) => ({ ...m, messages: [message('g', { accountId: 'acc-2' }), ...m.messages] })],
   ['a record replaced without a note', (m) => ({ ...m, messages: m.messages.map((x) => (x.id === 'c' ? { ...x, unread: false } : x)) })],
   ['nothing', (m) => m],
+  [
+    'a page of older mail after the rest',
+    (m) => ({
+      ...m,
+      messages: [...m.messages, message('o1', { starred: true }), message('o2', { accountId: 'acc-2' }), message('o3', { folder: 'sent', unread: false })],
+    }),
+  ],
+  [
+    'a page of mail in front with a record gone from the end',
+    (m) => ({ ...m, messages: [message('n1', { folder: 'spam' }), message('n2'), ...m.messages.slice(0, -1)] }),
+  ],
+  ['records reordered', (m) => ({ ...m, messages: [...m.messages].reverse() })],
+  [
+    'every record replaced by a hundred others',
+    (m) => ({ ...m, messages: Array.from({ length: 100 }, (_, i) => message(`z${i}`, { unread: i % 2 === 0, accountId: i % 3 ? 'acc-1' : 'acc-2' })) }),
+  ],
+  ['every message gone', (m) => ({ ...m, messages: [] })],
 ];
 
 describe('counts brought up to date after a change', () => {

@@ -1,7 +1,8 @@
 // The spine's folder counts and the account tabs' unread counts, brought up to date from the
-// last messages array counted: a read mark or a flag changes a record or two, and counting
-// every message again for each of them costs more than the change.
-import { replacedPositions } from './messageChanges';
+// last messages array counted: a read mark or a flag changes a record or two, a page of older
+// mail adds a hundred, and counting every message again for each of them costs more than the
+// change.
+import { messageDiff } from './messageDiff';
 import type { Mailbox, Message } from './types';
 
 export interface FolderCounts {
@@ -18,6 +19,9 @@ export interface FolderCounts {
 }
 
 const noCounts = (): FolderCounts => ({ inbox: 0, unread: 0, starred: 0, snoozed: 0, archive: 0, trash: 0, spam: 0, sent: 0, drafts: 0, outbox: 0 });
+
+/** The records `before` has and `after` has not, and the reverse, when few; a record in both may be in both lists. */
+const changedRecords = (before: readonly Message[], after: readonly Message[]) => messageDiff(before, after, Math.max(64, after.length >> 3));
 
 function tally(counts: FolderCounts, m: Message, accountId: string, by: 1 | -1): void {
   if (accountId && m.accountId && m.accountId !== accountId) return;
@@ -40,14 +44,12 @@ export function folderCounts(mailbox: Mailbox | null | undefined, accountId: str
   if (!mailbox) return noCounts();
   const { messages } = mailbox;
   const before = lastFolders?.accountId === accountId ? lastFolders : null;
-  const at = before ? replacedPositions(before.messages, messages) : null;
+  const diff = before ? changedRecords(before.messages, messages) : null;
   let counts: FolderCounts;
-  if (before && at) {
+  if (before && diff) {
     counts = { ...before.counts };
-    for (const i of at) {
-      tally(counts, before.messages[i], accountId, -1);
-      tally(counts, messages[i], accountId, 1);
-    }
+    for (const m of diff.removed) tally(counts, m, accountId, -1);
+    for (const m of diff.added) tally(counts, m, accountId, 1);
   } else counts = countFolders(messages, accountId);
   lastFolders = { messages, accountId, counts };
   // a copy: the one kept must not change under the caller
@@ -65,17 +67,15 @@ let lastUnread: { accounts: readonly { id: string }[]; messages: readonly Messag
 /** Unread inbox messages per account; patched from the last answer for the same accounts when it can be. */
 export function inboxUnreadByAccount(accounts: readonly { id: string }[], messages: readonly Message[]): Record<string, number> {
   const before = lastUnread?.accounts === accounts ? lastUnread : null;
-  const at = before ? replacedPositions(before.messages, messages) : null;
+  const diff = before ? changedRecords(before.messages, messages) : null;
   let out: Record<string, number>;
-  if (before && at) {
+  if (before && diff) {
     out = { ...before.out };
     const count = (m: Message, by: 1 | -1) => {
       if (m.folder === 'inbox' && m.unread && m.accountId in out) out[m.accountId] += by;
     };
-    for (const i of at) {
-      count(before.messages[i], -1);
-      count(messages[i], 1);
-    }
+    for (const m of diff.removed) count(m, -1);
+    for (const m of diff.added) count(m, 1);
   } else out = countUnread(accounts, messages);
   lastUnread = { accounts, messages, out };
   return { ...out };

@@ -1,5 +1,6 @@
 // Merging what a synchronisation answered into the mailbox: one local message per server
 // message, however many server copies it has, keeping what exists only on this computer.
+import { accountKeys } from './duplicateKeys';
 import { folderOfRef, folderPriority, isAllMail, isLabelFolder, labelIdForFolder, labelIdsOfRefs, serverLabelIds, syncServerLabels } from './folderMapping';
 import { identityKey, keepLocalState, messageFromFetched, Placeholders, refPriority, refsOf, remoteMessageIdOf } from './fetchedMessage';
 import type { FolderCursor, FolderSync, ImapMessage, ImapSyncResult } from './serverRecords';
@@ -121,15 +122,6 @@ class CopyIndex {
 /** The order duplicates are joined in: the better folder first, then the id. */
 const sortsBefore = (a: Message, b: Message) => folderPriority(a.folder) - folderPriority(b.folder) || collator.compare(a.id, b.id);
 
-type Keyed = Map<string, Message | Message[]>;
-
-function keep(map: Keyed, key: string, m: Message) {
-  const found = map.get(key);
-  if (found === undefined) map.set(key, m);
-  else if (Array.isArray(found)) found.push(m);
-  else map.set(key, [found, m]);
-}
-
 /**
  * The account's server messages a sync can change through its groups: those the answer
  * names (by copy or Message-ID), those holding a copy the answer unlisted or relabelled,
@@ -143,39 +135,34 @@ function involvedMessages(
   fresh: readonly { message: Message; ref: RemoteRef }[],
   touched: (ref: RemoteRef) => boolean,
 ): { singles: Message[]; sets: Message[][]; placeholders: Message[] } {
+  const keys = accountKeys(mailbox.messages, accountId);
   const fetchedUids = new Map<string, Set<number>>();
-  const fetchedIds = new Set<string>();
+  const sameId = new Set<Message>();
   for (const { message, ref } of fresh) {
     let uids = fetchedUids.get(ref.folder);
     if (!uids) fetchedUids.set(ref.folder, (uids = new Set()));
     uids.add(ref.uid);
     const messageId = remoteMessageIdOf(message);
-    if (messageId) fetchedIds.add(messageId);
+    if (messageId) for (const m of keys.withMessageId(messageId)) sameId.add(m);
   }
   const named = (ref: RemoteRef) => fetchedUids.get(ref.folder)?.has(ref.uid) === true || touched(ref);
 
-  const byMessageId: Keyed = new Map();
-  const byIdentity: Keyed = new Map();
   const singles: Message[] = [];
   const placeholders: Message[] = [];
   for (const m of mailbox.messages) {
     if (m.accountId !== accountId || !m.remote) continue;
-    const messageId = remoteMessageIdOf(m);
-    if (messageId) keep(byMessageId, messageId, m);
-    else keep(byIdentity, identityKey(m)!, m);
     if (m.remote.uid === 0) placeholders.push(m);
-    if (m.remote.uid === 0 || named(m.remote) || m.remotes?.some(named) || (messageId !== undefined && fetchedIds.has(messageId))) singles.push(m);
+    if (m.remote.uid === 0 || named(m.remote) || m.remotes?.some(named) || (sameId.size > 0 && sameId.has(m))) singles.push(m);
   }
-  const sets: Message[][] = [];
+  // Each set in the order its members are joined in.
+  const sets = keys.duplicates();
+  if (!sets.length) return { singles, sets, placeholders };
   const inSets = new Set<Message>();
-  for (const map of [byMessageId, byIdentity]) {
-    for (const found of map.values()) {
-      if (!Array.isArray(found)) continue;
-      sets.push(found.sort(sortsBefore));
-      for (const m of found) inSets.add(m);
-    }
+  for (const set of sets) {
+    set.sort(sortsBefore);
+    for (const m of set) inSets.add(m);
   }
-  return { singles: inSets.size ? singles.filter((m) => !inSets.has(m)) : singles, sets, placeholders };
+  return { singles: singles.filter((m) => !inSets.has(m)), sets, placeholders };
 }
 
 /**

@@ -111,3 +111,41 @@ describe('mergeImapSync of a few arrivals into a large mailbox', () => {
     expect(updated([a, b])).toHaveLength(1);
   });
 });
+
+describe('mergeImapSync of pages of older letters one after another', () => {
+  const idOf = (uid: number) => (uid % 9 === 0 ? null : uid % 7 === 0 ? `m${uid + 40}@x` : `m${uid}@x`);
+  /** Letters of INBOX below `before`: some repeat a Message-ID held a page above, some have none and share subject and date. */
+  const older = (before: number, n: number): ImapMessage[] =>
+    Array.from({ length: n }, (_, i) => {
+      const uid = before - n + i;
+      return {
+        folder: 'INBOX',
+        uid,
+        uidValidity: 7,
+        flags: uid % 5 === 0 ? ['\\Seen'] : [],
+        size: 100,
+        parsed: parsedSync({ subject: uid % 9 === 0 ? 'Sin id' : `Carta ${uid}`, messageId: idOf(uid), text: 'Uno', preview: 'Uno' }),
+      };
+    });
+  const allUids = Array.from({ length: 200 }, (_, i) => i + 1);
+
+  it('gives at every page what the same merge gives on a copy of the mailbox', () => {
+    let mailbox = mailboxWith([], { accounts: [acc] });
+    mailbox = mergeImapSync(mailbox, acc, [folder('INBOX', older(201, 40), allUids)]);
+    const inputs: Mailbox[] = [];
+    const outputs: Mailbox[] = [];
+    for (let before = 161; before > 1; before -= 40) {
+      inputs.push(structuredClone(mailbox));
+      mailbox = mergeImapSync(mailbox, acc, [folder('INBOX', older(before, Math.min(40, before - 1)), allUids)]);
+      outputs.push(mailbox);
+    }
+    // a copy shares no record with the lists before it: its keys are made afresh
+    inputs.forEach((input, i) =>
+      expect(mergeImapSync(input, acc, [folder('INBOX', older(161 - 40 * i, Math.min(40, 160 - 40 * i)), allUids)])).toEqual(outputs[i]),
+    );
+    const ids = mailbox.messages.map((m) => m.remoteMessageId).filter((id) => id !== undefined);
+    expect(new Set(ids).size).toBe(ids.length);
+    expect(mailbox.messages.filter((m) => m.subject === 'Sin id').length).toBeGreaterThan(1);
+    expect(mailbox.messages.some((m) => (m.remotes?.length ?? 0) > 0)).toBe(true);
+  });
+});

@@ -30,3 +30,11 @@ export function idsGrown(before: readonly Listed[], next: readonly Listed[], add
   held.set(next, ids);
   return ids;
 }
+
+/** The messages among `messages` whose id is in `ids`, by id; nothing is walked when no id is asked for. */
+export function messagesWithIds<M extends Listed>(messages: readonly M[], ids: Iterable<string>): Map<string, M> {
+  const wanted = new Set(ids);
+  const byId = new Map<string, M>();
+  if (wanted.size) for (const m of messages) if (wanted.has(m.id)) byId.set(m.id, m);
+  return byId;
+}

@@ -50,8 +50,6 @@ class DovecotRig:
         self.special_folders = tuple(special_folders)
         self.root = tempfile.mkdtemp(prefix="pelmora-dovecot-")
         os.chmod(self.root, 0o755)  # login processes run as another user when we are root
-        self.imap_port, self.imaps_port = free_port(), free_port()
-        self.pop3_port, self.pop3s_port = (free_port(), free_port()) if "pop3" in protocols else (0, 0)
         self.uid, self.gid = os.geteuid(), os.getegid()
         if self.uid == 0:  # Dovecot refuses uid 0 for mail
             owner = pwd.getpwnam("dovecot")
@@ -60,8 +58,22 @@ class DovecotRig:
         self.proc = None
         try:
             make_certificates(self.root)
-            self.write_config()
-            self.start()
+            # A port found free can be taken by another process before Dovecot binds it:
+            # such a start is tried again on other ports.
+            for attempt in range(1, 6):
+                self.imap_port, self.imaps_port = free_port(), free_port()
+                self.pop3_port, self.pop3s_port = (free_port(), free_port()) if "pop3" in protocols else (0, 0)
+                self.write_config()
+                try:
+                    self.start()
+                    break
+                except RuntimeError as e:
+                    if attempt == 5 or "Address already in use" not in str(e):
+                        raise
+                    self.end_process()
+                    log = os.path.join(self.root, "dovecot.log")
+                    if os.path.exists(log):
+                        os.remove(log)
         except Exception:
             self.stop()
             raise
@@ -161,9 +173,9 @@ class DovecotRig:
     def write_config(self):
         r = self.root
         for sub in ("run", "state"):
-            os.makedirs(os.path.join(r, sub))
+            os.makedirs(os.path.join(r, sub), exist_ok=True)
         for user in self.users:
-            os.makedirs(self.maildir(user))
+            os.makedirs(self.maildir(user), exist_ok=True)
         self.own(os.path.join(r, "home"))
         with open(os.path.join(r, "passwd"), "w") as f:
             for user, password in self.users.items():
@@ -214,11 +226,14 @@ class DovecotRig:
         except OSError:
             return False
 
-    def stop(self):
+    def end_process(self):
         if self.proc and self.proc.poll() is None:
             # The whole process group at once: a throw-away server needs no clean shutdown.
             os.killpg(self.proc.pid, signal.SIGKILL)
             self.proc.wait()
         self.proc = None
+
+    def stop(self):
+        self.end_process()
         if not os.environ.get("PELMORA_KEEP_DOVECOT"):
             shutil.rmtree(self.root, ignore_errors=True)

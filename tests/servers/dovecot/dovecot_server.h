@@ -30,6 +30,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -57,16 +58,28 @@ class DovecotServer {
     if (!mkdtemp(pattern)) throw std::runtime_error("mkdtemp failed");
     root_ = pattern;
     ::chmod(root_.c_str(), 0755);  // login processes run as another user when we are root
-    imap_port = free_port();
-    imaps_port = free_port();
-    if (wants("pop3")) {
-      pop3_port = free_port();
-      pop3s_port = free_port();
-    }
     try {
       make_certificates();
-      write_config();
-      start();
+      // A port found free can be taken by another process before Dovecot binds it:
+      // such a start is tried again on other ports.
+      for (int attempt = 1;; ++attempt) {
+        imap_port = free_port();
+        imaps_port = free_port();
+        if (wants("pop3")) {
+          pop3_port = free_port();
+          pop3s_port = free_port();
+        }
+        write_config();
+        try {
+          start();
+          break;
+        } catch (const std::runtime_error& e) {
+          if (attempt == 5 || std::string_view(e.what()).find("Address already in use") == std::string_view::npos)
+            throw;
+          std::error_code ec;
+          std::filesystem::remove(log_file(), ec);
+        }
+      }
     } catch (...) {
       std::error_code ec;
       std::filesystem::remove_all(root_, ec);  // no destructor runs for a constructor that throws

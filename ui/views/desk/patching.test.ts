@@ -128,3 +128,29 @@ describe('replaced positions', () => {
     expect(newest.length).toBe(ms.length);
   });
 });
+
+describe('label counts along a list that grows or shrinks', () => {
+  const ms = base.messages;
+  const older = (n: number, labels: string[][]) =>
+    Array.from({ length: n }, (_, i) => message(`o${i}`, { date: day(10, i % 24), labels: labels[i % labels.length] }));
+
+  // the list after, and whether the counts must stay the very same map
+  it.each<[string, readonly Message[], boolean]>([
+    ['a page of older records after the rest', [...ms, ...older(100, [['work'], [], ['home', 'trip']])], false],
+    ['older records without labels', [...ms, ...older(30, [[]])], true],
+    ['records in front and one gone from the end', [...older(3, [['trip']]), ...ms.slice(0, -1)], false],
+    ['a labelled record gone', ms.filter((m) => m.id !== 'c'), false],
+    ['every record gone', [], false],
+    ['the order turned round', [...ms].reverse(), false],
+    ['a record replaced with its own labels', ms.map((m) => (m.id === 'a' ? { ...m, unread: false } : m)), true],
+    ['far more records than were counted', older(300, [['work'], ['home']]), false],
+  ])('%s', (_, after, same) => {
+    const before = labelCounts(ms);
+    const got = labelCounts(after, before);
+    expect(Object.fromEntries(got.counts)).toEqual(Object.fromEntries(labelCounts(after).counts));
+    if (same) expect(got.counts).toBe(before.counts);
+    // and on from there
+    const more = [...after, ...older(5, [['work', 'home']]).map((m) => ({ ...m, id: `m-${m.id}` }))];
+    expect(Object.fromEntries(labelCounts(more, got).counts)).toEqual(Object.fromEntries(labelCounts(more).counts));
+  });
+});

@@ -1,4 +1,4 @@
-import { replacedPositions } from '../../model/messageChanges';
+import { messageDiff } from '../../model/messageDiff';
 import type { MessageShape } from '../shapes';
 
 export interface LabelCounts {
@@ -7,26 +7,29 @@ export interface LabelCounts {
 }
 
 /**
- * Messages per label over `list`; patched from `before` when the list is the same records but
- * a few replaced in place (a read mark, a label flipped), so a change counts only what it touched.
+ * Messages per label over `list`; patched from `before` when the list is the records of
+ * `before.list` but a few taken away, brought or replaced (a read mark, a label flipped, a page
+ * of older mail), so a change counts only what it touched.
  */
 export function labelCounts(list: readonly MessageShape[], before?: LabelCounts | null): LabelCounts {
-  const at = before ? replacedPositions(before.list, list) : null;
-  if (before && at) {
-    if (at.length === 0) return before.list === list ? before : { list, counts: before.counts };
+  const diff = before ? messageDiff(before.list, list, Math.max(64, list.length >> 3)) : null;
+  if (before && diff) {
+    if (before.list === list) return before;
+    const { removed, added, paired } = diff;
     let counts: Map<string, number> | null = null;
-    for (const i of at) {
-      const was = before.list[i].labels;
-      const now = list[i].labels;
-      if (was === now) continue;
+    const count = (ids: readonly string[], by: 1 | -1) => {
+      if (ids.length === 0) return;
       counts ??= new Map(before.counts);
-      for (const id of was) {
-        const n = (counts.get(id) ?? 0) - 1;
+      for (const id of ids) {
+        const n = (counts.get(id) ?? 0) + by;
         if (n > 0) counts.set(id, n);
         else counts.delete(id);
       }
-      for (const id of now) counts.set(id, (counts.get(id) ?? 0) + 1);
-    }
+    };
+    // a record replaced with its very labels changes no count
+    const kept = (i: number) => paired && removed[i].labels === added[i].labels;
+    for (let i = 0; i < removed.length; i++) if (!kept(i)) count(removed[i].labels, -1);
+    for (let i = 0; i < added.length; i++) if (!kept(i)) count(added[i].labels, 1);
     return { list, counts: counts ?? before.counts };
   }
   const counts = new Map<string, number>();

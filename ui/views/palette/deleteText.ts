@@ -1,11 +1,11 @@
+import { messagesWithIds } from '../../model/messageIds';
+
 /** What the burn dialog says, counted over the listed messages that still exist. */
 export function burnSummary<M extends { id: string; subject: string }>(
   ids: readonly string[],
   messages: readonly M[],
 ): { count: number; bodyKey: 'trash.burnOne' | 'trash.burnMany'; subjects: string[]; more: number } {
-  const wanted = new Set(ids);
-  const byId = new Map<string, M>();
-  if (wanted.size) for (const m of messages) if (wanted.has(m.id)) byId.set(m.id, m);
+  const byId = messagesWithIds(messages, ids);
   const existing = ids.map((id) => byId.get(id)).filter((m): m is M => m != null);
   return {
     count: existing.length,
