@@ -173,9 +173,10 @@ std::vector<uint32_t> imap_uid_fetch_each(ImapSession& session, const std::vecto
       }
     }
     auto item = reader.feed(std::move(line));
-    // Unsolicited FETCH updates (flags of other messages), unreadable UIDs and
-    // repeats are not what was asked.
-    if (!item) continue;
+    // Unsolicited FETCH updates (flags changed by another client, which carry the UID
+    // once CONDSTORE is on), unreadable UIDs and repeats are not what was asked: every
+    // caller asks for the body.
+    if (!item || !item->body) continue;
     auto asked = waiting.find(item->uid);
     if (asked == waiting.end()) continue;
     waiting.erase(asked);
@@ -220,12 +221,7 @@ namespace {
 std::vector<uint32_t> fetch_messages_whole(ImapSession& session, const std::string& folder, uint32_t uid_validity,
                                            const std::vector<uint32_t>& uids,
                                            const std::function<void(ImapMessage&&)>& on_message) {
-  std::vector<uint32_t> bodiless;
-  std::vector<uint32_t> missing = imap_uid_fetch_each(session, uids, [&](FetchItem&& item) {
-    if (!item.body) {
-      bodiless.push_back(item.uid);
-      return;
-    }
+  return imap_uid_fetch_each(session, uids, [&](FetchItem&& item) {
     ImapMessage m;
     m.folder = folder;
     m.uid = item.uid;
@@ -236,13 +232,13 @@ std::vector<uint32_t> fetch_messages_whole(ImapSession& session, const std::stri
     item.body.reset();
     on_message(std::move(m));
   });
-  if (bodiless.empty()) return missing;
-  std::set<uint32_t> absent(missing.begin(), missing.end());
-  absent.insert(bodiless.begin(), bodiless.end());
-  std::vector<uint32_t> in_order;
-  for (uint32_t uid : uids)
-    if (absent.erase(uid)) in_order.push_back(uid);
-  return in_order;
+}
+
+// Every command asks for more than these; an answer with nothing else is a flags update.
+bool answers_more_than_flags(const FetchAnswer& answer) {
+  for (const auto& [name, value] : answer.attributes)
+    if (name != "UID" && name != "FLAGS" && name != "MODSEQ") return true;
+  return false;
 }
 
 // UID FETCH commands of any items, sent ahead of their answers; each answer goes to the
@@ -305,8 +301,9 @@ class FetchPipeline {
       if (more) continue;
       auto answer = parse_fetch_answer(lines);
       lines.clear();
-      // Unsolicited updates, unreadable answers and repeats are not what was asked.
-      if (!answer) continue;
+      // Unsolicited updates (flags changed by another client, with their UID), unreadable
+      // answers and repeats are not what was asked.
+      if (!answer || !answers_more_than_flags(*answer)) continue;
       auto asked = waiting_.find(answer->uid);
       if (asked == waiting_.end()) continue;
       const std::size_t index = asked->second;

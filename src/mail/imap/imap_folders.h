@@ -57,8 +57,9 @@ std::vector<std::pair<uint32_t, std::vector<std::string>>> imap_known_flags(Imap
 // UID FETCH (UID FLAGS RFC822.SIZE BODY.PEEK[]) in chunks of at most 20, up to
 // kFetchesInFlight of them sent ahead of their answers; each item is handed on as soon as
 // it completes, so at most one body is held at a time. Items are matched to what was asked
-// by UID: only a UID that was asked, once, is handed on; a UID its command completed
-// without is missing. Answers the missing UIDs in the order asked.
+// by UID: only a UID that was asked, once, with its body, is handed on (an item without
+// one is a flags update); a UID its command completed without is missing. Answers the
+// missing UIDs in the order asked.
 std::vector<uint32_t> imap_uid_fetch_each(ImapSession& session, const std::vector<uint32_t>& uids,
                                           const std::function<void(FetchItem&&)>& on_item);
 std::vector<FetchItem> imap_uid_fetch(ImapSession& session, const std::vector<uint32_t>& uids);
