@@ -390,6 +390,7 @@ struct Leaf {
   std::optional<ContentField> disposition;
   std::optional<std::string> name;
   GMimeObject* signed_content = nullptr;  // for the signature part of a multipart/signed
+  std::string path;                       // as IMAP numbers the part ("1", "2.1")
 };
 
 class TreeWalker {
@@ -399,13 +400,15 @@ class TreeWalker {
 
   void walk_root(GMimeObject* root) {
     std::vector<GMimeObject*> parts{root};
-    walk(parts, nullptr, "mixed", false, &html_body, &text_body, 0);
+    walk(parts, {""}, nullptr, "mixed", false, &html_body, &text_body, 0);
   }
 
  private:
-  size_t add_leaf(GMimeObject* object, GMimeObject* signed_content) {
+  size_t add_leaf(GMimeObject* object, GMimeObject* signed_content, std::string path) {
     Leaf leaf;
     leaf.object = object;
+    // A letter that is one leaf has it as part 1.
+    leaf.path = path.empty() ? "1" : std::move(path);
     leaf.content_type = field_or_none(object, "Content-Type");
     leaf.disposition = field_or_none(object, "Content-Disposition");
     leaf.type = media_type_of(leaf.content_type);
@@ -420,8 +423,9 @@ class TreeWalker {
   }
 
   // RFC 8621 section 4.1.4, parseStructure.
-  void walk(const std::vector<GMimeObject*>& parts, GMimeObject* signed_content, const std::string& multipart_type,
-            bool in_alternative, std::vector<size_t>* html, std::vector<size_t>* text, int depth) {
+  void walk(const std::vector<GMimeObject*>& parts, const std::vector<std::string>& paths, GMimeObject* signed_content,
+            const std::string& multipart_type, bool in_alternative, std::vector<size_t>* html,
+            std::vector<size_t>* text, int depth) {
     long text_length = text ? static_cast<long>(text->size()) : -1;
     long html_length = html ? static_cast<long>(html->size()) : -1;
     for (size_t i = 0; i < parts.size(); ++i) {
@@ -437,14 +441,18 @@ class TreeWalker {
         }
         GMimeMultipart* mp = GMIME_MULTIPART(part);
         std::vector<GMimeObject*> children;
+        std::vector<std::string> child_paths;
         int n = g_mime_multipart_get_count(mp);
         for (int k = 0; k < n; ++k)
-          if (GMimeObject* child = g_mime_multipart_get_part(mp, k)) children.push_back(child);
+          if (GMimeObject* child = g_mime_multipart_get_part(mp, k)) {
+            children.push_back(child);
+            child_paths.push_back((paths[i].empty() ? "" : paths[i] + ".") + std::to_string(k + 1));
+          }
         GMimeObject* signed_first = sub == "signed" && !children.empty() ? children[0] : nullptr;
-        walk(children, signed_first, sub, in_alternative || sub == "alternative", html, text, depth + 1);
+        walk(children, child_paths, signed_first, sub, in_alternative || sub == "alternative", html, text, depth + 1);
         continue;
       }
-      size_t index = add_leaf(part, i > 0 ? signed_content : nullptr);
+      size_t index = add_leaf(part, i > 0 ? signed_content : nullptr, paths[i]);
       const Leaf& leaf = leaves[index];
       bool media = is_inline_media(leaf.type);
       bool not_attachment = !leaf.disposition || leaf.disposition->type != "attachment";
@@ -761,7 +769,7 @@ void detect_pgp(ParsedMessage& m, const std::optional<std::string>& detached, co
 enum class PartBytes { Keep, Count, Base64 };
 
 void build_parts(ParsedMessage& m, TreeWalker& tree, std::optional<std::string>& detached, std::string& signed_entity,
-                 PartBytes bytes) {
+                 PartBytes bytes, LeftOutParts* left_out) {
   std::set<size_t> chosen(tree.attachments.begin(), tree.attachments.end());
   for (const auto* list : {&tree.text_body, &tree.html_body})
     for (size_t index : *list)
@@ -789,7 +797,13 @@ void build_parts(ParsedMessage& m, TreeWalker& tree, std::optional<std::string>&
       part.base64 = std::move(joined->first);
       part.size = joined->second;
     } else if (bytes == PartBytes::Count && leaf.kind == BodyKind::Bytes) {
-      part.size = transfer_decoded_size(GMIME_PART(leaf.object));
+      auto given = left_out ? left_out->sizes.find(leaf.path) : std::map<std::string, uint64_t>::iterator{};
+      if (left_out && given != left_out->sizes.end()) {
+        part.size = given->second;
+        ++left_out->used;
+      } else {
+        part.size = transfer_decoded_size(GMIME_PART(leaf.object));
+      }
     } else {
       part.data = part_contents(leaf);
       part.size = part.data.size();
@@ -848,7 +862,8 @@ class ThreadParser {
   bool* busy_ = nullptr;
 };
 
-std::variant<ParsedMessage, ParseFailure> parse_record(std::string_view bytes, PartBytes part_bytes) {
+std::variant<ParsedMessage, ParseFailure> parse_record(std::string_view bytes, PartBytes part_bytes,
+                                                       LeftOutParts* left_out = nullptr) {
   if (bytes.empty()) return ParseFailure::Empty;
   init_mime();
   std::optional<std::string> bounded = bound_header_structures(bytes);
@@ -885,7 +900,7 @@ std::variant<ParsedMessage, ParseFailure> parse_record(std::string_view bytes, P
 
   std::optional<std::string> detached;
   std::string signed_entity;
-  build_parts(m, tree, detached, signed_entity, part_bytes);
+  build_parts(m, tree, detached, signed_entity, part_bytes, left_out);
   detect_pgp(m, detached, signed_entity);
   m.preview = make_preview(m.text ? m.text : m.html);
   return m;
@@ -897,8 +912,9 @@ std::variant<ParsedMessage, ParseFailure> parse_mime_message(std::string_view by
   return parse_record(bytes, part_data == PartData::Base64 ? PartBytes::Base64 : PartBytes::Keep);
 }
 
-ParsedMessageSync parse_message(std::string_view bytes) {
-  auto result = parse_record(bytes, PartBytes::Count);
+ParsedMessageSync parse_message(std::string_view bytes, LeftOutParts* left_out) {
+  if (left_out) left_out->used = 0;
+  auto result = parse_record(bytes, PartBytes::Count, left_out);
   if (auto* m = std::get_if<ParsedMessage>(&result)) return to_sync_form(std::move(*m));
   return ParsedMessageSync{};
 }

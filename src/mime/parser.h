@@ -1,6 +1,8 @@
 #pragma once
 // Raw RFC 5322 bytes to a ParsedMessage: GMime splits the tree and decodes the
 // transfer encodings; this layer decides headers, bodies, parts, names and PGP.
+#include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,8 +27,15 @@ enum class PartData { Decoded, Base64 };
 // The full record, or why the bytes are no message.
 std::variant<ParsedMessage, ParseFailure> parse_mime_message(std::string_view bytes,
                                                              PartData part_data = PartData::Decoded);
+// Decoded sizes of the byte parts whose bodies were left out of the letter's bytes, by
+// part path as IMAP numbers them ("2", "1.3"); `used` counts those a part summary took.
+struct LeftOutParts {
+  std::map<std::string, uint64_t> sizes;
+  std::size_t used = 0;
+};
+
 // The sync form; bytes that are no message give the empty record.
-ParsedMessageSync parse_message(std::string_view bytes);
+ParsedMessageSync parse_message(std::string_view bytes, LeftOutParts* left_out = nullptr);
 
 // True when the subject, a From address, the date, a body or an attachment says something.
 bool message_has_content(const ParsedMessage& message);

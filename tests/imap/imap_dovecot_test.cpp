@@ -195,16 +195,21 @@ TEST_F(ImapDovecot, FetchesInChunksOfTwenty) {
   auto flag_fetches = relay.lines_with("(UID FLAGS)");
   ASSERT_EQ(flag_fetches.size(), 1u);
   EXPECT_NE(flag_fetches[0].find("UID FETCH 1:" + std::to_string(start) + " (UID FLAGS)\r"), std::string::npos);
-  auto fetches = relay.lines_with("BODY.PEEK[]");
-  ASSERT_EQ(fetches.size(), 3u);
-  std::vector<std::size_t> sizes;
-  for (const auto& line : fetches) {
-    std::string set = line.substr(line.find("FETCH ") + 6);
-    set = set.substr(0, set.find(' '));
-    sizes.push_back(static_cast<std::size_t>(std::count(set.begin(), set.end(), ',') + 1));
-    EXPECT_NE(line.find("(UID FLAGS RFC822.SIZE BODY.PEEK[])"), std::string::npos) << line;
-  }
-  EXPECT_EQ(sizes, (std::vector<std::size_t>{20, 20, 5}));
+  // The structures first, then the bodies (none of these letters has a part worth leaving
+  // out), both in the same chunks.
+  auto chunk_sizes = [&](const std::string& items) {
+    std::vector<std::size_t> sizes;
+    for (const auto& line : relay.lines_with("UID FETCH ")) {
+      if (line.find(" " + items + "\r") == std::string::npos) continue;
+      std::string set = line.substr(line.find("FETCH ") + 6);
+      set = set.substr(0, set.find(' '));
+      sizes.push_back(static_cast<std::size_t>(std::count(set.begin(), set.end(), ',') + 1));
+    }
+    return sizes;
+  };
+  EXPECT_EQ(chunk_sizes("(UID FLAGS RFC822.SIZE BODYSTRUCTURE)"), (std::vector<std::size_t>{20, 20, 5}));
+  EXPECT_EQ(chunk_sizes("(UID BODY.PEEK[])"), (std::vector<std::size_t>{20, 20, 5}));
+  EXPECT_EQ(relay.lines_with("BODY.PEEK[").size(), 3u);
 }
 
 TEST_F(ImapDovecot, SkipAndOnlyIgnoreCase) {

@@ -91,6 +91,8 @@ class RecordingRelay {
     std::lock_guard lock(mutex_);
     return sent_;
   }
+  // How many bytes the server has sent to clients so far.
+  std::size_t server_bytes() const { return received_; }
   // The client's lines that contain `word`.
   std::vector<std::string> lines_with(const std::string& word) {
     std::vector<std::string> out;
@@ -144,6 +146,8 @@ class RecordingRelay {
         if (i == 0) {
           std::lock_guard lock(mutex_);
           sent_.append(buf, static_cast<std::size_t>(n));
+        } else {
+          received_ += static_cast<std::size_t>(n);
         }
         ::send(fds[1 - i].fd, buf, static_cast<std::size_t>(n), MSG_NOSIGNAL);
       }
@@ -160,6 +164,7 @@ class RecordingRelay {
   std::vector<std::thread> pumps_;
   std::mutex mutex_;
   std::string sent_;
+  std::atomic<std::size_t> received_{0};
 };
 
 inline mail::MailServerArgs dovecot_args(uint16_t port, const std::string& security) {

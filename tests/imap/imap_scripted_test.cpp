@@ -11,6 +11,7 @@
 #include "fakes/test_support.h"
 #include "imap/fake_imap_server.h"
 #include "mail/imap/imap_folders.h"
+#include "mail/imap/imap_parts.h"
 #include "mail/imap/imap_session.h"
 #include "mail/imap/imap_syntax.h"
 #include "net/connection.h"
@@ -159,6 +160,41 @@ TEST(ImapSessionScripted, TagIsComparedExactly) {
   auto lines = mail::imap_command(session, "NOOP");
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[1].text, "A3 OK mine");
+}
+
+// Another client marking letter 2 read while the fetch runs: the server tells its new
+// flags, UID included, ahead of the answers. That update is not letter 2's answer.
+TEST(ImapSessionScripted, FlagsUpdateDuringFetchIsNotTheAnswer) {
+  auto flags_update_first = [](ServerPeer& peer, const std::string&, const std::string& command) {
+    if (command.starts_with("UID FETCH")) FakeImapServer::reply(peer, "* 2 FETCH (UID 2 MODSEQ (9) FLAGS (\\Seen))");
+    return false;
+  };
+  // With BINARY the structures come first; plain text letters then come whole.
+  auto structures = [](ServerPeer& peer, const std::string& tag, const std::string& command) {
+    if (!command.ends_with("(UID FLAGS RFC822.SIZE BODYSTRUCTURE)")) return false;
+    for (int uid = 1; uid <= 3; ++uid)
+      FakeImapServer::reply(peer, "* " + std::to_string(uid) + " FETCH (UID " + std::to_string(uid) +
+                                      " FLAGS () RFC822.SIZE 30 BODYSTRUCTURE "
+                                      "(\"text\" \"plain\" (\"charset\" \"utf-8\") NIL NIL \"7bit\" 6 1))");
+    FakeImapServer::reply(peer, tag + " OK done");
+    return true;
+  };
+  for (const char* capability : {"IMAP4rev1 UIDPLUS", "IMAP4rev1 UIDPLUS BINARY"}) {
+    SCOPED_TRACE(capability);
+    FakeImapServer server;
+    server.capability = capability;
+    server.rules.push_back(flags_update_first);
+    server.rules.push_back(structures);
+    auto session = mail::imap_login(plain(server), "u", kPassword);
+    std::vector<std::string> subjects;
+    auto missing = mail::imap_fetch_messages_each(session, "INBOX", 7, {1, 2, 3},
+                                                  [&](mail::ImapMessage&& m) { subjects.push_back(m.parsed.subject); });
+    EXPECT_TRUE(missing.empty());
+    EXPECT_EQ(subjects, (std::vector<std::string>{"fake 1", "fake 2", "fake 3"}));
+
+    // Opening one letter (an attachment, say) meets the same update.
+    EXPECT_EQ(mail::imap_fetch_one(session, "INBOX", 2).subject, "fake 2");
+  }
 }
 
 // The commands, through a FakeApp whose keyring holds the password.

@@ -299,5 +299,44 @@ TEST(ParserSerialising, ImportAttachmentsCarryBase64AndCid) {
             R"({"name":"a.bin","mime":"application/octet-stream","size":2,"dataBase64":"AP8=","cid":"c1"})");
 }
 
+TEST(ParserLeftOutParts, SizesGivenByPartPathStandForTheMissingBytes) {
+  const std::string letter =
+      "Subject: partes\r\nMIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=\"o\"\r\n\r\n"
+      "--o\r\nContent-Type: multipart/alternative; boundary=\"i\"\r\n\r\n"
+      "--i\r\nContent-Type: text/plain\r\n\r\nhola\r\n--i\r\nContent-Type: text/html\r\n\r\n<p>hola</p>\r\n--i--\r\n"
+      "--o\r\nContent-Type: application/pdf; name=\"a.pdf\"\r\nContent-Transfer-Encoding: base64\r\n\r\n\r\n"
+      "--o\r\nContent-Type: image/png; name=\"b.png\"\r\nContent-Transfer-Encoding: base64\r\n\r\niVBORw0KGgo=\r\n"
+      "--o--\r\n";
+  struct Case {
+    std::map<std::string, uint64_t> sizes;
+    std::vector<uint64_t> shown;
+    std::size_t used;
+  } cases[] = {
+      {{}, {0, 8}, 0},
+      {{{"2", 40000}}, {40000, 8}, 1},
+      {{{"2", 40000}, {"3", 7}}, {40000, 7}, 2},
+      // Paths of texts, containers or no part at all are not byte parts: nothing takes them.
+      {{{"1.1", 9}, {"1", 9}, {"4", 9}}, {0, 8}, 0},
+  };
+  for (const auto& c : cases) {
+    LeftOutParts left_out{c.sizes};
+    ParsedMessageSync parsed = parse_message(letter, &left_out);
+    ASSERT_EQ(parsed.attachments.size(), 2u);
+    EXPECT_EQ(parsed.attachments[0].size, c.shown[0]);
+    EXPECT_EQ(parsed.attachments[1].size, c.shown[1]);
+    EXPECT_EQ(left_out.used, c.used);
+    EXPECT_EQ(parsed.text, "hola");
+  }
+  // A letter that is one leaf has it as part 1.
+  LeftOutParts single{{{"1", 5000}}};
+  ParsedMessageSync pdf = parse_message(
+      "Subject: pdf\r\nMIME-Version: 1.0\r\nContent-Type: application/pdf; name=\"s.pdf\"\r\n"
+      "Content-Transfer-Encoding: base64\r\n\r\n",
+      &single);
+  ASSERT_EQ(pdf.attachments.size(), 1u);
+  EXPECT_EQ(pdf.attachments[0].size, 5000u);
+  EXPECT_EQ(single.used, 1u);
+}
+
 }  // namespace
 }  // namespace pelmora::mail

@@ -57,8 +57,9 @@ std::vector<std::pair<uint32_t, std::vector<std::string>>> imap_known_flags(Imap
 // UID FETCH (UID FLAGS RFC822.SIZE BODY.PEEK[]) in chunks of at most 20, up to
 // kFetchesInFlight of them sent ahead of their answers; each item is handed on as soon as
 // it completes, so at most one body is held at a time. Items are matched to what was asked
-// by UID: only a UID that was asked, once, is handed on; a UID its command completed
-// without is missing. Answers the missing UIDs in the order asked.
+// by UID: only a UID that was asked, once, with its body, is handed on (an item without
+// one is a flags update); a UID its command completed without is missing. Answers the
+// missing UIDs in the order asked.
 std::vector<uint32_t> imap_uid_fetch_each(ImapSession& session, const std::vector<uint32_t>& uids,
                                           const std::function<void(FetchItem&&)>& on_item);
 std::vector<FetchItem> imap_uid_fetch(ImapSession& session, const std::vector<uint32_t>& uids);
@@ -69,7 +70,12 @@ std::vector<FetchItem> imap_uid_fetch(ImapSession& session, const std::vector<ui
 std::optional<std::vector<uint32_t>> gmail_inbox_uids(ImapSession& session, std::size_t listed);
 
 // Fetched and parsed messages, each handed on as soon as it is parsed; items without
-// a body are left out. Answers the UIDs that came without a message.
+// a body are left out. Answers the UIDs that came without a message. On a server with
+// BINARY each chunk's structures come first (UID FLAGS RFC822.SIZE BODYSTRUCTURE, in the
+// same chunks), its bodies asked as soon as they are in, ahead of the next chunk's, and a
+// letter with big attachments is fetched as its parts, the big ones only as their decoded
+// size: the record is the one its whole bytes give. Messages are handed on in the order
+// their structures came.
 std::vector<uint32_t> imap_fetch_messages_each(ImapSession& session, const std::string& folder, uint32_t uid_validity,
                                                const std::vector<uint32_t>& uids,
                                                const std::function<void(ImapMessage&&)>& on_message);

@@ -151,6 +151,7 @@ ImapSession imap_login(const ServerSettings& server, const std::string& username
     auto caps = imap_command(session, "CAPABILITY");
     session.uidplus = has_capability(caps, "UIDPLUS");
     session.gmail = has_capability(caps, "X-GM-EXT-1");
+    session.binary = has_capability(caps, "BINARY");
   } catch (const MailError&) {
     // The greeting's capabilities stay.
   }

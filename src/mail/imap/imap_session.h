@@ -51,6 +51,8 @@ struct ImapSession {
   uint32_t tag_counter = 0;
   bool uidplus = false;
   bool gmail = false;
+  // BINARY (RFC 3516): decoded part sizes can be asked, so big parts need not be fetched.
+  bool binary = false;
   // Untagged EXISTS, EXPUNGE, VANISHED and UIDVALIDITY lines read so far, whatever command
   // they came with: each may change the selected folder's UID list.
   uint64_t folder_news = 0;
