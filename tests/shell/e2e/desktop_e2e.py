@@ -1136,11 +1136,17 @@ def run_scan_settings(desktop, program_path, bridge_path):
         recorder.close()
 
 
+# Big enough that a sync leaves its bytes on the server: opening and saving it fetch them.
+SERVER_PDF = (b"%PDF-1.4\n" + b"".join(b"%% line %05d of the report's padding\n" % n for n in range(1500))
+              + b"1 0 obj<<>>endobj\ntrailer<<>>\n%%EOF\n")
+
+
 def newsletter_mime(origin):
     """A letter as a server holds it: HTML with a cid picture, a remote picture at `origin`, a PDF
-    and an attachment with clamd's test marker."""
+    of some 56 KB and an attachment with clamd's test marker."""
     gif = "R0lGODlhAQABAIAAAP///wAAACH5BAEAAAAALAAAAAABAAEAAAICRAEAOw=="
-    pdf = base64.b64encode(b"%PDF-1.4\n1 0 obj<<>>endobj\ntrailer<<>>\n%%EOF\n").decode()
+    flat = base64.b64encode(SERVER_PDF).decode()
+    pdf = "\r\n".join(flat[i:i + 76] for i in range(0, len(flat), 76))
     marker = base64.b64encode(b"MZ test file PELMORA-TEST-MARKER end\n").decode()
     html = ('<p>Hola desde el servidor.</p><img alt="logo" src="cid:logo@dovecot.test">'
             '<img alt="pixel" src="%s/hit/server.gif"><p><a href="https://example.com/servidor">nota</a></p>' % origin)
@@ -1193,15 +1199,19 @@ def run_letter_from_dovecot(desktop, program_path, bridge_path):
         hits = settle(lambda: recorder.hits[:])
         check("shown on request, the remote picture reaches the recorder", hits == ["/hit/server.gif"], hits)
 
+        caption = app.eval("main", "const c = [...document.querySelectorAll('[data-attachment]')]"
+                                   ".find(c => c.textContent.includes('informe.pdf')); return c ? c.textContent : null;")
+        check("the PDF's card gives its size as decoded, though the sync left its bytes on the server",
+              caption and ("%d KB" % round(len(SERVER_PDF) / 1024)) in caption, caption)
         before = len(desktop.opened_urls())
         card = settle(lambda: app.eval("main", "const c = [...document.querySelectorAll('[data-attachment]')]"
                                                ".find(c => c.textContent.includes('informe.pdf'));"
                                                "if (c) c.click(); return !!c;"))
         opened_pdf = settle(lambda: desktop.opened_urls()[before:], timeout=60)
         pdf_path = opened_pdf[0].replace("file://", "") if opened_pdf else ""
-        check("its PDF comes from the server and opens through the launcher",
+        check("its PDF comes from the server whole and opens through the launcher",
               card and pdf_path.endswith("informe.pdf") and os.path.isfile(pdf_path)
-              and open(pdf_path, "rb").read().startswith(b"%PDF"), opened_pdf)
+              and settle(lambda: open(pdf_path, "rb").read() == SERVER_PDF), opened_pdf)
 
         # The marked attachment has no bytes in the letter: reviewing it fetches them from Dovecot for clamd.
         card = ("[...document.querySelectorAll('[data-attachment]')]"
@@ -1244,7 +1254,7 @@ def run_letter_from_dovecot(desktop, program_path, bridge_path):
             return settle(lambda: not save_dialog(), 20)
         if dialog:
             settle(taken, 120)
-        written = settle(lambda: os.path.isfile(target) and open(target, "rb").read().startswith(b"%PDF"))
+        written = settle(lambda: os.path.isfile(target) and open(target, "rb").read() == SERVER_PDF)
         check("saving the PDF goes through the save dialog and writes the file there, private to the user",
               chosen and dialog and written and os.stat(target).st_mode & 0o777 == 0o600,
               (chosen, dialog, os.path.exists(target)))
