@@ -176,8 +176,8 @@ describe('the desk redraws only what changed', () => {
   it('draws its new-box button in its first commit, in the desk outside its scrolling layer', () => {
     drawn.deskCommits = 0;
     mountDesk();
-    // the mount, and the popover's anchor, which Radix sets in a layout effect; no pass waits for the desk's own element
-    expect(drawn.deskCommits).toBe(2);
+    // the mount alone: the popover (whose anchor Radix sets in a layout effect) waits for its first opening
+    expect(drawn.deskCommits).toBe(1);
     const button = document.querySelector('[data-new-box]')!;
     expect(button.closest('.newbox')!.parentElement!.hasAttribute('data-desk')).toBe(true);
     expect(button.closest('[data-desk-scroll]')).toBe(null);
