@@ -62,6 +62,8 @@ type IdleWindow = Window & { requestIdleCallback?(run: () => void, options?: { t
 /**
  * The other scripts' parts (latin-ext, cyrillic, greek, vietnamese), once, after the next frame
  * has been drawn and in an idle moment: for the first screen, whose layout is the one waited on.
+ * Declaring them lays out the page's text again (about 20 ms over a settled desk), soon enough
+ * to come before a first click.
  */
 export function declareOtherParts(): void {
   if (declared || typeof window === 'undefined') return;
@@ -70,7 +72,7 @@ export function declareOtherParts(): void {
   const now = () => declare((part) => part !== FIRST);
   requestAnimationFrame(() =>
     setTimeout(() => {
-      if (w.requestIdleCallback) w.requestIdleCallback(now, { timeout: 1000 });
+      if (w.requestIdleCallback) w.requestIdleCallback(now, { timeout: 300 });
       else now();
     }, 0),
   );
