@@ -192,6 +192,27 @@ describe('the desk redraws only what changed', () => {
     expect(drawn.weights).toEqual([]);
   });
 
+  it('draws again on a resize only when the grid gets another number of columns', () => {
+    const width = window.innerWidth;
+    const resize = (w: number) => () => {
+      Object.defineProperty(window, 'innerWidth', { configurable: true, value: w });
+      window.dispatchEvent(new Event('resize'));
+    };
+    try {
+      resize(1300)();
+      mountDesk();
+      // four columns either way
+      redrawnBy(resize(1400));
+      expect([drawn.deskCommits, drawn.tops]).toEqual([0, 0]);
+      // three: the periods' heights are estimated again
+      redrawnBy(resize(900));
+      expect(drawn.deskCommits).toBe(1);
+      expect(drawn.tops).toBeGreaterThan(0);
+    } finally {
+      resize(width)();
+    }
+  });
+
   it('keeps the selection bar once drawn: hidden and inert while nothing is selected, the count shown otherwise', async () => {
     vi.useFakeTimers();
     try {
