@@ -4,6 +4,7 @@ import { isDesktop } from '../bridge/bridge';
 import { I18nProvider, useLanguageReady } from '../i18n/I18nProvider';
 import { languageOf } from '../i18n/lookup';
 import { mailStore, useMailStore } from '../store/port';
+import { declareOtherParts } from '../theme/fonts';
 import { ContrastSync, PaletteSync, ThemeSync } from '../theme/ThemeProvider';
 import { ViewStoreContext, type ViewStoreApi } from '../views/port';
 import { MainApp } from './MainApp';
@@ -73,6 +74,10 @@ export function Root() {
   const starting = body?.type === StartupScreen;
   useLayoutEffect(() => {
     if (!starting) dropStartLook();
+  }, [starting]);
+  // the faces' other scripts once the first screen is drawn, so its layout makes no stand-ins for them
+  useEffect(() => {
+    if (!starting) declareOtherParts();
   }, [starting]);
   if (notice)
     return (

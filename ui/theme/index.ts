@@ -1,7 +1,7 @@
 // The fonts ship inside the page bundle; nothing is fetched at run time.
-import '@fontsource-variable/geist';
-import '@fontsource-variable/jetbrains-mono';
-import '@fontsource-variable/fraunces';
+import { declareFirstParts } from './fonts';
 import './tokens.css';
+
+declareFirstParts();
 
 export * from './colors';

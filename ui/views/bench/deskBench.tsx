@@ -6,6 +6,7 @@ import { flushSync } from 'react-dom';
 import { createRoot, type Root } from 'react-dom/client';
 import { useStore, type StoreApi } from 'zustand';
 import '../../theme';
+import { declareOtherParts } from '../../theme/fonts';
 import { I18nProvider } from '../../i18n';
 import type { Message } from '../../model/types';
 import { ThemeProvider } from '../../theme/ThemeProvider';
@@ -202,6 +203,8 @@ async function mount(which: BenchKind, count: number): Promise<Figure & { kept: 
   );
   await frames();
   const figure = await measure(() => show!(body));
+  // as the program's root does once its first screen is drawn
+  declareOtherParts();
   return { ...figure, kept };
 }
 

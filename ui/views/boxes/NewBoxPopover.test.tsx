@@ -1,5 +1,5 @@
 // @vitest-environment jsdom
-import { fireEvent, screen } from '@testing-library/react';
+import { fireEvent, screen, waitFor } from '@testing-library/react';
 import { renderViews } from '../../components/renderViews';
 import { account, mailboxWith } from '../../model/testkit';
 import { toastLog } from '../port';
@@ -74,5 +74,25 @@ describe('NewBoxPopover', () => {
     expect(toastLog.at(-1)).toMatchObject({ title: 'Caja creada', description: 'De Trabajo' });
     fireEvent.click(screen.getByRole('button', { name: 'Nueva caja' }));
     expect((screen.getByRole('textbox', { name: 'Nombre de la caja' }) as HTMLInputElement).value).toBe('');
+  });
+
+  it('is a plain button until first pressed; opened, it takes the focus and Escape gives it back to the button', async () => {
+    renderViews(
+      <section data-desk>
+        <NewBoxPopover layerWidth={1200} />
+      </section>,
+      mailbox,
+      { accountId: 'acc-1' },
+    );
+    const button = screen.getByRole('button', { name: 'Nueva caja' });
+    expect([button.getAttribute('aria-haspopup'), button.getAttribute('aria-expanded')]).toEqual(['dialog', 'false']);
+    expect(screen.queryByRole('textbox', { name: 'Nombre de la caja' })).toBeNull();
+    fireEvent.click(button);
+    const name = await screen.findByRole('textbox', { name: 'Nombre de la caja' });
+    await waitFor(() => expect(document.activeElement).toBe(name));
+    expect(screen.getByRole('button', { name: 'Nueva caja' }).getAttribute('aria-expanded')).toBe('true');
+    fireEvent.keyDown(name, { key: 'Escape' });
+    await waitFor(() => expect(screen.queryByRole('textbox', { name: 'Nombre de la caja' })).toBeNull());
+    expect(document.activeElement).toBe(screen.getByRole('button', { name: 'Nueva caja' }));
   });
 });

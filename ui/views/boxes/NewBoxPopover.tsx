@@ -24,6 +24,9 @@ export const NewBoxPopover = memo(function NewBoxPopover({ layerWidth }: { layer
   const cardboard = useMemo(() => resolvePalette(paletteOverrides).boxes, [paletteOverrides]);
   const self = useRef<HTMLDivElement>(null);
   const [open, setOpen] = useState(false);
+  // Radix's popover sets its anchor in a layout effect, a second render of the desk's first
+  // commit: the popover is mounted only when first opened, in place of the plain button.
+  const [armed, setArmed] = useState(false);
   const [name, setName] = useState('');
   const [owner, setOwner] = useState('');
   const [tone, setTone] = useState<BoxToneId>(boxTones[0].id);
@@ -57,13 +60,38 @@ export const NewBoxPopover = memo(function NewBoxPopover({ layerWidth }: { layer
     setOpen(false);
   };
 
+  const label = (
+    <>
+      <Plus size={14} />
+      {t('box.new')}
+    </>
+  );
+  if (!armed)
+    return (
+      <div ref={self} className="newbox">
+        <Button
+          variant="paper"
+          size="sm"
+          data-new-box
+          aria-haspopup="dialog"
+          aria-expanded={false}
+          data-state="closed"
+          onClick={() => {
+            setArmed(true);
+            openChange(true);
+          }}
+        >
+          {label}
+        </Button>
+      </div>
+    );
+
   return (
     <div ref={self} className="newbox">
       <PopoverRoot open={open} onOpenChange={openChange}>
         <PopoverTrigger asChild>
           <Button variant="paper" size="sm" data-new-box>
-            <Plus size={14} />
-            {t('box.new')}
+            {label}
           </Button>
         </PopoverTrigger>
         <PopoverContent side="top" className="newbox__panel" aria-label={t('box.new')}>

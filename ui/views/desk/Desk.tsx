@@ -28,6 +28,17 @@ import './desk.css';
 
 loadDeskFonts();
 
+/** The grid's columns for the window's width, drawn again when a resize changes them. */
+function useGridColumns(): number {
+  const [columns, setColumns] = useState(() => gridColumns(window.innerWidth));
+  useEffect(() => {
+    const onResize = () => setColumns(gridColumns(window.innerWidth));
+    window.addEventListener('resize', onResize);
+    return () => window.removeEventListener('resize', onResize);
+  }, []);
+  return columns;
+}
+
 function useDeleteKey() {
   const api = useMailApi();
   useEffect(() => {
@@ -137,7 +148,6 @@ export function Desk() {
   const toggleSelect = useMail((s) => s.toggleSelect);
   const scroller = useRef<HTMLDivElement>(null);
   const column = useRef<HTMLDivElement>(null);
-  const layerSize = useObservedSize(scroller);
   const [expanded, setExpanded] = useState<ReadonlySet<string>>(new Set());
   const [folded, setFolded] = useState<ReadonlySet<string>>(new Set());
   const [spread, setSpread] = useState<ReadonlySet<string>>(new Set());
@@ -173,9 +183,10 @@ export function Desk() {
   const counts = useLabelCounts(unfilteredView.records, labels.length > 0);
   const chips = useMemo(() => labelChips(labels, counts, labelFilter), [labels, counts, labelFilter]);
   const boxes = useMemo(() => forAccount(mailbox?.boxes ?? [], accountId), [mailbox?.boxes, accountId]);
+  // the layer's size places boxes and makes room for them: without boxes nothing drawn depends on it
+  const layerSize = useObservedSize(scroller, boxes.length > 0);
   const strips = sideStrips(layerSize.width, boxes);
-  // read again whenever the desk is resized
-  const columns = gridColumns(window.innerWidth);
+  const columns = useGridColumns();
   const layer = useMemo(() => ({ width: layerSize.width, height: Math.max(layerSize.height, 600) }), [layerSize.width, layerSize.height]);
   const settings = mailbox?.settings;
   const fixedSize = settings?.envelopeSize && settings.envelopeSize !== 'auto' ? settings.envelopeSize : null;

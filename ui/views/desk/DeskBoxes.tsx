@@ -192,7 +192,8 @@ export const DeskBoxes = memo(function DeskBoxes({
   const boxPulse = useMail((s) => s.boxPulse);
   const [dragging, setDragging] = useState<Record<string, { x: number; y: number }>>({});
   const dragged = useRef(false);
-  useEffect(() => setDragging({}), [boxes]);
+  // new boxes end any drag shown; as the desk mounts there is none, and no second render
+  useEffect(() => setDragging((d) => (Object.keys(d).length > 0 ? {} : d)), [boxes]);
 
   const counts = useMemo(() => {
     const c = new Map<string, { total: number; unread: number; news: number }>();

@@ -176,8 +176,8 @@ describe('the desk redraws only what changed', () => {
   it('draws its new-box button in its first commit, in the desk outside its scrolling layer', () => {
     drawn.deskCommits = 0;
     mountDesk();
-    // the mount, and the popover's anchor, which Radix sets in a layout effect; no pass waits for the desk's own element
-    expect(drawn.deskCommits).toBe(2);
+    // the mount alone: the popover (whose anchor Radix sets in a layout effect) waits for its first opening
+    expect(drawn.deskCommits).toBe(1);
     const button = document.querySelector('[data-new-box]')!;
     expect(button.closest('.newbox')!.parentElement!.hasAttribute('data-desk')).toBe(true);
     expect(button.closest('[data-desk-scroll]')).toBe(null);
@@ -190,6 +190,27 @@ describe('the desk redraws only what changed', () => {
     expect(redrawnBy(() => store.getState().markRead(['d'], true))).toEqual([]);
     expect(drawn.periods).toBe(0);
     expect(drawn.weights).toEqual([]);
+  });
+
+  it('draws again on a resize only when the grid gets another number of columns', () => {
+    const width = window.innerWidth;
+    const resize = (w: number) => () => {
+      Object.defineProperty(window, 'innerWidth', { configurable: true, value: w });
+      window.dispatchEvent(new Event('resize'));
+    };
+    try {
+      resize(1300)();
+      mountDesk();
+      // four columns either way
+      redrawnBy(resize(1400));
+      expect([drawn.deskCommits, drawn.tops]).toEqual([0, 0]);
+      // three: the periods' heights are estimated again
+      redrawnBy(resize(900));
+      expect(drawn.deskCommits).toBe(1);
+      expect(drawn.tops).toBeGreaterThan(0);
+    } finally {
+      resize(width)();
+    }
   });
 
   it('keeps the selection bar once drawn: hidden and inert while nothing is selected, the count shown otherwise', async () => {

@@ -42,9 +42,9 @@ export function useDeskWindow(
     measured.current = new Map();
   }
   const [version, setVersion] = useState(0);
-  // the scroll position the drawn range was worked out from, moved only when the range would change
-  const [scrollTop, setScrollTop] = useState(0);
-  const [viewHeight, setViewHeight] = useState(() => (typeof window === 'undefined' ? 900 : window.innerHeight));
+  // the scroll position and view height the drawn range was worked out from, moved only when the
+  // range would change (the scroller's first size, a little under the window's, draws nothing new)
+  const [view, setView] = useState(() => ({ top: 0, height: typeof window === 'undefined' ? 900 : window.innerHeight }));
   const [margin, setMargin] = useState(FIRST_MARGIN);
   useEffect(() => whenIdle(() => setMargin(MARGIN)), []);
 
@@ -57,7 +57,7 @@ export function useDeskWindow(
   // where the column starts in the scroller, read after layout, never while drawing
   const columnTop = useRef(0);
   const rangeAt = useCallback((top: number, height: number) => periodRange(tops, top - margin, top + height + margin), [tops, margin]);
-  const [first, last] = rangeAt(scrollTop - columnTop.current, viewHeight);
+  const [first, last] = rangeAt(view.top - columnTop.current, view.height);
 
   const latest = useRef({ rangeAt, first, last, keys, tops });
   useLayoutEffect(() => {
@@ -78,8 +78,7 @@ export function useDeskWindow(
       const height = el.clientHeight || window.innerHeight;
       columnTop.current = column.current?.offsetTop ?? 0;
       const [f, l] = rangeAt(el.scrollTop - columnTop.current, height);
-      if (f !== first || l !== last) setScrollTop(el.scrollTop);
-      setViewHeight(height);
+      if (f !== first || l !== last) setView({ top: el.scrollTop, height });
     };
     const onScroll = () => {
       if (!frame) frame = requestAnimationFrame(follow);
