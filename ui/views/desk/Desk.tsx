@@ -187,8 +187,8 @@ export function Desk() {
       let size = weights.get(m);
       if (!size) {
         size = envelopeWeight(m, {
-          threadCount: stats.threadCounts.get(m.threadId) ?? 1,
-          senderAffinity: stats.senderShares.get(m.from.email.toLowerCase()) ?? 0,
+          threadCount: stats.threadCount(m.threadId) ?? 1,
+          senderAffinity: stats.senderShare(m.from.email.toLowerCase()) ?? 0,
           focus,
         }).size;
         weights.set(m, size);

@@ -2,7 +2,7 @@
 // every step of random runs of the mailbox's own operations and of view changes.
 import { describe, expect, it } from 'vitest';
 import { computeFolderView, folderViewCache, isUtcStamp, type FolderViewSpec, type HeadView } from '../../model/folderView';
-import { countMailStats, mailStatsCache } from '../../model/mailStats';
+import { mailStatsCache, type MailStats } from '../../model/mailStats';
 import { readsUnread } from '../../model/ownLetters';
 import {
   dropMessages,
@@ -82,6 +82,29 @@ const steps: [string, (mb: Mailbox, r: Random) => Mailbox][] = [
   ['nothing', (mb) => mb],
 ];
 
+// The statistics worked out from every message, read for these threads and addresses (some
+// never used, some gone after a delete), and the same read from kept statistics.
+const THREADS = Array.from({ length: 9 }, (_, i) => `t${i}`);
+const ADDRESSES = ['ana@example.test', 'bea@example.test', 'carl@example.test', 'dan@example.test'];
+function statsFromScratch(ms: readonly Message[]) {
+  const threads = new Map<string, number>();
+  const senders = new Map<string, number>();
+  for (const m of ms) {
+    threads.set(m.threadId, (threads.get(m.threadId) ?? 0) + 1);
+    senders.set(m.from.email.toLowerCase(), (senders.get(m.from.email.toLowerCase()) ?? 0) + 1);
+  }
+  let top = 0;
+  for (const n of senders.values()) top = Math.max(top, n);
+  return {
+    threads: THREADS.map((t) => threads.get(t)),
+    senders: ADDRESSES.map((a) => (senders.has(a) ? senders.get(a)! / top : undefined)),
+  };
+}
+const statsRead = (stats: MailStats) => ({
+  threads: THREADS.map((t) => stats.threadCount(t)),
+  senders: ADDRESSES.map((a) => stats.senderShare(a)),
+});
+
 const SPECS: FolderViewSpec[] = [
   { folder: 'inbox', query: '', accountId: '' },
   { folder: 'inbox', query: '', accountId: 'acc-2' },
@@ -103,6 +126,7 @@ describe('kept views follow random runs of changes', () => {
     let mb = mailboxWith(Array.from({ length: 30 }, () => fresh(r)));
     const views = folderViewCache(SPECS.length);
     const stats = mailStatsCache();
+    const handedOut: [MailStats, readonly Message[]][] = [];
     // the desk's periods of the plain inbox, patched along as the desk does
     let desk: { messages: readonly Message[]; scale: Scale; groups: DeskGroup<Message>[] } | null = null;
     for (let step = 0; step < 40; step++) {
@@ -118,7 +142,11 @@ describe('kept views follow random runs of changes', () => {
         got.messages.forEach((m, i) => expect(m).toBe(want[i]));
         expect({ unread: got.unread, odd: got.odd }).toEqual(counts(want));
       }
-      expect(stats(ms), name).toEqual(countMailStats(ms));
+      if (r.next() < 0.7) {
+        const got = stats(ms);
+        expect(statsRead(got), `${name}, step ${step}`).toEqual(statsFromScratch(ms));
+        handedOut.push([got, ms]);
+      }
       const scale: Scale = r.next() < 0.8 ? 'day' : r.pick(['week', 'month']);
       const inbox = views.kept(ms, SPECS[0]);
       const before = desk?.scale === scale ? desk : null;
@@ -292,16 +320,43 @@ describe('kept statistics', () => {
     ['a star', (mb) => flipStar(mb, 'c'), true],
     ['a move', (mb) => moveToFolder(mb, ['b'], 'archive', now), true],
     ['a delete', (mb) => dropMessages(mb, ['a']), false],
+    ['the busiest sender gone', (mb) => dropMessages(mb, ['a', 'b']), false],
+    ['every letter gone', (mb) => dropMessages(mb, ['a', 'b', 'c']), false],
     ['an arrival', (mb) => ({ ...mb, messages: [message('d', { threadId: 't2', from: person('bea@example.test') }), ...mb.messages] }), false],
+    [
+      'a new busiest sender',
+      (mb) => ({ ...mb, messages: [...mb.messages, ...['d', 'e'].map((id) => message(id, { from: person('Carl@example.test') }))] }),
+      false,
+    ],
     ['a sender changed', (mb) => patchMessages(mb, ['c'], { from: person('ana@example.test') }), false],
   ])('after %s: equal to a fresh count, the same object when no count changed', (_, change, same) => {
     const stats = mailStatsCache();
     const first = stats(base.messages);
     const got = stats(change(base).messages);
-    expect(got).toEqual(countMailStats(change(base).messages));
+    expect(statsRead(got)).toEqual(statsFromScratch(change(base).messages));
     expect(got === first).toBe(same);
     expect(stats.stats).toEqual({ counted: 1, patched: 1 });
     // what was handed out before is not changed under its holder
-    expect(first).toEqual(countMailStats(base.messages));
+    expect(statsRead(first)).toEqual(statsFromScratch(base.messages));
+  });
+
+  it('follows pages of older letters, each counted from the letters it brought, earlier answers kept', () => {
+    const r = random(7);
+    let ms: readonly Message[] = Array.from({ length: 200 }, () => fresh(r));
+    const stats = mailStatsCache();
+    const handedOut: [MailStats, readonly Message[]][] = [[stats(ms), ms]];
+    for (let page = 0; page < 6; page++) {
+      // a page from one sender makes it the busiest; the next step deletes most of its letters
+      const from = page === 3 ? person('dan@example.test') : r.pick(SENDERS);
+      ms =
+        page === 4
+          ? ms.filter((m) => m.from.email !== 'dan@example.test' || r.next() < 0.2)
+          : [...ms, ...Array.from({ length: 100 }, () => fresh(r, { from }))];
+      const got = stats(ms);
+      expect(statsRead(got), `page ${page}`).toEqual(statsFromScratch(ms));
+      handedOut.push([got, ms]);
+    }
+    expect(stats.stats).toEqual({ counted: 1, patched: 6 });
+    for (const [got, list] of handedOut) expect(statsRead(got)).toEqual(statsFromScratch(list));
   });
 });
