@@ -18,7 +18,7 @@ import {
 } from '../../model/operations';
 import { mailboxWith, message, person } from '../../model/testkit';
 import type { Folder, Mailbox, Message } from '../../model/types';
-import { groupByPeriod, patchGroups, reuseGroups, type DeskGroup, type Scale } from './grouping';
+import { extendGroups, groupByPeriod, patchGroups, reuseGroups, type DeskGroup, type Scale } from './grouping';
 
 function random(seed: number) {
   let s = seed;
@@ -151,7 +151,9 @@ describe('kept views follow random runs of changes', () => {
       const inbox = views.kept(ms, SPECS[0]);
       const before = desk?.scale === scale ? desk : null;
       const groups: DeskGroup<Message>[] =
-        (before && patchGroups(before.messages, before.groups, inbox.messages, scale)) ||
+        (before &&
+          (patchGroups(before.messages, before.groups, inbox.messages, scale) ||
+            (inbox.odd === 0 && extendGroups(before.messages, before.groups, inbox.messages, scale, 'en')))) ||
         reuseGroups(before ? before.groups : [], groupByPeriod(inbox.messages, scale, 'en', inbox.odd === 0));
       expect(plain(groups), name).toEqual(plain(groupByPeriod(computeFolderView(ms, SPECS[0]), scale, 'en')));
       desk = { messages: inbox.messages, scale, groups };
@@ -358,5 +360,49 @@ describe('kept statistics', () => {
     }
     expect(stats.stats).toEqual({ counted: 1, patched: 6 });
     for (const [got, list] of handedOut) expect(statsRead(got)).toEqual(statsFromScratch(list));
+  });
+});
+
+describe('periods extended by pages of older mail', () => {
+  // one letter an hour back from a fixed moment, newest first, as the kept inbox view gives them
+  const at = Date.UTC(2026, 2, 20, 15, 30);
+  const letter = (i: number) => message(`p${i}`, { date: new Date(at - i * 3_600_000).toISOString(), unread: i % 3 === 0 });
+
+  it.each<[string, Scale, (list: Message[]) => Message[]]>([
+    ['pages of 100 after the rest (days)', 'day', (list) => [...list, ...Array.from({ length: 100 }, (_, i) => letter(list.length + i))]],
+    ['pages of 100 after the rest (weeks)', 'week', (list) => [...list, ...Array.from({ length: 100 }, (_, i) => letter(list.length + i))]],
+    ['pages of 7 ending inside a day', 'day', (list) => [...list, ...Array.from({ length: 7 }, (_, i) => letter(list.length + i))]],
+    ['the oldest letters taken away', 'day', (list) => list.slice(0, list.length - 30)],
+    ['a letter replaced near the end', 'day', (list) => [...list.slice(0, -5), message('other', { date: list[list.length - 5].date }), ...list.slice(-4)]],
+  ])('%s: equal to grouping afresh, every period before the change the very same', (_, scale, grow) => {
+    let list = Array.from({ length: 300 }, (_, i) => letter(i));
+    let groups = groupByPeriod(list, scale, 'en', true);
+    for (let page = 0; page < 4; page++) {
+      const next = grow(list);
+      const got = extendGroups(list, groups, next, scale, 'en');
+      expect(got, `page ${page}`).not.toBeNull();
+      expect(plain(got!), `page ${page}`).toEqual(plain(groupByPeriod(next, scale, 'en')));
+      // periods whose letters all stand before the first change are handed on as they were
+      let head = 0;
+      while (head < Math.min(list.length, next.length) && list[head] === next[head]) head++;
+      let end = 0;
+      for (const g of groups) {
+        end += g.messages.length;
+        if (end >= head) break;
+        expect(
+          got!.find((n) => n.key === g.key),
+          `page ${page}, ${g.key}`,
+        ).toBe(g);
+      }
+      list = next;
+      groups = got!;
+    }
+  });
+
+  it('leaves a list that shares little of its head to be grouped afresh', () => {
+    const list = Array.from({ length: 300 }, (_, i) => letter(i));
+    const groups = groupByPeriod(list, 'day', 'en', true);
+    expect(extendGroups(list, groups, [letter(-1), ...list], 'day', 'en')).toBeNull();
+    expect(extendGroups(list, groups, list.slice(0, 100), 'day', 'en')).toBeNull();
   });
 });
