@@ -1,6 +1,7 @@
 // Server folders seen as local folders and labels. Names keep the server's form (modified
 // UTF-7) everywhere a command needs them; they are decoded only to compare and to show.
-import type { Folder, Label, Mailbox, RemoteRef } from './types';
+import { messageDiff } from './messageDiff';
+import type { Folder, Label, Mailbox, Message, RemoteRef } from './types';
 
 const base64Alphabet = 'ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+,';
 
@@ -230,12 +231,36 @@ export function folderOfRef(ref: RemoteRef): Folder {
 const priorities: Partial<Record<string, number>> = { inbox: 0, sent: 1, drafts: 2, spam: 3, trash: 4, archive: 5 };
 export const folderPriority = (folder: string) => priorities[folder] ?? 6;
 
-export function lowestUid(mailbox: Mailbox, accountId: string, folder: string): number {
+const uidIn = (m: Message, accountId: string, folder: string) => (m.accountId === accountId && m.remote?.folder === folder ? m.remote.uid : 0);
+
+function lowestOf(messages: readonly Message[], accountId: string, folder: string): number {
   let lowest = 0;
-  for (const m of mailbox.messages) {
-    const uid = m.accountId === accountId && m.remote?.folder === folder ? m.remote.uid : 0;
+  for (const m of messages) {
+    const uid = uidIn(m, accountId, folder);
     if (uid > 0 && (lowest === 0 || uid < lowest)) lowest = uid;
   }
+  return lowest;
+}
+
+// Each page of older mail asks for the lowest UID held: kept for the last list asked about,
+// and worked out for the next list from the records it brought, unless one it took away held it.
+let lastLowest: { messages: readonly Message[]; accountId: string; folder: string; lowest: number } | null = null;
+
+/** The lowest UID of the account's server copies in `folder` (the primary copy of each message); 0 for none. */
+export function lowestUid(mailbox: Mailbox, accountId: string, folder: string): number {
+  const { messages } = mailbox;
+  const last = lastLowest?.accountId === accountId && lastLowest.folder === folder ? lastLowest : null;
+  let lowest: number | null = null;
+  if (last?.messages === messages) lowest = last.lowest;
+  else if (last) {
+    const diff = messageDiff(last.messages, messages, Math.max(64, messages.length >> 3));
+    if (diff && !diff.removed.some((m) => last.lowest > 0 && uidIn(m, accountId, folder) === last.lowest)) {
+      const brought = lowestOf(diff.added, accountId, folder);
+      lowest = brought > 0 && (last.lowest === 0 || brought < last.lowest) ? brought : last.lowest;
+    }
+  }
+  lowest ??= lowestOf(messages, accountId, folder);
+  lastLowest = { messages, accountId, folder, lowest };
   return lowest;
 }
 

@@ -252,6 +252,23 @@ describe('mergeImapSync', () => {
     expect(own(archived)[0]).toMatchObject({ folder: 'archive', remote: { inbox: false } });
   });
 
+  it.each([
+    ['one UID in place of another', [1, 2, 4], [1, 2, 3], ['1', '2']],
+    ['one UID fewer', [1, 2, 3], [1, 2], ['1', '2']],
+    ['the same UIDs', [1, 2, 3], [1, 2, 3], ['1', '2', '3']],
+    ['the same UIDs reordered', [1, 2, 3], [3, 2, 1], ['1', '2', '3']],
+  ])('reads each answer’s UIDs as listed, one answer after another (%s)', (_, first, second, want) => {
+    const letters = [1, 2, 3, 4].map((uid) => fetched('INBOX', uid, { subject: String(uid), messageId: `<m${uid}@x>` }));
+    const start = sync(empty(), folder('INBOX', letters));
+    // what neither answer lists has gone from the server
+    const out = sync(sync(start, folder('INBOX', [], first)), folder('INBOX', [], second));
+    expect(
+      own(out)
+        .map((m) => m.subject)
+        .sort(),
+    ).toEqual(want);
+  });
+
   it('returns the very same mailbox when the sync changed nothing', () => {
     const start = sync(
       empty(),

@@ -193,9 +193,28 @@ function settleAlone(m: Message, labelOf: (folder: string) => string, serverIds:
   return settle(group, labelOf, serverIds);
 }
 
+// Every answer lists each UID of its folder, and while nothing comes or goes the list is the
+// same from one page of older mail to the next: the set made from it is kept per folder name
+// and used again for a list of the same UIDs in the same order.
+const listedSets = new Map<string, { uids: readonly number[]; set: ReadonlySet<number> }>();
+
+function sameNumbers(a: readonly number[], b: readonly number[]): boolean {
+  if (a.length !== b.length) return false;
+  for (let i = 0; i < a.length; i++) if (a[i] !== b[i]) return false;
+  return true;
+}
+
+function listedSet(folder: FolderSync): ReadonlySet<number> {
+  const kept = listedSets.get(folder.name);
+  if (kept && (kept.uids === folder.uids || sameNumbers(kept.uids, folder.uids))) return kept.set;
+  const set = new Set(folder.uids);
+  listedSets.set(folder.name, { uids: folder.uids, set });
+  return set;
+}
+
 export function mergeImapSync(mailbox: Mailbox, account: Account, result: ImapSyncResult | readonly FolderSync[]): Mailbox {
   const folders = (Array.isArray(result) ? result : (result as ImapSyncResult).folders).filter((f) => !isAllMail(f.name));
-  const listed = new Map(folders.map((f) => [f.name, new Set(f.uids)]));
+  const listed = new Map(folders.map((f) => [f.name, listedSet(f)]));
   // Whether each listed copy carries the inbox label, where the server told.
   const inboxOf = new Map<string, Set<number>>();
   for (const f of folders) if (f.inboxUids) inboxOf.set(f.name, new Set(f.inboxUids));

@@ -605,8 +605,18 @@ describe('older', () => {
     { name: 'from the top (nothing held)', uids: range(1, 250), before: 0, depth: 3, want: [151, 51] },
     { name: 'exactly one page left below', uids: range(1, 200), before: 201, depth: 2, want: [101] },
     { name: 'unsorted, with gaps', uids: [900, 5, ...range(100, 298).filter((u) => u % 2 === 0), 7], before: 900, depth: 2, want: [100] },
+    { name: 'sorted, with gaps', uids: [5, 7, ...range(100, 298).filter((u) => u % 2 === 0), 900], before: 900, depth: 2, want: [100] },
+    { name: 'before between two UIDs', uids: range(1, 600).filter((u) => u % 3 === 0), before: 500, depth: 3, want: [201] },
+    { name: 'before above every UID', uids: range(1, 350), before: 1000, depth: 2, want: [251, 151] },
+    { name: 'before below every UID', uids: range(10, 350), before: 5, depth: 2, want: [] },
+    { name: 'an empty folder', uids: [], before: 0, depth: 2, want: [] },
   ])('followingPages: $name', ({ uids, before, depth, want }) => {
     expect(followingPages(uids, before, depth)).toEqual(want);
+    // as worked out by sorting the UIDs below
+    const below = uids.filter((u) => before === 0 || u < before).sort((a, b) => a - b);
+    const sorted: number[] = [];
+    for (let end = below.length - 100; sorted.length < depth && end > 0; end -= 100) sorted.push(below[end]);
+    expect(want).toEqual(sorted);
   });
 });
 

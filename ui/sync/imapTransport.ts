@@ -77,10 +77,35 @@ function afterNextFrame(): Promise<void> {
  * `before`. Ends where no UID is left below. A `before` of 0 is a page from the top.
  */
 export function followingPages(uids: readonly number[], before: number, depth: number): number[] {
-  const below = (before > 0 ? uids.filter((uid) => uid < before) : [...uids]).sort((a, b) => a - b);
+  // The server lists them ascending: then the UIDs below are a head of the list, found by halving.
+  let below = uids;
+  let count = uids.length;
+  if (ascending(uids)) {
+    if (before > 0) count = firstAtLeast(uids, before);
+  } else {
+    below = (before > 0 ? uids.filter((uid) => uid < before) : [...uids]).sort((a, b) => a - b);
+    count = below.length;
+  }
   const out: number[] = [];
-  for (let end = below.length - OLDER_PAGE; out.length < depth && end > 0; end -= OLDER_PAGE) out.push(below[end]);
+  for (let end = count - OLDER_PAGE; out.length < depth && end > 0; end -= OLDER_PAGE) out.push(below[end]);
   return out;
+}
+
+function ascending(uids: readonly number[]): boolean {
+  for (let i = 1; i < uids.length; i++) if (uids[i] <= uids[i - 1]) return false;
+  return true;
+}
+
+/** In an ascending list, the index of the first value at least `value` (the length when none is). */
+function firstAtLeast(sorted: readonly number[], value: number): number {
+  let lo = 0;
+  let hi = sorted.length;
+  while (lo < hi) {
+    const mid = (lo + hi) >> 1;
+    if (sorted[mid] < value) lo = mid + 1;
+    else hi = mid;
+  }
+  return lo;
 }
 
 export function syncableAccounts(mailbox: Mailbox): Account[] {

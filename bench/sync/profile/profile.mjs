@@ -119,6 +119,15 @@ try {
       .map(([n, t]) => `${n} ${t.toFixed(0)}`)
       .join(', '),
   );
+  // How much of the page a press re-styles and lays out: Blink's own counts on the trace's events.
+  const styled = events.filter((e) => e.name === 'UpdateLayoutTree' && e.args?.elementCount !== undefined).map((e) => e.args.elementCount);
+  const laidOut = events.filter((e) => e.name === 'Layout' && e.args?.beginData?.dirtyObjects !== undefined).map((e) => e.args.beginData);
+  const sum = (xs) => xs.reduce((a, b) => a + b, 0);
+  console.log(
+    `paints: ${events.filter((e) => e.name === 'Paint').length}; style: ${styled.length} recalcs, ${sum(styled)} elements ` +
+      `(largest ${Math.max(0, ...styled)}); layout: ${laidOut.length} passes, ${sum(laidOut.map((d) => d.dirtyObjects))} objects ` +
+      `(largest pass ${Math.max(0, ...laidOut.map((d) => d.dirtyObjects))} of ${Math.max(0, ...laidOut.map((d) => d.totalObjects))})`,
+  );
   console.log('self:');
   for (const [k, t] of selfTimes(profile).slice(0, TOP)) console.log(`  ${t.toFixed(1).padStart(8)}  ${k}`);
   console.log('total:');

@@ -20,11 +20,11 @@ import './boxes.css';
 const sizes = ['auto', 'sm', 'wide', 'tall', 'lg'] as const;
 const OPENING_ANIMATIONS = ['box-window-in', 'box-window-fly'];
 
-function sizeFor(chosen: EnvelopeSize, message: Message, { threadCounts, senderShares }: MailStats) {
+function sizeFor(chosen: EnvelopeSize, message: Message, stats: MailStats) {
   if (chosen !== 'auto') return chosen;
   return envelopeWeight(message, {
-    threadCount: threadCounts.get(message.threadId) ?? 1,
-    senderAffinity: senderShares.get(message.from.email.toLowerCase()) ?? 0,
+    threadCount: stats.threadCount(message.threadId) ?? 1,
+    senderAffinity: stats.senderShare(message.from.email.toLowerCase()) ?? 0,
     focus: false,
   }).size;
 }

@@ -14,7 +14,18 @@ import { sideStrips } from './boxes';
 import { GridMessageMenu } from '../menus/MessageMenu';
 import { DeskBoxes } from './DeskBoxes';
 import { NewBoxPopover } from '../boxes/NewBoxPopover';
-import { estimateHeight, gridColumns, groupByPeriod, groupLimit, patchGroups, railLabel, railPeriods, reuseGroups, type DeskGroup } from './grouping';
+import {
+  estimateHeight,
+  extendGroups,
+  gridColumns,
+  groupByPeriod,
+  groupLimit,
+  patchGroups,
+  railLabel,
+  railPeriods,
+  reuseGroups,
+  type DeskGroup,
+} from './grouping';
 import { loadDeskFonts } from './fonts';
 import { Period } from './Period';
 import { useDeskWindow } from './useDeskWindow';
@@ -76,7 +87,12 @@ function useGroups(view: HeadView, scale: Scale, language: string): DeskGroup<Me
   const grouped = useMemo((): Grouped => {
     const before = committed.current;
     const same = before && before.scale === scale && before.language === language;
-    const patched = same && before.complete === complete && patchGroups(before.messages, before.groups, messages, scale);
+    const patched =
+      same &&
+      before.complete === complete &&
+      (patchGroups(before.messages, before.groups, messages, scale) ||
+        // a page of older mail leaves every period but the oldest as it was
+        (complete && odd === 0 && extendGroups(before.messages, before.groups, messages, scale, language)));
     if (patched) return { messages, complete, scale, language, groups: patched };
     const all = groupByPeriod(messages, scale, language, odd === 0);
     const groups = reuseGroups(same ? before.groups : [], complete ? all : all.slice(0, -1));
@@ -198,8 +214,8 @@ export function Desk() {
       let size = weights.get(m);
       if (!size) {
         size = envelopeWeight(m, {
-          threadCount: stats.threadCounts.get(m.threadId) ?? 1,
-          senderAffinity: stats.senderShares.get(m.from.email.toLowerCase()) ?? 0,
+          threadCount: stats.threadCount(m.threadId) ?? 1,
+          senderAffinity: stats.senderShare(m.from.email.toLowerCase()) ?? 0,
           focus,
         }).size;
         weights.set(m, size);

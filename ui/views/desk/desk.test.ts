@@ -213,16 +213,16 @@ describe('periodCells', () => {
 
   it('counts threads and sender shares once per mailbox', () => {
     const s = countMailStats([msg({ id: 'a' }), msg({ id: 'b' }), msg({ id: 'c', threadId: 'u', from: { name: 'B', email: 'b@x', hue: 0 } })]);
-    expect(s.threadCounts.get('t1')).toBe(2);
-    expect(s.senderShares.get('ana@example.com')).toBe(1);
-    expect(s.senderShares.get('b@x')).toBe(0.5);
+    expect(s.threadCount('t1')).toBe(2);
+    expect(s.senderShare('ana@example.com')).toBe(1);
+    expect(s.senderShare('b@x')).toBe(0.5);
     const cased = countMailStats([
       msg({ id: 'a', from: { name: 'B', email: 'B@X', hue: 0 } }),
       msg({ id: 'b', from: { name: 'B', email: 'b@x', hue: 0 } }),
       msg({ id: 'c' }),
     ]);
-    expect(cased.senderShares.get('b@x')).toBe(1);
-    expect(cased.senderShares.get('ana@example.com')).toBe(0.5);
+    expect(cased.senderShare('b@x')).toBe(1);
+    expect(cased.senderShare('ana@example.com')).toBe(0.5);
   });
 });
 

@@ -209,6 +209,32 @@ export function patchGroups<M extends MessageShape>(
   });
 }
 
+/**
+ * The periods of a list that kept the head of the one before (older mail put after it, or
+ * records taken from its end), newest first with UTC stamps: the periods that end before the
+ * first record that differs stand as they were, the rest are grouped again. Null when the two
+ * share less than half their records at the head, where grouping all afresh costs about as much.
+ */
+export function extendGroups<M extends MessageShape>(
+  before: readonly M[],
+  groups: readonly DeskGroup<M>[],
+  after: readonly M[],
+  scale: Scale,
+  language: string,
+): DeskGroup<M>[] | null {
+  const shorter = Math.min(before.length, after.length);
+  let head = 0;
+  while (head < shorter && before[head] === after[head]) head++;
+  if (head < after.length >> 1 || head < before.length >> 1) return null;
+  // a period ending before `head` ended at a record both lists hold, older than its start
+  let kept = 0;
+  let end = 0;
+  while (kept < groups.length && end + groups[kept].messages.length < head) end += groups[kept++].messages.length;
+  const rest = groupStamped(after.slice(end), scale, language);
+  if (!rest) return null;
+  return [...groups.slice(0, kept), ...reuseGroups(groups.slice(kept), rest)];
+}
+
 export const groupLimit = (density: string | undefined) => (density === 'compacta' ? 12 : 8);
 
 /** Columns of a period's grid at a window width, as desk.css lays it out (40rem and 80rem). */

@@ -2,7 +2,7 @@
 // every step of random runs of the mailbox's own operations and of view changes.
 import { describe, expect, it } from 'vitest';
 import { computeFolderView, folderViewCache, isUtcStamp, type FolderViewSpec, type HeadView } from '../../model/folderView';
-import { countMailStats, mailStatsCache } from '../../model/mailStats';
+import { mailStatsCache, type MailStats } from '../../model/mailStats';
 import { readsUnread } from '../../model/ownLetters';
 import {
   dropMessages,
@@ -18,7 +18,7 @@ import {
 } from '../../model/operations';
 import { mailboxWith, message, person } from '../../model/testkit';
 import type { Folder, Mailbox, Message } from '../../model/types';
-import { groupByPeriod, patchGroups, reuseGroups, type DeskGroup, type Scale } from './grouping';
+import { extendGroups, groupByPeriod, patchGroups, reuseGroups, type DeskGroup, type Scale } from './grouping';
 
 function random(seed: number) {
   let s = seed;
@@ -82,6 +82,29 @@ const steps: [string, (mb: Mailbox, r: Random) => Mailbox][] = [
   ['nothing', (mb) => mb],
 ];
 
+// The statistics worked out from every message, read for these threads and addresses (some
+// never used, some gone after a delete), and the same read from kept statistics.
+const THREADS = Array.from({ length: 9 }, (_, i) => `t${i}`);
+const ADDRESSES = ['ana@example.test', 'bea@example.test', 'carl@example.test', 'dan@example.test'];
+function statsFromScratch(ms: readonly Message[]) {
+  const threads = new Map<string, number>();
+  const senders = new Map<string, number>();
+  for (const m of ms) {
+    threads.set(m.threadId, (threads.get(m.threadId) ?? 0) + 1);
+    senders.set(m.from.email.toLowerCase(), (senders.get(m.from.email.toLowerCase()) ?? 0) + 1);
+  }
+  let top = 0;
+  for (const n of senders.values()) top = Math.max(top, n);
+  return {
+    threads: THREADS.map((t) => threads.get(t)),
+    senders: ADDRESSES.map((a) => (senders.has(a) ? senders.get(a)! / top : undefined)),
+  };
+}
+const statsRead = (stats: MailStats) => ({
+  threads: THREADS.map((t) => stats.threadCount(t)),
+  senders: ADDRESSES.map((a) => stats.senderShare(a)),
+});
+
 const SPECS: FolderViewSpec[] = [
   { folder: 'inbox', query: '', accountId: '' },
   { folder: 'inbox', query: '', accountId: 'acc-2' },
@@ -103,6 +126,7 @@ describe('kept views follow random runs of changes', () => {
     let mb = mailboxWith(Array.from({ length: 30 }, () => fresh(r)));
     const views = folderViewCache(SPECS.length);
     const stats = mailStatsCache();
+    const handedOut: [MailStats, readonly Message[]][] = [];
     // the desk's periods of the plain inbox, patched along as the desk does
     let desk: { messages: readonly Message[]; scale: Scale; groups: DeskGroup<Message>[] } | null = null;
     for (let step = 0; step < 40; step++) {
@@ -118,12 +142,18 @@ describe('kept views follow random runs of changes', () => {
         got.messages.forEach((m, i) => expect(m).toBe(want[i]));
         expect({ unread: got.unread, odd: got.odd }).toEqual(counts(want));
       }
-      expect(stats(ms), name).toEqual(countMailStats(ms));
+      if (r.next() < 0.7) {
+        const got = stats(ms);
+        expect(statsRead(got), `${name}, step ${step}`).toEqual(statsFromScratch(ms));
+        handedOut.push([got, ms]);
+      }
       const scale: Scale = r.next() < 0.8 ? 'day' : r.pick(['week', 'month']);
       const inbox = views.kept(ms, SPECS[0]);
       const before = desk?.scale === scale ? desk : null;
       const groups: DeskGroup<Message>[] =
-        (before && patchGroups(before.messages, before.groups, inbox.messages, scale)) ||
+        (before &&
+          (patchGroups(before.messages, before.groups, inbox.messages, scale) ||
+            (inbox.odd === 0 && extendGroups(before.messages, before.groups, inbox.messages, scale, 'en')))) ||
         reuseGroups(before ? before.groups : [], groupByPeriod(inbox.messages, scale, 'en', inbox.odd === 0));
       expect(plain(groups), name).toEqual(plain(groupByPeriod(computeFolderView(ms, SPECS[0]), scale, 'en')));
       desk = { messages: inbox.messages, scale, groups };
@@ -292,16 +322,87 @@ describe('kept statistics', () => {
     ['a star', (mb) => flipStar(mb, 'c'), true],
     ['a move', (mb) => moveToFolder(mb, ['b'], 'archive', now), true],
     ['a delete', (mb) => dropMessages(mb, ['a']), false],
+    ['the busiest sender gone', (mb) => dropMessages(mb, ['a', 'b']), false],
+    ['every letter gone', (mb) => dropMessages(mb, ['a', 'b', 'c']), false],
     ['an arrival', (mb) => ({ ...mb, messages: [message('d', { threadId: 't2', from: person('bea@example.test') }), ...mb.messages] }), false],
+    [
+      'a new busiest sender',
+      (mb) => ({ ...mb, messages: [...mb.messages, ...['d', 'e'].map((id) => message(id, { from: person('Carl@example.test') }))] }),
+      false,
+    ],
     ['a sender changed', (mb) => patchMessages(mb, ['c'], { from: person('ana@example.test') }), false],
   ])('after %s: equal to a fresh count, the same object when no count changed', (_, change, same) => {
     const stats = mailStatsCache();
     const first = stats(base.messages);
     const got = stats(change(base).messages);
-    expect(got).toEqual(countMailStats(change(base).messages));
+    expect(statsRead(got)).toEqual(statsFromScratch(change(base).messages));
     expect(got === first).toBe(same);
     expect(stats.stats).toEqual({ counted: 1, patched: 1 });
     // what was handed out before is not changed under its holder
-    expect(first).toEqual(countMailStats(base.messages));
+    expect(statsRead(first)).toEqual(statsFromScratch(base.messages));
+  });
+
+  it('follows pages of older letters, each counted from the letters it brought, earlier answers kept', () => {
+    const r = random(7);
+    let ms: readonly Message[] = Array.from({ length: 200 }, () => fresh(r));
+    const stats = mailStatsCache();
+    const handedOut: [MailStats, readonly Message[]][] = [[stats(ms), ms]];
+    for (let page = 0; page < 6; page++) {
+      // a page from one sender makes it the busiest; the next step deletes most of its letters
+      const from = page === 3 ? person('dan@example.test') : r.pick(SENDERS);
+      ms =
+        page === 4
+          ? ms.filter((m) => m.from.email !== 'dan@example.test' || r.next() < 0.2)
+          : [...ms, ...Array.from({ length: 100 }, () => fresh(r, { from }))];
+      const got = stats(ms);
+      expect(statsRead(got), `page ${page}`).toEqual(statsFromScratch(ms));
+      handedOut.push([got, ms]);
+    }
+    expect(stats.stats).toEqual({ counted: 1, patched: 6 });
+    for (const [got, list] of handedOut) expect(statsRead(got)).toEqual(statsFromScratch(list));
+  });
+});
+
+describe('periods extended by pages of older mail', () => {
+  // one letter an hour back from a fixed moment, newest first, as the kept inbox view gives them
+  const at = Date.UTC(2026, 2, 20, 15, 30);
+  const letter = (i: number) => message(`p${i}`, { date: new Date(at - i * 3_600_000).toISOString(), unread: i % 3 === 0 });
+
+  it.each<[string, Scale, (list: Message[]) => Message[]]>([
+    ['pages of 100 after the rest (days)', 'day', (list) => [...list, ...Array.from({ length: 100 }, (_, i) => letter(list.length + i))]],
+    ['pages of 100 after the rest (weeks)', 'week', (list) => [...list, ...Array.from({ length: 100 }, (_, i) => letter(list.length + i))]],
+    ['pages of 7 ending inside a day', 'day', (list) => [...list, ...Array.from({ length: 7 }, (_, i) => letter(list.length + i))]],
+    ['the oldest letters taken away', 'day', (list) => list.slice(0, list.length - 30)],
+    ['a letter replaced near the end', 'day', (list) => [...list.slice(0, -5), message('other', { date: list[list.length - 5].date }), ...list.slice(-4)]],
+  ])('%s: equal to grouping afresh, every period before the change the very same', (_, scale, grow) => {
+    let list = Array.from({ length: 300 }, (_, i) => letter(i));
+    let groups = groupByPeriod(list, scale, 'en', true);
+    for (let page = 0; page < 4; page++) {
+      const next = grow(list);
+      const got = extendGroups(list, groups, next, scale, 'en');
+      expect(got, `page ${page}`).not.toBeNull();
+      expect(plain(got!), `page ${page}`).toEqual(plain(groupByPeriod(next, scale, 'en')));
+      // periods whose letters all stand before the first change are handed on as they were
+      let head = 0;
+      while (head < Math.min(list.length, next.length) && list[head] === next[head]) head++;
+      let end = 0;
+      for (const g of groups) {
+        end += g.messages.length;
+        if (end >= head) break;
+        expect(
+          got!.find((n) => n.key === g.key),
+          `page ${page}, ${g.key}`,
+        ).toBe(g);
+      }
+      list = next;
+      groups = got!;
+    }
+  });
+
+  it('leaves a list that shares little of its head to be grouped afresh', () => {
+    const list = Array.from({ length: 300 }, (_, i) => letter(i));
+    const groups = groupByPeriod(list, 'day', 'en', true);
+    expect(extendGroups(list, groups, [letter(-1), ...list], 'day', 'en')).toBeNull();
+    expect(extendGroups(list, groups, list.slice(0, 100), 'day', 'en')).toBeNull();
   });
 });
