@@ -2,8 +2,10 @@
 // parsed record must be the one the whole letter gives.
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <random>
 #include <set>
+#include <string_view>
 
 #include "fakes/test_support.h"
 #include "imap/imap_fixture.h"
@@ -212,10 +214,12 @@ class PartFetchDovecot : public ::testing::Test {
     session.binary = binary;
     return session;
   }
-  // \Recent goes to the first session that sees a message: this one, so the sessions compared see the same flags.
-  void take_recent() {
+  // Runs commands on the inbox in a session of its own. \Recent goes to the first session that
+  // sees a message: this one, so the sessions compared see the same flags.
+  void on_inbox(std::initializer_list<std::string_view> commands = {}) {
     auto session = login(dovecot.imap_port, true);
     mail::imap_select(session, "INBOX");
+    for (std::string_view command : commands) mail::imap_command(session, std::string(command));
   }
   // The messages and missing UIDs of one fetch, and the bytes the server sent for it.
   struct Fetched {
@@ -245,7 +249,7 @@ TEST_F(PartFetchDovecot, EveryLetterParsesAsItsWholeBytesDo) {
   std::vector<std::string> raws;
   for (const auto& letter : table) raws.push_back(letter.raw);
   dovecot.seed("INBOX", raws);
-  take_recent();
+  on_inbox();
   for (std::size_t i = 0; i < table.size(); ++i) {
     const uint32_t uid = static_cast<uint32_t>(i + 1);
     Fetched whole = fetch({uid}, false);
@@ -268,13 +272,7 @@ TEST_F(PartFetchDovecot, MissingUidsFlagsAndOrderStayAsTheWholeFetchGivesThem) {
   for (int round = 0; round < 3; ++round)
     for (const auto& letter : table) raws.push_back(letter.raw);
   dovecot.seed("INBOX", raws);
-  {
-    auto session = login(dovecot.imap_port, true);
-    mail::imap_select(session, "INBOX");
-    mail::imap_command(session, "UID STORE 3,5,20 +FLAGS (\\Flagged $Work)");
-    mail::imap_command(session, "UID STORE 4 +FLAGS (\\Deleted)");
-    mail::imap_command(session, "EXPUNGE");
-  }
+  on_inbox({"UID STORE 3,5,20 +FLAGS (\\Flagged $Work)", "UID STORE 4 +FLAGS (\\Deleted)", "EXPUNGE"});
   std::vector<uint32_t> uids = {900, 1, 2, 3, 4, 5, 6};
   for (uint32_t uid = 7; uid <= raws.size(); ++uid) uids.push_back(uid);
   uids.push_back(901);
@@ -304,13 +302,7 @@ TEST_F(PartFetchDovecot, EachChunksBodiesGoOutBeforeTheNextChunksStructures) {
   }
   ASSERT_NE(refused_uid, 0u);
   dovecot.seed("INBOX", raws);
-  {
-    auto session = login(dovecot.imap_port, true);
-    mail::imap_select(session, "INBOX");
-    mail::imap_command(session, "UID STORE 31 +FLAGS (\\Deleted)");
-    mail::imap_command(session, "EXPUNGE");
-    mail::imap_command(session, "UID STORE 25 +FLAGS (\\Flagged)");
-  }
+  on_inbox({"UID STORE 31 +FLAGS (\\Deleted)", "EXPUNGE", "UID STORE 25 +FLAGS (\\Flagged)"});
   std::vector<uint32_t> uids;
   for (uint32_t uid = 1; uid <= raws.size(); ++uid) {
     uids.push_back(uid);

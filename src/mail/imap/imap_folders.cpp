@@ -222,13 +222,7 @@ std::vector<uint32_t> fetch_messages_whole(ImapSession& session, const std::stri
                                            const std::vector<uint32_t>& uids,
                                            const std::function<void(ImapMessage&&)>& on_message) {
   return imap_uid_fetch_each(session, uids, [&](FetchItem&& item) {
-    ImapMessage m;
-    m.folder = folder;
-    m.uid = item.uid;
-    m.uid_validity = uid_validity;
-    m.flags = std::move(item.flags);
-    m.size = item.size;
-    m.parsed = parse_message(*item.body);
+    ImapMessage m{folder, item.uid, uid_validity, std::move(item.flags), item.size, parse_message(*item.body)};
     item.body.reset();
     on_message(std::move(m));
   });
@@ -373,14 +367,7 @@ std::vector<uint32_t> fetch_messages_by_parts(ImapSession& session, const std::s
       by_uid.erase(letter.uid);
       letter.plan.reset();
       if (letter.state == Letter::State::Absent) continue;
-      ImapMessage m;
-      m.folder = folder;
-      m.uid = letter.uid;
-      m.uid_validity = uid_validity;
-      m.flags = std::move(letter.flags);
-      m.size = letter.size;
-      m.parsed = std::move(letter.parsed);
-      on_message(std::move(m));
+      on_message({folder, letter.uid, uid_validity, std::move(letter.flags), letter.size, std::move(letter.parsed)});
     }
   };
   FetchPipeline fetches(session, kPartFetchesInFlight);
