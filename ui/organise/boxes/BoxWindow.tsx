@@ -5,29 +5,19 @@ import { Button, Segmented } from '../../components/controls';
 import { boxMessages } from '../../model/boxes';
 import { boxOrder } from '../../model/boxOrder';
 import { boxTones } from '../../model/catalog';
-import type { EnvelopeSize, Message } from '../../model/types';
+import type { EnvelopeSize } from '../../model/types';
 import { keptMailStats } from '../../model/operations';
-import type { MailStats } from '../../model/mailStats';
 import { resolvePalette } from '../../theme/colors';
 import { EnvelopeTile } from '../../views/envelope/EnvelopeTile';
 import { SelectionBand } from '../../views/envelope/SelectionBand';
 import { ctrlClickSelect, useSelectionBand } from '../../views/envelope/useSelectionBand';
-import { envelopeWeight } from '../../views/envelope/weight';
+import { deskEnvelopeSize } from '../../views/envelope/weight';
 import { countedKey, useOrganise, useOrganiseApi, useTexts } from '../port';
 import { PLACEHOLDER_TILES, useBoxWindowMotion } from './boxWindowMotion';
 import './boxes.css';
 
 const sizes = ['auto', 'sm', 'wide', 'tall', 'lg'] as const;
 const OPENING_ANIMATIONS = ['box-window-in', 'box-window-fly'];
-
-function sizeFor(chosen: EnvelopeSize, message: Message, stats: MailStats) {
-  if (chosen !== 'auto') return chosen;
-  return envelopeWeight(message, {
-    threadCount: stats.threadCount(message.threadId) ?? 1,
-    senderAffinity: stats.senderShare(message.from.email.toLowerCase()) ?? 0,
-    focus: false,
-  }).size;
-}
 
 export function BoxWindow() {
   const { t } = useTexts();
@@ -179,7 +169,7 @@ export function BoxWindow() {
             <EnvelopeTile
               key={m.id}
               message={m}
-              size={sizeFor(chosen, m, weighing)}
+              size={deskEnvelopeSize(m, false, weighing, chosen)}
               open={openId === m.id}
               selected={selection.includes(m.id)}
               onOpen={(id, rect) => s().open(id, rect)}

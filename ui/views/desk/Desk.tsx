@@ -7,7 +7,7 @@ import { labelDisplayName } from '../../model/labelText';
 import { cx } from '../../theme/colors';
 import { SelectionBand } from '../envelope/SelectionBand';
 import { ctrlClickSelect, useSelectionBand } from '../envelope/useSelectionBand';
-import { envelopeWeight } from '../envelope/weight';
+import { deskEnvelopeSize } from '../envelope/weight';
 import { countedKey, useMail, useMailApi, useTexts, type Scale } from '../port';
 import type { EnvelopeSize } from '../shapes';
 import { sideStrips } from './boxes';
@@ -213,11 +213,7 @@ export function Desk() {
       if (fixedSize) return fixedSize;
       let size = weights.get(m);
       if (!size) {
-        size = envelopeWeight(m, {
-          threadCount: stats.threadCount(m.threadId) ?? 1,
-          senderAffinity: stats.senderShare(m.from.email.toLowerCase()) ?? 0,
-          focus,
-        }).size;
+        size = deskEnvelopeSize(m, focus, stats);
         weights.set(m, size);
       }
       return size;

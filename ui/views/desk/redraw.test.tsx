@@ -46,10 +46,13 @@ vi.mock('../envelope/weight', async (importOriginal) => {
   const real = await importOriginal<typeof import('../envelope/weight')>();
   return {
     ...real,
-    envelopeWeight: ((m: Parameters<typeof real.envelopeWeight>[0] & { id: string }, inputs: Parameters<typeof real.envelopeWeight>[1]) => {
+    deskEnvelopeSize: ((
+      m: Parameters<typeof real.deskEnvelopeSize>[0] & { id: string },
+      ...rest: Parameters<typeof real.deskEnvelopeSize> extends [unknown, ...infer R] ? R : never
+    ) => {
       drawn.weights.push(m.id);
-      return real.envelopeWeight(m, inputs);
-    }) as typeof real.envelopeWeight,
+      return real.deskEnvelopeSize(m, ...rest);
+    }) as typeof real.deskEnvelopeSize,
   };
 });
 vi.mock('../envelope/EnvelopeTile', async (importOriginal) => {

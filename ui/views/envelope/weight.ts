@@ -1,3 +1,4 @@
+import type { MailStats } from '../../model/mailStats';
 import type { EnvelopeSize, MessageShape } from '../shapes';
 
 export type WeightReason = 'unread' | 'urgent' | 'high' | 'starred' | 'invite' | 'media' | 'docs' | 'thread' | 'routine';
@@ -71,4 +72,19 @@ export function envelopeWeight(message: WeightMessage, inputs: WeightInputs): En
   if (message.isNewsletter || (score < 0 && size !== 'sm')) size = 'sm';
 
   return { size, score: Math.round(score * 100) / 100, reasons };
+}
+
+type SizedMessage = WeightMessage & Pick<MessageShape, 'threadId' | 'from'>;
+
+/**
+ * An envelope's size on the desk and in a box: the chosen size, or for "auto" (or none) its
+ * weight's, with its thread's length and its sender's share over the whole mailbox.
+ */
+export function deskEnvelopeSize(message: SizedMessage, focus: boolean, stats: MailStats, chosen?: EnvelopeSize | 'auto'): EnvelopeSize {
+  if (chosen && chosen !== 'auto') return chosen;
+  return envelopeWeight(message, {
+    threadCount: stats.threadCount(message.threadId) ?? 1,
+    senderAffinity: stats.senderShare(message.from.email.toLowerCase()) ?? 0,
+    focus,
+  }).size;
 }
