@@ -313,6 +313,10 @@ def finish_new_account(desktop, program_path, dovecot, smtp, letters, name, trac
     proc, app = launch(desktop, program_path, name, env=env)
     try:
         wait_for("the first-run page", lambda: exists(app, "[data-getting-started]"), timeout=120)
+        # A first start greets with a modal card over the page; a user puts it away before anything else.
+        wait_for("the first-run welcome", lambda: exists(app, "[data-first-run-start]"), timeout=120)
+        press(app, "[data-first-run-start]")
+        wait_for("the welcome gone", lambda: not exists(app, "[data-first-run]"), timeout=60)
         press(app, "[data-getting-started] [data-guide-add]")
         to_step3(app, dovecot.imaps_port, smtp.port)
         app.eval("main", WATCH % {"want": json.dumps({"wizard": WIZARD, "newest": NEWEST, "first": min(FIRST_KEPT, letters),
