@@ -8,6 +8,7 @@ import type { Contact } from '../model/types';
 import { mailStore, onToast, type Toast } from '../store/port';
 import { ViewStoreContext } from '../views/port';
 import { ContactsPage } from './ContactsPage';
+import { loadMenuMachinery } from '../views/menus/MenuSurface';
 
 const contact = (name: string, email: string, over: Partial<Contact> = {}): Contact => ({ id: `c-${email}`, name, email, hue: 10, ...over });
 const book = [
@@ -98,6 +99,9 @@ it('keeps everything when the question is cancelled, and Delete inside the searc
   fireEvent.keyDown(screen.getByLabelText('Buscar contacto'), { key: 'Backspace' });
   expect(screen.queryByRole('alertdialog')).toBeNull();
 });
+
+// Menus open at once here: their machinery, fetched on a window's first menu, is in before the tests.
+beforeAll(() => loadMenuMachinery());
 
 describe('the menu of a contact card', () => {
   const menuOf = (email: string) => {

@@ -1,5 +1,6 @@
 import { vi } from 'vitest';
 import { mailboxWith, message } from '../model/testkit';
+import { normalizeMailbox } from '../model/mailbox';
 import { FakeTransport, fakeOriginStorageKey } from './fakeTransport';
 import { sampleMailbox } from './sample';
 
@@ -33,6 +34,24 @@ describe('FakeTransport', () => {
     expect(storage.data.has(fakeOriginStorageKey)).toBe(true);
     const again = make({ storage: storage as unknown as Storage, seed: () => mailboxWith([]) });
     expect((await again.fetch()).messages.length).toBe(a.messages.length);
+  });
+
+  it('seeds from the sample file by default, the same mailbox as the sample completed', async () => {
+    vi.useFakeTimers({ now: new Date(2026, 2, 18, 10, 30), toFake: ['Date'] });
+    try {
+      const fetched = await new FakeTransport({ storage: null }).fetch();
+      expect(fetched).toEqual(normalizeMailbox(sampleMailbox()));
+      expect(fetched.messages.length).toBeGreaterThan(10);
+    } finally {
+      vi.useRealTimers();
+    }
+  });
+
+  it('a delivery and a push asked together on a fresh server both land on the one seeded mailbox', async () => {
+    const t = new FakeTransport({ storage: null, seed: async () => mailboxWith([message('a'), message('b')]) });
+    const [, delivered] = await Promise.all([t.push([{ kind: 'drop', id: 'a' }]), t.deliver(), t.fetch()]);
+    expect(delivered.messages.map((m) => m.id)).toContain('remote-0001');
+    expect((await t.fetch()).messages.map((m) => m.id).sort()).toEqual(['b', 'remote-0001']);
   });
 
   it('delivers remote-0001 and remote-0002 first and tells the watchers', async () => {

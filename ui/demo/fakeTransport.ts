@@ -6,7 +6,6 @@ import { applyOps, tallyOps } from '../replica/ops';
 import type { AccountAlert, Failure, MailTransport, SendOutcome, TransportStats } from '../replica/transport';
 import { normalizeMailbox } from '../model/mailbox';
 import { newMessage } from '../model/messageRecord';
-import { sampleMailbox } from './sample';
 
 export const fakeOrigin = 'servidor de prueba en memoria';
 export const fakeOriginStorageKey = 'pelmora.fake-origin.v1';
@@ -44,7 +43,7 @@ export interface ProbeOutcome {
 export interface FakeOptions {
   latency?: number;
   failure?: FakeFailure;
-  seed?: () => Mailbox;
+  seed?: () => Mailbox | Promise<Mailbox>;
   storage?: Storage | null;
 }
 
@@ -83,7 +82,7 @@ export class FakeTransport implements MailTransport {
   private readonly latency: number;
   private delivered = 0;
   private alert: AccountAlert | null = null;
-  private readonly seed: () => Mailbox;
+  private readonly seed: () => Mailbox | Promise<Mailbox>;
   private readonly storage: Storage | null;
 
   constructor(options: FakeOptions = {}) {
@@ -91,7 +90,8 @@ export class FakeTransport implements MailTransport {
     this.failure = options.failure ?? 'none';
     // The server keeps the sample as a first load completes it (box owners and seen marks),
     // so that every later load finds the same parts and nothing looks changed.
-    this.seed = options.seed ?? (() => normalizeMailbox(sampleMailbox()));
+    // The sample's people and letters come in their own file: a window on a real mailbox never loads them.
+    this.seed = options.seed ?? (async () => normalizeMailbox((await import('./sample')).sampleMailbox()));
     this.storage = options.storage === undefined ? sessionStorageOrNull() : options.storage;
   }
 
@@ -103,7 +103,8 @@ export class FakeTransport implements MailTransport {
     }
   }
 
-  private remember(): Mailbox {
+  /** The mailbox as kept, read or seeded first; changes read it again after this, with no await between. */
+  private async remember(): Promise<Mailbox> {
     if (this.mailbox) return this.mailbox;
     try {
       const text = this.storage?.getItem(fakeOriginStorageKey);
@@ -112,8 +113,12 @@ export class FakeTransport implements MailTransport {
       this.mailbox = null;
     }
     if (!this.mailbox) {
-      this.mailbox = this.seed();
-      this.mirror(this.mailbox);
+      const seeded = await this.seed();
+      // a call that overlapped this one may have seeded or changed it meanwhile
+      if (!this.mailbox) {
+        this.mailbox = seeded;
+        this.mirror(seeded);
+      }
     }
     return this.mailbox;
   }
@@ -135,8 +140,8 @@ export class FakeTransport implements MailTransport {
     for (const listener of this.alertWatchers) listener(list);
   }
 
-  private raiseTokenAlert(when: 'fetch' | 'send') {
-    const accountId = this.remember().accounts[0]?.id ?? 'acc-work';
+  private async raiseTokenAlert(when: 'fetch' | 'send') {
+    const accountId = (await this.remember()).accounts[0]?.id ?? 'acc-work';
     if (this.alert && this.alert.accountId === accountId && this.alert.when === when) return;
     this.alert = { accountId, code: 'oauth', detail: 'el proveedor revocó el permiso de este buzón', when, at: new Date().toISOString() };
     this.tellAlerts();
@@ -150,15 +155,15 @@ export class FakeTransport implements MailTransport {
     this.counters.fetches++;
     await this.wait();
     if (this.failure === 'token') {
-      this.raiseTokenAlert('fetch');
-      return cloneMailbox(this.remember());
+      await this.raiseTokenAlert('fetch');
+      return cloneMailbox(await this.remember());
     }
     if (this.fails('fetch')) this.raise('fetch');
     if (this.alert) {
       this.alert = null;
       this.tellAlerts();
     }
-    return cloneMailbox(this.remember());
+    return cloneMailbox(await this.remember());
   }
 
   async push(ops: readonly PendingOp[]) {
@@ -166,7 +171,8 @@ export class FakeTransport implements MailTransport {
     this.counters.pushes++;
     await this.wait();
     if (this.fails('push')) this.raise('push');
-    const current = this.remember();
+    await this.remember();
+    const current = this.mailbox!;
     this.counters.lastPush = tallyOps(current, ops);
     this.mailbox = applyOps(cloneMailbox(current), ops);
     this.mirror(this.mailbox);
@@ -175,36 +181,39 @@ export class FakeTransport implements MailTransport {
   async send(message: Message, account: Account): Promise<SendOutcome> {
     await this.wait();
     if (this.failure === 'token') {
-      this.raiseTokenAlert('send');
+      await this.raiseTokenAlert('send');
       return { ok: false, code: 'oauth', detail: `SMTP · ${account.email}: el permiso dejó de servir` };
     }
     if (this.fails('send')) return { ok: false, code: 'unreachable', detail: 'El origen no respondió (send)' };
     return { ok: true, detail: `SMTP · ${account.email} · ${message.id}` };
   }
 
-  private tellWatchers() {
-    for (const listener of this.watchers) listener(cloneMailbox(this.remember()));
+  private tellWatchers(mailbox: Mailbox) {
+    for (const listener of this.watchers) listener(cloneMailbox(mailbox));
   }
 
   async reset() {
     this.counters.resets++;
     await this.wait();
     if (this.fails('fetch')) this.raise('fetch');
-    this.mailbox = this.seed();
-    this.mirror(this.mailbox);
-    this.tellWatchers();
-    return cloneMailbox(this.mailbox);
+    const seeded = await this.seed();
+    this.mailbox = seeded;
+    this.mirror(seeded);
+    this.tellWatchers(seeded);
+    return cloneMailbox(seeded);
   }
 
   async deliver(fields: Partial<Message> = {}) {
     await this.wait();
     if (this.fails('fetch')) this.raise('fetch');
     this.delivered++;
-    const current = this.remember();
-    this.mailbox = { ...current, messages: [{ ...deliveredMessage(this.delivered), ...fields }, ...current.messages] };
-    this.mirror(this.mailbox);
-    this.tellWatchers();
-    return cloneMailbox(this.mailbox);
+    await this.remember();
+    const current = this.mailbox!;
+    const next = { ...current, messages: [{ ...deliveredMessage(this.delivered), ...fields }, ...current.messages] };
+    this.mailbox = next;
+    this.mirror(next);
+    this.tellWatchers(next);
+    return cloneMailbox(next);
   }
 
   async testAccount(form: ProbeFormLike, protocol: 'imap' | 'smtp' | 'pop3'): Promise<ProbeOutcome> {

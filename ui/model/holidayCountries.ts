@@ -83,20 +83,29 @@ function normalise(text: string): string {
     .toLowerCase();
 }
 
-const byName = new Map<string, Country>();
-for (const country of holidayCountries) {
-  for (const name of [country.code, country.es, country.en, ...(country.aliases ?? [])]) {
-    const key = normalise(name);
-    if (!byName.has(key)) byName.set(key, country);
+// Built on the first look-up, not as the page loads: normalising every name goes through ICU's
+// decomposition data, which a start that looks up no country never needs.
+let byName: Map<string, Country> | null = null;
+
+function namesIndex(): Map<string, Country> {
+  if (byName) return byName;
+  byName = new Map();
+  for (const country of holidayCountries) {
+    for (const name of [country.code, country.es, country.en, ...(country.aliases ?? [])]) {
+      const key = normalise(name);
+      if (!byName.has(key)) byName.set(key, country);
+    }
   }
+  return byName;
 }
 
 /** The country a free text names: a code, a name in either language or an alias; "Town, Country" finds the country. */
 export function findCountry(text: string): Country | undefined {
-  const found = byName.get(normalise(text));
+  const names = namesIndex();
+  const found = names.get(normalise(text));
   if (found) return found;
   const comma = text.lastIndexOf(',');
-  return comma >= 0 ? byName.get(normalise(text.slice(comma + 1))) : undefined;
+  return comma >= 0 ? names.get(normalise(text.slice(comma + 1))) : undefined;
 }
 
 export function countryName(code: string, language: string): string {

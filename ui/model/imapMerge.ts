@@ -44,7 +44,9 @@ interface Group {
   absorbed: boolean;
 }
 
-const collator = new Intl.Collator();
+// Made on the first merge that needs it: a collator opens ICU's collation data, which a start with
+// nothing to merge (the first-run page) never needs.
+let collator: Intl.Collator | null = null;
 // Placements that exist only here, and where the server keeps such a message meanwhile
 // (a boxed message is archived there, a scheduled one stays a draft).
 const serverSideOf: Partial<Record<Folder, Folder>> = { box: 'archive', snoozed: 'inbox', outbox: 'drafts' };
@@ -120,7 +122,7 @@ class CopyIndex {
 }
 
 /** The order duplicates are joined in: the better folder first, then the id. */
-const sortsBefore = (a: Message, b: Message) => folderPriority(a.folder) - folderPriority(b.folder) || collator.compare(a.id, b.id);
+const sortsBefore = (a: Message, b: Message) => folderPriority(a.folder) - folderPriority(b.folder) || (collator ??= new Intl.Collator()).compare(a.id, b.id);
 
 /**
  * The account's server messages a sync can change through its groups: those the answer

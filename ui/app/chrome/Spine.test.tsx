@@ -4,10 +4,14 @@ import { renderViews } from '../../components/renderViews';
 import { mailboxWith, message } from '../../model/testkit';
 import { useCalendarWanted } from '../calendarIntent';
 import { AppSpine } from './Spine';
+import { loadMenuMachinery } from '../../views/menus/MenuSurface';
 
 function Wanted() {
   return <output data-wanted>{String(useCalendarWanted())}</output>;
 }
+
+// Menus open at once here: their machinery, fetched on a window's first menu, is in before the tests.
+beforeAll(() => loadMenuMachinery());
 
 describe('AppSpine', () => {
   it('wakes the calendar drawn ahead only when the pointer reaches the calendar’s entry', () => {

@@ -145,6 +145,19 @@ describe('findCountry', () => {
     expect(findCountry(text)?.code).toBe(code);
   });
 
+  it('every code, name and alias in the table, in any case and with any accents, finds its country', () => {
+    const shout = (text: string) => text.toUpperCase();
+    const plain = (text: string) => text.normalize('NFD').replace(/\p{M}/gu, '');
+    let names = 0;
+    for (const country of holidayCountries) {
+      for (const name of [country.code, country.es, country.en, ...(country.aliases ?? [])]) {
+        for (const form of [name, shout(name), plain(name), ` ${name}.`]) expect(findCountry(form)?.code, form).toBe(country.code);
+        names++;
+      }
+    }
+    expect(names).toBeGreaterThan(3 * holidayCountries.length);
+  });
+
   it('the table holds the 56 countries once each', () => {
     expect(new Set(holidayCountries.map((c) => c.code)).size).toBe(56);
   });

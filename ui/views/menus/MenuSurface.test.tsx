@@ -4,7 +4,7 @@ import { renderViews } from '../../components/renderViews';
 import { account, mailboxWith, message } from '../../model/testkit';
 import { toastLog } from '../port';
 import { FolderMenu } from './FolderMenu';
-import { MenuSurface } from './MenuSurface';
+import { loadMenuMachinery, MenuSurface } from './MenuSurface';
 import { GridMessageMenu, MessageMenu } from './MessageMenu';
 
 const mailbox = mailboxWith([message('m1', { subject: 'Uno' }), message('m2', { subject: 'Dos' }), message('m3', { subject: 'Tres' })], {
@@ -27,6 +27,9 @@ const entryTexts = () =>
   within(screen.getByRole('menu'))
     .getAllByRole('menuitem')
     .map((e) => e.textContent?.replace('›', '').trim());
+
+// Menus open at once here: their machinery, fetched on a window's first menu, is in before the tests.
+beforeAll(() => loadMenuMachinery());
 
 describe('menus from the keyboard', () => {
   it.each([
