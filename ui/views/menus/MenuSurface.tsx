@@ -8,7 +8,14 @@ let loading: Promise<Machinery> | null = null;
 
 /** The menus' machinery, fetched once; a surface asked for a menu before it is in opens it when it comes. */
 export function loadMenuMachinery(): Promise<Machinery> {
-  loading ??= import('./MenuMachinery').then((m) => (machinery = m));
+  loading ??= import('./MenuMachinery').then(
+    (m) => (machinery = m),
+    (error: unknown) => {
+      // a fetch that failed is tried again by the next menu asked for
+      loading = null;
+      throw error;
+    },
+  );
   return loading;
 }
 
@@ -76,7 +83,11 @@ export function MenuSurface({ items, onCommand, children, surface, onOpen }: Men
       else {
         pending.current = point;
         setArmed(true);
-        if (!ready) void loadMenuMachinery().then(() => setFetched(true));
+        if (!ready)
+          loadMenuMachinery().then(
+            () => setFetched(true),
+            () => undefined,
+          );
       }
     },
     onKeyDown(event: KeyboardEvent<HTMLElement>) {
