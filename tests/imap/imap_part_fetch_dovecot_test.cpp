@@ -205,6 +205,20 @@ std::vector<uint32_t> uids_named(const std::string& line) {
   return out;
 }
 
+// The records of two fetches, equal one by one; a difference names its index and shows both
+// records from a little before where they part (a whole list printed is cut off after 32).
+void expect_same_records(const std::vector<std::string>& parts, const std::vector<std::string>& whole) {
+  ASSERT_EQ(parts.size(), whole.size());
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    if (parts[i] == whole[i]) continue;
+    std::size_t at = 0;
+    while (at < parts[i].size() && at < whole[i].size() && parts[i][at] == whole[i][at]) ++at;
+    const std::size_t from = at > 80 ? at - 80 : 0;
+    ADD_FAILURE() << "record " << i << " differs at byte " << at << "\n by parts: " << parts[i].substr(from, 240)
+                  << "\n whole:    " << whole[i].substr(from, 240);
+  }
+}
+
 class PartFetchDovecot : public ::testing::Test {
  protected:
   mail::ImapSession login(uint16_t port, bool binary) {
@@ -281,7 +295,7 @@ TEST_F(PartFetchDovecot, MissingUidsFlagsAndOrderStayAsTheWholeFetchGivesThem) {
   EXPECT_EQ(parts.missing, (std::vector<uint32_t>{900, 4, 901}));
   EXPECT_EQ(parts.missing, whole.missing);
   ASSERT_EQ(parts.records.size(), raws.size() - 1);
-  EXPECT_EQ(parts.records, whole.records);
+  expect_same_records(parts.records, whole.records);
   EXPECT_NE(parts.records[2].find("\\Flagged"), std::string::npos);
   EXPECT_LT(parts.bytes, whole.bytes);
 }
@@ -313,7 +327,7 @@ TEST_F(PartFetchDovecot, EachChunksBodiesGoOutBeforeTheNextChunksStructures) {
   EXPECT_EQ(parts.missing, (std::vector<uint32_t>{900, 31}));
   EXPECT_EQ(parts.missing, whole.missing);
   ASSERT_EQ(parts.records.size(), raws.size() - 1);
-  EXPECT_EQ(parts.records, whole.records);
+  expect_same_records(parts.records, whole.records);
   EXPECT_LT(parts.bytes, whole.bytes);
 
   // Every body or parts command names only letters whose structures were asked before it, and
