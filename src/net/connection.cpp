@@ -557,10 +557,14 @@ class ConnectionIo {
   static void guard(Connection& c) {
     using clock = std::chrono::steady_clock;
     std::chrono::milliseconds wanted = c.read_timeout_.count() > 0 ? c.read_timeout_ : io_timeout();
+    c.deadline_cuts_wait_ = false;
     if (c.deadline_ != clock::time_point::max()) {
       auto left = std::chrono::duration_cast<std::chrono::milliseconds>(c.deadline_ - clock::now());
       if (left.count() <= 0) throw past_deadline(c);
-      wanted = std::max(std::min(wanted, left), std::chrono::milliseconds(1));  // 0 would mean no time-out
+      if (left < wanted) {
+        wanted = std::max(left, std::chrono::milliseconds(1));  // 0 would mean no time-out
+        c.deadline_cuts_wait_ = true;
+      }
     }
     if (wanted != c.applied_timeout_ && c.stream_) {
       set_socket_timeout(c.stream_->fd(), SO_RCVTIMEO, wanted);
@@ -576,7 +580,11 @@ class ConnectionIo {
                       "el servidor no terminó de contestar en " + std::to_string(seconds) + " s");
   }
 
-  static bool deadline_passed(const Connection& c) { return std::chrono::steady_clock::now() >= c.deadline_; }
+  // A time-out of a wait the deadline cut short is the exchange's, even when the socket's timer,
+  // which counts in whole ticks, gave up a little before the deadline itself.
+  static bool deadline_passed(const Connection& c) {
+    return c.deadline_cuts_wait_ || std::chrono::steady_clock::now() >= c.deadline_;
+  }
 
   // One read from the stream under the guard; a time-out after the deadline says so.
   static std::size_t read(Connection& c, char* data, std::size_t size, std::size_t coming = 0) {

@@ -87,6 +87,7 @@ class Connection {
   std::chrono::milliseconds budget_{0};
   std::chrono::milliseconds read_timeout_{0};     // 0: the ordinary 15 s
   std::chrono::milliseconds applied_timeout_{0};  // what the socket holds now; 0: unknown
+  bool deadline_cuts_wait_ = false;               // the socket's wait ends at the exchange's deadline
 };
 
 // The budget of an exchange that moves `messages` messages: kExchangeBase plus
