@@ -58,8 +58,9 @@ type TriggerProps = {
  */
 export function MenuSurface({ items, onCommand, children, surface, onOpen }: MenuSurfaceProps) {
   const [armed, setArmed] = useState(false);
-  const [fetched, setFetched] = useState(false);
-  const ready = fetched || machinery !== null;
+  // set once the machinery is in, so the surface draws again with it
+  const [, setFetched] = useState(false);
+  const ready = machinery !== null;
   const opener = useRef<HTMLSpanElement>(null);
   const pending = useRef<{ x: number; y: number } | null>(null);
 
