@@ -44,7 +44,7 @@ function letter(id: string, subject: string, html: string, minutesAgo: number, n
  * The moment the newest letter is dated: now, unless the letters' span would reach back past
  * midnight, when it is the minute before it, so one period of the desk holds them all at any hour.
  */
-export function lettersAnchor(now: number, spanMinutes: number): number {
+function lettersAnchor(now: number, spanMinutes: number): number {
   const midnight = new Date(now);
   midnight.setHours(0, 0, 0, 0);
   return now - spanMinutes * MINUTE_MS > midnight.getTime() ? now : midnight.getTime() - MINUTE_MS;
