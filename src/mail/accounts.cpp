@@ -62,11 +62,6 @@ bool told_capabilities(const std::vector<std::string>& lines) {
   });
 }
 
-bool told(const std::vector<std::string>& lines, std::string_view word) {
-  return std::any_of(lines.begin(), lines.end(),
-                     [&](const std::string& line) { return upper(line).find(word) != std::string::npos; });
-}
-
 std::string probe_imap(const ServerSettings& server, const std::string& username, const Credential& credential,
                        std::optional<ImapSession>* keep) {
   Connection c = connect_server(server);
@@ -116,9 +111,9 @@ std::string probe_imap(const ServerSettings& server, const std::string& username
   std::string status = status_word(last);
   if (status == "OK") {
     if (keep && told_capabilities(signed_in)) {
-      ImapSession& session = keep->emplace(std::move(c));
-      session.uidplus = told(signed_in, "UIDPLUS");
-      session.gmail = told(signed_in, "X-GM-EXT-1");
+      std::string said;
+      for (const auto& line : signed_in) said += line + "\n";
+      take_capabilities(keep->emplace(std::move(c)), said);
     } else {
       write_line(c, "a3 LOGOUT");
     }

@@ -152,8 +152,24 @@ TEST_F(ImapKeptDovecot, ACredentialChangedOrGoneEndsTheKeptSession) {
   EXPECT_TRUE(eventually([&] { return kept() == 0 && sent("LOGOUT") == 3; }));
 }
 
+// A letter with a text and a 34,200-byte attachment (600 lines of base64).
+std::string letter_with_big_attachment() {
+  std::string base64;
+  for (int i = 0; i < 600; ++i) base64 += std::string(76, 'Q') + "\r\n";
+  return "Message-ID: <adjunto@pelmora.test>\r\nFrom: Ana <ana@pelmora.test>\r\nTo: beto@pelmora.test\r\n"
+         "Subject: Con adjunto\r\nDate: Mon, 01 Dec 2025 11:00:00 +0000\r\nMIME-Version: 1.0\r\n"
+         "Content-Type: multipart/mixed; boundary=\"b1\"\r\n\r\n--b1\r\n"
+         "Content-Type: text/plain; charset=utf-8\r\n\r\nTe lo mando.\r\n--b1\r\n"
+         "Content-Type: application/pdf; name=\"informe.pdf\"\r\nContent-Disposition: attachment; "
+         "filename=\"informe.pdf\"\r\n"
+         "Content-Transfer-Encoding: base64\r\n\r\n" +
+         base64 + "--b1--\r\n";
+}
+
 TEST_F(ImapKeptDovecot, ANewAccountsSignInTestServesItsFirstSync) {
-  dovecot.seed("INBOX", sample_messages(1, 30));
+  std::vector<std::string> letters = sample_messages(1, 29);
+  letters.push_back(letter_with_big_attachment());
+  dovecot.seed("INBOX", letters);
   // The wizard tests the typed password, then stores it under the account's reference.
   Json tested =
       mail::mail_account_test(fake.app, "imap", args().server, DovecotServer::kUser, DovecotServer::kPassword);
@@ -161,10 +177,17 @@ TEST_F(ImapKeptDovecot, ANewAccountsSignInTestServesItsFirstSync) {
   EXPECT_EQ(kept(), 1u);
   mail::mail_credential_save(fake.app, "account:pelmora", DovecotServer::kPassword);
   ASSERT_EQ(folders()[0]["name"], "INBOX");
-  EXPECT_EQ(sync_inbox()["folders"][0]["messages"].size(), 30u);
+  Json messages = sync_inbox()["folders"][0]["messages"];
+  ASSERT_EQ(messages.size(), 30u);
   EXPECT_EQ(sent("LOGIN"), 1u);  // the test's
   EXPECT_EQ(sent("LOGOUT"), 0u);
   EXPECT_EQ(kept(), 1u);
+  // The tested session knows the server's BINARY as a logged-in one does: the attachment stays
+  // on the server and only its decoded size comes.
+  EXPECT_EQ(sent("BINARY.SIZE"), 1u);
+  const Json& attachment = messages.back()["parsed"]["attachments"][0];
+  EXPECT_EQ(attachment["name"], "informe.pdf");
+  EXPECT_EQ(attachment["size"], 34200);
 
   // A session tested with one password never serves a call that signs in with another: it is
   // ended, and the call logs in with its own.

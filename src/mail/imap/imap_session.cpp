@@ -106,6 +106,13 @@ void imap_authenticate_xoauth2(ImapSession& session, const std::string& username
   throw mail_error(MailErrorCode::protocol, "el servidor no contestó al AUTHENTICATE XOAUTH2");
 }
 
+void take_capabilities(ImapSession& session, std::string_view said) {
+  const std::string words = ascii_upper(said);
+  session.uidplus = words.find("UIDPLUS") != std::string::npos;
+  session.gmail = words.find("X-GM-EXT-1") != std::string::npos;
+  session.binary = words.find("BINARY") != std::string::npos;
+}
+
 ImapSession imap_login(const ServerSettings& server, const std::string& username, const ImapCredential& credential) {
   std::string_view secret = credential.secret;
   while (!secret.empty() && std::isspace(static_cast<unsigned char>(secret.front()))) secret.remove_prefix(1);
@@ -122,8 +129,7 @@ ImapSession imap_login(const ServerSettings& server, const std::string& username
     throw mail_error(MailErrorCode::protocol, clip_detail(greeting_line, 200));
   }
   const bool preauth = greeting.starts_with("* PREAUTH");
-  session.uidplus = greeting.find("UIDPLUS") != std::string::npos;
-  session.gmail = greeting.find("X-GM-EXT-1") != std::string::npos;
+  take_capabilities(session, greeting);
 
   if (is_starttls(server)) {
     std::string tag = imap_send_tagged(session, "STARTTLS");
@@ -148,10 +154,9 @@ ImapSession imap_login(const ServerSettings& server, const std::string& username
   }
 
   try {
-    auto caps = imap_command(session, "CAPABILITY");
-    session.uidplus = has_capability(caps, "UIDPLUS");
-    session.gmail = has_capability(caps, "X-GM-EXT-1");
-    session.binary = has_capability(caps, "BINARY");
+    std::string said;
+    for (const auto& line : imap_command(session, "CAPABILITY")) said += line.text + "\n";
+    take_capabilities(session, said);
   } catch (const MailError&) {
     // The greeting's capabilities stay.
   }

@@ -60,6 +60,11 @@ struct ImapSession {
   std::optional<FolderListing> listing;
 };
 
+// Sets what the session may use (UIDPLUS, the Gmail extension, BINARY) from what the server
+// said of its capabilities, in any case. Every sign-in takes them from here, so a session
+// kept from the account's test knows the same as one that logged in for a call.
+void take_capabilities(ImapSession& session, std::string_view said);
+
 // Opens and authenticates a session. Refuses an empty credential and line breaks
 // in the user name or credential before connecting.
 ImapSession imap_login(const ServerSettings& server, const std::string& username, const ImapCredential& credential);
