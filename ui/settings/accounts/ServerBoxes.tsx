@@ -24,7 +24,7 @@ export function ServerBoxes({
           form={form}
           protocol={protocol}
           errors={state.errors}
-          onPatch={state.patch}
+          onPatch={(change) => state.patchServer(protocol, change)}
           testing={state.testing}
           outcome={showOutcomes ? state.outcomes.find((o) => o.protocol === protocol) : undefined}
           onTest={form.auth === 'password' ? () => void state.test(protocol, { password: typedPassword }) : undefined}

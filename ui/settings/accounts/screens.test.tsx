@@ -322,6 +322,43 @@ describe('the wizard after failed tests', () => {
     expect(mail.getState().mailbox!.accounts[0]).toMatchObject({ fromName: 'Ana Paz', name: 'Estudio', check: { imap: { ok: true }, smtp: { ok: true } } });
   });
 
+  it('forgets the failed test of a server mended since, and tests it again at the finish', async () => {
+    const mail = await started(mailboxWith([], { accounts: [] }));
+    const asked: string[] = [];
+    mail.setState({
+      probeAccount: async (form: { imap: { host: string }; smtp: { host: string } }, protocol: 'imap' | 'smtp') => {
+        const host = form[protocol].host;
+        asked.push(`${protocol} ${host}`);
+        return host === '127.0.0.1'
+          ? { protocol, ok: true, key: 'account.test.ok', code: 'ok', detail: '' }
+          : { protocol, ok: false, key: 'account.test.unreachable', code: 'unreachable', detail: `${host}: Name or service not known` };
+      },
+    } as never);
+    const done = vi.fn();
+    draw(<AddAccountWizard accounts={[]} done={done} cancel={() => {}} />, mail);
+    type('Correo', 'ana@estudio.example');
+    type('Nombre del buzón', 'Estudio');
+    type('Nombre del remitente', 'Ana Paz');
+    type('Clave', 'secreta');
+    click('Detectar el proveedor');
+    await screen.findByText('Es de Personalizado');
+    const unreachable = 'No existe un servidor con ese nombre: revisá cómo está escrito.';
+    expect(screen.getAllByText(unreachable)).toHaveLength(2);
+
+    // The incoming server mended: its failure goes, the outgoing one's stays until that one is mended too.
+    fireEvent.change(document.querySelector('[data-field="imap.host"] input')!, { target: { value: '127.0.0.1' } });
+    expect(screen.getAllByText(unreachable)).toHaveLength(1);
+    expect(document.querySelector('[data-outcome="imap"]')).toBeNull();
+    fireEvent.change(document.querySelector('[data-field="smtp.host"] input')!, { target: { value: '127.0.0.1' } });
+    expect(screen.queryByText(unreachable)).toBeNull();
+
+    click('Seguir');
+    click('Terminar');
+    await waitFor(() => expect(done).toHaveBeenCalled());
+    expect(asked.slice(-2)).toEqual(['imap 127.0.0.1', 'smtp 127.0.0.1']);
+    expect(mail.getState().mailbox!.accounts[0].check).toMatchObject({ imap: { ok: true }, smtp: { ok: true } });
+  });
+
   it('saves a failed account when asked a second time', async () => {
     const { mail, done } = await wizardPastFirstStep(async (_, protocol) => ({
       protocol,

@@ -42,6 +42,11 @@ export function useAccountForm(initial: () => AccountForm, chosenByHand: boolean
       setForm((f) => ({ ...f, ...keepAuthorization(f, emailChange(f, address, byHand)) }));
       setOutcomes([]);
     },
+    /** A server's fields changed: its last test says nothing of the server now typed. */
+    patchServer(protocol: Protocol, change: Partial<AccountForm>) {
+      patch(change);
+      setOutcomes((list) => list.filter((o) => o.protocol !== protocol));
+    },
     pickPreset(id: string) {
       setForm((f) => ({ ...f, ...keepAuthorization(f, applyPreset(f, id)) }));
       setByHand(true);
