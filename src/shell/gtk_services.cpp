@@ -7,6 +7,7 @@
 #include "shell/ipc_policy.h"
 #include "shell/main_thread.h"
 #include "shell/scripted_dialogs.h"
+#include "shell/start_look.h"
 #include "shell/web_engine.h"
 #include "support/gobject_ptr.h"
 
@@ -33,6 +34,7 @@ std::vector<std::filesystem::path> run_chooser(const std::string& title, GtkFile
   if (auto answer = scripted_dialog_answer(title)) return *answer;
 #endif
   run_on_main([&] {
+    take_page_theme_in_toolkit();
     GObjectPtr<GtkFileChooserNative> dialog(
         gtk_file_chooser_native_new(title.c_str(), nullptr, action, nullptr, nullptr));
     GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog.get());

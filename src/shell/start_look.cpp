@@ -1,6 +1,7 @@
 #include "shell/start_look.h"
 
 #include <fstream>
+#include <optional>
 #include <system_error>
 
 #include "support/json.h"
@@ -16,6 +17,9 @@ constexpr const char* kDark = "dark";
 // The colours of the start look in index.html.
 constexpr GdkRGBA kLightBackground{0.961, 0.961, 0.957, 1};                // oklch(97% 0.001 106.424)
 constexpr GdkRGBA kDarkBackground{14 / 255.0, 18 / 255.0, 36 / 255.0, 1};  // #0e1224
+
+// The theme the page last reported; main thread only.
+std::optional<bool> page_dark;
 
 }  // namespace
 
@@ -48,6 +52,18 @@ bool remember_start_look(const std::filesystem::path& file, bool dark) {
 }
 
 std::filesystem::path start_look_file() { return paths::config_dir() / "start-look"; }
+
+void note_page_theme(bool dark) { page_dark = dark; }
+
+void take_page_theme_in_toolkit() {
+  GtkSettings* settings = gtk_settings_get_default();
+  if (!page_dark || !settings) return;
+  gboolean dark = FALSE;
+  g_object_get(settings, "gtk-application-prefer-dark-theme", &dark, nullptr);
+  if (static_cast<bool>(dark) != *page_dark) {
+    g_object_set(settings, "gtk-application-prefer-dark-theme", static_cast<gboolean>(*page_dark), nullptr);
+  }
+}
 
 void paint_start_background(GtkWidget* window, WebKitWebView* view, bool dark) {
   const GdkRGBA& colour = dark ? kDarkBackground : kLightBackground;

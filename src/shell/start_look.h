@@ -24,6 +24,12 @@ bool remember_start_look(const std::filesystem::path& file, bool dark);
 // Where the theme is remembered.
 std::filesystem::path start_look_file();
 
+// The toolkit's own parts the page cannot style (a list's open menu, a file chooser) follow the
+// page's theme. The theme is noted when the page reports it and taken just before such a part
+// shows: taking it reloads the toolkit's theme (about 20 ms), which most starts never need.
+void note_page_theme(bool dark);
+void take_page_theme_in_toolkit();
+
 // The window and its view show the start look's background until the page paints.
 void paint_start_background(GtkWidget* window, WebKitWebView* view, bool dark);
 

@@ -53,10 +53,11 @@ bool remembered_start_look_dark() {
   }
 }
 
-// The main window's theme, for the next start's first draw.
+// The main window's theme: for the toolkit's own parts, and for the next start's first draw.
 void keep_start_look(const Json& args) {
   auto dark = args.find("dark");
   if (dark == args.end() || !dark->is_boolean()) return;
+  note_page_theme(dark->get<bool>());
   try {
     paths::ensure_config_dir();
     remember_start_look(start_look_file(), dark->get<bool>());
@@ -241,6 +242,18 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
 
 GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
 
+// A list's menu and a file chooser are the toolkit's: they take the page's theme as they open,
+// and WebKit then shows them as it would.
+gboolean on_option_menu(WebKitWebView*, WebKitOptionMenu*, GdkEvent*, GdkRectangle*, gpointer) {
+  take_page_theme_in_toolkit();
+  return FALSE;
+}
+
+gboolean on_file_chooser(WebKitWebView*, WebKitFileChooserRequest*, gpointer) {
+  take_page_theme_in_toolkit();
+  return FALSE;
+}
+
 gboolean on_delete(GtkWidget*, GdkEvent*, gpointer data) {
   auto* window = static_cast<WebWindow*>(data);
   // TRUE keeps the window: the main window's hook or a compose page decides.
@@ -366,6 +379,8 @@ void build_web_window(WebWindow& w, const WindowSpec& spec, double scale, bool a
   g_signal_connect(w.view, "notify::uri", G_CALLBACK(on_uri_changed), &w);
   g_signal_connect(w.view, "web-process-terminated", G_CALLBACK(on_web_process_gone), &w);
   g_signal_connect(w.view, "context-menu", G_CALLBACK(on_context_menu), nullptr);
+  g_signal_connect(w.view, "show-option-menu", G_CALLBACK(on_option_menu), nullptr);
+  g_signal_connect(w.view, "run-file-chooser", G_CALLBACK(on_file_chooser), nullptr);
 
   w.window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   GtkWindow* win = GTK_WINDOW(w.window);

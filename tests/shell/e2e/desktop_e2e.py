@@ -25,7 +25,7 @@ from page_actions import click, envelope_id, press, refresh
 from pelmora_db import db_path, query, stored_settings
 from program_rig import (APP, STATE_WAIT, Program, check, exit_code, launch, pelmora_windows, picture_is_not_blank,
                          run_rig, seed_profile, selected, settle, start_keyring, stop_keyring, wait_for, window_pixels,
-                         window_still, x_window_sized, xdo)
+                         window_geometry, window_still, x_window_sized, xdo)
 # Scenarios written before program_rig took these from here.
 from program_rig import TESTING, UI, Desktop, results  # noqa: F401,E402
 
@@ -462,9 +462,13 @@ def run_start_look(desktop, program_path):
           order == ["main", "gtk initialised", "main page: load_uri", "main window shown", "main page: load started",
                     "main page: committed"], steps)
     check("the shell remembers main's dark theme", settle(lambda: remembered() == "dark\n"), remembered())
+    shade = open_list_shade(desktop, app)
+    check("a list's open menu, the toolkit's own, is drawn dark in the dark theme", shade < 100, shade)
     switch_theme(app, dark=False)
     check("a change to the light theme is remembered for the next start",
           settle(lambda: remembered() == "light\n"), remembered())
+    shade = open_list_shade(desktop, app)
+    check("and light once the page is light", shade > 170, shade)
     check("the program ends cleanly", app.quit(proc, 20) == 0)
 
     proc, app = start("look-light", LIGHT, "the next start's window is first painted in the light start colour")
@@ -475,6 +479,33 @@ def run_start_look(desktop, program_path):
     check("back to dark for the scenarios after", settle(lambda: remembered() == "dark\n"), remembered())
     check("the program ends cleanly after the light start", app.quit(proc, 20) == 0)
     desktop.stop_services()
+
+
+def open_list_shade(desktop, app):
+    """Opens a list on main with a real click and answers how light its open menu is (0-255, the mean
+    of a patch of it away from the marked first choice); closes it again. The list stands on a magenta
+    sheet, so the patch shows when the menu covers it."""
+    app.eval("main", "document.getElementById('shade-probe')?.remove();"
+                     "document.body.insertAdjacentHTML('beforeend', '<div id=\"shade-probe\" style=\"position:fixed;"
+                     "left:0;top:0;width:400px;height:320px;z-index:99;background:#ff00ff\"><select style=\"position:"
+                     "absolute;left:40px;top:40px;width:240px;height:32px\">' + ['uno','dos','tres','cuatro','cinco']"
+                     ".map((n) => `<option>${n}</option>`).join('') + '</select></div>'); return true;")
+    at = window_geometry(desktop.env, pelmora_windows(desktop.env)[0])
+    x, y = int(at["X"]) + 40, int(at["Y"]) + 40
+    xdo(desktop.env, "mousemove", x + 100, y + 16, "click", "1")
+
+    def menu_patch():
+        # Right of the third and fourth choices' words, where the menu is its plain background.
+        raw = subprocess.run(["import", "-silent", "-window", "root", "-crop", f"24x30+{x + 180}+{y + 80}", "-depth",
+                              "8", "rgb:-"], env=desktop.env, capture_output=True, timeout=60).stdout
+        pixels = [raw[i:i + 3] for i in range(0, len(raw) - 2, 3)]
+        covered = pixels and not any(p[0] > 200 and p[1] < 60 and p[2] > 200 for p in pixels)
+        return sum(raw) / len(raw) if covered else None
+
+    shade = wait_for("the list's menu open", menu_patch, timeout=20)
+    xdo(desktop.env, "key", "Escape")
+    app.eval("main", "document.getElementById('shade-probe')?.remove(); return true;")
+    return shade
 
 
 def seed_database(desktop, bridge_path, config_home):
