@@ -492,15 +492,21 @@ def open_list_shade(desktop, app):
                      ".map((n) => `<option>${n}</option>`).join('') + '</select></div>'); return true;")
     at = window_geometry(desktop.env, pelmora_windows(desktop.env)[0])
     x, y = int(at["X"]) + 40, int(at["Y"]) + 40
+
+    def magenta_share(left, top):
+        raw = subprocess.run(["import", "-silent", "-window", "root", "-crop", f"24x30+{left}+{top}", "-depth", "8",
+                              "rgb:-"], env=desktop.env, capture_output=True, timeout=60).stdout
+        pixels = [raw[i:i + 3] for i in range(0, len(raw) - 2, 3)]
+        return (sum(p[0] > 200 and p[1] < 60 and p[2] > 200 for p in pixels) / len(pixels) if pixels else 1.0), raw
+
+    # The sheet on the screen first, so the click finds the list.
+    wait_for("the list drawn", lambda: magenta_share(x + 180, y + 80)[0] == 1.0, timeout=20)
     xdo(desktop.env, "mousemove", x + 100, y + 16, "click", "1")
 
     def menu_patch():
         # Right of the third and fourth choices' words, where the menu is its plain background.
-        raw = subprocess.run(["import", "-silent", "-window", "root", "-crop", f"24x30+{x + 180}+{y + 80}", "-depth",
-                              "8", "rgb:-"], env=desktop.env, capture_output=True, timeout=60).stdout
-        pixels = [raw[i:i + 3] for i in range(0, len(raw) - 2, 3)]
-        covered = pixels and not any(p[0] > 200 and p[1] < 60 and p[2] > 200 for p in pixels)
-        return sum(raw) / len(raw) if covered else None
+        share, raw = magenta_share(x + 180, y + 80)
+        return sum(raw) / len(raw) if share == 0 else None
 
     shade = wait_for("the list's menu open", menu_patch, timeout=20)
     xdo(desktop.env, "key", "Escape")
