@@ -372,6 +372,27 @@ test('views: Nueva caja puts a new box on the desk', async ({ open, page }) => {
   await page.getByText('Caja creada').waitFor();
 });
 
+test("views: the boxes page draws the accounts' dots and spaces its controls when opened before any settings", async ({ open, page }) => {
+  await openDesk(open, page);
+  await page.locator('[data-spine="page-boxes"]').click();
+  const section = page
+    .locator('[data-box-section]')
+    .filter({ has: page.locator('.org-box') })
+    .first();
+  await section.waitFor();
+  // the account's colour dot
+  const dot = await section.locator('header [aria-hidden="true"]').first().boundingBox();
+  expect([Math.round(dot.width), Math.round(dot.height)]).toEqual([12, 12]);
+  // each box's controls share rows with room between them
+  const gaps = await section.locator('.org-box select').evaluateAll((els) =>
+    els.map((e) => {
+      const [before, self] = [e.previousElementSibling.getBoundingClientRect(), e.getBoundingClientRect()];
+      return Math.abs(before.top - self.top) > 10 ? 'next row' : Math.round(self.left - before.right);
+    }),
+  );
+  expect(gaps.length > 0 && gaps.every((gap) => gap === 'next row' || gap >= 8)).toBe(true);
+});
+
 test('views: the weather chip shows the reading of the moment', async ({ open, page }) => {
   await openDesk(open, page);
   // weather on, in the demo server's copy and in the page's own (whichever holds the mailbox)
