@@ -98,7 +98,7 @@ export function BoxCard({ box, count }: { box: Box; count: number }) {
             />
           ))}
         </div>
-        <div className="org-box-row">
+        <div className="settings-inline">
           <span className="org-box__tint" title={t('box.tintHint')}>
             <span aria-hidden="true">{t('box.tint')}</span>
             {/* A box keeps a tint of its own only while it differs from the desk's. */}

@@ -23,7 +23,7 @@ function SectionOfBoxes({ section, counts }: { section: BoxSection; counts: Map<
   return (
     <section className="org-card" data-box-section={section.accountId || 'shared'} aria-label={title}>
       <header className="org-box-section__head">
-        {section.account && <span className="org-box-section__dot" style={{ backgroundColor: section.account.color }} aria-hidden="true" />}
+        {section.account && <span className="settings-dot" style={{ backgroundColor: section.account.color }} aria-hidden="true" />}
         <strong>{title}</strong>
         {section.account && <span className="org-hint">{section.account.email}</span>}
         {section.account && <span className="org-hint">{t('boxes.inAccount', { n: section.boxes.length })}</span>}
@@ -33,7 +33,7 @@ function SectionOfBoxes({ section, counts }: { section: BoxSection; counts: Map<
           <BoxCard key={box.id} box={box} count={counts.get(box.id)?.total ?? 0} />
         ))}
       </div>
-      <div className="org-box-row">
+      <div className="settings-inline">
         <TextInput
           value={name}
           placeholder={t('boxes.namePlaceholder')}
