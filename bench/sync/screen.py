@@ -232,6 +232,23 @@ document.querySelector(want.wizard + ' [data-wizard-finish]').click();
 return true;
 """
 
+# The desk with every letter scrolled down from the top, 120 px a frame as a wheel does, 40 frames:
+# the median time a frame took (ms), the scroll's repaint of what comes into sight included.
+SCROLL = r"""
+const el = document.querySelector('.desk__scroll');
+el.scrollTop = 0;
+await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
+const at = [performance.now()];
+for (let i = 0; i < 40; i++) {
+  el.scrollTop += 120;
+  await new Promise((r) => requestAnimationFrame(r));
+  at.push(performance.now());
+}
+const frames = at.slice(1).map((t, i) => t - at[i]).sort((a, b) => a - b);
+el.scrollTop = 0;
+return frames[Math.floor(frames.length / 2)];
+"""
+
 SEARCH = r"""
 const b = window.__bench;
 document.querySelector('.topsearch__open').click();
@@ -374,6 +391,7 @@ def program_run(desktop, program_path, out, dovecot, smtp, letters, round_no, ta
         check("round %s: every letter of the inbox stored in pelmora.db" % round_no,
               settle(lambda: stored(db_file) == letters, 120), kept)
         if every:
+            figures["scroll"] = app.eval("main", SCROLL, timeout=120)
             app.eval("main", SEARCH % {"oldest": json.dumps(OLDEST), "word": json.dumps(SEARCHED)})
             answered = settle(lambda: (marks(app)["search"] or -1) >= 0, 120)
             figures["search"] = marks(app)["search"] if answered else None
@@ -394,6 +412,7 @@ ROWS = [
     ("first", "program: the newest 200 on the desk"),
     ("every", "program: every letter on the desk, the folder done"),
     ("search", "program: a search for the oldest letter answering (from the typing)"),
+    ("scroll", "program: the desk of every letter scrolled, ms a frame (median of 40, 120 px each)"),
 ]
 
 
@@ -420,7 +439,7 @@ def scenario(desktop, program_path, out, letters, rounds):
             builds = [("", program_path)] + ([("also ", ALSO)] if ALSO else [])
             for prefix, path in builds if round_no % 2 else builds[::-1]:
                 program, presses = program_run(desktop, path, out, dovecot, smtp, letters, round_no, prefix.strip())
-                figures.update({prefix + k: (v / 1000 if v is not None else None) for k, v in program.items()})
+                figures.update({prefix + k: (v / 1000 if v is not None and k != "scroll" else v) for k, v in program.items()})
                 figures[prefix + "presses"] = presses
             figures["load"] = (load, os.getloadavg()[0])
             rounds.append(figures)

@@ -12,6 +12,8 @@ const listeners = new Set<() => void>();
 
 export function loadMailFrame(): Promise<MailFrameParts> {
   loading ??= import('./mailFrameParts').then((loaded) => {
+    // before the first envelope is drawn, so the desk's first frame draws their shadows as pictures
+    loaded.startShadowSprites();
     parts = loaded;
     listeners.forEach((listener) => listener());
     return loaded;

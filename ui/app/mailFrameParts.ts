@@ -3,3 +3,4 @@ export { MailViews } from '../views/MailViews';
 export { BoxWindow } from '../organise/boxes/BoxWindow';
 export { LetterSheet } from '../letter/LetterSheet';
 export { LetterPanels } from '../letter/LetterPanels';
+export { startShadowSprites } from '../theme/shadowSprites';

@@ -45,6 +45,76 @@ test('views: the desk in both themes', async ({ open, page }) => {
   await page.screenshot({ path: `${docs}desk-light.png` });
 });
 
+// Pixels of two screenshots that differ by more than a few levels in a channel, counted in the page.
+async function differingPixels(page, before, after) {
+  return page.evaluate(
+    async ([a, b]) => {
+      const read = async (data) => {
+        const image = new Image();
+        image.src = `data:image/png;base64,${data}`;
+        await image.decode();
+        const canvas = document.createElement('canvas');
+        canvas.width = image.width;
+        canvas.height = image.height;
+        const g = canvas.getContext('2d');
+        g.drawImage(image, 0, 0);
+        return g.getImageData(0, 0, image.width, image.height).data;
+      };
+      const [x, y] = [await read(a), await read(b)];
+      let count = 0;
+      for (let i = 0; i < x.length; i += 4) {
+        if (Math.abs(x[i] - y[i]) > 6 || Math.abs(x[i + 1] - y[i + 1]) > 6 || Math.abs(x[i + 2] - y[i + 2]) > 6) count++;
+      }
+      return { count, of: x.length / 4 };
+    },
+    [before.toString('base64'), after.toString('base64')],
+  );
+}
+
+test("views: the envelopes' shadows drawn as pictures look as their box-shadows, at rest and lifted, in both themes", async ({ open, page }) => {
+  await openDesk(open, page);
+  await page.evaluate(() => document.fonts.ready);
+  const tile = page.locator('[data-desk-grid] .tile__env').first();
+  const region = async () => {
+    const box = await page.locator('[data-desk-grid]').boundingBox();
+    return { x: box.x, y: box.y, width: Math.min(box.width, 900), height: 420 };
+  };
+  // the same desk drawn with the pictures, then with the envelopes' own shadows
+  const both = async () => {
+    await eventually(() => page.evaluate(() => document.documentElement.hasAttribute('data-shadow-sprites')), 'the shadows drawn as pictures');
+    const clip = await region();
+    const drawn = await page.screenshot({ clip });
+    const seen = await tile.evaluate((e) => [
+      getComputedStyle(e.querySelector('.env')).boxShadow,
+      getComputedStyle(e, '::before').borderImageSource.slice(0, 14),
+    ]);
+    const drawnKinds = await page.evaluate(() => {
+      const kinds = document.documentElement.getAttribute('data-shadow-sprites');
+      document.documentElement.removeAttribute('data-shadow-sprites');
+      return kinds;
+    });
+    const shadowed = await page.screenshot({ clip });
+    await page.evaluate((kinds) => document.documentElement.setAttribute('data-shadow-sprites', kinds), drawnKinds);
+    return { seen, difference: await differingPixels(page, drawn, shadowed) };
+  };
+  for (const theme of ['dark', 'light']) {
+    if (theme === 'light') {
+      await page.getByRole('button', { name: 'Tema' }).first().click();
+      await eventually(async () => !(await page.evaluate(() => document.documentElement.classList.contains('dark'))), 'light theme');
+    }
+    const rest = await both();
+    expect(rest.seen).toEqual(['none', 'url("data:imag']);
+    // a shadow that were missing or out of place would differ over thousands of pixels
+    expect(rest.difference.count / rest.difference.of < 0.002).toBe(true);
+    // lifted under the pointer (transitions are off: reduced motion), drawn at its first move
+    await tile.hover();
+    await eventually(() => page.evaluate(() => document.documentElement.getAttribute('data-shadow-sprites') === 'rest lift'), 'the lifted shadow drawn');
+    const lifted = await both();
+    expect(lifted.difference.count / lifted.difference.of < 0.002).toBe(true);
+    await page.mouse.move(0, 0);
+  }
+});
+
 test('views: periods by day, week and month, and "y más" shows the rest', async ({ open, page }) => {
   await openDesk(open, page);
   const titles = () => page.locator('.period__title').allInnerTexts();
