@@ -115,6 +115,38 @@ test("views: the envelopes' shadows drawn as pictures look as their box-shadows,
   }
 });
 
+test("views: the letter sheet's shadow drawn as a picture looks as its box-shadow", async ({ open, page }) => {
+  await openDesk(open, page);
+  await page.evaluate(() => document.fonts.ready);
+  const envelope = page.locator('[data-desk-grid] .tile__env > .env').first();
+  // the first letter opened brings the letter's stylesheet; its shadow is drawn in a quiet moment after
+  await envelope.click();
+  await page.locator('[data-testid="letter-sheet"]').waitFor();
+  const kinds = () => page.evaluate(() => document.documentElement.getAttribute('data-shadow-sprites'));
+  await eventually(async () => (await kinds()).split(' ').includes('sheet'), 'the sheet shadow drawn');
+  for (const theme of ['dark', 'light']) {
+    if (theme === 'light') {
+      await page.keyboard.press('Escape');
+      await page.getByRole('button', { name: 'Tema' }).first().click();
+      await eventually(async () => !(await page.evaluate(() => document.documentElement.classList.contains('dark'))), 'light theme');
+      await envelope.click();
+    }
+    const sheet = page.locator('[data-testid="letter-sheet"]');
+    await sheet.waitFor();
+    await page.mouse.move(0, 0);
+    expect(
+      await sheet.evaluate((e) => [getComputedStyle(e.firstElementChild).boxShadow, getComputedStyle(e, '::before').borderImageSource.slice(0, 14)]),
+    ).toEqual(['none', 'url("data:imag']);
+    const drawn = await page.screenshot();
+    const drawnKinds = await kinds();
+    await page.evaluate(() => document.documentElement.removeAttribute('data-shadow-sprites'));
+    const shadowed = await page.screenshot();
+    await page.evaluate((k) => document.documentElement.setAttribute('data-shadow-sprites', k), drawnKinds);
+    const difference = await differingPixels(page, drawn, shadowed);
+    expect(difference.count / difference.of < 0.002).toBe(true);
+  }
+});
+
 test('views: periods by day, week and month, and "y más" shows the rest', async ({ open, page }) => {
   await openDesk(open, page);
   const titles = () => page.locator('.period__title').allInnerTexts();

@@ -159,57 +159,74 @@ export function spriteProperties(name: string, url: string, geometry: SpriteGeom
   );
 }
 
-// The envelope's shadow at rest, and lifted under the pointer.
-export type SpriteKind = 'rest' | 'lift';
-const SPRITES: Record<SpriteKind, { name: string; token: string }> = {
-  rest: { name: 'env-shadow', token: 'var(--shadow-envelope)' },
-  lift: { name: 'env-lift', token: 'var(--shadow-lifted)' },
+// The envelope's shadow at rest and lifted under the pointer, and the letter sheet's. Each is
+// drawn for a box like the element it is laid around (`probe`'s class gives the corners and the
+// least height): the envelopes at a desk's one-cell tile (170 px rows, about 320 px wide), the
+// most shown; the sheet, which fills the window's height, at the size past which its edges no
+// longer change (no usual size, no least), so any sheet gets its own shadow.
+export type SpriteKind = 'rest' | 'lift' | 'sheet';
+interface SpriteKindSpec {
+  name: string;
+  token: string;
+  probe: string;
+  usual: { width: number; height: number };
+  least?: number;
+}
+const ENVELOPE = { width: 320, height: 170 };
+const SPRITES: Record<SpriteKind, SpriteKindSpec> = {
+  rest: { name: 'env-shadow', token: 'var(--shadow-envelope)', probe: 'env env--tight', usual: ENVELOPE },
+  lift: { name: 'env-lift', token: 'var(--shadow-lifted)', probe: 'env env--tight', usual: ENVELOPE },
+  sheet: { name: 'sheet-shadow', token: 'var(--shadow-lifted)', probe: 'letter', usual: { width: 0, height: 0 }, least: Infinity },
 };
+const KINDS = Object.keys(SPRITES) as SpriteKind[];
 const STYLE_ID = 'pelmora-shadow-sprites';
 const ATTRIBUTE = 'data-shadow-sprites';
-// A desk's one-cell tile, the envelope most often shown: 170 px rows, about 320 px wide.
-const USUAL = { width: 320, height: 170 };
 
-/** The custom properties of `kinds` drawn for the theme the document now wears, or null where a picture cannot be drawn. */
-function drawSprites(doc: Document, kinds: readonly SpriteKind[], usual: { width: number; height: number }): string[] | null {
-  // An envelope that is never shown gives the corners, the least height and the shadows with
-  // their colours worked out, as envelope.css and the theme's tokens have them.
+/** One sprite's custom properties for the theme the document now wears, or null where it cannot be drawn. */
+function drawSprite(doc: Document, spec: SpriteKindSpec, usual: { width: number; height: number }): string | null {
+  // An element that is never shown gives the corners, the least height and the shadow with its
+  // colours worked out, as the stylesheets and the theme's tokens have them.
   const probe = doc.createElement('div');
-  probe.className = 'env env--tight';
+  probe.className = spec.probe;
   probe.style.display = 'none';
+  probe.style.boxShadow = spec.token;
   doc.body.append(probe);
   try {
     const style = getComputedStyle(probe);
     const radius = parseFloat(style.borderTopLeftRadius) || 0;
-    const room = parseFloat(style.minHeight) || 0;
-    const rules: string[] = [];
-    for (const kind of kinds) {
-      probe.style.boxShadow = SPRITES[kind].token;
-      const layers = shadowLayers(getComputedStyle(probe).boxShadow);
-      if (layers.length === 0 || room <= 0) return null;
-      const geometry = spriteGeometry(layers, radius, room, usual);
-      const url = drawShadowSprite(doc.createElement('canvas'), layers, geometry, radius);
-      if (!url) return null;
-      rules.push(spriteProperties(SPRITES[kind].name, url, geometry));
-    }
-    return rules;
+    const least = spec.least ?? (parseFloat(style.minHeight) || 0);
+    const layers = shadowLayers(style.boxShadow);
+    if (layers.length === 0 || least <= 0) return null;
+    const geometry = spriteGeometry(layers, radius, least, usual);
+    const url = drawShadowSprite(doc.createElement('canvas'), layers, geometry, radius);
+    return url && spriteProperties(spec.name, url, geometry);
   } finally {
     probe.remove();
   }
 }
 
+const drawnKinds = (root: Element): SpriteKind[] => (root.getAttribute(ATTRIBUTE) ?? '').split(' ').filter((k): k is SpriteKind => k in SPRITES);
+
 /**
  * Draws `kinds` for the theme the document now wears and lays them out with those already drawn
- * (the document's `data-shadow-sprites` names them); where a picture cannot be drawn the
- * envelopes keep their box-shadows. True when the sprites are in use.
+ * (the document's `data-shadow-sprites` names them); where a picture cannot be drawn its
+ * elements keep their box-shadows. True when every kind asked for is in use.
  */
-export function applyShadowSprites(doc: Document, kinds: readonly SpriteKind[], usual = USUAL): boolean {
+export function applyShadowSprites(doc: Document, kinds: readonly SpriteKind[], envelope = ENVELOPE): boolean {
   const root = doc.documentElement;
-  const drawn = (root.getAttribute(ATTRIBUTE) ?? '').split(' ').filter((k): k is SpriteKind => k in SPRITES);
-  const wanted = (Object.keys(SPRITES) as SpriteKind[]).filter((k) => kinds.includes(k) || drawn.includes(k));
-  const rules = drawSprites(doc, wanted, usual);
+  const wanted = KINDS.filter((k) => kinds.includes(k) || drawnKinds(root).includes(k));
+  const rules: string[] = [];
+  const kept: SpriteKind[] = [];
+  for (const kind of wanted) {
+    const spec = SPRITES[kind];
+    const rule = drawSprite(doc, spec, spec.usual === ENVELOPE ? envelope : spec.usual);
+    if (!rule) continue;
+    rules.push(rule);
+    kept.push(kind);
+  }
   let element = doc.getElementById(STYLE_ID);
-  if (!rules) {
+  if (!kept.includes('rest')) {
+    // the envelopes' own shadows come back, and with them every other sprite's use
     element?.remove();
     root.removeAttribute(ATTRIBUTE);
     return false;
@@ -220,27 +237,29 @@ export function applyShadowSprites(doc: Document, kinds: readonly SpriteKind[], 
     doc.head.append(element);
   }
   element.textContent = `:root { ${rules.join(' ')} }`;
-  root.setAttribute(ATTRIBUTE, wanted.join(' '));
-  return true;
+  root.setAttribute(ATTRIBUTE, kept.join(' '));
+  return kinds.every((k) => kept.includes(k));
 }
 
 /** The size of the one-cell envelopes now shown, or the usual one. */
 function shownEnvelope(doc: Document): { width: number; height: number } {
   const shown = doc.querySelector<HTMLElement>('.tile--sm .tile__env > .env');
   // layout sizes: a hovered envelope's tilt does not count
-  return shown && shown.offsetWidth > 0 && shown.offsetHeight > 0 ? { width: shown.offsetWidth, height: shown.offsetHeight } : USUAL;
+  return shown && shown.offsetWidth > 0 && shown.offsetHeight > 0 ? { width: shown.offsetWidth, height: shown.offsetHeight } : ENVELOPE;
 }
 
-let started = false;
+type IdleWindow = Window & { requestIdleCallback?(run: () => void, options?: { timeout: number }): number };
+
+let started: Document | null = null;
 
 /**
  * Before the first envelope is drawn (the desk's code has come): the resting shadow drawn, the
- * lifted one at the first move of the pointer, when a hover may follow, and both again whenever
- * the theme changes (the document's `dark` class), before that change is painted.
+ * lifted one at the first move of the pointer, when a hover may follow, and every one drawn again
+ * whenever the theme changes (the document's `dark` class), before that change is painted.
  */
 export function startShadowSprites(doc: Document = document): void {
   if (started) return;
-  started = true;
+  started = doc;
   const root = doc.documentElement;
   if (!applyShadowSprites(doc, ['rest'])) return;
   doc.addEventListener('pointermove', () => applyShadowSprites(doc, ['lift'], shownEnvelope(doc)), { once: true, passive: true });
@@ -251,4 +270,17 @@ export function startShadowSprites(doc: Document = document): void {
     theme = themeOf();
     applyShadowSprites(doc, [], shownEnvelope(doc));
   }).observe(root, { attributes: true, attributeFilter: ['class'] });
+}
+
+/**
+ * The letter sheet's shadow, drawn in a quiet moment once the letter's stylesheet is in (the first
+ * letter opened): that first one keeps its own shadow, the next ones have the picture.
+ */
+export function addSheetShadowSprite(): void {
+  const doc = started;
+  if (!doc || !doc.documentElement.hasAttribute(ATTRIBUTE) || drawnKinds(doc.documentElement).includes('sheet')) return;
+  const draw = () => applyShadowSprites(doc, ['sheet'], shownEnvelope(doc));
+  const w = doc.defaultView as IdleWindow | null;
+  if (w?.requestIdleCallback) w.requestIdleCallback(draw, { timeout: 2000 });
+  else setTimeout(draw, 500);
 }
