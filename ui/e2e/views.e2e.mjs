@@ -129,6 +129,8 @@ test("views: the letter sheet's shadow drawn as a picture looks as its box-shado
       await page.keyboard.press('Escape');
       await page.getByRole('button', { name: 'Tema' }).first().click();
       await eventually(async () => !(await page.evaluate(() => document.documentElement.classList.contains('dark'))), 'light theme');
+      // drawn again for the new theme in a quiet moment
+      await eventually(async () => (await kinds()).split(' ').includes('sheet'), 'the sheet shadow drawn again');
       await envelope.click();
     }
     const sheet = page.locator('[data-testid="letter-sheet"]');

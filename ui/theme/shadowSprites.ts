@@ -119,7 +119,7 @@ export function spriteGeometry(layers: readonly ShadowLayer[], radius: number, r
  * The shadow alone, drawn into `canvas`: the box is cut out, so a see-through paper never shows
  * it. The picture as a data address, or null where the canvas cannot draw.
  */
-export function drawShadowSprite(canvas: HTMLCanvasElement, layers: readonly ShadowLayer[], geometry: SpriteGeometry, radius: number): string | null {
+function drawShadowSprite(canvas: HTMLCanvasElement, layers: readonly ShadowLayer[], geometry: SpriteGeometry, radius: number): string | null {
   canvas.width = geometry.width;
   canvas.height = geometry.height;
   const g = canvas.getContext('2d');
@@ -149,7 +149,7 @@ export function drawShadowSprite(canvas: HTMLCanvasElement, layers: readonly Sha
 const px = (e: Edges) => `${e.top}px ${e.right}px ${e.bottom}px ${e.left}px`;
 
 /** The custom properties envelope.css lays a sprite out with, named `--{name}-*`. */
-export function spriteProperties(name: string, url: string, geometry: SpriteGeometry): string {
+function spriteProperties(name: string, url: string, geometry: SpriteGeometry): string {
   const { slice, outset } = geometry;
   return (
     `--${name}-image: url("${url}"); ` +
@@ -164,7 +164,7 @@ export function spriteProperties(name: string, url: string, geometry: SpriteGeom
 // least height): the envelopes at a desk's one-cell tile (170 px rows, about 320 px wide), the
 // most shown; the sheet, which fills the window's height, at the size past which its edges no
 // longer change (no usual size, no least), so any sheet gets its own shadow.
-export type SpriteKind = 'rest' | 'lift' | 'sheet';
+type SpriteKind = 'rest' | 'lift' | 'sheet';
 interface SpriteKindSpec {
   name: string;
   token: string;
@@ -205,40 +205,32 @@ function drawSprite(doc: Document, spec: SpriteKindSpec, usual: { width: number;
   }
 }
 
-const drawnKinds = (root: Element): SpriteKind[] => (root.getAttribute(ATTRIBUTE) ?? '').split(' ').filter((k): k is SpriteKind => k in SPRITES);
+// The sprites drawn for the theme the document wears, by kind; a theme change starts afresh.
+const drawn = new Map<SpriteKind, string>();
 
-/**
- * Draws `kinds` for the theme the document now wears and lays them out with those already drawn
- * (the document's `data-shadow-sprites` names them); where a picture cannot be drawn its
- * elements keep their box-shadows. True when every kind asked for is in use.
- */
-export function applyShadowSprites(doc: Document, kinds: readonly SpriteKind[], envelope = ENVELOPE): boolean {
-  const root = doc.documentElement;
-  const wanted = KINDS.filter((k) => kinds.includes(k) || drawnKinds(root).includes(k));
-  const rules: string[] = [];
-  const kept: SpriteKind[] = [];
-  for (const kind of wanted) {
-    const spec = SPRITES[kind];
-    const rule = drawSprite(doc, spec, spec.usual === ENVELOPE ? envelope : spec.usual);
-    if (!rule) continue;
-    rules.push(rule);
-    kept.push(kind);
-  }
+/** The drawn sprites laid out: their properties in a style element, their kinds named on the document. */
+function layOut(doc: Document): void {
   let element = doc.getElementById(STYLE_ID);
-  if (!kept.includes('rest')) {
-    // the envelopes' own shadows come back, and with them every other sprite's use
+  if (!drawn.has('rest')) {
+    // the envelopes keep their own shadows, and every other element with them
     element?.remove();
-    root.removeAttribute(ATTRIBUTE);
-    return false;
+    doc.documentElement.removeAttribute(ATTRIBUTE);
+    return;
   }
   if (!element) {
     element = doc.createElement('style');
     element.id = STYLE_ID;
     doc.head.append(element);
   }
-  element.textContent = `:root { ${rules.join(' ')} }`;
-  root.setAttribute(ATTRIBUTE, kept.join(' '));
-  return kinds.every((k) => kept.includes(k));
+  element.textContent = `:root { ${[...drawn.values()].join(' ')} }`;
+  doc.documentElement.setAttribute(ATTRIBUTE, KINDS.filter((k) => drawn.has(k)).join(' '));
+}
+
+/** Draws `kind` for the theme the document now wears; where it cannot be drawn its elements keep their box-shadows. */
+function draw(doc: Document, kind: SpriteKind, envelope: { width: number; height: number }): void {
+  const spec = SPRITES[kind];
+  const rule = drawSprite(doc, spec, spec.usual === ENVELOPE ? envelope : spec.usual);
+  if (rule) drawn.set(kind, rule);
 }
 
 /** The size of the one-cell envelopes now shown, or the usual one. */
@@ -250,25 +242,54 @@ function shownEnvelope(doc: Document): { width: number; height: number } {
 
 type IdleWindow = Window & { requestIdleCallback?(run: () => void, options?: { timeout: number }): number };
 
+function whenQuiet(doc: Document, run: () => void): void {
+  const w = doc.defaultView as IdleWindow | null;
+  if (w?.requestIdleCallback) w.requestIdleCallback(run, { timeout: 2000 });
+  else setTimeout(run, 500);
+}
+
 let started: Document | null = null;
+let sheetWanted = false;
+
+function drawSheetWhenQuiet(doc: Document): void {
+  whenQuiet(doc, () => {
+    if (drawn.has('sheet') || !drawn.has('rest')) return;
+    draw(doc, 'sheet', ENVELOPE);
+    layOut(doc);
+  });
+}
 
 /**
  * Before the first envelope is drawn (the desk's code has come): the resting shadow drawn, the
- * lifted one at the first move of the pointer, when a hover may follow, and every one drawn again
- * whenever the theme changes (the document's `dark` class), before that change is painted.
+ * lifted one at the first move of the pointer, when a hover may follow. When the theme changes
+ * (the document's `dark` class) they are drawn again before that change is painted, and the
+ * sheet's in the next quiet moment.
  */
 export function startShadowSprites(doc: Document = document): void {
   if (started) return;
   started = doc;
+  draw(doc, 'rest', ENVELOPE);
+  layOut(doc);
+  if (!drawn.has('rest')) return;
+  doc.addEventListener(
+    'pointermove',
+    () => {
+      draw(doc, 'lift', shownEnvelope(doc));
+      layOut(doc);
+    },
+    { once: true, passive: true },
+  );
   const root = doc.documentElement;
-  if (!applyShadowSprites(doc, ['rest'])) return;
-  doc.addEventListener('pointermove', () => applyShadowSprites(doc, ['lift'], shownEnvelope(doc)), { once: true, passive: true });
   const themeOf = () => (root.classList.contains('dark') ? 'dark' : 'light');
   let theme = themeOf();
   new MutationObserver(() => {
     if (themeOf() === theme) return;
     theme = themeOf();
-    applyShadowSprites(doc, [], shownEnvelope(doc));
+    const kinds = [...drawn.keys()];
+    drawn.clear();
+    for (const kind of kinds) if (kind !== 'sheet') draw(doc, kind, shownEnvelope(doc));
+    layOut(doc);
+    if (sheetWanted) drawSheetWhenQuiet(doc);
   }).observe(root, { attributes: true, attributeFilter: ['class'] });
 }
 
@@ -277,10 +298,7 @@ export function startShadowSprites(doc: Document = document): void {
  * letter opened): that first one keeps its own shadow, the next ones have the picture.
  */
 export function addSheetShadowSprite(): void {
-  const doc = started;
-  if (!doc || !doc.documentElement.hasAttribute(ATTRIBUTE) || drawnKinds(doc.documentElement).includes('sheet')) return;
-  const draw = () => applyShadowSprites(doc, ['sheet'], shownEnvelope(doc));
-  const w = doc.defaultView as IdleWindow | null;
-  if (w?.requestIdleCallback) w.requestIdleCallback(draw, { timeout: 2000 });
-  else setTimeout(draw, 500);
+  if (!started || sheetWanted) return;
+  sheetWanted = true;
+  drawSheetWhenQuiet(started);
 }
