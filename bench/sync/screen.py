@@ -249,6 +249,23 @@ el.scrollTop = 0;
 return frames[Math.floor(frames.length / 2)];
 """
 
+# The timeline of every letter shown from the desk, and the desk back: the ms from each click to
+# the first frame that shows the view.
+VIEWS = r"""
+const shown = (selector) => new Promise((done) => {
+  const t0 = performance.now();
+  const look = () => (document.querySelector(selector) ? requestAnimationFrame(() => done(performance.now() - t0)) : setTimeout(look, 5));
+  look();
+});
+document.querySelector('[data-spine="view-timeline"]').click();
+const timeline = await shown('.tcard');
+await new Promise((r) => setTimeout(r, 500));
+document.querySelector('[data-spine="view-desk"]').click();
+const desk = await shown('[data-desk] button.env');
+await new Promise((r) => setTimeout(r, 500));
+return [timeline, desk];
+"""
+
 SEARCH = r"""
 const b = window.__bench;
 document.querySelector('.topsearch__open').click();
@@ -392,6 +409,7 @@ def program_run(desktop, program_path, out, dovecot, smtp, letters, round_no, ta
               settle(lambda: stored(db_file) == letters, 120), kept)
         if every:
             figures["scroll"] = app.eval("main", SCROLL, timeout=120)
+            figures["timeline"], figures["back"] = app.eval("main", VIEWS, timeout=120)
             app.eval("main", SEARCH % {"oldest": json.dumps(OLDEST), "word": json.dumps(SEARCHED)})
             answered = settle(lambda: (marks(app)["search"] or -1) >= 0, 120)
             figures["search"] = marks(app)["search"] if answered else None
@@ -413,6 +431,8 @@ ROWS = [
     ("every", "program: every letter on the desk, the folder done"),
     ("search", "program: a search for the oldest letter answering (from the typing)"),
     ("scroll", "program: the desk of every letter scrolled, ms a frame (median of 40, 120 px each)"),
+    ("timeline", "program: the timeline of every letter shown from the desk, ms"),
+    ("back", "program: the desk shown back from the timeline, ms"),
 ]
 
 
@@ -439,7 +459,7 @@ def scenario(desktop, program_path, out, letters, rounds):
             builds = [("", program_path)] + ([("also ", ALSO)] if ALSO else [])
             for prefix, path in builds if round_no % 2 else builds[::-1]:
                 program, presses = program_run(desktop, path, out, dovecot, smtp, letters, round_no, prefix.strip())
-                figures.update({prefix + k: (v / 1000 if v is not None and k != "scroll" else v) for k, v in program.items()})
+                figures.update({prefix + k: (v / 1000 if v is not None and k not in ("scroll", "timeline", "back") else v) for k, v in program.items()})
                 figures[prefix + "presses"] = presses
             figures["load"] = (load, os.getloadavg()[0])
             rounds.append(figures)

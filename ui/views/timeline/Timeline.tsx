@@ -1,5 +1,5 @@
 import { ChevronDown, ChevronUp, MessagesSquare } from 'lucide-react';
-import { memo, useMemo, useState } from 'react';
+import { memo, useEffect, useMemo, useRef, useState } from 'react';
 import { Avatar } from '../../components/controls';
 import { folderMessages, type FolderView } from '../../model/operations';
 import { labelDisplayName } from '../../model/labelText';
@@ -104,6 +104,10 @@ const ThreadCard = memo(function ThreadCard({ thread, index, now }: { thread: Th
   );
 });
 
+// A long folder is drawn a stretch of cards at a time, the next one as the reader nears the end of
+// what is drawn: five thousand cards at once held the window for seconds, and again on leaving.
+const STRETCH = 60;
+
 /** The shown folder as conversations grouped by day. */
 export function Timeline() {
   const { t, language } = useTexts();
@@ -118,6 +122,29 @@ export function Timeline() {
     const messages = folderMessages(mailbox, folder as FolderView, query, accountId, labelFilter ?? undefined);
     return timelineDays(messages, (iso) => formatDay(new Date(iso), language, now));
   }, [mailbox, folder, query, accountId, labelFilter, language, now]);
+  // another folder, search, account or label starts again from the top; new mail keeps the stretch
+  const shownFor = [folder, query, accountId, labelFilter ?? ''].join('\u0000');
+  const [drawn, setDrawn] = useState({ shownFor, count: STRETCH });
+  const count = drawn.shownFor === shownFor ? drawn.count : STRETCH;
+  const total = days.reduce((sum, d) => sum + d.threads.length, 0);
+  const list = useRef<HTMLDivElement>(null);
+  const end = useRef<HTMLDivElement>(null);
+  useEffect(() => {
+    const mark = end.current;
+    if (!mark) return;
+    const more = () => setDrawn({ shownFor, count: count + STRETCH });
+    if (typeof IntersectionObserver === 'undefined') {
+      more();
+      return;
+    }
+    // the list scrolls itself: its own box, widened, is where the end is looked for
+    const watcher = new IntersectionObserver((seen) => seen.some((e) => e.isIntersecting) && more(), {
+      root: list.current,
+      rootMargin: '1200px 0px',
+    });
+    watcher.observe(mark);
+    return () => watcher.disconnect();
+  }, [shownFor, count, total]);
   if (!mailbox) return null;
   if (days.length === 0)
     return (
@@ -127,17 +154,22 @@ export function Timeline() {
     );
   let index = 0;
   return (
-    <div className="timeline">
-      {days.map((d) => (
-        <section key={d.label} className="timeline__day">
-          <h2 className="timeline__heading">
-            {capital(d.label)} <span className="timeline__count">{d.threads.length}</span>
-          </h2>
-          {d.threads.map((th) => (
-            <ThreadCard key={th.key} thread={th} index={index++} now={now} />
-          ))}
-        </section>
-      ))}
+    <div ref={list} className="timeline">
+      {days.map((d) => {
+        if (index >= count) return null;
+        const threads = d.threads.slice(0, count - index);
+        return (
+          <section key={d.label} className="timeline__day">
+            <h2 className="timeline__heading">
+              {capital(d.label)} <span className="timeline__count">{d.threads.length}</span>
+            </h2>
+            {threads.map((th) => (
+              <ThreadCard key={th.key} thread={th} index={index++} now={now} />
+            ))}
+          </section>
+        );
+      })}
+      {total > count && <div ref={end} className="timeline__more" data-timeline-more aria-hidden="true" />}
     </div>
   );
 }
