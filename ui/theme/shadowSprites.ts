@@ -229,8 +229,12 @@ function layOut(doc: Document): void {
 /** Draws `kind` for the theme the document now wears; where it cannot be drawn its elements keep their box-shadows. */
 function draw(doc: Document, kind: SpriteKind, envelope: { width: number; height: number }): void {
   const spec = SPRITES[kind];
-  const rule = drawSprite(doc, spec, spec.usual === ENVELOPE ? envelope : spec.usual);
-  if (rule) drawn.set(kind, rule);
+  try {
+    const rule = drawSprite(doc, spec, spec.usual === ENVELOPE ? envelope : spec.usual);
+    if (rule) drawn.set(kind, rule);
+  } catch {
+    // a look, never a reason for the desk not to show: the box-shadows stay
+  }
 }
 
 /** The size of the one-cell envelopes now shown, or the usual one. */
