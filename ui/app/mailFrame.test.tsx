@@ -20,6 +20,7 @@ vi.mock('./mailFrameParts', async () => {
     BoxWindow: () => null,
     LetterSheet: () => null,
     LetterPanels: () => null,
+    startShadowSprites: () => {},
   };
 });
 
