@@ -149,6 +149,43 @@ test("views: the letter sheet's shadow drawn as a picture looks as its box-shado
   }
 });
 
+test("views: the command palette's shadow drawn as a picture looks as its box-shadow", async ({ open, page }) => {
+  await openDesk(open, page);
+  await page.evaluate(() => document.fonts.ready);
+  const kinds = () => page.evaluate(() => document.documentElement.getAttribute('data-shadow-sprites'));
+  const palette = page.locator('.pal');
+  // the first opening has its shadow drawn in a quiet moment after
+  await page.locator('.topsearch__open').click();
+  await palette.waitFor();
+  await eventually(async () => (await kinds()).split(' ').includes('palette'), 'the palette shadow drawn');
+  for (const theme of ['dark', 'light']) {
+    if (theme === 'light') {
+      await page.keyboard.press('Escape');
+      await page.getByRole('button', { name: 'Tema' }).first().click();
+      await eventually(async () => !(await page.evaluate(() => document.documentElement.classList.contains('dark'))), 'light theme');
+      await eventually(async () => (await kinds()).split(' ').includes('palette'), 'the palette shadow drawn again');
+      await page.locator('.topsearch__open').click();
+      await palette.waitFor();
+    }
+    // a list of matches in one theme, and the palette at its shortest, with none, in the other
+    await page.keyboard.press('Control+A');
+    await page.keyboard.type(theme === 'dark' ? 'a' : 'qqqqzz');
+    await page.mouse.move(0, 0);
+    expect(await palette.evaluate((e) => [getComputedStyle(e).boxShadow, getComputedStyle(e, '::before').borderImageSource.slice(0, 14)])).toEqual([
+      'none',
+      'url("data:imag',
+    ]);
+    const drawn = await page.screenshot();
+    const drawnKinds = await kinds();
+    await page.evaluate(() => document.documentElement.removeAttribute('data-shadow-sprites'));
+    const shadowed = await page.screenshot();
+    await page.evaluate((k) => document.documentElement.setAttribute('data-shadow-sprites', k), drawnKinds);
+    // its rounded corners hold its rows as they did when it clipped them
+    const difference = await differingPixels(page, drawn, shadowed);
+    expect(difference.count / difference.of < 0.002).toBe(true);
+  }
+});
+
 test('views: periods by day, week and month, and "y más" shows the rest', async ({ open, page }) => {
   await openDesk(open, page);
   const titles = () => page.locator('.period__title').allInnerTexts();

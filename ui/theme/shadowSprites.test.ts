@@ -76,6 +76,14 @@ describe('spriteGeometry', () => {
     for (const side of ['top', 'right', 'bottom', 'left'] as const) expect(g.slice[side] - g.outset[side]).toBeGreaterThanOrEqual(10);
   });
 
+  it("draws a box of many sizes at the size past which its shadow's edges no longer change, its cuts within the least", () => {
+    const free = spriteGeometry(lifted, 18, Infinity, { width: 0, height: 0 });
+    const g = spriteGeometry(lifted, 18, 200, 'converged');
+    expect([g.box.width, g.box.height]).toEqual([free.box.width, free.box.height]);
+    expect(g.slice.top - g.outset.top + g.slice.bottom - g.outset.bottom).toBeLessThan(200);
+    expect(free.slice.top - free.outset.top + free.slice.bottom - free.outset.bottom).toBeGreaterThan(200);
+  });
+
   it('reaches nothing outside for a shadow held inside the box', () => {
     const g = spriteGeometry([{ x: 0, y: 0, blur: 0, spread: -30, color: 'black' }], 10, 108, { width: 320, height: 170 });
     expect(g.outset).toEqual({ top: 0, right: 0, bottom: 0, left: 0 });

@@ -66,12 +66,18 @@ const reachOf = (layer: ShadowLayer) => 1.5 * layer.blur;
 
 /**
  * Where the parts of a box of corner `radius` and its shadow lie. The box is drawn at the size of
- * a usual envelope (`usual`), so the shadow of one that size is the box-shadow's own: with a large
- * blur and a negative spread, a smaller box would cast a fainter shadow. The cuts reach into the
+ * the usual element (`usual`), so the shadow of one that size is the box-shadow's own: with a large
+ * blur and a negative spread, a smaller box would cast a fainter shadow; for elements of many sizes,
+ * `'converged'`: the size past which the shadow's edges no longer change. The cuts reach into the
  * box as far as the shadow's edges change, but the two opposite cuts together stay within `room`
  * (the least box it is laid around), so no box is small enough for the border image to shrink them.
  */
-export function spriteGeometry(layers: readonly ShadowLayer[], radius: number, room: number, usual: { width: number; height: number }): SpriteGeometry {
+export function spriteGeometry(
+  layers: readonly ShadowLayer[],
+  radius: number,
+  room: number,
+  usual: { width: number; height: number } | 'converged',
+): SpriteGeometry {
   const outset: Edges = { top: 0, right: 0, bottom: 0, left: 0 };
   const inner: Edges = { top: 0, right: 0, bottom: 0, left: 0 };
   for (const l of layers) {
@@ -90,6 +96,7 @@ export function spriteGeometry(layers: readonly ShadowLayer[], radius: number, r
     outset[side] = Math.ceil(Math.max(0, outset[side]));
     inner[side] = Math.ceil(Math.max(0, inner[side]) + radius);
   }
+  const size = usual === 'converged' ? { width: inner.left + inner.right + 2, height: inner.top + inner.bottom + 2 } : usual;
   const fit = (a: 'top' | 'left', b: 'bottom' | 'right') => {
     const most = Math.max(2 * radius, Math.floor(room) - 2);
     if (inner[a] + inner[b] <= most) return;
@@ -103,8 +110,8 @@ export function spriteGeometry(layers: readonly ShadowLayer[], radius: number, r
   const box = {
     x: outset.left,
     y: outset.top,
-    width: Math.max(inner.left + inner.right + 2, Math.round(usual.width)),
-    height: Math.max(inner.top + inner.bottom + 2, Math.round(usual.height)),
+    width: Math.max(inner.left + inner.right + 2, Math.round(size.width)),
+    height: Math.max(inner.top + inner.bottom + 2, Math.round(size.height)),
   };
   const slice: Edges = {
     top: outset.top + inner.top,
@@ -159,31 +166,33 @@ function spriteProperties(name: string, url: string, geometry: SpriteGeometry): 
   );
 }
 
-// The envelope's shadow at rest and lifted under the pointer, and the letter sheet's. Each is
-// drawn for a box like the element it is laid around (`probe`'s class gives the corners and the
-// least height): the envelopes at a desk's one-cell tile (170 px rows, about 320 px wide), the
-// most shown; the sheet, which fills the window's height, at the size past which its edges no
-// longer change (no usual size, no least), so any sheet gets its own shadow.
-type SpriteKind = 'rest' | 'lift' | 'sheet';
+// The envelope's shadow at rest and lifted under the pointer, the letter sheet's and the command
+// palette's. Each is drawn for a box like the element it is laid around (`probe`'s class gives the
+// corners and the least height): the envelopes at a desk's one-cell tile (170 px rows, about 320 px
+// wide), the most shown; the sheet and the palette, of many sizes, at the size past which their
+// edges no longer change, the palette's cuts kept within its shortest box.
+type SpriteKind = 'rest' | 'lift' | 'sheet' | 'palette';
 interface SpriteKindSpec {
   name: string;
   token: string;
   probe: string;
-  usual: { width: number; height: number };
+  usual: { width: number; height: number } | 'converged';
   least?: number;
 }
 const ENVELOPE = { width: 320, height: 170 };
 const SPRITES: Record<SpriteKind, SpriteKindSpec> = {
   rest: { name: 'env-shadow', token: 'var(--shadow-envelope)', probe: 'env env--tight', usual: ENVELOPE },
   lift: { name: 'env-lift', token: 'var(--shadow-lifted)', probe: 'env env--tight', usual: ENVELOPE },
-  sheet: { name: 'sheet-shadow', token: 'var(--shadow-lifted)', probe: 'letter', usual: { width: 0, height: 0 }, least: Infinity },
+  sheet: { name: 'sheet-shadow', token: 'var(--shadow-lifted)', probe: 'letter', usual: 'converged', least: Infinity },
+  // the palette is at its shortest with no match: field, the words that say so and the footer
+  palette: { name: 'palette-shadow', token: 'var(--shadow-lifted)', probe: 'pal', usual: 'converged', least: 200 },
 };
 const KINDS = Object.keys(SPRITES) as SpriteKind[];
 const STYLE_ID = 'pelmora-shadow-sprites';
 const ATTRIBUTE = 'data-shadow-sprites';
 
 /** One sprite's custom properties for the theme the document now wears, or null where it cannot be drawn. */
-function drawSprite(doc: Document, spec: SpriteKindSpec, usual: { width: number; height: number }): string | null {
+function drawSprite(doc: Document, spec: SpriteKindSpec, usual: SpriteKindSpec['usual']): string | null {
   // An element that is never shown gives the corners, the least height and the shadow with its
   // colours worked out, as the stylesheets and the theme's tokens have them.
   const probe = doc.createElement('div');
@@ -253,12 +262,13 @@ function whenQuiet(doc: Document, run: () => void): void {
 }
 
 let started: Document | null = null;
-let sheetWanted = false;
+// The kinds drawn once their element has first been shown, and again after a theme change.
+const later = new Set<SpriteKind>();
 
-function drawSheetWhenQuiet(doc: Document): void {
+function drawWhenQuiet(doc: Document, kind: SpriteKind): void {
   whenQuiet(doc, () => {
-    if (drawn.has('sheet') || !drawn.has('rest')) return;
-    draw(doc, 'sheet', ENVELOPE);
+    if (drawn.has(kind) || !drawn.has('rest')) return;
+    draw(doc, kind, ENVELOPE);
     layOut(doc);
   });
 }
@@ -267,7 +277,7 @@ function drawSheetWhenQuiet(doc: Document): void {
  * Before the first envelope is drawn (the desk's code has come): the resting shadow drawn, the
  * lifted one at the first move of the pointer, when a hover may follow. When the theme changes
  * (the document's `dark` class) they are drawn again before that change is painted, and the
- * sheet's in the next quiet moment.
+ * sheet's and the palette's in the next quiet moment.
  */
 export function startShadowSprites(doc: Document = document): void {
   if (started) return;
@@ -291,18 +301,19 @@ export function startShadowSprites(doc: Document = document): void {
     theme = themeOf();
     const kinds = [...drawn.keys()];
     drawn.clear();
-    for (const kind of kinds) if (kind !== 'sheet') draw(doc, kind, shownEnvelope(doc));
+    for (const kind of kinds) if (!later.has(kind)) draw(doc, kind, shownEnvelope(doc));
     layOut(doc);
-    if (sheetWanted) drawSheetWhenQuiet(doc);
+    for (const kind of later) drawWhenQuiet(doc, kind);
   }).observe(root, { attributes: true, attributeFilter: ['class'] });
 }
 
 /**
- * The letter sheet's shadow, drawn in a quiet moment once the letter's stylesheet is in (the first
- * letter opened): that first one keeps its own shadow, the next ones have the picture.
+ * The letter sheet's or the palette's shadow, drawn in a quiet moment once it has first been
+ * shown (the sheet's stylesheet comes with the first letter opened): that first one keeps its
+ * own shadow, the next ones have the picture.
  */
-export function addSheetShadowSprite(): void {
-  if (!started || sheetWanted) return;
-  sheetWanted = true;
-  drawSheetWhenQuiet(started);
+export function addShadowSprite(kind: 'sheet' | 'palette'): void {
+  if (!started || later.has(kind)) return;
+  later.add(kind);
+  drawWhenQuiet(started, kind);
 }

@@ -26,6 +26,7 @@ import { labelDisplayName } from '../../model/labelText';
 import { localSearch } from '../../model/search';
 import { useTheme } from '../../theme/ThemeProvider';
 import { cx } from '../../theme/colors';
+import { addShadowSprite } from '../../theme/shadowSprites';
 import { useMail, useMailApi, useTexts, type SearchResultShape } from '../port';
 import { matchCommands, moveHighlight, paletteEntries, type PaletteEntry } from './entries';
 import { useModalFocus } from './useModalFocus';
@@ -78,6 +79,8 @@ function PaletteBox() {
   const [highlight, setHighlight] = useState(0);
   const input = useRef<HTMLInputElement>(null);
   const box = useRef<HTMLDivElement>(null);
+  // its shadow as a picture, drawn after this first opening for the next ones
+  useEffect(() => addShadowSprite('palette'), []);
   useModalFocus(true, box, input);
   useEffect(() => setHighlight(0), [query]);
 
