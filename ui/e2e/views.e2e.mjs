@@ -71,6 +71,33 @@ async function differingPixels(page, before, after) {
   );
 }
 
+const spriteKinds = async (page) => ((await page.evaluate(() => document.documentElement.getAttribute('data-shadow-sprites'))) ?? '').split(' ');
+const spriteDrawn = (page, kind, what) => eventually(async () => (await spriteKinds(page)).includes(kind), what);
+const toLightTheme = async (page) => {
+  await page.getByRole('button', { name: 'Tema' }).first().click();
+  await eventually(async () => !(await page.evaluate(() => document.documentElement.classList.contains('dark'))), 'light theme');
+};
+// The element's own box-shadow and its pseudo-element's picture, as the page computes them.
+const shadowAndPicture = (locator, shadowed) =>
+  locator.evaluate(
+    (e, selector) => [getComputedStyle(selector ? e.querySelector(selector) : e).boxShadow, getComputedStyle(e, '::before').borderImageSource.slice(0, 14)],
+    shadowed,
+  );
+
+/** The share of pixels that differ between the screen with the shadow pictures and with the elements' own box-shadows. */
+async function pictureAgainstBoxShadows(page, clip) {
+  const drawn = await page.screenshot({ clip });
+  const kinds = await page.evaluate(() => {
+    const named = document.documentElement.getAttribute('data-shadow-sprites');
+    document.documentElement.removeAttribute('data-shadow-sprites');
+    return named;
+  });
+  const shadowed = await page.screenshot({ clip });
+  await page.evaluate((named) => document.documentElement.setAttribute('data-shadow-sprites', named), kinds);
+  const difference = await differingPixels(page, drawn, shadowed);
+  return difference.count / difference.of;
+}
+
 test("views: the envelopes' shadows drawn as pictures look as their box-shadows, at rest and lifted, in both themes", async ({ open, page }) => {
   await openDesk(open, page);
   await page.evaluate(() => document.fonts.ready);
@@ -79,38 +106,16 @@ test("views: the envelopes' shadows drawn as pictures look as their box-shadows,
     const box = await page.locator('[data-desk-grid]').boundingBox();
     return { x: box.x, y: box.y, width: Math.min(box.width, 900), height: 420 };
   };
-  // the same desk drawn with the pictures, then with the envelopes' own shadows
-  const both = async () => {
-    await eventually(() => page.evaluate(() => document.documentElement.hasAttribute('data-shadow-sprites')), 'the shadows drawn as pictures');
-    const clip = await region();
-    const drawn = await page.screenshot({ clip });
-    const seen = await tile.evaluate((e) => [
-      getComputedStyle(e.querySelector('.env')).boxShadow,
-      getComputedStyle(e, '::before').borderImageSource.slice(0, 14),
-    ]);
-    const drawnKinds = await page.evaluate(() => {
-      const kinds = document.documentElement.getAttribute('data-shadow-sprites');
-      document.documentElement.removeAttribute('data-shadow-sprites');
-      return kinds;
-    });
-    const shadowed = await page.screenshot({ clip });
-    await page.evaluate((kinds) => document.documentElement.setAttribute('data-shadow-sprites', kinds), drawnKinds);
-    return { seen, difference: await differingPixels(page, drawn, shadowed) };
-  };
+  await spriteDrawn(page, 'rest', 'the shadows drawn as pictures');
   for (const theme of ['dark', 'light']) {
-    if (theme === 'light') {
-      await page.getByRole('button', { name: 'Tema' }).first().click();
-      await eventually(async () => !(await page.evaluate(() => document.documentElement.classList.contains('dark'))), 'light theme');
-    }
-    const rest = await both();
-    expect(rest.seen).toEqual(['none', 'url("data:imag']);
+    if (theme === 'light') await toLightTheme(page);
+    expect(await shadowAndPicture(tile, '.env')).toEqual(['none', 'url("data:imag']);
     // a shadow that were missing or out of place would differ over thousands of pixels
-    expect(rest.difference.count / rest.difference.of < 0.002).toBe(true);
+    expect((await pictureAgainstBoxShadows(page, await region())) < 0.002).toBe(true);
     // lifted under the pointer (transitions are off: reduced motion), drawn at its first move
     await tile.hover();
-    await eventually(() => page.evaluate(() => document.documentElement.getAttribute('data-shadow-sprites') === 'rest lift'), 'the lifted shadow drawn');
-    const lifted = await both();
-    expect(lifted.difference.count / lifted.difference.of < 0.002).toBe(true);
+    await spriteDrawn(page, 'lift', 'the lifted shadow drawn');
+    expect((await pictureAgainstBoxShadows(page, await region())) < 0.002).toBe(true);
     await page.mouse.move(0, 0);
   }
 });
@@ -119,51 +124,40 @@ test("views: the letter sheet's shadow drawn as a picture looks as its box-shado
   await openDesk(open, page);
   await page.evaluate(() => document.fonts.ready);
   const envelope = page.locator('[data-desk-grid] .tile__env > .env').first();
+  const sheet = page.locator('[data-testid="letter-sheet"]');
   // the first letter opened brings the letter's stylesheet; its shadow is drawn in a quiet moment after
   await envelope.click();
-  await page.locator('[data-testid="letter-sheet"]').waitFor();
-  const kinds = () => page.evaluate(() => document.documentElement.getAttribute('data-shadow-sprites'));
-  await eventually(async () => (await kinds()).split(' ').includes('sheet'), 'the sheet shadow drawn');
+  await sheet.waitFor();
+  await spriteDrawn(page, 'sheet', 'the sheet shadow drawn');
   for (const theme of ['dark', 'light']) {
     if (theme === 'light') {
       await page.keyboard.press('Escape');
-      await page.getByRole('button', { name: 'Tema' }).first().click();
-      await eventually(async () => !(await page.evaluate(() => document.documentElement.classList.contains('dark'))), 'light theme');
+      await toLightTheme(page);
       // drawn again for the new theme in a quiet moment
-      await eventually(async () => (await kinds()).split(' ').includes('sheet'), 'the sheet shadow drawn again');
+      await spriteDrawn(page, 'sheet', 'the sheet shadow drawn again');
       await envelope.click();
     }
-    const sheet = page.locator('[data-testid="letter-sheet"]');
-    await sheet.waitFor();
+    // the letter's view comes a moment after the sheet
+    await sheet.locator('.letter').waitFor();
     await page.mouse.move(0, 0);
-    expect(
-      await sheet.evaluate((e) => [getComputedStyle(e.firstElementChild).boxShadow, getComputedStyle(e, '::before').borderImageSource.slice(0, 14)]),
-    ).toEqual(['none', 'url("data:imag']);
-    const drawn = await page.screenshot();
-    const drawnKinds = await kinds();
-    await page.evaluate(() => document.documentElement.removeAttribute('data-shadow-sprites'));
-    const shadowed = await page.screenshot();
-    await page.evaluate((k) => document.documentElement.setAttribute('data-shadow-sprites', k), drawnKinds);
-    const difference = await differingPixels(page, drawn, shadowed);
-    expect(difference.count / difference.of < 0.002).toBe(true);
+    expect(await shadowAndPicture(sheet, '.letter')).toEqual(['none', 'url("data:imag']);
+    expect((await pictureAgainstBoxShadows(page)) < 0.002).toBe(true);
   }
 });
 
 test("views: the command palette's shadow drawn as a picture looks as its box-shadow", async ({ open, page }) => {
   await openDesk(open, page);
   await page.evaluate(() => document.fonts.ready);
-  const kinds = () => page.evaluate(() => document.documentElement.getAttribute('data-shadow-sprites'));
   const palette = page.locator('.pal');
   // the first opening has its shadow drawn in a quiet moment after
   await page.locator('.topsearch__open').click();
   await palette.waitFor();
-  await eventually(async () => (await kinds()).split(' ').includes('palette'), 'the palette shadow drawn');
+  await spriteDrawn(page, 'palette', 'the palette shadow drawn');
   for (const theme of ['dark', 'light']) {
     if (theme === 'light') {
       await page.keyboard.press('Escape');
-      await page.getByRole('button', { name: 'Tema' }).first().click();
-      await eventually(async () => !(await page.evaluate(() => document.documentElement.classList.contains('dark'))), 'light theme');
-      await eventually(async () => (await kinds()).split(' ').includes('palette'), 'the palette shadow drawn again');
+      await toLightTheme(page);
+      await spriteDrawn(page, 'palette', 'the palette shadow drawn again');
       await page.locator('.topsearch__open').click();
       await palette.waitFor();
     }
@@ -171,18 +165,11 @@ test("views: the command palette's shadow drawn as a picture looks as its box-sh
     await page.keyboard.press('Control+A');
     await page.keyboard.type(theme === 'dark' ? 'a' : 'qqqqzz');
     await page.mouse.move(0, 0);
-    expect(await palette.evaluate((e) => [getComputedStyle(e).boxShadow, getComputedStyle(e, '::before').borderImageSource.slice(0, 14)])).toEqual([
-      'none',
-      'url("data:imag',
-    ]);
-    const drawn = await page.screenshot();
-    const drawnKinds = await kinds();
-    await page.evaluate(() => document.documentElement.removeAttribute('data-shadow-sprites'));
-    const shadowed = await page.screenshot();
-    await page.evaluate((k) => document.documentElement.setAttribute('data-shadow-sprites', k), drawnKinds);
-    // its rounded corners hold its rows as they did when it clipped them
-    const difference = await differingPixels(page, drawn, shadowed);
-    expect(difference.count / difference.of < 0.002).toBe(true);
+    expect(await shadowAndPicture(palette)).toEqual(['none', 'url("data:imag']);
+    // its rounded corners hold its rows as they did when it clipped them; the quick local matches
+    // come first and the database's answer in their place, so a pair of screens taken across that
+    // change is taken again (a wrong shadow differs in every pair)
+    await eventually(async () => (await pictureAgainstBoxShadows(page)) < 0.002, 'the palette as with its box-shadow');
   }
 });
 
