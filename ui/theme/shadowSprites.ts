@@ -236,7 +236,7 @@ function layOut(doc: Document): void {
 }
 
 /** Draws `kind` for the theme the document now wears; where it cannot be drawn its elements keep their box-shadows. */
-function draw(doc: Document, kind: SpriteKind, envelope: { width: number; height: number }): void {
+function draw(doc: Document, kind: SpriteKind, envelope = ENVELOPE): void {
   const spec = SPRITES[kind];
   try {
     const rule = drawSprite(doc, spec, spec.usual === ENVELOPE ? envelope : spec.usual);
@@ -268,7 +268,7 @@ const later = new Set<SpriteKind>();
 function drawWhenQuiet(doc: Document, kind: SpriteKind): void {
   whenQuiet(doc, () => {
     if (drawn.has(kind) || !drawn.has('rest')) return;
-    draw(doc, kind, ENVELOPE);
+    draw(doc, kind);
     layOut(doc);
   });
 }
@@ -282,7 +282,7 @@ function drawWhenQuiet(doc: Document, kind: SpriteKind): void {
 export function startShadowSprites(doc: Document = document): void {
   if (started) return;
   started = doc;
-  draw(doc, 'rest', ENVELOPE);
+  draw(doc, 'rest');
   layOut(doc);
   if (!drawn.has('rest')) return;
   doc.addEventListener(
