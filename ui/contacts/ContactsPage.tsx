@@ -182,7 +182,11 @@ export function ContactsPage() {
             onChange={(e) => void importPicked(e.target.files)}
           />
           <details className="contacts-export">
-            <summary aria-disabled={!contacts.length} onClick={(e) => !contacts.length && e.preventDefault()}>
+            <summary
+              className="pel-btn pel-btn--secondary pel-btn--md"
+              aria-disabled={!contacts.length}
+              onClick={(e) => !contacts.length && e.preventDefault()}
+            >
               <Download size={15} /> {t('contacts.export')}
             </summary>
             <div className="contacts-export__menu">
