@@ -12,7 +12,7 @@ import { letterParam, parseComposeRoute, surfaceParam } from '../shared/routes';
 import { StartupScreen } from './StartupScreen';
 import { dropStartLook } from './startLook';
 import { startStore } from './startStore';
-import { loadMailFrame, mailFrameAwaited, mailFrameShown, useMailFrame } from './mailFrame';
+import { loadMailFrame, mailFrameAwaited, mailFrameShown, rememberMailFrame, useMailFrame } from './mailFrame';
 import { LockScreen } from '../lock/LockScreen';
 import { lockStore, useLock } from '../lock/lockStore';
 import { updateStore } from '../updates/updateStore';
@@ -52,7 +52,8 @@ export function Root() {
   }, []);
   useEffect(() => {
     if (mainWindow && hasAccounts) void loadMailFrame();
-  }, [mainWindow, hasAccounts]);
+    if (mainWindow && ready) rememberMailFrame(hasAccounts);
+  }, [mainWindow, hasAccounts, ready]);
 
   const notice = surface === 'notify' || surface === 'event-notice';
   let body;

@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 // The desk's parts come in a file of their own: a start with an account shows the start screen
 // until they are in (never the frame without its desk), the first-run page never asks for them.
-import { act, render, screen } from '@testing-library/react';
+import { act, cleanup, render, screen } from '@testing-library/react';
 import type { Mailbox } from '../model/types';
 import { account, mailboxWith } from '../model/testkit';
 import { emptyMailbox } from '../model/mailbox';
@@ -10,7 +10,7 @@ vi.hoisted(() => {
   window.matchMedia ??= (() => ({ matches: false, addEventListener() {}, removeEventListener() {} })) as never;
 });
 
-const parts = vi.hoisted(() => ({ asked: 0, gate: Promise.resolve(), release: () => {} }));
+const parts = vi.hoisted(() => ({ asked: 0, taken: 0, gate: Promise.resolve(), release: () => {} }));
 
 vi.mock('./mailFrameParts', async () => {
   parts.asked++;
@@ -20,7 +20,10 @@ vi.mock('./mailFrameParts', async () => {
     BoxWindow: () => null,
     LetterSheet: () => null,
     LetterPanels: () => null,
-    startShadowSprites: () => {},
+    // called as a page's frame takes the parts in (the mocked file itself may be kept between tests)
+    startShadowSprites: () => {
+      parts.taken++;
+    },
   };
 });
 
@@ -31,6 +34,8 @@ beforeEach(() => {
   parts.gate = new Promise<void>((resolve) => (release = resolve));
   parts.release = release;
   parts.asked = 0;
+  parts.taken = 0;
+  localStorage.clear();
 });
 
 async function startWith(mailbox: Mailbox) {
@@ -65,5 +70,27 @@ describe("the desk's parts", () => {
     expect(document.querySelector('.shell')).not.toBeNull();
     expect(screen.queryByTestId('startup')).toBeNull();
     expect(parts.asked).toBe(0);
+  });
+
+  it('a start remembers whether its mailbox has an account, for the next', async () => {
+    await startWith(mailboxWith([], { accounts: [account('acc-1')] }));
+    expect(localStorage.getItem('pelmora.mailFrame')).toBe('1');
+    cleanup();
+    await startWith(emptyMailbox());
+    expect(localStorage.getItem('pelmora.mailFrame')).toBeNull();
+  });
+
+  it.each([
+    ['takes them in while its mailbox loads after a start with an account', '1', 1],
+    ['waits for the mailbox after the first-run page', null, 0],
+  ])('the next start %s', async (_name, hint, taken) => {
+    if (hint) localStorage.setItem('pelmora.mailFrame', hint);
+    const { loadMailFrameAhead } = await import('./mailFrame');
+    loadMailFrameAhead();
+    parts.release();
+    // the file in, and whatever a frame asked of it taken in
+    await import('./mailFrameParts');
+    await new Promise((resolve) => setTimeout(resolve, 0));
+    expect(parts.taken).toBe(taken);
   });
 });
