@@ -46,6 +46,26 @@ describe('replies in parts', () => {
     }
   });
 
+  it('asks for every part at once and joins them in order, whichever comes back first', async () => {
+    const envelope = JSON.stringify({ ok: true, value: bigValue });
+    installPartingShell({ mail_import: envelope }, 64);
+    const post = win.webkit!.messageHandlers!.pelmora!.postMessage;
+    let asking = 0;
+    let mostAsking = 0;
+    win.webkit!.messageHandlers!.pelmora!.postMessage = async (message: unknown) => {
+      const { cmd, args } = message as Posted;
+      if (cmd !== '@reply_part') return post(message);
+      asking++;
+      mostAsking = Math.max(mostAsking, asking);
+      // the last part answers first
+      await new Promise((resolve) => setTimeout(resolve, 40 - Number(args.index)));
+      asking--;
+      return post(message);
+    };
+    expect(await invoke('mail_import')).toEqual(bigValue);
+    expect(mostAsking).toBe(Math.ceil(envelope.length / 64));
+  });
+
   it('rejects with the error an envelope in parts carries', async () => {
     installPartingShell({ mail_import: JSON.stringify({ ok: false, error: 'x'.repeat(300) }) }, 64);
     await expect(invoke('mail_import')).rejects.toBe('x'.repeat(300));

@@ -52,12 +52,11 @@ function heldReply(envelope: Record<string, unknown>): { id: string; parts: numb
 }
 
 async function takeParts(handler: Handler, key: string, held: { id: string; parts: number }): Promise<string> {
-  const parts: string[] = [];
-  for (let index = 0; index < held.parts; index++) {
-    const part = await post(handler, { cmd: replyPartCommand, args: { id: held.id, index }, key });
-    if (typeof part !== 'string') throw unreadable;
-    parts.push(part);
-  }
+  // Asked all at once: the shell cuts the next part while this page takes in the last.
+  const parts = await Promise.all(
+    Array.from({ length: held.parts }, (_, index) => post(handler, { cmd: replyPartCommand, args: { id: held.id, index }, key })),
+  );
+  if (!parts.every((part) => typeof part === 'string')) throw unreadable;
   return parts.join('');
 }
 
