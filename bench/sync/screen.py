@@ -16,7 +16,9 @@ thing), so the bench's own polling over D-Bus does not count: from the click on 
 - every letter on the desk and "No hay más correo en esta carpeta" standing there, after pressing
   "Traer más antiguos" each time it is enabled again;
 - then, timed from the typing, a search in the search field for the oldest letter answering with
-  its envelope in the list.
+  its envelope in the list;
+- and, the program quit, its start again over the profile it filled (the user's every next start):
+  from launching it to the first envelope drawn, and to every letter on the desk.
 
 Run through bench/sync/run [LETTERS] (inside tests/servers/with-keyring).
 usage: screen.py PROGRAM OUTDIR [LETTERS]
@@ -285,6 +287,21 @@ return true;
 """
 
 
+# After a start over a profile that holds the mailbox: the ms from the page's start (its navigation) to
+# the first frame with an envelope, and to one with every letter counted, as of performance.now().
+RESTARTED = r"""
+const want = %(letters)d;
+const unread = () => { const e = document.querySelector('.rail__unread'); return e ? parseInt(e.textContent.replace(/\D/g, ''), 10) || 0 : 0; };
+const at = (probe) => new Promise((done) => {
+  const look = () => (probe() ? requestAnimationFrame(() => done(performance.now())) : setTimeout(look, 5));
+  look();
+});
+const envelope = await at(() => document.querySelector('[data-desk] button.env'));
+const every = await at(() => unread() >= want);
+return [envelope, every, performance.now()];
+"""
+
+
 def cpu_now():
     """CPU time (s) of every process by its name, of the threads of the program's two busiest
     processes by process and thread name, and the idle time of the cores this bench may use."""
@@ -361,6 +378,21 @@ def finish_new_account(desktop, program_path, dovecot, smtp, letters, name, trac
     return proc, app, config_home
 
 
+def restart(desktop, program_path, app, proc, config_home, dovecot, figures, letters, round_no):
+    """The program quit and started again over the profile it filled, as a user's every next start:
+    the seconds from launching it to its first envelope drawn and to every letter on the desk."""
+    check("round %s: the program quits" % round_no, app.quit(proc, timeout=60) == 0)
+    env = dict(desktop.env, XDG_CONFIG_HOME=config_home, SSL_CERT_FILE=dovecot.ca_file)
+    env.pop("SSL_CERT_DIR", None)
+    launched = time.time()
+    proc, app = launch(desktop, program_path, "sync-screen-%s-again" % round_no, env=env)
+    envelope, every, now = app.eval("main", RESTARTED % {"letters": letters}, timeout=120)
+    page_began = time.time() - now / 1000
+    figures["start"] = page_began + envelope / 1000 - launched
+    figures["start every"] = page_began + every / 1000 - launched
+    return proc, app
+
+
 def program_run(desktop, program_path, out, dovecot, smtp, letters, round_no, tag=""):
     """One new account in an empty profile; answers its figures (seconds) and the presses."""
     round_no = "%d%s" % (round_no, tag)
@@ -414,6 +446,7 @@ def program_run(desktop, program_path, out, dovecot, smtp, letters, round_no, ta
             answered = settle(lambda: (marks(app)["search"] or -1) >= 0, 120)
             figures["search"] = marks(app)["search"] if answered else None
             check("round %s: a search for \"%s\" finds the oldest letter" % (round_no, SEARCHED), answered)
+            proc, app = restart(desktop, program_path, app, proc, config_home, dovecot, figures, letters, round_no)
         return figures, state["presses"]
     finally:
         app.quit(proc, timeout=60)
@@ -433,6 +466,8 @@ ROWS = [
     ("scroll", "program: the desk of every letter scrolled, ms a frame (median of 40, 120 px each)"),
     ("timeline", "program: the timeline of every letter shown from the desk, ms"),
     ("back", "program: the desk shown back from the timeline, ms"),
+    ("start", "program: started again over its profile, to the first envelope"),
+    ("start every", "program: started again, to every letter on the desk"),
 ]
 
 
@@ -459,7 +494,7 @@ def scenario(desktop, program_path, out, letters, rounds):
             builds = [("", program_path)] + ([("also ", ALSO)] if ALSO else [])
             for prefix, path in builds if round_no % 2 else builds[::-1]:
                 program, presses = program_run(desktop, path, out, dovecot, smtp, letters, round_no, prefix.strip())
-                figures.update({prefix + k: (v / 1000 if v is not None and k not in ("scroll", "timeline", "back") else v) for k, v in program.items()})
+                figures.update({prefix + k: (v / 1000 if v is not None and k not in ("scroll", "timeline", "back", "start", "start every") else v) for k, v in program.items()})
                 figures[prefix + "presses"] = presses
             figures["load"] = (load, os.getloadavg()[0])
             rounds.append(figures)
