@@ -5,8 +5,12 @@
 import { messageSelect } from './loadedRows';
 import type { SqlValue } from './sql';
 
-/** Rows per part: a part's answer stays well under the shell's 4 MB reply at a typical message's size. */
-export const loadPartRows = 2500;
+/**
+ * Rows per part: small enough that the page builds one while the service reads the next and
+ * the last part left to build after the service is done is short (letters with long texts
+ * make parts of several megabytes), few enough that a big mailbox stays within `maxParts`.
+ */
+export const loadPartRows = 500;
 // Keys far apart (many letters gone, many arrivals in front) would otherwise make many near-empty parts.
 const maxParts = 40;
 
