@@ -189,9 +189,15 @@ export function ContactsPage() {
             >
               <Download size={15} /> {t('contacts.export')}
             </summary>
-            <div className="contacts-export__menu">
+            <div className="menu contacts-export__menu">
               {(['vcard', 'csv', 'json'] as const).map((format) => (
-                <button key={format} type="button" data-contacts-export={format} onClick={() => void exportList(format, chosen.length ? chosen : contacts)}>
+                <button
+                  key={format}
+                  type="button"
+                  className="menu__item"
+                  data-contacts-export={format}
+                  onClick={() => void exportList(format, chosen.length ? chosen : contacts)}
+                >
                   {t(format === 'vcard' ? 'contacts.exportVcard' : format === 'csv' ? 'contacts.exportCsv' : 'contacts.exportJson')}
                 </button>
               ))}
