@@ -120,47 +120,50 @@ test("views: the envelopes' shadows drawn as pictures look as their box-shadows,
   }
 });
 
+/**
+ * Shows an element whose shadow is drawn as a picture in a quiet moment after its first showing, and
+ * checks it in Night; then closes it, turns to Daylight, waits for the picture drawn again, shows it
+ * again and checks it there.
+ */
+async function inBothThemes(page, kind, show, check) {
+  await show();
+  await spriteDrawn(page, kind, `the ${kind} shadow drawn`);
+  await check('dark');
+  await page.keyboard.press('Escape');
+  await toLightTheme(page);
+  await spriteDrawn(page, kind, `the ${kind} shadow drawn again`);
+  await show();
+  await check('light');
+}
+
 test("views: the letter sheet's shadow drawn as a picture looks as its box-shadow", async ({ open, page }) => {
   await openDesk(open, page);
   await page.evaluate(() => document.fonts.ready);
   const envelope = page.locator('[data-desk-grid] .tile__env > .env').first();
   const sheet = page.locator('[data-testid="letter-sheet"]');
-  // the first letter opened brings the letter's stylesheet; its shadow is drawn in a quiet moment after
-  await envelope.click();
-  await sheet.waitFor();
-  await spriteDrawn(page, 'sheet', 'the sheet shadow drawn');
-  for (const theme of ['dark', 'light']) {
-    if (theme === 'light') {
-      await page.keyboard.press('Escape');
-      await toLightTheme(page);
-      // drawn again for the new theme in a quiet moment
-      await spriteDrawn(page, 'sheet', 'the sheet shadow drawn again');
-      await envelope.click();
-    }
+  // the first letter opened brings the letter's stylesheet
+  const show = async () => {
+    await envelope.click();
+    await sheet.waitFor();
+  };
+  await inBothThemes(page, 'sheet', show, async () => {
     // the letter's view comes a moment after the sheet
     await sheet.locator('.letter').waitFor();
     await page.mouse.move(0, 0);
     expect(await shadowAndPicture(sheet, '.letter')).toEqual(['none', 'url("data:imag']);
     expect((await pictureAgainstBoxShadows(page)) < 0.002).toBe(true);
-  }
+  });
 });
 
 test("views: the command palette's shadow drawn as a picture looks as its box-shadow", async ({ open, page }) => {
   await openDesk(open, page);
   await page.evaluate(() => document.fonts.ready);
   const palette = page.locator('.pal');
-  // the first opening has its shadow drawn in a quiet moment after
-  await page.locator('.topsearch__open').click();
-  await palette.waitFor();
-  await spriteDrawn(page, 'palette', 'the palette shadow drawn');
-  for (const theme of ['dark', 'light']) {
-    if (theme === 'light') {
-      await page.keyboard.press('Escape');
-      await toLightTheme(page);
-      await spriteDrawn(page, 'palette', 'the palette shadow drawn again');
-      await page.locator('.topsearch__open').click();
-      await palette.waitFor();
-    }
+  const show = async () => {
+    await page.locator('.topsearch__open').click();
+    await palette.waitFor();
+  };
+  await inBothThemes(page, 'palette', show, async (theme) => {
     // a list of matches in one theme, and the palette at its shortest, with none, in the other
     await page.keyboard.press('Control+A');
     await page.keyboard.type(theme === 'dark' ? 'a' : 'qqqqzz');
@@ -170,7 +173,7 @@ test("views: the command palette's shadow drawn as a picture looks as its box-sh
     // come first and the database's answer in their place, so a pair of screens taken across that
     // change is taken again (a wrong shadow differs in every pair)
     await eventually(async () => (await pictureAgainstBoxShadows(page)) < 0.002, 'the palette as with its box-shadow');
-  }
+  });
 });
 
 test('views: periods by day, week and month, and "y más" shows the rest', async ({ open, page }) => {
